@@ -1,0 +1,62 @@
+// brawler: parses flags, builds the world and runs the frame loop.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "Options.h"
+#include "engine/core/Log.h"
+#include "engine/scene/World.h"
+
+namespace {
+bool DisplayAvailable() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (d && *d) || (w && *w);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto parsed = ParseOptions(args, error);
+  if (!parsed) {
+    std::fprintf(stderr, "brawler: %s\n%s", error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  Options opt = *parsed;
+  if (opt.help) {
+    std::printf("%s", UsageText().c_str());
+    return 0;
+  }
+  if (!opt.headless && !DisplayAvailable()) {
+    Engine::Log::Info("No display: running headless");
+    opt.headless = true;
+  }
+
+  Engine::WorldSettings settings;
+  settings.headless = opt.headless;
+  settings.seed = opt.seed ? *opt.seed : std::random_device{}();
+  Engine::World world(settings);
+  // Headless runs step a fixed 60 fps clock as fast as they can; windowed runs follow real time.
+  Engine::FakeClock* fake = nullptr;
+  if (opt.headless) {
+    auto clock = std::make_unique<Engine::FakeClock>();
+    fake = clock.get();
+    world.SetClock(std::move(clock));
+  } else {
+    world.SetClock(std::make_unique<Engine::RealClock>());
+  }
+  Engine::Log::Info("brawler starting (seed {}, {})", settings.seed, opt.headless ? "headless" : "window");
+
+  for (long long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
+    if (fake) fake->Advance(1.0 / 60.0);
+    world.Step();
+    if (world.IsQuitRequested()) break;
+    if (!fake) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  world.RequestQuit();
+  Engine::Log::Info("brawler stopped after {} frames", world.time().frameCount);
+  return 0;
+}

@@ -1,0 +1,31 @@
+# Every library the engine layer sits on, found once.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(GLEW REQUIRED)
+find_package(glm REQUIRED)
+find_package(Bullet REQUIRED)
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+
+# Recast/Detour ships CMake config files on some releases and only libraries on others.
+find_package(recastnavigation QUIET)
+if(TARGET RecastNavigation::Recast)
+  set(BRAWLER_RECAST_LIBS RecastNavigation::Recast RecastNavigation::Detour)
+else()
+  find_library(RECAST_LIB Recast REQUIRED)
+  find_library(DETOUR_LIB Detour REQUIRED)
+  find_path(RECAST_INCLUDE Recast.h PATH_SUFFIXES recastnavigation recast REQUIRED)
+  add_library(brawler_recast INTERFACE)
+  target_link_libraries(brawler_recast INTERFACE ${RECAST_LIB} ${DETOUR_LIB})
+  target_include_directories(brawler_recast INTERFACE ${RECAST_INCLUDE})
+  set(BRAWLER_RECAST_LIBS brawler_recast)
+endif()
+
+find_path(STB_INCLUDE stb_image.h PATH_SUFFIXES stb REQUIRED)
+
+find_package(GTest)
+find_package(benchmark)

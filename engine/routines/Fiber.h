@@ -1,0 +1,46 @@
+#pragma once
+// Internal record of one running routine or task, shared by the awaiters and the scheduler.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Object.h"
+
+namespace Engine {
+
+class Scheduler;
+
+enum class WaitKind : uint8_t { None, NextFrame, ScaledTime, RealTime, FixedStep, EndOfFrame, Condition, Fiber };
+
+struct Wait {
+  Wait() = default;
+  Wait(WaitKind k) : kind(k) {}
+  WaitKind kind = WaitKind::None;
+  uint64_t frame = 0;        // frame the wait was set in
+  double until = 0;          // ScaledTime / RealTime
+  uint64_t fixedTarget = 0;  // FixedStep: resume once this many fixed steps have run
+  uint64_t fiber = 0;        // Fiber: the id waited for
+  std::function<bool()> condition;
+};
+
+struct Fiber {
+  uint64_t id = 0;
+  std::coroutine_handle<> handle;
+  Wait wait;
+  ObjectId host;        // component or object hosting it; none for world tasks
+  ObjectId hostObject;  // the object whose deactivation stops it
+  bool hosted = false;
+  bool running = false;
+  bool dead = false;
+  bool isTask = false;
+  Scheduler* scheduler = nullptr;
+};
+
+namespace detail {
+/// The fiber whose code is running now (null outside routines).
+Fiber* CurrentFiber();
+}  // namespace detail
+
+}  // namespace Engine

@@ -1,0 +1,318 @@
+#include "engine/routines/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/routines/Task.h"
+#include "engine/routines/Waits.h"
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+namespace {
+thread_local Fiber* g_current = nullptr;
+
+struct CurrentGuard {
+  Fiber* prev;
+  explicit CurrentGuard(Fiber* f) : prev(g_current) { g_current = f; }
+  ~CurrentGuard() { g_current = prev; }
+};
+}  // namespace
+
+Fiber* detail::CurrentFiber() { return g_current; }
+
+Scheduler::~Scheduler() {
+  for (auto& f : fibers_)
+    if (f->handle) f->handle.destroy();
+}
+
+Fiber& Scheduler::Add(std::coroutine_handle<> h) {
+  auto f = std::make_unique<Fiber>();
+  f->id = nextId_++;
+  f->handle = h;
+  f->scheduler = this;
+  Fiber& ref = *f;
+  byId_[ref.id] = &ref;
+  fibers_.push_back(std::move(f));
+  return ref;
+}
+
+RoutineHandle Scheduler::Start(Routine routine, ObjectId host, ObjectId hostObject, bool hosted) {
+  auto h = routine.Release();
+  if (!h) return {};
+  Fiber& f = Add(h);
+  f.host = host;
+  f.hostObject = hostObject;
+  f.hosted = hosted;
+  uint64_t id = f.id;
+  Run(f);
+  return {IsRunning(id) ? id : 0};
+}
+
+Fiber* Scheduler::StartTask(std::coroutine_handle<> h) {
+  Fiber& f = Add(h);
+  f.isTask = true;
+  Run(f);
+  return &f;
+}
+
+Fiber* Scheduler::StartChild(std::coroutine_handle<Routine::promise_type> child) {
+  Fiber* parent = g_current;
+  Fiber& f = Add(child);
+  if (parent) {
+    f.host = parent->host;
+    f.hostObject = parent->hostObject;
+    f.hosted = parent->hosted;
+  }
+  Run(f);
+  return f.dead ? nullptr : &f;
+}
+
+void Scheduler::Run(Fiber& f) {
+  if (f.dead || f.running) return;
+  {
+    CurrentGuard guard(&f);
+    f.running = true;
+    f.wait = Wait{};
+    f.handle.resume();
+    f.running = false;
+  }
+  if (f.handle.done()) Finish(f, true);
+}
+
+void Scheduler::Finish(Fiber& f, bool completed) {
+  if (f.dead) return;
+  f.dead = true;
+  byId_.erase(f.id);
+  if (!completed) return;  // stopped routines' waiters notice at the next frame
+  uint64_t id = f.id;
+  for (size_t i = 0; i < fibers_.size(); ++i) {
+    Fiber& g = *fibers_[i];
+    if (!g.dead && !g.running && g.wait.kind == WaitKind::Fiber && g.wait.fiber == id) Run(g);
+  }
+}
+
+void Scheduler::StopFiber(Fiber& f) {
+  if (f.dead) return;
+  if (f.running) {
+    // Stopping itself (or a parent on the stack): it ends at its next wait.
+    f.dead = true;
+    byId_.erase(f.id);
+    return;
+  }
+  Finish(f, false);
+}
+
+void Scheduler::Stop(RoutineHandle h) {
+  auto it = byId_.find(h.id);
+  if (it != byId_.end()) StopFiber(*it->second);
+}
+
+void Scheduler::StopHost(ObjectId host) {
+  for (size_t i = 0; i < fibers_.size(); ++i)
+    if (fibers_[i]->hosted && fibers_[i]->host == host) StopFiber(*fibers_[i]);
+}
+
+void Scheduler::StopHostObject(ObjectId object) {
+  for (size_t i = 0; i < fibers_.size(); ++i)
+    if (fibers_[i]->hosted && fibers_[i]->hostObject == object) StopFiber(*fibers_[i]);
+}
+
+void Scheduler::ResumeFrame() {
+  const auto& t = world_.time();
+  size_t n = fibers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Fiber& f = *fibers_[i];
+    if (f.dead || f.running) continue;
+    const Wait& w = f.wait;
+    bool later = t.frameCount > w.frame;
+    bool go = false;
+    switch (w.kind) {
+      case WaitKind::NextFrame: go = later; break;
+      case WaitKind::ScaledTime: go = later && t.time >= w.until; break;
+      case WaitKind::RealTime: go = later && t.realtimeSinceStartup >= w.until; break;
+      case WaitKind::Condition: go = later && (!w.condition || w.condition()); break;
+      case WaitKind::Fiber: go = !IsRunning(w.fiber); break;
+      default: break;
+    }
+    if (go) Run(f);
+  }
+}
+
+void Scheduler::ResumeFixed() {
+  const auto& t = world_.time();
+  size_t n = fibers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Fiber& f = *fibers_[i];
+    if (!f.dead && !f.running && f.wait.kind == WaitKind::FixedStep && t.fixedStepCount >= f.wait.fixedTarget)
+      Run(f);
+  }
+}
+
+void Scheduler::ResumeEndOfFrame() {
+  const auto& t = world_.time();
+  size_t n = fibers_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Fiber& f = *fibers_[i];
+    if (!f.dead && !f.running && f.wait.kind == WaitKind::EndOfFrame && t.frameCount >= f.wait.frame) Run(f);
+  }
+}
+
+void Scheduler::Collect() {
+  auto it = std::remove_if(fibers_.begin(), fibers_.end(), [](const std::unique_ptr<Fiber>& f) {
+    if (!f->dead || f->running) return false;
+    if (f->handle) f->handle.destroy();
+    return true;
+  });
+  fibers_.erase(it, fibers_.end());
+}
+
+// ---- waits -------------------------------------------------------------------------------
+
+void detail::SetWait(Wait w) {
+  Fiber* f = g_current;
+  if (!f) {
+    Log::Error("A routine wait was used outside a running routine");
+    return;
+  }
+  w.frame = f->scheduler->world().time().frameCount;
+  f->wait = std::move(w);
+}
+
+namespace {
+const TimeState& NowState() { return g_current->scheduler->world().time(); }
+double ScaledNow() {
+  auto& t = NowState();
+  return t.inFixedStep ? t.fixedTime : t.time;
+}
+}  // namespace
+
+void NextFrame::await_suspend(std::coroutine_handle<>) const { detail::SetWait({WaitKind::NextFrame}); }
+void WaitForSeconds::await_suspend(std::coroutine_handle<>) const {
+  if (!g_current) return detail::SetWait({});
+  Wait w{WaitKind::ScaledTime};
+  w.until = ScaledNow() + seconds;
+  detail::SetWait(std::move(w));
+}
+void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<>) const {
+  if (!g_current) return detail::SetWait({});
+  Wait w{WaitKind::RealTime};
+  w.until = NowState().realtimeSinceStartup + seconds;
+  detail::SetWait(std::move(w));
+}
+void Delay::await_suspend(std::coroutine_handle<>) const {
+  if (!g_current) return detail::SetWait({});
+  Wait w{WaitKind::RealTime};
+  w.until = NowState().realtimeSinceStartup + milliseconds / 1000.0;
+  detail::SetWait(std::move(w));
+}
+void WaitForFixedUpdate::await_suspend(std::coroutine_handle<>) const {
+  if (!g_current) return detail::SetWait({});
+  auto& t = NowState();
+  Wait w{WaitKind::FixedStep};
+  // Set during a fixed step: the end of this step; otherwise the end of the next one.
+  w.fixedTarget = t.inFixedStep ? t.fixedStepCount : t.fixedStepCount + 1;
+  detail::SetWait(std::move(w));
+}
+void WaitForEndOfFrame::await_suspend(std::coroutine_handle<>) const { detail::SetWait({WaitKind::EndOfFrame}); }
+void WaitUntil::await_suspend(std::coroutine_handle<>) const {
+  Wait w{WaitKind::Condition};
+  w.condition = condition;
+  detail::SetWait(std::move(w));
+}
+void WaitWhile::await_suspend(std::coroutine_handle<>) const {
+  Wait w{WaitKind::Condition};
+  auto c = condition;
+  w.condition = [c] { return !c(); };
+  detail::SetWait(std::move(w));
+}
+void WaitForRoutine::await_suspend(std::coroutine_handle<>) const {
+  Wait w{WaitKind::Fiber};
+  w.fiber = handle.id;
+  detail::SetWait(std::move(w));
+}
+
+// ---- routines and tasks --------------------------------------------------------------------
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error("Routine ended by an error: {}", e.what());
+  } catch (...) {
+    Log::Error("Routine ended by an unknown error");
+  }
+}
+
+bool Routine::Awaiter::await_suspend(std::coroutine_handle<>) {
+  Fiber* parent = g_current;
+  if (!parent) {
+    Log::Error("A routine was awaited outside a running routine");
+    child.destroy();
+    return false;
+  }
+  Fiber* f = parent->scheduler->StartChild(child);
+  child = {};
+  if (!f) return false;  // ended in its first step: carry on at once
+  Wait w{WaitKind::Fiber};
+  w.fiber = f->id;
+  w.frame = parent->scheduler->world().time().frameCount;
+  parent->wait = std::move(w);
+  return true;
+}
+
+bool RoutineHandle::IsRunning() const {
+  auto* w = World::Current();
+  return w && id != 0 && w->scheduler().IsRunning(id);
+}
+
+void detail::StartTaskFiber(std::coroutine_handle<> h, TaskStateBase* state, Fiber*& fiberOut) {
+  auto* w = World::Current();
+  if (!w) {
+    Log::Error("A task was started with no world");
+    state->done = state->faulted = true;
+    state->error = "no world";
+    fiberOut = nullptr;
+    // The frame stays suspended at its start; nothing can resume it.
+    return;
+  }
+  // Ids are known before the first step so awaiting code can find the task.
+  state->fiber = 0;
+  Fiber* f = nullptr;
+  {
+    // Register without running, record the id, then run.
+    auto& s = w->scheduler();
+    f = s.StartTask(h);
+  }
+  fiberOut = f;
+  if (!state->done) state->fiber = f->id;
+}
+
+void detail::TaskFailed(TaskStateBase& state, std::exception_ptr e) {
+  state.faulted = true;
+  state.exception = e;
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    state.error = ex.what();
+  } catch (...) {
+    state.error = "unknown error";
+  }
+  Log::Error("Task ended by an error: {}", state.error);
+}
+
+bool detail::AwaitFiber(uint64_t fiber) {
+  Fiber* f = g_current;
+  if (!f) {
+    Log::Error("A task was awaited outside a running routine or task");
+    return false;
+  }
+  if (fiber == 0 || !f->scheduler->IsRunning(fiber)) return false;
+  Wait w{WaitKind::Fiber};
+  w.fiber = fiber;
+  w.frame = f->scheduler->world().time().frameCount;
+  f->wait = std::move(w);
+  return true;
+}
+
+}  // namespace Engine

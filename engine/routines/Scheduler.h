@@ -1,0 +1,54 @@
+#pragma once
+// Runs routines and tasks at the resume points of the frame. Frames of finished routines are
+// freed in Collect, at the end of the frame, never while one of them is on the stack.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/routines/Fiber.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/RoutineHandle.h"
+
+namespace Engine {
+
+class World;
+
+class Scheduler {
+ public:
+  explicit Scheduler(World& world) : world_(world) {}
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+
+  /// Starts a routine and runs its first step now. `hostObject` deactivating stops it.
+  RoutineHandle Start(Routine routine, ObjectId host, ObjectId hostObject, bool hosted);
+  /// Registers a task's frame and runs its first step now.
+  Fiber* StartTask(std::coroutine_handle<> h);
+  /// Starts `child` on the same host as the running fiber; returns its fiber (null if it already ended).
+  Fiber* StartChild(std::coroutine_handle<Routine::promise_type> child);
+
+  void Stop(RoutineHandle h);
+  void StopHost(ObjectId host);
+  void StopHostObject(ObjectId object);
+  bool IsRunning(uint64_t id) const { return byId_.count(id) != 0; }
+  size_t RunningCount() const { return byId_.size(); }
+
+  void ResumeFrame();
+  void ResumeFixed();
+  void ResumeEndOfFrame();
+  void Collect();
+
+  World& world() const { return world_; }
+
+ private:
+  Fiber& Add(std::coroutine_handle<> h);
+  void Run(Fiber& f);
+  void Finish(Fiber& f, bool completed);
+  void StopFiber(Fiber& f);
+
+  World& world_;
+  std::vector<std::unique_ptr<Fiber>> fibers_;
+  std::unordered_map<uint64_t, Fiber*> byId_;
+  uint64_t nextId_ = 1;
+};
+
+}  // namespace Engine

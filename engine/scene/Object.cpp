@@ -1,0 +1,54 @@
+#include "engine/scene/Object.h"
+
+#include <vector>
+
+namespace Engine {
+namespace {
+struct Slot {
+  Object* ptr = nullptr;
+  uint32_t generation = 1;
+};
+struct Table {
+  std::vector<Slot> slots{Slot{}};  // index 0 is never used
+  std::vector<uint32_t> freeList;
+};
+Table& Tab() {
+  static Table t;
+  return t;
+}
+ObjectId Acquire(Object* o) {
+  auto& t = Tab();
+  uint32_t index;
+  if (!t.freeList.empty()) {
+    index = t.freeList.back();
+    t.freeList.pop_back();
+  } else {
+    index = static_cast<uint32_t>(t.slots.size());
+    t.slots.push_back(Slot{});
+  }
+  t.slots[index].ptr = o;
+  return ObjectId{index, t.slots[index].generation};
+}
+void ReleaseId(ObjectId id) {
+  auto& t = Tab();
+  if (id.index == 0 || id.index >= t.slots.size()) return;
+  auto& s = t.slots[id.index];
+  if (s.generation != id.generation) return;
+  s.ptr = nullptr;
+  if (++s.generation == 0) s.generation = 1;
+  t.freeList.push_back(id.index);
+}
+}  // namespace
+
+Object::Object() : id_(Acquire(this)) {}
+Object::Object(const Object&) : Reflected(), id_(Acquire(this)) {}
+Object::~Object() { ReleaseId(id_); }
+
+Object* Object::Resolve(ObjectId id) {
+  auto& t = Tab();
+  if (id.generation == 0 || id.index >= t.slots.size()) return nullptr;
+  auto& s = t.slots[id.index];
+  return s.generation == id.generation ? s.ptr : nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,51 @@
+#pragma once
+// Base of objects and components: an id of {index, generation} in one process-wide table,
+// so a stale id reads as none once its object is destroyed.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Reflected.h"
+
+namespace Engine {
+
+struct ObjectId {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0 means none
+  bool IsNone() const { return generation == 0; }
+  bool operator==(const ObjectId&) const = default;
+  uint64_t Packed() const { return (uint64_t(generation) << 32) | index; }
+};
+
+class Object : public Reflected {
+ public:
+  Object();
+  /// A copy is a new object with its own id.
+  Object(const Object&);
+  Object& operator=(const Object&) { return *this; }
+  ~Object() override;
+
+  ObjectId GetId() const { return id_; }
+  /// A stable integer for logs and maps, unique while the object lives.
+  int64_t GetInstanceID() const { return static_cast<int64_t>(id_.Packed()); }
+  virtual std::string GetName() const = 0;
+  /// True once Destroy was asked for (the object still exists until the end of the frame).
+  bool IsDestroyRequested() const { return destroyRequested_; }
+
+  /// The live object with this id, or none.
+  static Object* Resolve(ObjectId id);
+
+ protected:
+  bool destroyRequested_ = false;
+  friend class World;
+
+ private:
+  ObjectId id_;
+};
+
+/// True when `o` is null or destroyed: the usual "is none" test for pointers that were stored.
+template <class T>
+bool IsNone(const T* o) {
+  return o == nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,86 @@
+#pragma once
+// Position, rotation and scale of an object, relative to its parent.
+#include <vector>
+
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+
+namespace Engine {
+
+class Transform : public Component {
+ public:
+  Transform() = default;
+  Transform(const Transform&) = delete;
+
+  Vector3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  Quaternion localRotation() const { return localRotation_; }
+  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+
+  Vector3 position() const;
+  void SetPosition(Vector3 p);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+  /// World scale ignoring rotation skew.
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(Vector3 p, Quaternion q) {
+    SetPosition(p);
+    SetRotation(q);
+  }
+
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Vector3 TransformPoint(Vector3 p) const;
+  Vector3 InverseTransformPoint(Vector3 p) const;
+  /// Rotation only.
+  Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+  /// Rotation and scale.
+  Vector3 TransformVector(Vector3 v) const;
+  Vector3 InverseTransformVector(Vector3 v) const;
+
+  void Translate(Vector3 d, bool worldSpace = false);
+  void Rotate(Vector3 eulerDeg, bool worldSpace = false);
+  void LookAt(Vector3 target, Vector3 up = Vector3::up());
+
+  Transform* parent() const { return parent_; }
+  /// Re-parents under `p` (none: to the scene root); keeps the world pose when asked.
+  void SetParent(Transform* p, bool worldPositionStays = true);
+  Transform* root() const;
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return (i >= 0 && i < childCount()) ? children_[i] : nullptr; }
+  /// First direct child with this name; "a/b" walks down.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* p) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+  void DetachChildren();
+
+ protected:
+  bool WantsFrameCallbacks() const override { return false; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/testing/TestWorld.h"
+
+using namespace Engine;
+using Engine::Testing::TestWorld;
+
+namespace {
+// Records the order of lifecycle callbacks across components.
+std::vector<std::string> g_calls;
+
+class Recorder : public Component {
+ public:
+  std::string id;
+  void Awake() override { g_calls.push_back(id + ".Awake"); }
+  void OnEnable() override { g_calls.push_back(id + ".OnEnable"); }
+  void Start() override { g_calls.push_back(id + ".Start"); }
+  void Update() override { g_calls.push_back(id + ".Update"); }
+  void LateUpdate() override { g_calls.push_back(id + ".LateUpdate"); }
+  void FixedUpdate() override { g_calls.push_back(id + ".FixedUpdate"); }
+  void OnDisable() override { g_calls.push_back(id + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(id + ".OnDestroy"); }
+};
+
+Recorder* AddRecorder(GameObject* go, std::string id) {
+  auto* r = go->AddComponent<Recorder>();
+  r->id = std::move(id);
+  return r;
+}
+size_t IndexOf(const std::string& s) {
+  for (size_t i = 0; i < g_calls.size(); ++i)
+    if (g_calls[i] == s) return i;
+  return SIZE_MAX;
+}
+size_t CountOf(const std::string& s) { return std::count(g_calls.begin(), g_calls.end(), s); }
+}  // namespace
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls.clear(); }
+  TestWorld tw;
+};
+
+TEST_F(LifecycleTest, WakeRunsInsideAddAndStartBeforeFirstUpdate) {
+  auto* go = tw.Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  // The id is set after the add, so the wake inside it recorded an empty id.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{".Awake", ".OnEnable"}));
+  r->id = "a";
+  g_calls.clear();
+  tw.Step();
+  ASSERT_NE(IndexOf("a.Start"), SIZE_MAX);
+  EXPECT_LT(IndexOf("a.Start"), IndexOf("a.Update"));
+  EXPECT_LT(IndexOf("a.Update"), IndexOf("a.LateUpdate"));
+  EXPECT_EQ(CountOf("a.Start"), 1u);
+  tw.Step();
+  EXPECT_EQ(CountOf("a.Start"), 1u);
+  EXPECT_EQ(CountOf("a.Update"), 2u);
+}
+
+TEST_F(LifecycleTest, EveryWakeAndEnableOfABuiltTreeRunsBeforeAnyStart) {
+  GameObject* root;
+  {
+    World::WakeSuspension quiet(tw.world());
+    root = tw.Create("root");
+    AddRecorder(root, "r");
+    auto* child = tw.Create("child", root->transform());
+    AddRecorder(child, "c");
+  }
+  EXPECT_TRUE(g_calls.empty());
+  tw->WakeTree(root);
+  tw.Step();
+  size_t lastWake = std::max({IndexOf("r.Awake"), IndexOf("r.OnEnable"), IndexOf("c.Awake"), IndexOf("c.OnEnable")});
+  size_t firstStart = std::min(IndexOf("r.Start"), IndexOf("c.Start"));
+  EXPECT_LT(lastWake, firstStart);
+  EXPECT_LT(IndexOf("r.Awake"), IndexOf("r.OnEnable"));
+}
+
+TEST_F(LifecycleTest, InactiveParentHoldsWakeUntilActivated) {
+  auto* parent = tw.Create("p");
+  parent->SetActive(false);
+  auto* child = tw.Create("c", parent->transform());
+  AddRecorder(child, "c");
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  tw.Step();
+  EXPECT_TRUE(g_calls.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+  tw.Step();
+  EXPECT_EQ(CountOf("c.Start"), 1u);
+  parent->SetActive(false);
+  EXPECT_EQ(g_calls.back(), "c.OnDisable");
+  g_calls.clear();
+  tw.Step();
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(LifecycleTest, DisabledComponentWakesButNeverStartsUntilEnabled) {
+  auto* go = tw.Create("a");
+  go->SetActive(false);
+  auto* r = AddRecorder(go, "a");
+  r->SetEnabled(false);
+  go->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake"}));
+  tw.Step();
+  EXPECT_EQ(CountOf("a.Start"), 0u);
+  r->SetEnabled(true);
+  tw.Step();
+  EXPECT_EQ(CountOf("a.OnEnable"), 1u);
+  EXPECT_EQ(CountOf("a.Start"), 1u);
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameWithDisableBeforeDestroy) {
+  auto* go = tw.Create("a");
+  auto* child = tw.Create("b", go->transform());
+  AddRecorder(go, "a");
+  AddRecorder(child, "b");
+  tw.Step();
+  Ref<GameObject> ref(go);
+  Ref<Recorder> childRec(child->GetComponent<Recorder>());
+  tw->Destroy(go);
+  EXPECT_TRUE(ref);  // still there until the end of the frame
+  g_calls.clear();
+  tw.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(childRec);
+  EXPECT_EQ(CountOf("a.Update"), 1u);  // it lived through its last frame
+  EXPECT_LT(IndexOf("a.OnDisable"), IndexOf("a.OnDestroy"));
+  EXPECT_LT(IndexOf("b.OnDisable"), IndexOf("b.OnDestroy"));
+  EXPECT_EQ(tw->Find("a"), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateAndComponentDestroy) {
+  auto* go = tw.Create("a");
+  auto* r = AddRecorder(go, "a");
+  Ref<Recorder> ref(r);
+  tw->Destroy(r);
+  tw.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  Ref<GameObject> obj(go);
+  tw->DestroyImmediate(go);
+  EXPECT_FALSE(obj);
+}
+
+TEST_F(LifecycleTest, FixedUpdateRunsPerFixedStepAndStopsAtTimeScaleZero) {
+  auto* go = tw.Create("a");
+  AddRecorder(go, "a");
+  tw.SetFrameDelta(0.05);  // 2.5 fixed steps per frame on average
+  tw.Step(4);              // 0.2 s = 10 fixed steps
+  EXPECT_EQ(CountOf("a.FixedUpdate"), 10u);
+  Time::SetTimeScale(0);
+  g_calls.clear();
+  tw.Step(4);
+  EXPECT_EQ(CountOf("a.FixedUpdate"), 0u);
+  EXPECT_EQ(CountOf("a.Update"), 4u);
+  EXPECT_NEAR(tw->time().unscaledTime, 0.4, 1e-9);
+  EXPECT_NEAR(tw->time().time, 0.2, 1e-9);
+}
+
+TEST_F(LifecycleTest, LookupsFindComponentsAcrossTheTree) {
+  auto* root = tw.Create("root");
+  auto* mid = tw.Create("mid", root->transform());
+  auto* leaf = tw.Create("leaf", mid->transform());
+  auto* r = AddRecorder(leaf, "leaf");
+  EXPECT_EQ(root->GetComponentInChildren<Recorder>(), r);
+  EXPECT_EQ(leaf->GetComponentInParent<Transform>(), leaf->transform());
+  mid->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), r);
+  EXPECT_TRUE(tw->FindObjectsOfType<Recorder>().empty());
+  EXPECT_EQ(tw->FindObjectsOfType<Recorder>(true).size(), 1u);
+  EXPECT_EQ(root->transform()->Find("mid/leaf"), leaf->transform());
+}
+
+TEST_F(LifecycleTest, InstantiateClonesTreeAndWakesCloneAtOnce) {
+  struct Holder : Component {
+    int value = 0;
+    ENGINE_CLONEABLE(Holder)
+  };
+  auto* src = tw.Create("src");
+  src->AddComponent<Holder>()->value = 7;
+  auto* child = tw.Create("child", src->transform());
+  child->transform()->SetLocalPosition({1, 2, 3});
+  auto* clone = tw->Instantiate(*src, Vector3{10, 0, 0}, Quaternion::identity());
+  ASSERT_NE(clone, src);
+  EXPECT_EQ(clone->GetComponent<Holder>()->value, 7);
+  EXPECT_TRUE(clone->GetComponent<Holder>()->IsAwake());
+  ASSERT_EQ(clone->transform()->childCount(), 1);
+  EXPECT_EQ(clone->transform()->GetChild(0)->position(), (Vector3{11, 2, 3}));
+}
+
+TEST_F(LifecycleTest, TransformWorldAndLocalSpaces) {
+  auto* p = tw.Create("p");
+  p->transform()->SetPosition({1, 0, 0});
+  p->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  p->transform()->SetLocalScale({2, 2, 2});
+  auto* c = tw.Create("c", p->transform());
+  c->transform()->SetLocalPosition({0, 0, 1});
+  // Forward of a 90 degree yaw is +x; scaled by 2.
+  EXPECT_EQ(c->transform()->position(), (Vector3{3, 0, 0}));
+  EXPECT_EQ(p->transform()->InverseTransformPoint({3, 0, 0}), (Vector3{0, 0, 1}));
+  c->transform()->SetParent(nullptr, true);
+  EXPECT_EQ(c->transform()->position(), (Vector3{3, 0, 0}));
+  EXPECT_EQ(c->transform()->localScale(), (Vector3{2, 2, 2}));
+  EXPECT_EQ(p->transform()->right(), (Vector3{0, 0, -1}));
+}
