@@ -1,0 +1,23 @@
+#include "game/character/BaseCharacterPlaystyleSO.h"
+
+#include <algorithm>
+
+namespace Core::Character {
+
+float BaseCharacterPlaystyleSO::GetAttackHeight(AttackPos pos) const {
+  for (auto& h : attackHeights)
+    if (h.attackPos == pos) return h.height;
+  return 0;
+}
+
+void BaseCharacterPlaystyleSO::OnValidate() {
+  for (int i = 0; i < AttackPosCount; ++i) {
+    const auto pos = static_cast<AttackPos>(i);
+    const bool present =
+        std::any_of(attackHeights.begin(), attackHeights.end(), [&](const AttackHeight& h) { return h.attackPos == pos; });
+    if (!present) attackHeights.push_back({pos, 0});
+  }
+  OnValidateEvent.Invoke();
+}
+
+}  // namespace Core::Character

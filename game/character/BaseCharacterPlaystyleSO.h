@@ -1,0 +1,86 @@
+#pragma once
+// Playstyle assets: a character's stats template, stun sources, attack heights, ground
+// offsets and sound family. Player, enemy and boss playstyles are told apart by class.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Multicast.h"
+#include "engine/math/Vector3.h"
+#include "game/character/CharacterEnums.h"
+#include "game/character/ChargeAccessor.h"
+#include "game/character/EnemyCharacterStats.h"
+#include "game/character/PlayerCharacterStats.h"
+
+namespace Ombrak {
+/// A character-type key (co-op partners, unlocks); only its identity matters.
+class CharacterTypeSO : public Engine::Reflected {
+ public:
+  std::string name;
+};
+}  // namespace Ombrak
+
+namespace Core {
+struct CharacterAudioConfiguration {
+  float volumeMultiplier = 1;
+  CharacterAudioType audioType = CharacterAudioType::Default;
+};
+}  // namespace Core
+
+namespace Core::Character {
+
+class CharacterBlinking;
+class CharacterSO;
+
+struct AttackHeight {
+  AttackPos attackPos = AttackPos::Head;
+  float height = 0;
+};
+
+class BaseCharacterPlaystyleSO : public Engine::Reflected {
+ public:
+  std::string name;
+  std::shared_ptr<Ombrak::CharacterTypeSO> CharacterType;
+  Core::Character::CharacterName CharacterName = CharacterName::None;
+  Core::Character::SetCharacter SetCharacter = SetCharacter::NormalEnemy;
+  std::vector<std::shared_ptr<StunSource>> stunSources;
+  const CharacterBlinking* blinking = nullptr;
+  std::vector<AttackHeight> attackHeights;
+  bool invertedXAxis = false;
+  Engine::Vector3 inGroundOffset{0.3f, -0.65f, 0};
+  bool uniqueGroundOffsetRightSide = false;
+  Engine::Vector3 inGroundOffsetRight{-0.3f, -0.65f, 0};
+  Core::CharacterAudioConfiguration audioConfiguration;
+  Engine::Multicast<> OnValidateEvent;
+
+  const std::vector<std::shared_ptr<StunSource>>& StunSources() const { return stunSources; }
+  const CharacterBlinking* Blinking() const { return blinking; }
+  Engine::Vector3 InGroundOffset() const { return inGroundOffset; }
+  const Core::CharacterAudioConfiguration& AudioConfiguration() const { return audioConfiguration; }
+  bool InvertedXAxis() const { return invertedXAxis; }
+  bool UniqueGroundOffsetRightSide() const { return uniqueGroundOffsetRightSide; }
+  Engine::Vector3 InGroundOffsetRight() const { return inGroundOffsetRight; }
+
+  /// The stats template of the concrete playstyle.
+  virtual BaseCharacterStats& Stats() = 0;
+  virtual const BaseCharacterStats& Stats() const = 0;
+  /// Height of the first entry for `pos`; 0 when there is none.
+  float GetAttackHeight(AttackPos pos) const;
+  /// Adds a zero-height entry for every body position still missing, then raises OnValidateEvent.
+  void OnValidate();
+};
+
+class PlayerCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
+ public:
+  PlayerCharacterStats myStats;
+  BaseCharacterStats& Stats() override { return myStats; }
+  const BaseCharacterStats& Stats() const override { return myStats; }
+};
+
+class EnemyCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
+ public:
+  EnemyCharacterStats myStats;
+  BaseCharacterStats& Stats() override { return myStats; }
+  const BaseCharacterStats& Stats() const override { return myStats; }
+};
+
+}  // namespace Core::Character

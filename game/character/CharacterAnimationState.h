@@ -1,0 +1,108 @@
+#pragma once
+// Logic states that act while given animator states play, the record designers put on every
+// animator state, and the per-unit table that routes animator state entries to logic states.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "game/character/MoveType.h"
+
+namespace Core::Character {
+
+class IUnit;
+class RunningAnimOptimize;
+class StateTable;
+class IAttackConfiguration;
+
+/// Name hash of an animator state or parameter name (stable across runs).
+int StringToHash(std::string_view name);
+
+class CharacterAnimationState {
+ public:
+  CharacterAnimationState(IUnit* context, std::vector<std::string> stateName)
+      : context(context), stateName(std::move(stateName)) {}
+  virtual ~CharacterAnimationState() = default;
+
+  IUnit* context;
+  std::vector<std::string> stateName;
+
+  /// Layer 0 to 2 on which the state is registered and looked up.
+  virtual int AnimatorLayer() const { return 0; }
+  /// A fresh entry (not `isRepeating`) clears the bridge's last-attack-successful flag.
+  virtual void OnStateEnter(bool isRepeating);
+  virtual void OnStateUpdate() {}
+  virtual void OnStateLateUpdate() {}
+  virtual void OnSetCollider() {}
+  virtual void OnBeforeParseParametersToController() {}
+  virtual void OnStateExit(bool /*isRepeating*/) {}
+  virtual void OnDestroy() {}
+
+  /// The record current on this state's layer.
+  const RunningAnimOptimize* CurrentStateData() const;
+
+ private:
+  friend class StateTable;
+  StateTable* table_ = nullptr;
+};
+
+/// The record on one animator state of one unit's animator.
+class RunningAnimOptimize {
+ public:
+  IUnit* context = nullptr;
+  std::string stateName;
+  int nameHash = 0;
+  const IAttackConfiguration* AttackConfig = nullptr;
+  std::string clip;
+  std::vector<MoveType> exits;
+  int BlockAnyState = -1;
+  float lastEnterTime = 0;
+  float lastExitTime = 0;
+  float normalizedTime = 0;
+
+  RunningAnimOptimize() = default;
+  explicit RunningAnimOptimize(std::string name) : stateName(std::move(name)), nameHash(StringToHash(stateName)) {}
+
+  /// The animator entered this state; `unitOnAnimator` is the unit on the animator's object.
+  void OnStateEnter(IUnit* unitOnAnimator, int layer);
+  void OnStateUpdate(float stateNormalizedTime) { normalizedTime = stateNormalizedTime; }
+  void OnStateExit();
+  bool CanDoAction(MoveType move) const;
+  void SetFakeNameAndHash(const std::string& name, bool forceNewName);
+  /// Designers edited the record.
+  void OnValidate() { nameHash = StringToHash(stateName); }
+};
+
+/// Per-unit routing of animator states to logic states, three layers. The animator bridge owns
+/// one and calls the hooks; behaviours register their states with AddState.
+class StateTable {
+ public:
+  static constexpr int LayerCount = 3;
+
+  /// Registers `state` under the name hash of each of its names on its layer. A name already
+  /// taken is refused (false, one log line) unless `replace`.
+  bool AddState(std::shared_ptr<CharacterAnimationState> state, bool replace = false);
+  CharacterAnimationState* GetState(int layer, int nameHash) const;
+  /// The record's entry report: the old logic state's exit, then the new one's entry.
+  void ShuffleCurrentState(RunningAnimOptimize* record, int layer);
+  const RunningAnimOptimize* CurrentRecord(int layer) const;
+  CharacterAnimationState* CurrentState(int layer) const;
+
+  void BeforeParseParameters();
+  void Update();
+  void LateUpdate();
+  void SetCollider();
+  /// The unit is destroyed: the layer-0 state hears of it.
+  void Destroy();
+
+  bool LastAttackWasSuccesful = false;
+
+ private:
+  std::array<std::unordered_map<int, std::shared_ptr<CharacterAnimationState>>, LayerCount> tables_;
+  std::array<RunningAnimOptimize*, LayerCount> current_{};
+};
+
+}  // namespace Core::Character

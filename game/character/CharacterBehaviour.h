@@ -1,0 +1,17 @@
+#pragma once
+// The pluggable behaviour of one character: made per unit from the class its data names,
+// its Init registers the unit's logic states.
+#include "engine/core/Reflected.h"
+
+namespace Core::Character {
+
+class IUnit;
+
+class CharacterBehaviour : public Engine::Reflected {
+ public:
+  IUnit* UnitContext = nullptr;
+  /// Runs once per unit, at its first initialisation; derived behaviours call the base first.
+  virtual void Init(IUnit* unit) { UnitContext = unit; }
+};
+
+}  // namespace Core::Character

@@ -1,0 +1,134 @@
+#pragma once
+// What the character core asks of managers that live in other subsystems: difficulty,
+// game modifiers, statistics, the game manager, navigation and the stage lifecycle. Each
+// manager installs itself here while it exists; an empty slot means "no such manager".
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Vector3.h"
+
+namespace Engine {
+class Component;
+}
+
+namespace Core::Character {
+
+class BaseCharacterPlaystyleSO;
+class IAttack;
+class TeamCollection;
+
+struct CoopDifficultyValues {
+  int PlayerCount = 0;
+  float DealDamageMultiplier = 0;
+  float ReceiveDamageMultiplier = 0;
+  float SuperReduceHpMultiplier = 0;
+  float Agression = 0;
+};
+
+/// The selected difficulty level as the stats read it.
+struct DifficultyLevelValues {
+  float dealDamageMultipler = 1;
+  float receiveDamageMultiplier = 1;
+  float reduceHpMultiplier = 1;
+  float agression = 0.5f;
+  float bonusLifeScoreTreshold = 0;
+  std::vector<CoopDifficultyValues> coopDifficulty;
+  /// The first co-op entry for `playerCount`, or none.
+  const CoopDifficultyValues* GetCurrentDifficulty(int playerCount) const {
+    for (auto& c : coopDifficulty)
+      if (c.PlayerCount == playerCount) return &c;
+    return nullptr;
+  }
+};
+
+class IDifficultyService {
+ public:
+  virtual ~IDifficultyService() = default;
+  virtual const DifficultyLevelValues& SelectedDifficultyLevel() const = 0;
+};
+
+/// The game modifiers the stats read.
+struct ModifierValues {
+  bool FasterEnemies = false;
+  float DefaultSpeedMultiplicator = 1;
+  bool TrappedDamage = false;
+  float TrappedDamageMultiplier = 1;
+};
+
+class IModifierService {
+ public:
+  virtual ~IModifierService() = default;
+  virtual const ModifierValues& Modifiers() const = 0;
+};
+
+class IStatisticsService {
+ public:
+  virtual ~IStatisticsService() = default;
+  virtual void AddAttack(const BaseCharacterPlaystyleSO* character, const IAttack& attack, float dmg) = 0;
+  virtual void AddCritical(const BaseCharacterPlaystyleSO* character) = 0;
+  virtual void AddKill(const BaseCharacterPlaystyleSO* character, const BaseCharacterPlaystyleSO* killed) = 0;
+};
+
+/// The per-stage game manager as the character core sees it.
+class IGameService {
+ public:
+  virtual ~IGameService() = default;
+  virtual int PlayerCount() const = 0;
+  virtual bool IsLevelCompleted() const { return false; }
+  virtual bool IsBonusLevel() const { return false; }
+  /// The object that hosts routines which must outlive a victim (delayed damage).
+  virtual Engine::Component* RoutineHost() const = 0;
+  /// The roster of `team` in the spawner's team table.
+  virtual std::shared_ptr<Core::Character::TeamCollection> GetTeamCollection(int team) const = 0;
+};
+
+class IPathService {
+ public:
+  virtual ~IPathService() = default;
+  /// Corner points from `from` to `to`; empty when no path exists.
+  virtual std::vector<Engine::Vector3> GetPath(Engine::Vector3 from, Engine::Vector3 to,
+                                               bool ensureEndIsOnNavMesh) = 0;
+};
+
+/// The stage-start list of the stage lifecycle registry.
+class IStageStartList {
+ public:
+  virtual ~IStageStartList() = default;
+  virtual void AddStageStart(int order, const void* owner, std::function<void()> action) = 0;
+  virtual void RemoveStageStart(const void* owner) = 0;
+};
+
+/// Installed services; non-owning. Managers set themselves when they wake and clear on destroy.
+struct CharacterServices {
+  static inline IDifficultyService* difficulty = nullptr;
+  static inline IModifierService* modifiers = nullptr;
+  static inline IStatisticsService* statistics = nullptr;
+  static inline IGameService* game = nullptr;
+  static inline IPathService* pathfinding = nullptr;
+  static inline IStageStartList* stageStart = nullptr;
+
+  /// Bonus-game and camera switches read by the character core.
+  static inline bool WhackAMoleMode = false;
+  static inline bool ZombieBowling = false;
+  static inline std::function<bool()> MirrorCameraEnabled;
+  static inline std::function<bool()> PauseMenuActive;
+
+  static bool IsMirrorCameraOn() { return MirrorCameraEnabled && MirrorCameraEnabled(); }
+  static bool IsPauseMenuActive() { return PauseMenuActive && PauseMenuActive(); }
+  /// Empties every slot (tests, world teardown).
+  static void Reset() {
+    difficulty = nullptr;
+    modifiers = nullptr;
+    statistics = nullptr;
+    game = nullptr;
+    pathfinding = nullptr;
+    stageStart = nullptr;
+    WhackAMoleMode = false;
+    ZombieBowling = false;
+    MirrorCameraEnabled = nullptr;
+    PauseMenuActive = nullptr;
+  }
+};
+
+}  // namespace Core::Character
