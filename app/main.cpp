@@ -2,10 +2,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <thread>
 
 #include "Options.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
@@ -34,6 +36,14 @@ int main(int argc, char** argv) {
     Engine::Log::Info("No display: running headless");
     opt.headless = true;
   }
+
+  // Installed games keep assets/ next to the executable; a source build finds the repo's.
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = argv[0];
+  Engine::AssetDatabase::SetDefaultRoot(opt.assetsDir.empty() ? Engine::AssetDatabase::FindRootNear(exe)
+                                                              : std::filesystem::path(opt.assetsDir));
+  Engine::Log::Info("Assets from {}", Engine::AssetDatabase::DefaultRoot().string());
 
   Engine::WorldSettings settings;
   settings.headless = opt.headless;

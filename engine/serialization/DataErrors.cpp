@@ -1,0 +1,50 @@
+#include "engine/serialization/DataErrors.h"
+
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+struct State {
+  std::mutex mutex;
+  size_t count = 0;
+  std::string first;
+  std::function<void(const std::string&)> handler;
+};
+State& S() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+void DataErrors::Report(std::string_view file, std::string_view path, std::string_view what) {
+  std::string text = fmt::format("{}: {}: {}", file.empty() ? "<data>" : file, path.empty() ? "/" : path, what);
+  Log::Error("{}", text);
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(S().mutex);
+    if (S().count++ == 0) S().first = text;
+    handler = S().handler;
+  }
+  if (handler) handler(text);
+}
+
+size_t DataErrors::Count() {
+  std::lock_guard lock(S().mutex);
+  return S().count;
+}
+
+const std::string& DataErrors::First() { return S().first; }
+
+void DataErrors::Reset() {
+  std::lock_guard lock(S().mutex);
+  S().count = 0;
+  S().first.clear();
+}
+
+void DataErrors::SetHandler(std::function<void(const std::string&)> handler) {
+  std::lock_guard lock(S().mutex);
+  S().handler = std::move(handler);
+}
+}  // namespace Engine

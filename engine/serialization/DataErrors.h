@@ -1,0 +1,24 @@
+#pragma once
+// Bad data (a missing file, a syntax error, an unknown type or field, a wrong kind, a dangling
+// reference) is reported here: one error line naming the file, the JSON path and what was
+// expected. Loading goes on with defaults; tools and strict test runs count the reports.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+class DataErrors {
+ public:
+  /// Logs "<file>: <path>: <what>" as an error and counts it.
+  static void Report(std::string_view file, std::string_view path, std::string_view what);
+  /// Reports counted since the last Reset (all threads of one process).
+  static size_t Count();
+  static const std::string& First();
+  static void Reset();
+  /// Called with each report's text; none by default. Strict runs use it to stop at the first.
+  static void SetHandler(std::function<void(const std::string&)> handler);
+};
+
+}  // namespace Engine

@@ -1,0 +1,36 @@
+#include "engine/serialization/Json.h"
+
+#include "engine/serialization/detail/JsonVisitors.h"
+
+namespace Engine::Serialization {
+
+size_t ReadText(std::string_view text, std::string_view file, const std::function<void(FieldVisitor&)>& visit,
+                ReadContext* ctx) {
+  detail::Json doc;
+  if (!detail::ParseJson(text, file, doc)) return 1;
+  detail::JsonReader reader(doc, std::string(file), ctx);
+  visit(reader);
+  return reader.errors();
+}
+
+std::string WriteText(const std::function<void(FieldVisitor&)>& visit, int indent, WriteContext* ctx) {
+  detail::Json doc = detail::Json::object();
+  detail::JsonWriter writer(doc, ctx);
+  visit(writer);
+  return doc.dump(indent);
+}
+
+void CopyFields(Reflected& from, Reflected& to) {
+  detail::Json doc = detail::Json::object();
+  std::vector<std::shared_ptr<DataAsset>> assets;
+  detail::JsonWriter writer(doc);
+  writer.SetRawIds(true);
+  writer.SetAssetTable(&assets);
+  Visit(writer, from);
+  detail::JsonReader reader(doc, "copy");
+  reader.SetRawIds(true);
+  reader.SetAssetTable(&assets);
+  Visit(reader, to);
+}
+
+}  // namespace Engine::Serialization
