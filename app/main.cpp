@@ -9,7 +9,10 @@
 #include "Options.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/scene/World.h"
+#include "engine/testing/DemoScene.h"
+#include "engine/window/Window.h"
 
 namespace {
 bool DisplayAvailable() {
@@ -60,13 +63,24 @@ int main(int argc, char** argv) {
   }
   Engine::Log::Info("brawler starting (seed {}, {})", settings.seed, opt.headless ? "headless" : "window");
 
+  std::unique_ptr<Engine::Window> window;
+  if (!opt.headless && !(window = Engine::Window::Create(world, {}))) Engine::Log::Warning("No window: drawing nothing");
+  const std::string assets = opt.assetsDir.empty() ? "assets" : opt.assetsDir;
+  Engine::Testing::UseAssets(assets);
+  if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
+  // Without --screenshot-frame the shot is taken on the last frame of a --frames run, else frame 60.
+  long long shotFrame = opt.screenshotFrame >= 0 ? opt.screenshotFrame : (opt.frames > 0 ? opt.frames - 1 : 60);
+
   for (long long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
     if (fake) fake->Advance(1.0 / 60.0);
+    if (!opt.screenshot.empty() && frame == shotFrame) Engine::RenderPipeline::Of(world).RequestScreenshot(opt.screenshot);
     world.Step();
     if (world.IsQuitRequested()) break;
-    if (!fake) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    if (window) window->Present();
+    else if (!fake) std::this_thread::sleep_for(std::chrono::milliseconds(16));
   }
   world.RequestQuit();
+  window.reset();
   Engine::Log::Info("brawler stopped after {} frames", world.time().frameCount);
   return 0;
 }

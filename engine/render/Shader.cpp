@@ -1,0 +1,105 @@
+#include "engine/render/Shader.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+struct Library {
+  std::mutex mutex;
+  std::string searchPath = "assets/shaders";
+  std::unordered_map<std::string, std::shared_ptr<Shader>> cache;
+  std::unordered_map<std::string, int> ids;
+  std::vector<std::string> names;
+};
+Library& Lib() {
+  static Library lib;
+  return lib;
+}
+uint64_t nextShaderId = 1;
+
+bool SafeName(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos || name[0] == '/') return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '/' || c == '.')) return false;
+  return true;
+}
+}  // namespace
+
+Shader::Shader(std::string name, std::string source)
+    : name_(std::move(name)), source_(std::move(source)), id_(nextShaderId++) {
+  std::istringstream in(source_);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto p = line.find("#pragma keywords");
+    if (p == std::string::npos) continue;
+    std::istringstream words(line.substr(p + 16));
+    std::string w;
+    while (words >> w) keywords_.push_back(w);
+  }
+}
+
+void Shader::SetSearchPath(std::string dir) {
+  std::lock_guard lock(Lib().mutex);
+  Lib().searchPath = std::move(dir);
+  Lib().cache.clear();
+}
+
+const std::string& Shader::SearchPath() { return Lib().searchPath; }
+
+std::shared_ptr<Shader> Shader::Find(std::string_view name) {
+  auto& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  std::string key(name);
+  if (auto it = lib.cache.find(key); it != lib.cache.end()) return it->second;
+  std::string source;
+  if (!SafeName(name)) {
+    Log::Error("Shader: bad shader name \"{}\"", key);
+  } else {
+    std::ifstream in(lib.searchPath + "/" + key + ".glsl");
+    if (in) {
+      std::stringstream ss;
+      ss << in.rdbuf();
+      source = ss.str();
+    } else {
+      Log::Error("Shader: \"{}\" not found under \"{}\"", key, lib.searchPath);
+    }
+  }
+  auto s = std::shared_ptr<Shader>(new Shader(key, std::move(source)));
+  lib.cache[key] = s;
+  return s;
+}
+
+std::shared_ptr<Shader> Shader::FromSource(std::string name, std::string source) {
+  return std::shared_ptr<Shader>(new Shader(std::move(name), std::move(source)));
+}
+
+int Shader::PropertyToID(std::string_view name) {
+  auto& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  std::string key(name);
+  if (auto it = lib.ids.find(key); it != lib.ids.end()) return it->second;
+  int id = static_cast<int>(lib.names.size());
+  lib.names.push_back(key);
+  lib.ids[key] = id;
+  return id;
+}
+
+const std::string& Shader::IDToProperty(int id) {
+  static const std::string none;
+  auto& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  return id >= 0 && id < static_cast<int>(lib.names.size()) ? lib.names[id] : none;
+}
+
+bool Shader::HasKeyword(std::string_view keyword) const {
+  for (auto& k : keywords_)
+    if (k == keyword) return true;
+  return false;
+}
+
+}  // namespace Engine

@@ -1,0 +1,12 @@
+#pragma once
+// OpenGL 3.3 core device. Needs a current GL context (made by Engine::Window).
+#include <memory>
+
+#include "engine/render/RenderDevice.h"
+
+namespace Engine::detail {
+
+/// None when GLEW cannot start on the current context.
+std::unique_ptr<RenderDevice> CreateGlRenderDevice();
+
+}  // namespace Engine::detail

@@ -1,0 +1,58 @@
+#pragma once
+// A TrueType font rendered with stb_truetype into one glyph texture per pixel size (Latin-1 and a
+// few typographic marks). Bold runs use `bold` when set, else a thickened regular face.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Rect.h"
+#include "engine/render/Texture2D.h"
+
+namespace Engine {
+
+class Font {
+ public:
+  struct Glyph {
+    Rect uv;                           // in the page texture, v down
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad from the pen in pixels, y down from the baseline
+    float advance = 0;
+  };
+  struct Page {
+    int pixelSize = 0;
+    std::shared_ptr<Texture2D> texture;
+    std::map<uint32_t, Glyph> glyphs;
+    float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
+  };
+
+  /// Reads a .ttf; logs and gives none when missing or not a font.
+  static std::shared_ptr<Font> Load(const std::string& path);
+  /// Folder of the game's fonts (default "assets/fonts").
+  static void SetSearchPath(std::string dir);
+  static const std::string& SearchPath();
+  /// The font shipped with the game (DejaVu Sans, with its bold face), loaded once.
+  static std::shared_ptr<Font> Default();
+
+  /// The glyph page for `pixelSize` (1..256), baked on first use.
+  const Page& GetPage(int pixelSize);
+  /// The glyph of `codepoint` or '?' when the font has none.
+  const Glyph& GetGlyph(Page& page, uint32_t codepoint);
+  float Kerning(int pixelSize, uint32_t a, uint32_t b) const;
+
+  std::string name;
+  std::shared_ptr<Font> bold;
+
+  ~Font();
+
+ private:
+  Font() = default;
+  std::vector<unsigned char> data_;
+  struct Info;
+  std::unique_ptr<Info> info_;
+  std::map<int, Page> pages_;
+};
+
+/// Decodes one UTF-8 code point at `i`, advancing it; bad bytes read as U+FFFD.
+uint32_t DecodeUtf8(const std::string& s, size_t& i);
+
+}  // namespace Engine

@@ -1,0 +1,22 @@
+#pragma once
+// Something drawn on a canvas inside its rect transform: colour and hit-test flag.
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/scene/Component.h"
+
+namespace Engine {
+
+class UiBatch;
+
+class Graphic : public Component {
+ public:
+  Color color = Color::white();
+  bool raycastTarget = true;
+  /// Appends this element's quads; `rect` is in screen pixels, `alpha` the canvas-group alpha.
+  virtual void Populate(UiBatch& batch, const Rect& rect, float alpha, float scale) = 0;
+
+ protected:
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+}  // namespace Engine

@@ -1,0 +1,172 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/UiBatch.h"
+
+namespace Engine {
+
+void Text::SetText(std::string t) {
+  if (t == text_) return;
+  text_ = std::move(t);
+  dirty_ = true;
+}
+
+const std::vector<TextRun>& Text::runs() const {
+  if (dirty_) {
+    if (richText) {
+      runs_ = RichText::Parse(text_, fontSize);
+    } else {
+      runs_.clear();
+      TextRun r;
+      r.text = text_;
+      runs_.push_back(r);
+    }
+    dirty_ = false;
+  }
+  return runs_;
+}
+
+std::string Text::GetParsedText() const {
+  std::string out;
+  for (auto& r : runs()) out += r.text;
+  return out;
+}
+
+void Text::Shape(float pixelScale, std::vector<Item>& out) {
+  out.clear();
+  std::shared_ptr<Font> regular = font ? font : Font::Default();
+  if (!regular) return;
+  for (const TextRun& run : runs()) {
+    float size = std::max(1.f, fontSize * run.sizeScale * pixelScale);
+    int px = static_cast<int>(std::lround(size));
+    Color c = run.hasColor ? Color(run.color.r * color.r, run.color.g * color.g, run.color.b * color.b, run.color.a * color.a) : color;
+    if (!run.spriteName.empty() || run.spriteIndex >= 0) {
+      Item it;
+      it.sprite = spriteAsset ? (run.spriteName.empty() ? spriteAsset->At(run.spriteIndex) : spriteAsset->Find(run.spriteName)) : nullptr;
+      if (!it.sprite) continue;
+      float aspect = it.sprite->rect.height > 0 ? it.sprite->rect.width / it.sprite->rect.height : 1.f;
+      it.size = size;
+      it.advance = size * aspect;
+      it.color = Color(1, 1, 1, c.a);
+      out.push_back(std::move(it));
+      continue;
+    }
+    Font* f = regular.get();
+    bool faux = false;
+    if (run.bold) {
+      if (regular->bold) f = regular->bold.get();
+      else faux = true;
+    }
+    Font::Page& page = const_cast<Font::Page&>(f->GetPage(px));
+    size_t i = 0;
+    uint32_t prev = 0;
+    while (i < run.text.size()) {
+      uint32_t cp = DecodeUtf8(run.text, i);
+      Item it;
+      it.size = static_cast<float>(px);
+      it.color = c;
+      it.bold = run.bold, it.italic = run.italic, it.fauxBold = faux;
+      if (cp == '\n') {
+        it.newline = true;
+        out.push_back(it);
+        prev = 0;
+        continue;
+      }
+      const Font::Glyph& g = f->GetGlyph(page, cp);
+      it.glyph = &g;
+      it.texture = page.texture.get();
+      it.advance = g.advance + (prev ? f->Kerning(px, prev, cp) : 0.f) + (faux ? 1.f : 0.f);
+      it.space = cp == ' ' || cp == '\t';
+      out.push_back(it);
+      prev = cp;
+    }
+  }
+}
+
+float Text::preferredWidth() {
+  std::vector<Item> items;
+  Shape(1.f, items);
+  float w = 0, best = 0;
+  for (auto& it : items) {
+    if (it.newline) best = std::max(best, w), w = 0;
+    else w += it.advance;
+  }
+  return std::max(best, w);
+}
+
+void Text::Populate(UiBatch& batch, const Rect& rect, float alpha, float scale) {
+  std::vector<Item> items;
+  Shape(scale, items);
+  if (items.empty()) return;
+  std::shared_ptr<Font> regular = font ? font : Font::Default();
+  float basePx = std::max(1.f, std::round(fontSize * scale));
+  const Font::Page& basePage = regular->GetPage(static_cast<int>(basePx));
+  float lineHeight = (basePage.ascent - basePage.descent + basePage.lineGap) * lineSpacing;
+
+  // Break into lines at spaces when a word would overflow.
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+  std::vector<Line> lines;
+  size_t start = 0, lastSpace = std::string::npos;
+  float w = 0, wAtSpace = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].newline) {
+      lines.push_back({start, i, w});
+      start = i + 1, w = 0, lastSpace = std::string::npos;
+      continue;
+    }
+    if (items[i].space) lastSpace = i, wAtSpace = w;
+    w += items[i].advance;
+    if (wordWrap && w > rect.width && lastSpace != std::string::npos && lastSpace > start) {
+      lines.push_back({start, lastSpace, wAtSpace});
+      start = lastSpace + 1;
+      w = 0;
+      for (size_t k = start; k <= i; ++k) w += items[k].advance;
+      lastSpace = std::string::npos;
+    }
+  }
+  lines.push_back({start, items.size(), w});
+
+  float total = lineHeight * static_cast<float>(lines.size());
+  float top = verticalAlignment == VerticalAlignment::Top      ? rect.yMax()
+              : verticalAlignment == VerticalAlignment::Middle ? rect.y + (rect.height + total) * 0.5f
+                                                               : rect.y + total;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& L = lines[li];
+    float x = alignment == HorizontalAlignment::Left     ? rect.x
+              : alignment == HorizontalAlignment::Center ? rect.x + (rect.width - L.width) * 0.5f
+                                                         : rect.xMax() - L.width;
+    float baseline = top - basePage.ascent - lineHeight * static_cast<float>(li);
+    for (size_t i = L.begin; i < L.end; ++i) {
+      Item& it = items[i];
+      Color c = it.color;
+      c.a *= alpha;
+      if (it.sprite) {
+        float h = it.size, sw = it.advance;
+        batch.AddRect(it.sprite->texture.get(), Rect(x, baseline + basePage.descent * 0.5f, sw, h),
+                      Rect(it.sprite->rect.x / it.sprite->texture->width(), it.sprite->rect.y / it.sprite->texture->height(),
+                           it.sprite->rect.width / it.sprite->texture->width(), it.sprite->rect.height / it.sprite->texture->height()),
+                      c);
+      } else if (it.glyph && !it.space) {
+        const Font::Glyph& g = *it.glyph;
+        float x0 = x + g.x0, x1 = x + g.x1, yTop = baseline - g.y0, yBottom = baseline - g.y1;
+        float shear = it.italic ? (yTop - yBottom) * 0.2f : 0.f;
+        float lean = it.italic ? (baseline - yBottom) * 0.2f : 0.f;
+        Vector2 p[4] = {{x0 - lean, yBottom}, {x1 - lean, yBottom}, {x1 - lean + shear, yTop}, {x0 - lean + shear, yTop}};
+        Vector2 uv[4] = {{g.uv.x, g.uv.yMax()}, {g.uv.xMax(), g.uv.yMax()}, {g.uv.xMax(), g.uv.y}, {g.uv.x, g.uv.y}};
+        batch.AddQuad(it.texture, p, uv, c);
+        if (it.fauxBold) {
+          for (auto& q : p) q.x += 1.f;
+          batch.AddQuad(it.texture, p, uv, c);
+        }
+      }
+      x += it.advance;
+    }
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,60 @@
+#pragma once
+// A label: rich text laid out in its rect with word wrap and alignment, in a font and size.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/SpriteSet.h"
+
+namespace Engine {
+
+enum class HorizontalAlignment { Left, Center, Right };
+enum class VerticalAlignment { Top, Middle, Bottom };
+
+class Text : public Graphic {
+ public:
+  ENGINE_CLONEABLE(Text)
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string t);
+  /// Font of the label; none uses the game's default font.
+  std::shared_ptr<Font> font;
+  /// Canvas units.
+  float fontSize = 36.f;
+  bool richText = true;
+  bool wordWrap = true;
+  HorizontalAlignment alignment = HorizontalAlignment::Left;
+  VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+  /// Multiplies the font's line height.
+  float lineSpacing = 1.f;
+  /// Inline sprites come from here.
+  std::shared_ptr<SpriteSet> spriteAsset;
+
+  /// The styled runs of the current text.
+  const std::vector<TextRun>& runs() const;
+  /// The visible characters without tags.
+  std::string GetParsedText() const;
+  /// Width of the text laid out on one line, in canvas units.
+  float preferredWidth();
+
+  void Populate(UiBatch& batch, const Rect& rect, float alpha, float scale) override;
+
+ private:
+  struct Item {
+    const Font::Glyph* glyph = nullptr;
+    const Texture2D* texture = nullptr;
+    std::shared_ptr<Sprite> sprite;
+    float advance = 0, size = 0;
+    bool bold = false, italic = false, fauxBold = false, space = false, newline = false;
+    Color color;
+  };
+  void Shape(float pixelScale, std::vector<Item>& out);
+  std::string text_;
+  mutable std::vector<TextRun> runs_;
+  mutable bool dirty_ = true;
+};
+
+}  // namespace Engine

@@ -1,0 +1,78 @@
+// Renders the demo stage through OpenGL on Mesa's software renderer inside a private Xvfb and
+// checks the written PNG: sky, floor, a fighter and the interface panel at known points.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/testing/DemoScene.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/testing/Xvfb.h"
+#include "engine/window/Window.h"
+
+using namespace Engine;
+
+namespace {
+bool Near(Color a, Color b, float tol = 0.08f) {
+  return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+}
+std::string Str(Color c) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", c.r, c.g, c.b); }
+}  // namespace
+
+TEST(Screenshot, DemoStageHasExpectedColoursAtKnownPoints) {
+  Testing::XvfbDisplay x(640, 360);
+  if (!x.ok()) GTEST_SKIP() << "Xvfb not available";
+  auto path = (std::filesystem::temp_directory_path() / fmt::format("brawler_shot_{}.png", getpid())).string();
+  // The same scene is rebuilt here to know where things are; the child draws it through OpenGL.
+  Testing::TestWorld tw;
+  auto demo = Testing::BuildDemoScene(tw.world(), std::string(BRAWLER_SOURCE_DIR) + "/assets");
+  RenderPipeline::Of(tw.world()).SetScreenSize(320, 180);
+  tw.Step(1);
+  int rc = Testing::RunInChild([&] {
+    Testing::TestWorld child;
+    Testing::BuildDemoScene(child.world(), std::string(BRAWLER_SOURCE_DIR) + "/assets");
+    WindowSettings ws;
+    ws.width = 320;
+    ws.height = 180;
+    ws.vSync = false;
+    ws.targetFrameRate = 0;
+    auto window = Window::Create(child.world(), ws);
+    if (!window) return 3;
+    child.Step(2);
+    RenderPipeline::Of(child.world()).RequestScreenshot(path);
+    child.Step(1);
+    return 0;
+  });
+  if (rc == 3) GTEST_SKIP() << "no OpenGL 3.3 context under Xvfb";
+  ASSERT_EQ(rc, 0);
+  auto img = Texture2D::Load(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width(), 320);
+  ASSERT_EQ(img->height(), 180);
+
+  // Screen points are from the bottom-left; image rows from the top.
+  auto at = [&](Vector3 screen) { return img->GetPixel(static_cast<int>(screen.x), 179 - static_cast<int>(screen.y)); };
+  Camera& cam = *demo.camera;
+  EXPECT_TRUE(Near(img->GetPixel(300, 3), cam.backgroundColor)) << "sky " << Str(img->GetPixel(300, 3));
+  Color floor = at(cam.WorldToScreenPoint({0.5f, 0, -2.5f}));
+  EXPECT_TRUE(Near(floor, {0.35f, 0.35f, 0.38f, 1})) << "floor " << Str(floor);
+  // The red fighter's torso: 21 px down its 48 px sprite, 1.5x scale, pivot at its feet.
+  SpriteRenderer* red = demo.fighters[0];
+  Vector3 torso = red->transform()->position() + Vector3(0, (48 - 21) / 32.f * 1.5f, 0);
+  Color body = at(cam.WorldToScreenPoint(torso));
+  EXPECT_TRUE(Near(body, {220 / 255.f, 40 / 255.f, 40 / 255.f, 1})) << "fighter " << Str(body);
+  // The panel: 40 canvas units in from the top-left, 240x120, canvas scaled 180/720.
+  Color panel = img->GetPixel(static_cast<int>((40 + 120) * 0.25f), static_cast<int>((40 + 60) * 0.25f));
+  EXPECT_TRUE(Near(panel, {1, 0, 1, 1})) << "panel " << Str(panel);
+  // The label drew some bright text pixels in its band.
+  int bright = 0;
+  for (int y = 50; y < 70; ++y)
+    for (int xx = 100; xx < 220; ++xx)
+      if (img->GetPixel(xx, y).r > 0.8f && img->GetPixel(xx, y).g > 0.6f) ++bright;
+  EXPECT_GT(bright, 20);
+}
