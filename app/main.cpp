@@ -13,6 +13,7 @@
 #include "engine/scene/World.h"
 #include "engine/testing/DemoScene.h"
 #include "engine/window/Window.h"
+#include "engine/storage/DataFolder.h"
 
 namespace {
 bool DisplayAvailable() {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   Engine::AssetDatabase::SetDefaultRoot(opt.assetsDir.empty() ? Engine::AssetDatabase::FindRootNear(exe)
                                                               : std::filesystem::path(opt.assetsDir));
   Engine::Log::Info("Assets from {}", Engine::AssetDatabase::DefaultRoot().string());
+  if (!opt.dataDir.empty()) Engine::DataFolder::SetOverride(opt.dataDir);
 
   Engine::WorldSettings settings;
   settings.headless = opt.headless;
