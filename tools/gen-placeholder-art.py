@@ -49,11 +49,11 @@ def main(out):
         for y in range(h):
             for x in range(w):
                 sheet[y][i * w + x] = f[y][x]
-        sprites.append({"name": "fighter_" + name, "x": i * w, "y": 0, "w": w, "h": h, "pivot": [0.5, 0.0]})
+        sprites.append({"name": "fighter_" + name, "rect": [i * w, 0, w, h], "pivot": [0.5, 0.0]})
     write_png(os.path.join(out, "fighters.png"), w * len(colours), h, [sum(r, ()) for r in sheet])
     with open(os.path.join(out, "fighters.json"), "w") as f:
-        json.dump({"name": "fighters", "texture": "fighters.png", "pixelsPerUnit": 32, "filter": "point",
-                   "sprites": sprites}, f, indent=2)
+        json.dump({"type": "Engine.SpriteAtlas", "name": "fighters", "texture": "tests/render/fighters.png",
+                   "pixelsPerUnit": 32, "sprites": sprites}, f, indent=2)
         f.write("\n")
 
     # Button icons: a filled circle per face button.
@@ -67,10 +67,11 @@ def main(out):
                 d = (x - s / 2 + 0.5) ** 2 + (y - s / 2 + 0.5) ** 2
                 if d <= (s / 2 - 1) ** 2:
                     sheet[y][i * s + x] = c + (255,)
-        entries.append({"name": name, "x": i * s, "y": 0, "w": s, "h": s})
+        entries.append({"name": name, "rect": [i * s, 0, s, s]})
     write_png(os.path.join(out, "icons.png"), s * len(icons), s, [sum(r, ()) for r in sheet])
     with open(os.path.join(out, "icons.json"), "w") as f:
-        json.dump({"name": "icons", "texture": "icons.png", "pixelsPerUnit": 32, "sprites": entries}, f, indent=2)
+        json.dump({"type": "Engine.SpriteAtlas", "name": "icons", "texture": "tests/render/icons.png",
+                   "pixelsPerUnit": 32, "sprites": entries}, f, indent=2)
         f.write("\n")
 
 

@@ -1,6 +1,7 @@
 #pragma once
 // One draw handed to the render device. Pointers are valid for the duration of the call only.
 #include <cstdint>
+#include <memory>
 
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
@@ -9,7 +10,7 @@
 namespace Engine {
 
 class Material;
-class Texture2D;
+class Texture;
 
 enum class StencilMode { None, WriteMask, InsideMask, OutsideMask };
 
@@ -19,7 +20,7 @@ struct DrawItem {
   const uint32_t* indices = nullptr;
   uint32_t indexCount = 0;
   const Material* material = nullptr;  // none: the built-in unlit program
-  const Texture2D* texture = nullptr;  // "_MainTex" of this draw (sprite or glyph texture)
+  std::shared_ptr<Texture> texture;  // "_MainTex" of this draw (sprite or glyph texture)
   Matrix4x4 model;
   bool transparent = true;
   bool depthTest = true;

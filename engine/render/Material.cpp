@@ -56,8 +56,8 @@ Matrix4x4 Material::GetMatrix(int id) const {
   if (auto* v = Find<Matrix4x4>(props_, id)) return *v;
   return Matrix4x4::identity();
 }
-std::shared_ptr<Texture2D> Material::GetTexture(int id) const {
-  if (auto* v = Find<std::shared_ptr<Texture2D>>(props_, id)) return *v;
+std::shared_ptr<Texture> Material::GetTexture(int id) const {
+  if (auto* v = Find<std::shared_ptr<Texture>>(props_, id)) return *v;
   return nullptr;
 }
 

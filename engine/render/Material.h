@@ -12,11 +12,11 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector4.h"
 #include "engine/render/Shader.h"
-#include "engine/render/Texture2D.h"
+#include "engine/assets/Texture.h"
 
 namespace Engine {
 
-using MaterialValue = std::variant<float, int, Color, Vector4, Matrix4x4, std::shared_ptr<Texture2D>>;
+using MaterialValue = std::variant<float, int, Color, Vector4, Matrix4x4, std::shared_ptr<Texture>>;
 
 class Material {
  public:
@@ -34,13 +34,13 @@ class Material {
   void SetColor(int id, Color v) { Set(id, v); }
   void SetVector(int id, Vector4 v) { Set(id, v); }
   void SetMatrix(int id, const Matrix4x4& v) { Set(id, v); }
-  void SetTexture(int id, std::shared_ptr<Texture2D> t) { Set(id, std::move(t)); }
+  void SetTexture(int id, std::shared_ptr<Texture> t) { Set(id, std::move(t)); }
   void SetFloat(std::string_view n, float v) { SetFloat(Shader::PropertyToID(n), v); }
   void SetInt(std::string_view n, int v) { SetInt(Shader::PropertyToID(n), v); }
   void SetColor(std::string_view n, Color v) { SetColor(Shader::PropertyToID(n), v); }
   void SetVector(std::string_view n, Vector4 v) { SetVector(Shader::PropertyToID(n), v); }
   void SetMatrix(std::string_view n, const Matrix4x4& v) { SetMatrix(Shader::PropertyToID(n), v); }
-  void SetTexture(std::string_view n, std::shared_ptr<Texture2D> t) { SetTexture(Shader::PropertyToID(n), std::move(t)); }
+  void SetTexture(std::string_view n, std::shared_ptr<Texture> t) { SetTexture(Shader::PropertyToID(n), std::move(t)); }
 
   /// Readers give 0 / clear / zero / identity / none for a missing property or another type.
   float GetFloat(int id) const;
@@ -48,13 +48,13 @@ class Material {
   Color GetColor(int id) const;
   Vector4 GetVector(int id) const;
   Matrix4x4 GetMatrix(int id) const;
-  std::shared_ptr<Texture2D> GetTexture(int id) const;
+  std::shared_ptr<Texture> GetTexture(int id) const;
   float GetFloat(std::string_view n) const { return GetFloat(Shader::PropertyToID(n)); }
   int GetInt(std::string_view n) const { return GetInt(Shader::PropertyToID(n)); }
   Color GetColor(std::string_view n) const { return GetColor(Shader::PropertyToID(n)); }
   Vector4 GetVector(std::string_view n) const { return GetVector(Shader::PropertyToID(n)); }
   Matrix4x4 GetMatrix(std::string_view n) const { return GetMatrix(Shader::PropertyToID(n)); }
-  std::shared_ptr<Texture2D> GetTexture(std::string_view n) const { return GetTexture(Shader::PropertyToID(n)); }
+  std::shared_ptr<Texture> GetTexture(std::string_view n) const { return GetTexture(Shader::PropertyToID(n)); }
   bool HasProperty(int id) const { return props_.count(id) != 0; }
   bool HasProperty(std::string_view n) const { return HasProperty(Shader::PropertyToID(n)); }
 
@@ -62,8 +62,8 @@ class Material {
   Color color() const;
   void SetColor(Color c) { SetColor(ColorId(), c); }
   /// "_MainTex".
-  std::shared_ptr<Texture2D> mainTexture() const { return GetTexture(MainTexId()); }
-  void SetMainTexture(std::shared_ptr<Texture2D> t) { SetTexture(MainTexId(), std::move(t)); }
+  std::shared_ptr<Texture> mainTexture() const { return GetTexture(MainTexId()); }
+  void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture(MainTexId(), std::move(t)); }
 
   void EnableKeyword(std::string_view k);
   void DisableKeyword(std::string_view k);

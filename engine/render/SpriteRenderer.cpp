@@ -24,7 +24,7 @@ SpriteRenderer::SpriteRenderer() { sharedMaterial_ = Material::Create("Sprite-De
 
 std::array<Vector2, 4> SpriteRenderer::LocalCorners() const {
   if (!sprite_) return {};
-  auto v = sprite_->vertices();
+  auto v = SpriteCorners(*sprite_);
   if (flipX)
     for (auto& p : v) p.x = -p.x;
   if (flipY)
@@ -40,13 +40,13 @@ Bounds SpriteRenderer::bounds() const {
 bool SpriteRenderer::BuildDraw(DrawItem& out) {
   if (!sprite_ || !sprite_->texture) return false;
   // Flipping mirrors positions and keeps uvs, so winding changes; sprites draw both sides.
-  FillQuad(verts_, LocalCorners(), sprite_->uv(), color);
+  FillQuad(verts_, LocalCorners(), SpriteUVs(*sprite_), color);
   out.vertices = verts_;
   out.vertexCount = 4;
   out.indices = kQuadIndices;
   out.indexCount = 6;
   out.material = drawMaterial();
-  out.texture = sprite_->texture.get();
+  out.texture = sprite_->texture;
   out.model = transform()->localToWorldMatrix();
   out.transparent = IsTransparent();
   out.stencil = maskInteraction == SpriteMaskInteraction::VisibleInsideMask    ? StencilMode::InsideMask
@@ -57,18 +57,18 @@ bool SpriteRenderer::BuildDraw(DrawItem& out) {
 
 Bounds SpriteMask::bounds() const {
   if (!sprite) return Bounds(transform()->position(), Vector3::zero());
-  return WorldBounds(transform(), sprite->vertices());
+  return WorldBounds(transform(), SpriteCorners(*sprite));
 }
 
 bool SpriteMask::BuildDraw(DrawItem& out) {
   if (!sprite || !sprite->texture) return false;
-  FillQuad(verts_, sprite->vertices(), sprite->uv(), Color(1, 1, 1, alphaCutoff));
+  FillQuad(verts_, SpriteCorners(*sprite), SpriteUVs(*sprite), Color(1, 1, 1, alphaCutoff));
   out.vertices = verts_;
   out.vertexCount = 4;
   out.indices = kQuadIndices;
   out.indexCount = 6;
   out.material = nullptr;
-  out.texture = sprite->texture.get();
+  out.texture = sprite->texture;
   out.model = transform()->localToWorldMatrix();
   out.stencil = StencilMode::WriteMask;
   return true;

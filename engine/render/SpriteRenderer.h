@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
+#include "engine/assets/Sprite.h"
+#include "engine/render/SpriteGeometry.h"
 
 namespace Engine {
 

@@ -1,8 +1,9 @@
 #include "engine/testing/DemoScene.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/SpriteAtlas.h"
+#include "engine/assets/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -36,7 +37,9 @@ DemoScene BuildDemoScene(World& world, const std::string& assetsDir) {
   d.floor = floor->AddComponent<MeshRenderer>();
   d.floor->material()->SetColor(Color(0.35f, 0.35f, 0.38f, 1));
 
-  auto atlas = SpriteAtlas::Load(assetsDir + "/tests/render/fighters.json");
+  auto& db = AssetDatabase::Of(world);
+  if (db.root() != std::filesystem::path(assetsDir)) db.SetRoot(assetsDir);
+  auto atlas = db.Load<SpriteAtlas>("tests/render/fighters.json");
   const char* names[] = {"fighter_red", "fighter_green", "fighter_blue", "fighter_yellow"};
   const float xs[] = {-3.f, -1.f, 1.2f, 3.2f}, zs[] = {0.f, 3.f, 1.5f, 5.f};
   for (int i = 0; i < 4; ++i) {

@@ -111,11 +111,10 @@ const Font::Page& Font::GetPage(int pixelSize) {
     if (ok || side >= 4096) break;
     side *= 2;
   }
-  auto tex = std::make_shared<Texture2D>(side, side);
-  auto& px = tex->pixels();
+  std::vector<uint8_t> px(alpha.size() * 4);
   for (size_t i = 0; i < alpha.size(); ++i) px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = 255, px[i * 4 + 3] = alpha[i];
-  tex->name = name + "@" + std::to_string(pixelSize);
-  page.texture = tex;
+  page.texture = Texture::FromPixels(side, side, std::move(px), name + "@" + std::to_string(pixelSize));
+  page.texture->pointFilter = false;
   for (size_t i = 0; i < cps.size(); ++i) {
     const stbtt_packedchar& p = packed[i];
     Glyph g;

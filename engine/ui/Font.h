@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/math/Rect.h"
-#include "engine/render/Texture2D.h"
+#include "engine/assets/Texture.h"
 
 namespace Engine {
 
@@ -20,7 +20,7 @@ class Font {
   };
   struct Page {
     int pixelSize = 0;
-    std::shared_ptr<Texture2D> texture;
+    std::shared_ptr<Texture> texture;
     std::map<uint32_t, Glyph> glyphs;
     float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
   };

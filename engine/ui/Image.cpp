@@ -10,13 +10,13 @@ namespace Engine {
 void Image::Populate(UiBatch& batch, const Rect& rectIn, float alpha, float) {
   Rect r = rectIn;
   Rect uv(0, 0, 1, 1);
-  const Texture2D* tex = nullptr;
+  std::shared_ptr<Texture> tex;
   if (sprite && sprite->texture) {
-    tex = sprite->texture.get();
-    float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
-    uv = Rect(sprite->rect.x / tw, sprite->rect.y / th, sprite->rect.width / tw, sprite->rect.height / th);
-    if (preserveAspect && sprite->rect.height > 0 && r.height > 0) {
-      float a = sprite->rect.width / sprite->rect.height;
+    tex = sprite->texture;
+    uv = sprite->uvRect();
+    Rect pr = sprite->pixelRect();
+    if (preserveAspect && pr.height > 0 && r.height > 0) {
+      float a = pr.width / pr.height;
       if (r.width / r.height > a) {
         float w = r.height * a;
         r = Rect(r.x + (r.width - w) * 0.5f, r.y, w, r.height);

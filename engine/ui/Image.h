@@ -2,7 +2,7 @@
 // A sprite (or plain colour) filling its rect; filled images show a fraction of themselves.
 #include <memory>
 
-#include "engine/render/Sprite.h"
+#include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {

@@ -1,19 +1,19 @@
 #include "engine/ui/SpriteSet.h"
 
-#include "engine/render/SpriteAtlas.h"
+#include "engine/assets/SpriteAtlas.h"
 
 namespace Engine {
 
 std::shared_ptr<SpriteSet> SpriteSet::FromAtlas(const SpriteAtlas& atlas) {
   auto s = std::make_shared<SpriteSet>();
-  s->name = atlas.name;
-  s->sprites = atlas.sprites();
+  s->name = atlas.name();
+  s->sprites = atlas.GetSprites();
   return s;
 }
 
 std::shared_ptr<Sprite> SpriteSet::Find(std::string_view n) const {
   for (auto& s : sprites)
-    if (s && s->name == n) return s;
+    if (s && s->name() == n) return s;
   for (auto& f : fallbacks)
     if (f)
       if (auto s = f->Find(n)) return s;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/Sprite.h"
+#include "engine/assets/Sprite.h"
 
 namespace Engine {
 

@@ -46,7 +46,8 @@ void Text::Shape(float pixelScale, std::vector<Item>& out) {
       Item it;
       it.sprite = spriteAsset ? (run.spriteName.empty() ? spriteAsset->At(run.spriteIndex) : spriteAsset->Find(run.spriteName)) : nullptr;
       if (!it.sprite) continue;
-      float aspect = it.sprite->rect.height > 0 ? it.sprite->rect.width / it.sprite->rect.height : 1.f;
+      Rect pr = it.sprite->pixelRect();
+      float aspect = pr.height > 0 ? pr.width / pr.height : 1.f;
       it.size = size;
       it.advance = size * aspect;
       it.color = Color(1, 1, 1, c.a);
@@ -76,7 +77,7 @@ void Text::Shape(float pixelScale, std::vector<Item>& out) {
       }
       const Font::Glyph& g = f->GetGlyph(page, cp);
       it.glyph = &g;
-      it.texture = page.texture.get();
+      it.texture = page.texture;
       it.advance = g.advance + (prev ? f->Kerning(px, prev, cp) : 0.f) + (faux ? 1.f : 0.f);
       it.space = cp == ' ' || cp == '\t';
       out.push_back(it);
@@ -147,10 +148,7 @@ void Text::Populate(UiBatch& batch, const Rect& rect, float alpha, float scale) 
       c.a *= alpha;
       if (it.sprite) {
         float h = it.size, sw = it.advance;
-        batch.AddRect(it.sprite->texture.get(), Rect(x, baseline + basePage.descent * 0.5f, sw, h),
-                      Rect(it.sprite->rect.x / it.sprite->texture->width(), it.sprite->rect.y / it.sprite->texture->height(),
-                           it.sprite->rect.width / it.sprite->texture->width(), it.sprite->rect.height / it.sprite->texture->height()),
-                      c);
+        batch.AddRect(it.sprite->texture, Rect(x, baseline + basePage.descent * 0.5f, sw, h), it.sprite->uvRect(), c);
       } else if (it.glyph && !it.space) {
         const Font::Glyph& g = *it.glyph;
         float x0 = x + g.x0, x1 = x + g.x1, yTop = baseline - g.y0, yBottom = baseline - g.y1;

@@ -45,7 +45,7 @@ class Text : public Graphic {
  private:
   struct Item {
     const Font::Glyph* glyph = nullptr;
-    const Texture2D* texture = nullptr;
+    std::shared_ptr<Texture> texture;
     std::shared_ptr<Sprite> sprite;
     float advance = 0, size = 0;
     bool bold = false, italic = false, fauxBold = false, space = false, newline = false;

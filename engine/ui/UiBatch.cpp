@@ -1,8 +1,10 @@
 #include "engine/ui/UiBatch.h"
 
+#include "engine/render/SpriteGeometry.h"
+
 namespace Engine {
 
-void UiBatch::AddQuad(const Texture2D* texture, const Vector2 (&pos)[4], const Vector2 (&uv)[4], Color color) {
+void UiBatch::AddQuad(const std::shared_ptr<Texture>& texture, const Vector2 (&pos)[4], const Vector2 (&uv)[4], Color color) {
   if (color.a <= 0.f) return;
   if (texture != texture_) Flush(), texture_ = texture;
   uint32_t base = static_cast<uint32_t>(verts_.size());
@@ -11,13 +13,13 @@ void UiBatch::AddQuad(const Texture2D* texture, const Vector2 (&pos)[4], const V
   ++quads_;
 }
 
-void UiBatch::AddRect(const Texture2D* texture, const Rect& r, const Rect& uv, Color color) {
+void UiBatch::AddRect(const std::shared_ptr<Texture>& texture, const Rect& r, const Rect& uv, Color color) {
   const Vector2 p[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
   const Vector2 t[4] = {{uv.x, uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.y}, {uv.x, uv.y}};
   AddQuad(texture, p, t, color);
 }
 
-void UiBatch::AddPolygon(const Texture2D* texture, const std::vector<Vector2>& pos, const std::vector<Vector2>& uv,
+void UiBatch::AddPolygon(const std::shared_ptr<Texture>& texture, const std::vector<Vector2>& pos, const std::vector<Vector2>& uv,
                          Color color) {
   if (color.a <= 0.f || pos.size() < 3 || uv.size() != pos.size()) return;
   if (texture != texture_) Flush(), texture_ = texture;
@@ -35,7 +37,7 @@ void UiBatch::Flush() {
   d.indices = indices_.data();
   d.indexCount = static_cast<uint32_t>(indices_.size());
   d.material = material_;
-  d.texture = texture_ ? texture_ : Texture2D::White().get();
+  d.texture = texture_ ? texture_ : WhiteTexture();
   d.transparent = true;
   d.depthTest = false;
   if (device_) device_->Draw(d);

@@ -14,10 +14,10 @@ class UiBatch {
  public:
   explicit UiBatch(RenderDevice* device, const Material* material) : device_(device), material_(material) {}
   /// Corners bottom-left, bottom-right, top-right, top-left; uv likewise.
-  void AddQuad(const Texture2D* texture, const Vector2 (&pos)[4], const Vector2 (&uv)[4], Color color);
-  void AddRect(const Texture2D* texture, const Rect& r, const Rect& uv, Color color);
+  void AddQuad(const std::shared_ptr<Texture>& texture, const Vector2 (&pos)[4], const Vector2 (&uv)[4], Color color);
+  void AddRect(const std::shared_ptr<Texture>& texture, const Rect& r, const Rect& uv, Color color);
   /// Triangle fan around pos[0] (radial fills).
-  void AddPolygon(const Texture2D* texture, const std::vector<Vector2>& pos, const std::vector<Vector2>& uv, Color color);
+  void AddPolygon(const std::shared_ptr<Texture>& texture, const std::vector<Vector2>& pos, const std::vector<Vector2>& uv, Color color);
   void Flush();
   int draws() const { return draws_; }
   int quads() const { return quads_; }
@@ -25,7 +25,7 @@ class UiBatch {
  private:
   RenderDevice* device_;
   const Material* material_;
-  const Texture2D* texture_ = nullptr;
+  std::shared_ptr<Texture> texture_;
   std::vector<Vertex> verts_;
   std::vector<uint32_t> indices_;
   int draws_ = 0, quads_ = 0;

@@ -9,7 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/SpriteGeometry.h"
+#include "engine/assets/Texture.h"
 
 namespace Engine::detail {
 namespace {
@@ -58,11 +59,14 @@ struct Program {
   uint64_t lastVersion = 0;
 };
 
+// Keyed by address; the weak owner tells a texture that died (and whose address came back for a
+// new one) from the one uploaded.
 struct GpuTexture {
   GLuint id = 0;
+  std::weak_ptr<Texture> owner;
   uint32_t version = 0;
   uint64_t lastUsed = 0;
-  FilterMode filter = FilterMode::Bilinear;
+  bool point = true;
 };
 
 GLuint Compile(GLenum type, const std::string& src, const std::string& name) {
@@ -166,12 +170,11 @@ class GlRenderDevice final : public RenderDevice {
       Color c = item.material ? item.material->color() : Color::white();
       glUniform4f(prog.color, c.r, c.g, c.b, c.a);
     }
-    const Texture2D* main = item.texture;
-    std::shared_ptr<Texture2D> matMain;
-    if (!main && item.material) matMain = item.material->mainTexture(), main = matMain.get();
-    if (!main) main = Texture2D::White().get();
+    std::shared_ptr<Texture> main = item.texture;
+    if (!main && item.material) main = item.material->mainTexture();
+    if (!main) main = WhiteTexture();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, TextureFor(*main));
+    glBindTexture(GL_TEXTURE_2D, TextureFor(main));
     glUniform1i(prog.mainTex, 0);
 
     // Render state.
@@ -296,10 +299,10 @@ class GlRenderDevice final : public RenderDevice {
             else if constexpr (std::is_same_v<T, Color>) glUniform4f(loc, v.r, v.g, v.b, v.a);
             else if constexpr (std::is_same_v<T, Vector4>) glUniform4f(loc, v.x, v.y, v.z, v.w);
             else if constexpr (std::is_same_v<T, Matrix4x4>) glUniformMatrix4fv(loc, 1, GL_FALSE, v.data());
-            else if constexpr (std::is_same_v<T, std::shared_ptr<Texture2D>>) {
+            else if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) {
               if (!v || unit >= 8) return;
               glActiveTexture(GL_TEXTURE0 + unit);
-              glBindTexture(GL_TEXTURE_2D, TextureFor(*v));
+              glBindTexture(GL_TEXTURE_2D, TextureFor(v));
               glUniform1i(loc, unit++);
             }
           },
@@ -307,31 +310,35 @@ class GlRenderDevice final : public RenderDevice {
     }
   }
 
-  GLuint TextureFor(const Texture2D& t) {
-    GpuTexture& g = textures_[t.id()];
+  GLuint TextureFor(const std::shared_ptr<Texture>& tp) {
+    const Texture& t = *tp;
+    GpuTexture& g = textures_[&t];
     g.lastUsed = frame_;
-    if (g.id && g.version == t.version() && g.filter == t.filterMode) return g.id;
-    bool fresh = !g.id;
-    if (fresh) glGenTextures(1, &g.id);
+    bool same = !g.owner.expired() && g.owner.lock() == tp;
+    if (g.id && same && g.version == t.version() && g.point == t.pointFilter) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    g.owner = tp;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLint filter = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    GLint filter = t.pointFilter ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    GLint wrap = t.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    static const uint8_t kClear[4] = {0, 0, 0, 0};
+    bool empty = t.width() <= 0 || t.height() <= 0 || t.pixels().empty();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, empty ? 1 : t.width(), empty ? 1 : t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 empty ? kClear : t.pixels().data());
     g.version = t.version();
-    g.filter = t.filterMode;
+    g.point = t.pointFilter;
     return g.id;
   }
 
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   Program builtin_;
   std::unordered_map<std::string, Program> programs_;
-  std::unordered_map<uint64_t, GpuTexture> textures_;
+  std::unordered_map<const Texture*, GpuTexture> textures_;
   Matrix4x4 view_, proj_;
   int width_ = 1, height_ = 1;
   uint64_t frame_ = 0;

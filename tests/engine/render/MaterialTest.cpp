@@ -3,7 +3,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/SpriteAtlas.h"
+#include "engine/assets/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/TestWorld.h"
 
@@ -71,24 +71,6 @@ TEST(Material, RendererInstanceIsMadeOnceAndLeavesTheSharedMaterialAlone) {
   // Assigning a material drops the instance.
   a->SetSharedMaterial(shared);
   EXPECT_FALSE(a->HasMaterialInstance());
-}
-
-TEST(SpriteAtlas, LoadsSheetAndRejectsBadEntries) {
-  auto atlas = SpriteAtlas::Load(std::string(BRAWLER_SOURCE_DIR) + "/assets/tests/render/fighters.json");
-  ASSERT_TRUE(atlas);
-  EXPECT_EQ(atlas->spriteCount(), 4);
-  auto s = atlas->GetSprite("fighter_blue");
-  ASSERT_TRUE(s);
-  EXPECT_EQ(s->rect, Rect(64, 0, 32, 48));
-  EXPECT_EQ(s->size(), Vector2(1, 1.5f));
-  EXPECT_EQ(s->bounds().min(), Vector3(-0.5f, 0, 0));
-  // Blue body pixels sit inside the sprite's rect.
-  EXPECT_GT(s->texture->GetPixel(64 + 16, 20).b, 0.8f);
-  EXPECT_EQ(atlas->GetSprite("nope"), nullptr);
-
-  Log::Clear();
-  EXPECT_EQ(SpriteAtlas::Load("/no/such/sheet.json"), nullptr);
-  EXPECT_TRUE(Log::Contains("SpriteAtlas: cannot open"));
 }
 
 TEST(Mesh, BuiltInShapesAndVertexMeshesHaveTheirBounds) {

@@ -13,7 +13,7 @@ using namespace Engine;
 namespace {
 struct RenderPipelineTest : ::testing::Test {
   Testing::TestWorld tw;
-  std::shared_ptr<Sprite> sprite = Sprite::Create(std::make_shared<Texture2D>(32, 32, Color::white()), {}, {0.5f, 0.5f}, 32);
+  std::shared_ptr<Sprite> sprite = Sprite::Create(Texture::FromPixels(32, 32, std::vector<uint8_t>(32 * 32 * 4, 255)), {}, {0.5f, 0.5f}, 32);
   Camera* cam = nullptr;
   void SetUp() override {
     Shader::SetSearchPath(std::string(BRAWLER_SOURCE_DIR) + "/assets/shaders");
@@ -117,7 +117,7 @@ TEST_F(RenderPipelineTest, CameraMapsWorldScreenAndViewportBothWays) {
 }
 
 TEST_F(RenderPipelineTest, SpriteBoundsFollowPivotFlipAndTransform) {
-  auto s = Sprite::Create(std::make_shared<Texture2D>(64, 32), {}, {0.f, 0.f}, 32);
+  auto s = Sprite::Create(Texture::FromPixels(64, 32, std::vector<uint8_t>(64 * 32 * 4, 255)), {}, {0.f, 0.f}, 32);
   auto* sr = AddSprite("s", {1, 2, 3});
   sr->SetSprite(s);
   sr->transform()->SetLocalScale({2, 1, 1});

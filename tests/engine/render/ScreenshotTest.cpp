@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/Texture2D.h"
+#include "engine/assets/Texture.h"
 #include "engine/testing/DemoScene.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/Xvfb.h"
@@ -49,9 +49,10 @@ TEST(Screenshot, DemoStageHasExpectedColoursAtKnownPoints) {
   });
   if (rc == 3) GTEST_SKIP() << "no OpenGL 3.3 context under Xvfb";
   ASSERT_EQ(rc, 0);
-  auto img = Texture2D::Load(path);
+  auto img = std::make_shared<Texture>();
+  bool loaded = img->LoadImageFile(path, "screenshot");
   std::remove(path.c_str());
-  ASSERT_TRUE(img);
+  ASSERT_TRUE(loaded);
   ASSERT_EQ(img->width(), 320);
   ASSERT_EQ(img->height(), 180);
 
