@@ -1,0 +1,25 @@
+#include "game/core/StageChangeRegistry.h"
+
+namespace Core {
+
+ENGINE_REGISTER_CLASS(StageChangeRegistry, "Core.StageChangeRegistry");
+ENGINE_REGISTER_CLASS(OnMenuLoadedCaller, "Core.OnMenuLoadedCaller");
+ENGINE_REGISTER_CLASS(StageChangeEditorEvent, "Core.StageChangeEditorEvent");
+
+void OnMenuLoadedCaller::Start() {
+  if (auto* r = StageChangeRegistry::Instance()) r->OnMenuLoadedInvoke();
+}
+
+void StageChangeEditorEvent::Awake() {
+  if (auto* r = StageChangeRegistry::Instance())
+  {
+    // The registration outlives this component (it is never removed), so it holds a handle.
+    Engine::Ref<StageChangeEditorEvent> self(this);
+    r->RegisterOnStageStart(Engine::Callback<>::Lambda(this, [self] {
+                              if (auto* e = self.Get()) e->Raise();
+                            }, "Raise"),
+                            order);
+  }
+}
+
+}  // namespace Core

@@ -1,0 +1,26 @@
+#pragma once
+// The kind of controller the player last used, and its change event. The controller-icon
+// handler of the interface sets it; components here only read and subscribe.
+#include "game/core/types/ActionEventHandler.h"
+
+namespace Core {
+
+enum class ControllerType { None, Keyboard, Xbox, PS4, PS5, Switch, SteamDeck, SwitchSingle, Mobile };
+
+struct ControllerTypeSource {
+  static ControllerType& Current() {
+    static ControllerType current = ControllerType::None;
+    return current;
+  }
+  static Types::ActionEventHandler<ControllerType>& OnControllerTypeChanged() {
+    static Types::ActionEventHandler<ControllerType> handler;
+    return handler;
+  }
+  /// Sets the type and raises the change.
+  static void Set(ControllerType t) {
+    Current() = t;
+    OnControllerTypeChanged().Invoke(t);
+  }
+};
+
+}  // namespace Core
