@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/character/CharacterServices.h"
+
 namespace Core::Character {
 
 float BaseCharacterPlaystyleSO::GetAttackHeight(AttackPos pos) const {
@@ -20,4 +22,20 @@ void BaseCharacterPlaystyleSO::OnValidate() {
   OnValidateEvent.Invoke();
 }
 
+}  // namespace Core::Character
+
+namespace Core::Character {
+
+void BossCharacterPlaystyleSO::MinionSpawn::Spawn(IMinionSpawner& spawner) const {
+  if (!minion) return;
+  const float cameraX = spawner.CameraX();
+  for (const Engine::Vector3& p : spawnPositions) spawner.SpawnEnemy(*minion, {cameraX + p.x, p.y, p.z - 5}, spawnVariant);
+}
+
+}  // namespace Core::Character
+
+namespace Core::Character {
+void BossCharacterPlaystyleSO::MinionSpawn::Spawn() const {
+  if (CharacterServices::minionSpawner) Spawn(*CharacterServices::minionSpawner);
+}
 }  // namespace Core::Character

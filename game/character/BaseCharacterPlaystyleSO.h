@@ -7,17 +7,12 @@
 #include "engine/core/Multicast.h"
 #include "engine/math/Vector3.h"
 #include "game/character/CharacterEnums.h"
+#include "game/character/CharacterTypeSO.h"
 #include "game/character/ChargeAccessor.h"
+#include "game/character/DataAssetBase.h"
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/PlayerCharacterStats.h"
 
-namespace Ombrak {
-/// A character-type key (co-op partners, unlocks); only its identity matters.
-class CharacterTypeSO : public Engine::Reflected {
- public:
-  std::string name;
-};
-}  // namespace Ombrak
 
 namespace Core {
 struct CharacterAudioConfiguration {
@@ -36,9 +31,8 @@ struct AttackHeight {
   float height = 0;
 };
 
-class BaseCharacterPlaystyleSO : public Engine::Reflected {
+class BaseCharacterPlaystyleSO : public DataAssetBase {
  public:
-  std::string name;
   std::shared_ptr<Ombrak::CharacterTypeSO> CharacterType;
   Core::Character::CharacterName CharacterName = CharacterName::None;
   Core::Character::SetCharacter SetCharacter = SetCharacter::NormalEnemy;
@@ -81,6 +75,40 @@ class EnemyCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
   EnemyCharacterStats myStats;
   BaseCharacterStats& Stats() override { return myStats; }
   const BaseCharacterStats& Stats() const override { return myStats; }
+};
+
+enum class SpawnVariants {
+  Default = 0,
+  Instant = 1,
+  Cape = 2,
+  JumpIn = 3,
+  FromGround = 4,
+  LayingOnTheGround = 5,
+  GhoulCoffin = 6,
+  SpawnBossFromDeathForm = 7,
+};
+
+/// Spawns enemies for the boss playstyle's minion call (the character spawner implements it).
+class IMinionSpawner {
+ public:
+  virtual ~IMinionSpawner() = default;
+  /// The camera rig's x position.
+  virtual float CameraX() const = 0;
+  virtual void SpawnEnemy(const CharacterSO& character, Engine::Vector3 position, SpawnVariants variant) = 0;
+};
+
+class BossCharacterPlaystyleSO : public EnemyCharacterPlaystyleSO {
+ public:
+  struct MinionSpawn {
+    std::shared_ptr<CharacterSO> minion;
+    SpawnVariants spawnVariant = SpawnVariants::Default;
+    std::vector<Engine::Vector3> spawnPositions;
+    /// One minion per position, offset from the camera's x (read once) and 5 back in depth.
+    void Spawn(IMinionSpawner& spawner) const;
+    /// Through the installed character spawner; nothing without one.
+    void Spawn() const;
+  };
+  MinionSpawn minionSpawn;
 };
 
 }  // namespace Core::Character

@@ -4,12 +4,14 @@
 // manager installs itself here while it exists; an empty slot means "no such manager".
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math/Vector3.h"
 
 namespace Engine {
 class Component;
+class GameObject;
 }
 
 namespace Core::Character {
@@ -17,6 +19,7 @@ namespace Core::Character {
 class BaseCharacterPlaystyleSO;
 class IAttack;
 class TeamCollection;
+class IMinionSpawner;
 
 struct CoopDifficultyValues {
   int PlayerCount = 0;
@@ -107,6 +110,9 @@ struct CharacterServices {
   static inline IGameService* game = nullptr;
   static inline IPathService* pathfinding = nullptr;
   static inline IStageStartList* stageStart = nullptr;
+  static inline IMinionSpawner* minionSpawner = nullptr;
+  /// Shader name of the first sprite renderer's shared material in a template (the renderer's).
+  static inline std::function<std::string(const Engine::GameObject&)> FirstSpriteShaderName;
 
   /// Bonus-game and camera switches read by the character core.
   static inline bool WhackAMoleMode = false;
@@ -124,6 +130,8 @@ struct CharacterServices {
     game = nullptr;
     pathfinding = nullptr;
     stageStart = nullptr;
+    minionSpawner = nullptr;
+    FirstSpriteShaderName = nullptr;
     WhackAMoleMode = false;
     ZombieBowling = false;
     MirrorCameraEnabled = nullptr;

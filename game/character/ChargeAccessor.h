@@ -2,12 +2,12 @@
 // Which buffered move keeps an aura charge going, and the charge-to-dizzy sources built on it.
 #include <memory>
 
-#include "engine/core/Reflected.h"
+#include "game/character/DataAssetBase.h"
 #include "game/character/MoveValue.h"
 
 namespace Core::Character {
 
-class ChargeAccessor : public Engine::Reflected {
+class ChargeAccessor : public DataAssetBase {
  public:
   virtual bool IsValid(const IMoveValue* move) const = 0;
   virtual MoveValuePtr MoveValue() const = 0;
@@ -28,7 +28,7 @@ class ChargeBoolAccessor : public ChargeAccessor {
   bool BlocksRunning() const override { return blocksRunning; }
 };
 
-class StunSource : public Engine::Reflected {
+class StunSource : public DataAssetBase {
  public:
   std::shared_ptr<ChargeAccessor> charge;
   float chargeTimeUntilBecomesDizzy = 3;

@@ -1,0 +1,43 @@
+#include "game/character/CharacterSO.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "game/character/CharacterSelectSO.h"
+#include "game/character/CharacterServices.h"
+
+namespace Core::Character {
+
+ENGINE_REGISTER_CLASS(CharacterBehaviour, "Core.Character.CharacterBehaviour");
+
+std::shared_ptr<CharacterBehaviour> CharacterSO::CopyCharacterBehaviour() {
+  characterBehaviour.reset();
+  if (!Engine::ClassRegistry::IsA<CharacterBehaviour>(character)) {
+    Engine::Log::Error("Character \"{}\": \"{}\" is not a character behaviour class", name(), character);
+    return nullptr;
+  }
+  characterBehaviour = Engine::ClassRegistry::Create<CharacterBehaviour>(character);
+  return characterBehaviour;
+}
+
+bool CharacterSO::IsImprovedShader() const {
+  const Engine::GameObject* t = reference.Get();
+  if (!t || !CharacterServices::FirstSpriteShaderName) return false;
+  return CharacterServices::FirstSpriteShaderName(*t) == ImprovedShaderName;
+}
+
+CharacterSelection CharacterSelectSO::GetCurrentSelection(int slotID) const {
+  const CharacterSelection fallback = character.empty() ? CharacterSelection{} : character.front();
+  if (slotID < 0 || slotID >= SlotCount) return fallback;
+  const CharacterSelection& chosen = currentSelection[slotID];
+  return chosen.characterVariant ? chosen : fallback;
+}
+
+void CharacterSelectSO::SetCurrentSelection(int slotID, CharacterSelection selection) {
+  if (slotID < 0 || slotID >= SlotCount) {
+    Engine::Log::Error("Character selection \"{}\": slot {} does not exist", name(), slotID);
+    return;
+  }
+  currentSelection[slotID] = std::move(selection);
+}
+
+}  // namespace Core::Character

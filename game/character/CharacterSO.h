@@ -1,0 +1,60 @@
+#pragma once
+// A character as designers describe it: its pooled template, animators to stream, playstyle,
+// portraits, palette variants and the class of its behaviour.
+#include <memory>
+#include <string>
+
+#include "engine/math/Vector3.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "game/character/BaseCharacterPlaystyleSO.h"
+#include "game/character/CharacterBehaviour.h"
+#include "game/character/DataAssetBase.h"
+
+namespace Core::Character {
+
+class CharacterSO : public DataAssetBase {
+ public:
+  /// The shader name IsImprovedShader looks for.
+  static constexpr const char* ImprovedShaderName = "Sprites/CustomLightsImproved";
+  static constexpr const char* DefaultBehaviourClass = "Core.Character.CharacterBehaviour";
+
+  Engine::Ref<Engine::GameObject> reference;
+  std::string UsedAnimator;        // streamed animator controller address
+  std::string DependencyAnimator;  // a second controller loaded with it
+  Engine::Ref<Engine::GameObject> itemPrefab;
+  std::shared_ptr<BaseCharacterPlaystyleSO> playstyle;
+  std::string portrait;
+  std::string dialoguePortrait;
+  std::string colorVariants;
+  bool delayedJump = false;
+  std::shared_ptr<CharacterBehaviour> characterBehaviour;
+  /// Class name of the behaviour, looked up in the class registry; never loaded as code.
+  std::string character = DefaultBehaviourClass;
+  std::string firstFrame;
+  Engine::Vector3 spriteOffset;
+
+  Engine::GameObject* PoolableGameObject() const { return reference.Get(); }
+  bool Allowed() const { return true; }
+  bool DelayedJump() const { return delayedJump; }
+  /// A new behaviour of the class named by `character`; none (and a log line) when that name
+  /// is no registered behaviour class.
+  std::shared_ptr<CharacterBehaviour> CopyCharacterBehaviour();
+  bool IsImprovedShader() const;
+  void OnValidate() {}
+};
+
+/// One colour variant of a selection entry.
+struct CharacterSelection {
+  std::string characterVariantName;
+  std::shared_ptr<CharacterSO> characterVariant;
+  bool IsImprovedShader() const { return characterVariant && characterVariant->IsImprovedShader(); }
+};
+
+/// An object list of characters.
+class CharacterList : public DataAssetBase {
+ public:
+  std::vector<std::shared_ptr<CharacterSO>> list;
+};
+
+}  // namespace Core::Character

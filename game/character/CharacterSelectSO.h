@@ -1,0 +1,58 @@
+#pragma once
+// One entry of the character selection screens: its colour variants and each slot's choice.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/UnlockableModule.h"
+
+namespace Core::Character {
+
+class CharacterSelectSO : public DataAssetBase {
+ public:
+  static constexpr int SlotCount = 4;
+
+  std::vector<CharacterSelection> character;
+  ::UnlockableModule unlockableModule;
+  std::string characterName;
+  std::string menuPortrait;
+  std::string menuBackground;
+  Engine::Vector2 menuBackgroundOffset;
+  std::string gameplayPortrait;
+  std::string atlasToLoad;
+  std::string atlasName;
+  std::string animator;
+  std::vector<Engine::Color> defaultColors;
+  int characterReadyVoiceOver = 0;
+  float yPosition = 0;
+  Engine::Vector3 characterSelectionScale{60, 60, 60};
+  int moveCount = 30;
+  std::array<CharacterSelection, SlotCount> currentSelection{};
+
+  const std::string& GameplayPortrait() const { return gameplayPortrait; }
+  const ::UnlockableModule& Unlockable() const { return unlockableModule; }
+  const std::vector<CharacterSelection>& CharacterVariant() const { return character; }
+  const std::string& CharacterName() const { return characterName; }
+  float YPosition() const { return yPosition; }
+  const std::vector<Engine::Color>& DefaultColors() const { return defaultColors; }
+  const std::string& AtlasToLoad() const { return atlasToLoad; }
+  const std::string& AtlasName() const { return atlasName; }
+  const std::string& Animator() const { return animator; }
+  Engine::Vector3 CharacterSelectionScale() const { return characterSelectionScale; }
+  int CharacterReadyVoiceOver() const { return characterReadyVoiceOver; }
+  const std::string& MenuPortrait() const { return menuPortrait; }
+  const std::string& MenuBackground() const { return menuBackground; }
+  Engine::Vector2 MenuBackgroundOffset() const { return menuBackgroundOffset; }
+  int MoveCount() const { return moveCount; }
+
+  /// The slot's choice, or the first variant when the slot has none (or an unknown slot id).
+  CharacterSelection GetCurrentSelection(int slotID) const;
+  /// Ignored, with a log line, for slot ids outside 0 to 3.
+  void SetCurrentSelection(int slotID, CharacterSelection selection);
+};
+
+}  // namespace Core::Character
