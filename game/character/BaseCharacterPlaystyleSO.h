@@ -6,10 +6,11 @@
 
 #include "engine/core/Multicast.h"
 #include "engine/math/Vector3.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "game/character/CharacterEnums.h"
 #include "game/character/CharacterTypeSO.h"
 #include "game/character/ChargeAccessor.h"
-#include "game/character/DataAssetBase.h"
+#include "engine/assets/DataAsset.h"
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/PlayerCharacterStats.h"
 
@@ -18,6 +19,10 @@ namespace Core {
 struct CharacterAudioConfiguration {
   float volumeMultiplier = 1;
   CharacterAudioType audioType = CharacterAudioType::Default;
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("volumeMultiplier", volumeMultiplier);
+    v.Field("audioType", audioType);
+  }
 };
 }  // namespace Core
 
@@ -29,9 +34,13 @@ class CharacterSO;
 struct AttackHeight {
   AttackPos attackPos = AttackPos::Head;
   float height = 0;
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("attackPos", attackPos);
+    v.Field("height", height);
+  }
 };
 
-class BaseCharacterPlaystyleSO : public DataAssetBase {
+class BaseCharacterPlaystyleSO : public Engine::DataAsset {
  public:
   std::shared_ptr<Ombrak::CharacterTypeSO> CharacterType;
   Core::Character::CharacterName CharacterName = CharacterName::None;
@@ -61,6 +70,8 @@ class BaseCharacterPlaystyleSO : public DataAssetBase {
   float GetAttackHeight(AttackPos pos) const;
   /// Adds a zero-height entry for every body position still missing, then raises OnValidateEvent.
   void OnValidate();
+  void VisitFields(Engine::FieldVisitor& v) override;
+  void OnLoaded() override;
 };
 
 class PlayerCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
@@ -68,6 +79,10 @@ class PlayerCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
   PlayerCharacterStats myStats;
   BaseCharacterStats& Stats() override { return myStats; }
   const BaseCharacterStats& Stats() const override { return myStats; }
+  void VisitFields(Engine::FieldVisitor& v) override {
+    BaseCharacterPlaystyleSO::VisitFields(v);
+    v.Field("myStats", myStats);
+  }
 };
 
 class EnemyCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
@@ -75,6 +90,10 @@ class EnemyCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
   EnemyCharacterStats myStats;
   BaseCharacterStats& Stats() override { return myStats; }
   const BaseCharacterStats& Stats() const override { return myStats; }
+  void VisitFields(Engine::FieldVisitor& v) override {
+    BaseCharacterPlaystyleSO::VisitFields(v);
+    v.Field("myStats", myStats);
+  }
 };
 
 enum class SpawnVariants {
@@ -87,6 +106,8 @@ enum class SpawnVariants {
   GhoulCoffin = 6,
   SpawnBossFromDeathForm = 7,
 };
+ENGINE_ENUM_NAMES(SpawnVariants, {"Default", 0}, {"Instant", 1}, {"Cape", 2}, {"JumpIn", 3}, {"FromGround", 4},
+                  {"LayingOnTheGround", 5}, {"GhoulCoffin", 6}, {"SpawnBossFromDeathForm", 7})
 
 /// Spawns enemies for the boss playstyle's minion call (the character spawner implements it).
 class IMinionSpawner {
@@ -107,8 +128,13 @@ class BossCharacterPlaystyleSO : public EnemyCharacterPlaystyleSO {
     void Spawn(IMinionSpawner& spawner) const;
     /// Through the installed character spawner; nothing without one.
     void Spawn() const;
+    void VisitFields(Engine::FieldVisitor& v);
   };
   MinionSpawn minionSpawn;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    EnemyCharacterPlaystyleSO::VisitFields(v);
+    v.Field("minionSpawn", minionSpawn);
+  }
 };
 
 }  // namespace Core::Character

@@ -7,6 +7,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Ref.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "game/character/IAttack.h"
 #include "game/character/IUnit.h"
 
@@ -37,6 +38,12 @@ class BaseCharacterStats {
     float gravity = 1;
     /// Knock-back away from the attacker: x turns negative when the attacker stands to the right.
     ConstantSpeedSettings GetSpeedInstance(const IUnit* attacker, const IUnit& defender) const;
+    void VisitFields(Engine::FieldVisitor& v) {
+      v.Field("throwback", throwback);
+      v.Field("duration", duration);
+      v.Field("bounce", bounce);
+      v.Field("gravity", gravity);
+    }
   };
 
   BaseCharacterStats() = default;
@@ -98,6 +105,10 @@ class BaseCharacterStats {
   /// The template (this object when it is one).
   const BaseCharacterStats& Template() const { return Original ? *Original : *this; }
   virtual bool IsEnemyStats() const { return false; }
+  /// The template's tunable fields as designers write them.
+  virtual void VisitFields(Engine::FieldVisitor& v);
+  /// Checks a template after loading: bad values get one log line and a safe value.
+  virtual void Validate(const std::string& owner);
 
  protected:
   /// Copies the defaults-of-a-new-object state and hooks a clone to its template and owner.

@@ -4,16 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/Sprite.h"
 #include "engine/math/Vector3.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterBehaviour.h"
-#include "game/character/DataAssetBase.h"
+#include "engine/assets/DataAsset.h"
 
 namespace Core::Character {
 
-class CharacterSO : public DataAssetBase {
+class CharacterSO : public Engine::DataAsset {
  public:
   /// The shader name IsImprovedShader looks for.
   static constexpr const char* ImprovedShaderName = "Sprites/CustomLightsImproved";
@@ -24,14 +26,14 @@ class CharacterSO : public DataAssetBase {
   std::string DependencyAnimator;  // a second controller loaded with it
   Engine::Ref<Engine::GameObject> itemPrefab;
   std::shared_ptr<BaseCharacterPlaystyleSO> playstyle;
-  std::string portrait;
-  std::string dialoguePortrait;
+  std::shared_ptr<Engine::Sprite> portrait;
+  std::shared_ptr<Engine::Sprite> dialoguePortrait;
   std::string colorVariants;
   bool delayedJump = false;
   std::shared_ptr<CharacterBehaviour> characterBehaviour;
   /// Class name of the behaviour, looked up in the class registry; never loaded as code.
   std::string character = DefaultBehaviourClass;
-  std::string firstFrame;
+  std::shared_ptr<Engine::Sprite> firstFrame;
   Engine::Vector3 spriteOffset;
 
   Engine::GameObject* PoolableGameObject() const { return reference.Get(); }
@@ -42,6 +44,9 @@ class CharacterSO : public DataAssetBase {
   std::shared_ptr<CharacterBehaviour> CopyCharacterBehaviour();
   bool IsImprovedShader() const;
   void OnValidate() {}
+  void VisitFields(Engine::FieldVisitor& v) override;
+  /// Reports a missing playstyle or an unknown behaviour class once, when the asset loads.
+  void OnLoaded() override;
 };
 
 /// One colour variant of a selection entry.
@@ -49,12 +54,17 @@ struct CharacterSelection {
   std::string characterVariantName;
   std::shared_ptr<CharacterSO> characterVariant;
   bool IsImprovedShader() const { return characterVariant && characterVariant->IsImprovedShader(); }
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("characterVariantName", characterVariantName);
+    v.Field("characterVariant", characterVariant);
+  }
 };
 
 /// An object list of characters.
-class CharacterList : public DataAssetBase {
+class CharacterList : public Engine::DataAsset {
  public:
   std::vector<std::shared_ptr<CharacterSO>> list;
+  void VisitFields(Engine::FieldVisitor& v) override { v.Field("list", list); }
 };
 
 }  // namespace Core::Character

@@ -12,17 +12,17 @@
 
 namespace Core::Character {
 
-class CharacterSelectSO : public DataAssetBase {
+class CharacterSelectSO : public Engine::DataAsset {
  public:
   static constexpr int SlotCount = 4;
 
   std::vector<CharacterSelection> character;
   ::UnlockableModule unlockableModule;
   std::string characterName;
-  std::string menuPortrait;
-  std::string menuBackground;
+  std::shared_ptr<Engine::Sprite> menuPortrait;
+  std::shared_ptr<Engine::Sprite> menuBackground;
   Engine::Vector2 menuBackgroundOffset;
-  std::string gameplayPortrait;
+  std::shared_ptr<Engine::Sprite> gameplayPortrait;
   std::string atlasToLoad;
   std::string atlasName;
   std::string animator;
@@ -33,7 +33,7 @@ class CharacterSelectSO : public DataAssetBase {
   int moveCount = 30;
   std::array<CharacterSelection, SlotCount> currentSelection{};
 
-  const std::string& GameplayPortrait() const { return gameplayPortrait; }
+  const std::shared_ptr<Engine::Sprite>& GameplayPortrait() const { return gameplayPortrait; }
   const ::UnlockableModule& Unlockable() const { return unlockableModule; }
   const std::vector<CharacterSelection>& CharacterVariant() const { return character; }
   const std::string& CharacterName() const { return characterName; }
@@ -44,8 +44,8 @@ class CharacterSelectSO : public DataAssetBase {
   const std::string& Animator() const { return animator; }
   Engine::Vector3 CharacterSelectionScale() const { return characterSelectionScale; }
   int CharacterReadyVoiceOver() const { return characterReadyVoiceOver; }
-  const std::string& MenuPortrait() const { return menuPortrait; }
-  const std::string& MenuBackground() const { return menuBackground; }
+  const std::shared_ptr<Engine::Sprite>& MenuPortrait() const { return menuPortrait; }
+  const std::shared_ptr<Engine::Sprite>& MenuBackground() const { return menuBackground; }
   Engine::Vector2 MenuBackgroundOffset() const { return menuBackgroundOffset; }
   int MoveCount() const { return moveCount; }
 
@@ -53,6 +53,8 @@ class CharacterSelectSO : public DataAssetBase {
   CharacterSelection GetCurrentSelection(int slotID) const;
   /// Ignored, with a log line, for slot ids outside 0 to 3.
   void SetCurrentSelection(int slotID, CharacterSelection selection);
+  void VisitFields(Engine::FieldVisitor& v) override;
+  void OnLoaded() override;
 };
 
 }  // namespace Core::Character

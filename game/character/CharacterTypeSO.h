@@ -1,7 +1,7 @@
 #pragma once
-#include "game/character/DataAssetBase.h"
+#include "engine/assets/DataAsset.h"
 
 namespace Ombrak {
 /// A character-type key (co-op partners, unlocks); only its identity matters.
-class CharacterTypeSO : public Core::Character::DataAssetBase {};
+class CharacterTypeSO : public Engine::DataAsset {};
 }  // namespace Ombrak

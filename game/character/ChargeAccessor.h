@@ -2,12 +2,13 @@
 // Which buffered move keeps an aura charge going, and the charge-to-dizzy sources built on it.
 #include <memory>
 
-#include "game/character/DataAssetBase.h"
+#include "engine/assets/DataAsset.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "game/character/MoveValue.h"
 
 namespace Core::Character {
 
-class ChargeAccessor : public DataAssetBase {
+class ChargeAccessor : public Engine::DataAsset {
  public:
   virtual bool IsValid(const IMoveValue* move) const = 0;
   virtual MoveValuePtr MoveValue() const = 0;
@@ -26,9 +27,13 @@ class ChargeBoolAccessor : public ChargeAccessor {
   }
   MoveValuePtr MoveValue() const override { return std::make_shared<MoveBoolValue>(moveValue); }
   bool BlocksRunning() const override { return blocksRunning; }
+  void VisitFields(Engine::FieldVisitor& v) override {
+    v.Field("moveValue", moveValue);
+    v.Field("blocksRunning", blocksRunning);
+  }
 };
 
-class StunSource : public DataAssetBase {
+class StunSource : public Engine::DataAsset {
  public:
   std::shared_ptr<ChargeAccessor> charge;
   float chargeTimeUntilBecomesDizzy = 3;
@@ -38,6 +43,11 @@ class StunSource : public DataAssetBase {
   float TimeUntilDizzy() const { return chargeTimeUntilBecomesDizzy; }
   float DizzyPeriod() const { return dizzyTimePeriod; }
   bool IsDizzy(float chargedTime) const { return chargeTimeUntilBecomesDizzy < chargedTime; }
+  void VisitFields(Engine::FieldVisitor& v) override {
+    v.Field("charge", charge);
+    v.Field("chargeTimeUntilBecomesDizzy", chargeTimeUntilBecomesDizzy);
+    v.Field("dizzyTimePeriod", dizzyTimePeriod);
+  }
 };
 
 }  // namespace Core::Character

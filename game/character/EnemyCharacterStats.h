@@ -21,6 +21,8 @@ class EnemyCharacterStats : public BaseCharacterStats {
   /// Faster-enemies modifier; applied once, when the copy is made.
   void CheckMutator();
   bool IsEnemyStats() const override { return true; }
+  void VisitFields(Engine::FieldVisitor& v) override;
+  void Validate(const std::string& owner) override;
   /// The template as enemy stats.
   const EnemyCharacterStats& original() const;
 

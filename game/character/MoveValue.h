@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "engine/math/Vector2.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "game/character/MoveType.h"
 
 namespace Core::Character {
@@ -34,6 +35,10 @@ class MoveBoolValue final : public IMoveValue {
   std::string ToString() const override;
   bool operator==(const MoveBoolValue& o) const { return _moveType == o._moveType && _value == o._value; }
   size_t Hash() const;
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("_moveType", _moveType);
+    v.Field("_value", _value);
+  }
 
   MoveType _moveType = MoveType::Null;
   bool _value = false;
