@@ -1,6 +1,8 @@
 #include "engine/testing/DemoScene.h"
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/assets/SpriteAtlas.h"
@@ -78,6 +80,13 @@ DemoScene BuildDemoScene(World& world, const std::string& assetsDir) {
   d.label->fontSize = 48;
   d.label->alignment = HorizontalAlignment::Center;
   d.label->SetText("<b>BRAWLER</b> <color=#FFD000>demo</color>");
+
+  // A greeting blip through the effects group.
+  auto* speaker = world.CreateGameObject("Speaker")->AddComponent<AudioSource>();
+  speaker->outputAudioMixerGroup = AudioSystem::Of(world).mixer().FindGroup("SFX");
+  speaker->clip = AudioClip::Load(assetsDir + "/tests/audio/blip.wav");
+  speaker->Play();
+  d.speaker = speaker;
   return d;
 }
 

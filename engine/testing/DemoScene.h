@@ -12,6 +12,7 @@ class MeshRenderer;
 class Canvas;
 class Text;
 class Image;
+class AudioSource;
 }  // namespace Engine
 
 namespace Engine::Testing {
@@ -23,6 +24,7 @@ struct DemoScene {
   Canvas* canvas = nullptr;
   Text* label = nullptr;
   Image* image = nullptr;
+  AudioSource* speaker = nullptr;
 };
 
 /// Points shader and font look-ups at `assetsDir` (the folder holding shaders/ and fonts/).
