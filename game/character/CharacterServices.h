@@ -1,6 +1,6 @@
 #pragma once
 // What the character core asks of managers that live in other subsystems: difficulty,
-// game modifiers, statistics, the game manager, navigation and the stage lifecycle. Each
+// game modifiers, statistics, the game manager, navigation and the character spawner. Each
 // manager installs itself here while it exists; an empty slot means "no such manager".
 #include <functional>
 #include <memory>
@@ -94,14 +94,6 @@ class IPathService {
                                                bool ensureEndIsOnNavMesh) = 0;
 };
 
-/// The stage-start list of the stage lifecycle registry.
-class IStageStartList {
- public:
-  virtual ~IStageStartList() = default;
-  virtual void AddStageStart(int order, const void* owner, std::function<void()> action) = 0;
-  virtual void RemoveStageStart(const void* owner) = 0;
-};
-
 /// Installed services; non-owning. Managers set themselves when they wake and clear on destroy.
 struct CharacterServices {
   static inline IDifficultyService* difficulty = nullptr;
@@ -109,7 +101,6 @@ struct CharacterServices {
   static inline IStatisticsService* statistics = nullptr;
   static inline IGameService* game = nullptr;
   static inline IPathService* pathfinding = nullptr;
-  static inline IStageStartList* stageStart = nullptr;
   static inline IMinionSpawner* minionSpawner = nullptr;
   /// Shader name of the first sprite renderer's shared material in a template (the renderer's).
   static inline std::function<std::string(const Engine::GameObject&)> FirstSpriteShaderName;
@@ -129,7 +120,6 @@ struct CharacterServices {
     statistics = nullptr;
     game = nullptr;
     pathfinding = nullptr;
-    stageStart = nullptr;
     minionSpawner = nullptr;
     FirstSpriteShaderName = nullptr;
     WhackAMoleMode = false;

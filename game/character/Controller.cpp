@@ -12,6 +12,7 @@
 #include "game/character/InputController.h"
 #include "game/character/PlayerCharacterStats.h"
 #include "game/character/SideRunningDoubleTap.h"
+#include "game/core/StageChangeRegistry.h"
 
 namespace Core::Character {
 
@@ -40,9 +41,8 @@ bool BoolPayload(const MoveInstance& m, bool& out) {
 }
 }  // namespace
 
-Engine::Vector3 PositionTarget::Value() const {
-  if (Engine::Transform* t = target.Get()) return t->position();
-  return position;
+PositionTarget Follow(Engine::Transform* t) {
+  return PositionTarget(t, [](Engine::Transform* x) { return x->position(); });
 }
 
 Controller::Controller() { moves.reserve(MaxMoves + 1); }
@@ -58,10 +58,8 @@ void Controller::SetPlayerController(InputController* c) { playerController_ = c
 // ---- lifecycle -----------------------------------------------------------------------------
 
 void Controller::Awake() {
-  if (CharacterServices::stageStart) {
-    CharacterServices::stageStart->AddStageStart(100, this, [this] { ResetGoTo(); });
-    stageStartRegistered_ = true;
-  }
+  if (auto* r = Core::StageChangeRegistry::Instance())
+    r->RegisterOnStageStart(Engine::Callback<>(this, &Controller::ResetGoTo, "ResetGoTo"), 100);
 }
 
 void Controller::Start() { OnFirstFrame(); }
@@ -69,8 +67,10 @@ void Controller::Start() { OnFirstFrame(); }
 void Controller::OnFirstFrame() { runningHandler = std::make_shared<SideRunningDoubleTap>(); }
 
 void Controller::OnDestroy() {
-  if (stageStartRegistered_ && CharacterServices::stageStart) CharacterServices::stageStart->RemoveStageStart(this);
-  stageStartRegistered_ = false;
+  // A registry already gone has nothing to remove, and going away must not load managers.
+  if (!Core::StageChangeRegistry::HasInstance()) return;
+  if (auto* r = Core::StageChangeRegistry::Instance())
+    r->RemoveFromOnStageStart(Engine::Callback<>(this, &Controller::ResetGoTo, "ResetGoTo"), 100, true);
 }
 
 // ---- buffering -----------------------------------------------------------------------------

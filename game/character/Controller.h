@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
+#include "game/core/types/Pointer.h"
 #include "game/character/IRunningHandler.h"
 #include "game/character/IUnit.h"
 #include "game/character/MoveInstance.h"
@@ -23,15 +24,10 @@ namespace Core::Character {
 
 class InputController;
 
-/// A walk target: follows `target` while it exists, else the fixed `position`.
-struct PositionTarget {
-  Engine::Ref<Engine::Transform> target;
-  Engine::Vector3 position;
-  PositionTarget() = default;
-  PositionTarget(Engine::Vector3 p) : position(p) {}
-  PositionTarget(Engine::Transform* t) : target(t) {}
-  Engine::Vector3 Value() const;
-};
+/// A walk target: follows a transform while it exists, else a fixed position.
+using PositionTarget = Core::Pointer<Engine::Transform, Engine::Vector3>;
+/// A target that follows `t`.
+PositionTarget Follow(Engine::Transform* t);
 
 class Controller : public Engine::Component {
  public:
@@ -136,7 +132,6 @@ class Controller : public Engine::Component {
   Engine::Ref<Engine::Component> playerController_;
   Engine::RoutineHandle goToRoutine;
   std::vector<CompleteCallback> onComplete;
-  bool stageStartRegistered_ = false;
 };
 
 }  // namespace Core::Character

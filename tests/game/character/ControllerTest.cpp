@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/character/SideRunningDoubleTap.h"
+#include "game/core/StageChangeRegistry.h"
 #include "tests/game/character/CharacterFixtures.h"
 
 using namespace CharacterTesting;
@@ -340,4 +341,28 @@ TEST_F(GoToTest, OtherBlockersHoldTheWalkBack) {
   EXPECT_EQ(ctr->BlockerCount(), 1u) << "the reset lifts only the walk's own block";
 }
 
+}  // namespace
+
+namespace {
+TEST(ControllerStageStart, StageStartCancelsAWalkInProgress) {
+  CharacterWorld w;
+  StraightPath path;
+  CharacterServices::pathfinding = &path;
+  auto* registry = w.tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
+  auto [unit, ctr] = w.MakeCharacter("Hero");
+  w.tw.Step();
+  std::vector<bool> results;
+  auto* target = w.tw.Create("Target");
+  target->transform()->SetPosition({5, 0, 0});
+  ctr->GoToPosition(Follow(target->transform()), false, false, 10, 1, true, 0.2f,
+                    {[&](bool ok) { results.push_back(ok); }});
+  ASSERT_TRUE(ctr->IsGoToActive());
+  registry->OnStageStartedInvoke();
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_FALSE(ctr->IsGoToActive());
+  EXPECT_FALSE(ctr->ControllerBlocked());
+
+  w.tw->DestroyImmediate(ctr->gameObject());
+  EXPECT_EQ(registry->OnStageStart.Count(), 0) << "the registration goes with the controller";
+}
 }  // namespace
