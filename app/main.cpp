@@ -10,6 +10,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/SdlInputBackend.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/scene/World.h"
 #include "engine/testing/DemoScene.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Engine::Window> window;
   if (!opt.headless && !(window = Engine::Window::Create(world, {}))) Engine::Log::Warning("No window: drawing nothing");
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
+  if (!opt.headless) Engine::SdlInputBackend::Install(world);
   const std::string assets = opt.assetsDir.empty() ? "assets" : opt.assetsDir;
   Engine::Testing::UseAssets(assets);
   if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
