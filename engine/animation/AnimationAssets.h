@@ -1,0 +1,28 @@
+#pragma once
+// Reads clips and animator controllers from their JSON data. Bad data is a load error: one log
+// line naming the asset (and the state, where one is at fault) and no result.
+#include <string>
+#include <string_view>
+
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimatorController.h"
+
+namespace Engine {
+
+class AnimationAssets {
+ public:
+  /// `assetName` names the data in errors. Clips referenced by file are looked up relative
+  /// to `baseDir` (paths may not be absolute or climb out with "..").
+  [[nodiscard]] static AnimationClipPtr ParseClip(std::string_view json, std::string_view assetName);
+  [[nodiscard]] static AnimationClipPtr LoadClip(const std::string& path);
+  [[nodiscard]] static AnimatorControllerPtr ParseController(std::string_view json, std::string_view assetName,
+                                                             const std::string& baseDir = {});
+  [[nodiscard]] static AnimatorControllerPtr LoadController(const std::string& path);
+
+  /// Joins a data-relative path to `baseDir`; empty when the path is absolute or climbs out.
+  static std::string SafeJoin(const std::string& baseDir, std::string_view relative);
+  /// Reads a whole text file; false when it cannot be read.
+  static bool ReadText(const std::string& path, std::string& out);
+};
+
+}  // namespace Engine

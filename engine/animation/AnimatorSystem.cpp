@@ -1,0 +1,51 @@
+#include "engine/animation/AnimatorSystem.h"
+
+#include <algorithm>
+
+#include "engine/animation/Animator.h"
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+AnimatorSystem& AnimatorSystem::Of(World& world) {
+  if (auto* s = world.GetSystem<AnimatorSystem>()) return *s;
+  return *world.AddSystem<AnimatorSystem>();
+}
+
+void AnimatorSystem::Add(Animator* a) {
+  if (a->systemSlot_ != SIZE_MAX) return;
+  a->systemSlot_ = animators_.size();
+  animators_.push_back(a);
+  ++live_;
+}
+
+void AnimatorSystem::Remove(Animator* a) {
+  if (a->systemSlot_ == SIZE_MAX || a->systemSlot_ >= animators_.size() || animators_[a->systemSlot_] != a) return;
+  animators_[a->systemSlot_] = nullptr;
+  a->systemSlot_ = SIZE_MAX;
+  --live_;
+}
+
+void AnimatorSystem::Animate(World& world) {
+  const double dt = world.time().deltaTime;
+  const double udt = world.time().unscaledDeltaTime;
+  iterating_ = true;
+  // Index loop: callbacks may enable (append) or disable (null) animators meanwhile.
+  for (size_t i = 0; i < animators_.size(); ++i) {
+    Animator* a = animators_[i];
+    if (!a || a->IsDestroyRequested()) continue;
+    a->Update(float(a->updateMode == AnimatorUpdateMode::UnscaledTime ? udt : dt));
+  }
+  iterating_ = false;
+  if (live_ != animators_.size()) {
+    size_t w = 0;
+    for (size_t r = 0; r < animators_.size(); ++r)
+      if (Animator* a = animators_[r]) {
+        a->systemSlot_ = w;
+        animators_[w++] = a;
+      }
+    animators_.resize(w);
+  }
+}
+
+}  // namespace Engine
