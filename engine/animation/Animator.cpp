@@ -15,8 +15,6 @@ namespace {
 
 // A state without a clip still has a length, so exit times and normalised time work.
 constexpr float kEmptyStateLength = 1.f;
-// Bounds the passes one frame can fire events for after a huge step.
-constexpr int kMaxEventPasses = 64;
 
 const std::vector<std::unique_ptr<StateMachineBehaviour>>& NoBehaviours() {
   static const std::vector<std::unique_ptr<StateMachineBehaviour>> none;
@@ -76,7 +74,7 @@ void Animator::Rebind() {
 void Animator::BuildRuntime() {
   layers_.clear();
   values_.clear();
-  bindings_.clear();
+  sampler_.Clear();
   if (!controller_) return;
   const auto& c = *controller_;
   values_.resize(c.parameters.size());
@@ -495,82 +493,10 @@ void Animator::ConsumeTriggers(const AnimatorStateTransition& t) {
 
 void Animator::FireEvents(int li, int state, EventCursor& cursor, float to) {
   auto* s = StateAt(li, state);
-  const float from = cursor.time;
-  const bool inclusive = cursor.inclusive;
+  const EventCursor was = cursor;
   cursor = {to, false};
-  if (!s || !s->clip || s->clip->events.empty() || to < from) return;
-  const AnimationClip& clip = *s->clip;
-  const float len = clip.length;
-  auto fire = [&](const AnimationEvent& e) {
-    MessageArg arg = e.arg;
-    if (!Messages::Send(*gameObject(), e.functionName, arg) && warnedEvents_.insert(e.functionName).second)
-      Log::WarningOn(gameObject(), "Animator: event '{}' of clip '{}' has no receiver on '{}'", e.functionName, clip.name,
-                     gameObject()->name());
-  };
-  auto inRange = [&](float t) { return (t > from || (inclusive && t == from)) && t <= to; };
-  if (!clip.loop || len <= 0) {
-    for (const auto& e : clip.events) {
-      if (e.time > to) break;
-      if (inRange(e.time)) fire(e);
-      if (hasPendingController_ || !gameObject()) return;
-    }
-    return;
-  }
-  float firstPass = std::floor(from / len);
-  int passes = int(std::floor(to / len) - firstPass) + 1;
-  if (passes > kMaxEventPasses) {
-    firstPass = std::floor(to / len) - (kMaxEventPasses - 1);
-    passes = kMaxEventPasses;
-  }
-  for (int k = 0; k < passes; ++k) {
-    const float base = (firstPass + float(k)) * len;
-    for (const auto& e : clip.events) {
-      // An event keyed at the clip's end belongs to the pass that ends there.
-      float t = base + e.time;
-      if (t > to) break;
-      if (inRange(t)) fire(e);
-      if (hasPendingController_) return;
-    }
-  }
-}
-
-void Animator::ApplyClip(const AnimationClip& clip, float seconds) {
-  if (clip.tracks.empty()) return;
-  float t = seconds;
-  if (clip.length > 0) {
-    if (clip.loop) {
-      t = std::fmod(seconds, clip.length);
-      if (t < 0) t += clip.length;
-    } else {
-      t = std::clamp(seconds, 0.f, clip.length);
-    }
-  }
-  auto it = bindings_.find(&clip);
-  if (it == bindings_.end()) {
-    std::vector<TrackBinding> b(clip.tracks.size());
-    for (size_t i = 0; i < clip.tracks.size(); ++i) {
-      const auto& tr = clip.tracks[i];
-      Transform* target = tr.path.empty() ? transform() : transform()->Find(tr.path);
-      b[i].target = target ? target->gameObject() : nullptr;
-      b[i].property = AnimatableProperties::Find(tr.component, tr.property);
-      if (!target)
-        Log::WarningOn(gameObject(), "Animator: clip '{}' animates missing object '{}'", clip.name, tr.path);
-      else if (!b[i].property)
-        Log::WarningOn(gameObject(), "Animator: clip '{}' animates unknown property {}.{}", clip.name, tr.component, tr.property);
-      else if (b[i].property->kind != tr.kind) {
-        Log::WarningOn(gameObject(), "Animator: clip '{}' animates {}.{} with keys of another kind", clip.name, tr.component, tr.property);
-        b[i].property = nullptr;
-      }
-    }
-    it = bindings_.emplace(&clip, std::move(b)).first;
-  }
-  for (size_t i = 0; i < clip.tracks.size(); ++i) {
-    auto& b = it->second[i];
-    if (!b.property) continue;
-    GameObject* go = b.target.Get();
-    if (!go) continue;
-    b.property->set(*go, AnimationClip::Sample(clip.tracks[i], t));
-  }
+  if (!s || !s->clip || s->clip->events.empty()) return;
+  sampler_.FireEvents(*gameObject(), *s->clip, was.time, to, was.inclusive, [this] { return hasPendingController_; });
 }
 
 void Animator::ApplyTracks() {
@@ -581,7 +507,7 @@ void Animator::ApplyTracks() {
     bool showNext = r.next >= 0 && r.transitionDuration > 0 && r.transitionElapsed * 2 >= r.transitionDuration;
     int state = showNext ? r.next : r.current;
     auto* s = StateAt(li, state);
-    if (s && s->clip) ApplyClip(*s->clip, showNext ? r.nextTime : r.time);
+    if (s && s->clip) sampler_.Apply(*gameObject(), *s->clip, showNext ? r.nextTime : r.time);
   }
 }
 

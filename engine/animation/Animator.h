@@ -20,6 +20,7 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/AnimatorStateInfo.h"
+#include "engine/animation/ClipSampler.h"
 #include "engine/animation/StateMachineBehaviour.h"
 #include "engine/core/StringHash.h"
 #include "engine/scene/Component.h"
@@ -160,10 +161,6 @@ class Animator : public Component {
     Pending pending;
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;  // per state
   };
-  struct TrackBinding {
-    Ref<GameObject> target;
-    const AnimatableProperty* property = nullptr;
-  };
 
   void BuildRuntime();
   void ApplyPendingController();
@@ -181,7 +178,6 @@ class Animator : public Component {
   AnimatorStateInfo MakeInfo(int li, int state, float seconds) const;
   void FireEvents(int li, int state, EventCursor& cursor, float toSeconds);
   void ApplyTracks();
-  void ApplyClip(const AnimationClip& clip, float seconds);
   int ResolveLayerForState(int stateHash, int layer) const;
   int ParameterIndex(int hash, std::string_view nameForLog, const char* op);
   const AnimatorState* StateAt(int li, int state) const;
@@ -197,9 +193,8 @@ class Animator : public Component {
   };
   std::vector<ParamValue> values_;  // one per controller parameter
   std::vector<LayerRuntime> layers_;
-  std::unordered_map<const AnimationClip*, std::vector<TrackBinding>> bindings_;
+  ClipSampler sampler_;
   std::unordered_set<int> warnedParameters_;
-  std::unordered_set<std::string> warnedEvents_;
   size_t systemSlot_ = SIZE_MAX;
 };
 

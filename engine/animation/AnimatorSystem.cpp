@@ -29,14 +29,12 @@ void AnimatorSystem::Remove(Animator* a) {
 void AnimatorSystem::Animate(World& world) {
   const double dt = world.time().deltaTime;
   const double udt = world.time().unscaledDeltaTime;
-  iterating_ = true;
   // Index loop: callbacks may enable (append) or disable (null) animators meanwhile.
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
     if (!a || a->IsDestroyRequested()) continue;
     a->Update(float(a->updateMode == AnimatorUpdateMode::UnscaledTime ? udt : dt));
   }
-  iterating_ = false;
   if (live_ != animators_.size()) {
     size_t w = 0;
     for (size_t r = 0; r < animators_.size(); ++r)

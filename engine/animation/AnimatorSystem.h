@@ -27,7 +27,6 @@ class AnimatorSystem : public WorldSystem {
 
   std::vector<Animator*> animators_;  // slots are nulled on removal and compacted after a pass
   size_t live_ = 0;
-  bool iterating_ = false;
 };
 
 }  // namespace Engine

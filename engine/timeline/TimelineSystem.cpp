@@ -1,0 +1,51 @@
+#include "engine/timeline/TimelineSystem.h"
+
+#include "engine/scene/World.h"
+#include "engine/timeline/PlayableDirector.h"
+
+namespace Engine {
+
+TimelineSystem& TimelineSystem::Of(World& world) {
+  if (auto* s = world.GetSystem<TimelineSystem>()) return *s;
+  return *world.AddSystem<TimelineSystem>();
+}
+
+void TimelineSystem::Add(PlayableDirector* d) {
+  if (d->systemSlot_ != SIZE_MAX) return;
+  d->systemSlot_ = directors_.size();
+  directors_.push_back(d);
+  ++live_;
+}
+
+void TimelineSystem::Remove(PlayableDirector* d) {
+  if (d->systemSlot_ >= directors_.size() || directors_[d->systemSlot_] != d) return;
+  directors_[d->systemSlot_] = nullptr;
+  d->systemSlot_ = SIZE_MAX;
+  --live_;
+}
+
+void TimelineSystem::Animate(World& world) {
+  const double dt = world.time().deltaTime;
+  const double udt = world.time().unscaledDeltaTime;
+  // Index loop: signals may enable or disable directors meanwhile.
+  for (size_t i = 0; i < directors_.size(); ++i) {
+    PlayableDirector* d = directors_[i];
+    if (!d || d->IsDestroyRequested()) continue;
+    switch (d->timeUpdateMode) {
+      case DirectorUpdateMode::GameTime: d->Tick(dt); break;
+      case DirectorUpdateMode::UnscaledGameTime: d->Tick(udt); break;
+      case DirectorUpdateMode::Manual: break;
+    }
+  }
+  if (live_ != directors_.size()) {
+    size_t w = 0;
+    for (size_t r = 0; r < directors_.size(); ++r)
+      if (PlayableDirector* d = directors_[r]) {
+        d->systemSlot_ = w;
+        directors_[w++] = d;
+      }
+    directors_.resize(w);
+  }
+}
+
+}  // namespace Engine
