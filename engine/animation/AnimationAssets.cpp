@@ -174,7 +174,8 @@ struct ControllerReader {
           b.className = StringOr(bj, "class");
           if (!ClassRegistry::IsA<StateMachineBehaviour>(b.className))
             throw DataError(fmt::format("state '{}': unknown state behaviour class '{}'", s.name, b.className));
-          for (auto& [k, v] : bj.value("fields", json::object()).items()) b.fields.values[k] = detail::ReadFieldValue(v);
+          const json fields = bj.value("fields", json::object());
+          for (auto& [k, v] : fields.items()) b.fields.values[k] = detail::ReadFieldValue(v);
           s.behaviours.push_back(std::move(b));
         }
         for (const auto& tj : sj.value("transitions", json::array()))

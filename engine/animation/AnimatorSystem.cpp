@@ -4,12 +4,17 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/scene/World.h"
+#include "engine/timeline/TimelineSystem.h"
 
 namespace Engine {
 
 AnimatorSystem& AnimatorSystem::Of(World& world) {
   if (auto* s = world.GetSystem<AnimatorSystem>()) return *s;
-  return *world.AddSystem<AnimatorSystem>();
+  // Both animation-pass systems are made together, so neither is added while the other's
+  // pass runs (adding a system re-sorts the list the world is walking).
+  auto* made = world.AddSystem<AnimatorSystem>();
+  if (!world.GetSystem<TimelineSystem>()) world.AddSystem<TimelineSystem>();
+  return *made;
 }
 
 void AnimatorSystem::Add(Animator* a) {

@@ -1,13 +1,18 @@
 #include "engine/timeline/TimelineSystem.h"
 
 #include "engine/scene/World.h"
+#include "engine/animation/AnimatorSystem.h"
 #include "engine/timeline/PlayableDirector.h"
 
 namespace Engine {
 
 TimelineSystem& TimelineSystem::Of(World& world) {
   if (auto* s = world.GetSystem<TimelineSystem>()) return *s;
-  return *world.AddSystem<TimelineSystem>();
+  // Both animation-pass systems are made together, so neither is added while the other's
+  // pass runs (adding a system re-sorts the list the world is walking).
+  auto* made = world.AddSystem<TimelineSystem>();
+  if (!world.GetSystem<AnimatorSystem>()) world.AddSystem<AnimatorSystem>();
+  return *made;
 }
 
 void TimelineSystem::Add(PlayableDirector* d) {
