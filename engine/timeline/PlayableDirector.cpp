@@ -87,6 +87,7 @@ void PlayableDirector::Play() {
     runtimeFor_ = nullptr;
     EnsureRuntime();
     ApplyAt(time_);
+    RunAudio(time_, true);
   } else {
     PauseAudio(false);
   }

@@ -20,6 +20,7 @@ class TimelineSystem : public WorldSystem {
   int Order() const override { return 10; }
 
   /// The player audio tracks use unless a director has its own; none: audio tracks stay silent.
+  /// It must outlive the world's directors, or be cleared before it goes.
   void SetAudioPlayer(IAudioClipPlayer* player) { audio_ = player; }
   IAudioClipPlayer* audioPlayer() const { return audio_; }
 
