@@ -1,0 +1,182 @@
+#include "game/core/porting/GameServices.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/routines/Waits.h"
+#include "engine/scene/World.h"
+#include "engine/time/Time.h"
+#include "game/core/porting/PlatformBackends.h"
+#include "game/core/porting/SaveManager.h"
+
+namespace Porting {
+
+ENGINE_REGISTER_CLASS(GameServices, "Porting.GameServices");
+
+Engine::Ref<GameServices> GameServices::Instance;
+SaveManager* GameServices::SaveManager = nullptr;
+AchievementManager* GameServices::AchievementManager = nullptr;
+SystemManager* GameServices::SystemManager = nullptr;
+PlatformBase* GameServices::currentPlatform = nullptr;
+Engine::Multicast<> GameServices::OnPause = [] {
+  Engine::Multicast<> m;
+  m.Add(Engine::Callback<>::Lambda(nullptr, [] {}, "empty"));
+  return m;
+}();
+
+namespace {
+// Owners of what the statics point at; they live for the run.
+std::unique_ptr<PlatformBase> ownedPlatform;
+std::unique_ptr<::Porting::SaveManager> ownedSave;
+std::unique_ptr<::Porting::AchievementManager> ownedAchievements;
+std::unique_ptr<::Porting::SystemManager> ownedSystem;
+}  // namespace
+
+GameServices* GameServices::Init(Engine::World& world, PlatformKind kind) {
+  std::unique_ptr<PlatformBase> platform;
+  if (kind == PlatformKind::Phone)
+    platform = std::make_unique<AndroidPlatform>();
+  else
+    platform = std::make_unique<PCPlatform>();
+  return Init(world, std::move(platform));
+}
+
+GameServices* GameServices::Init(Engine::World& world, std::unique_ptr<PlatformBase> platform) {
+  Shutdown();
+  ownedPlatform = std::move(platform);
+  currentPlatform = ownedPlatform.get();
+  currentPlatform->Init();
+  Engine::GameObject* go = world.CreateGameObject("GameServices");
+  // Wakes here: the save store is complete before anything else of the run wakes.
+  auto* services = go->AddComponent<GameServices>();
+  Instance = services;
+  world.DontDestroyOnLoad(go);
+  return services;
+}
+
+void GameServices::Shutdown() {
+  Instance.Reset();
+  SaveManager = nullptr;
+  AchievementManager = nullptr;
+  SystemManager = nullptr;
+  currentPlatform = nullptr;
+  ownedSave.reset();
+  ownedAchievements.reset();
+  ownedSystem.reset();
+  ownedPlatform.reset();
+}
+
+std::function<Engine::GameObject*(Engine::World&, const std::string&)>& GameServices::PanelFactory() {
+  static std::function<Engine::GameObject*(Engine::World&, const std::string&)> f;
+  return f;
+}
+
+std::function<std::vector<uint64_t>()>& GameServices::ConnectedGamepads() {
+  static std::function<std::vector<uint64_t>()> f;
+  return f;
+}
+
+Engine::Multicast<const DeviceInfo*, DeviceChange>& GameServices::DeviceChanges() {
+  static Engine::Multicast<const DeviceInfo*, DeviceChange> m;
+  return m;
+}
+
+void GameServices::Awake() {
+  if (!currentPlatform) {
+    Engine::Log::Error("GameServices woke without a platform back-end; GameServices::Init creates it");
+    return;
+  }
+  ownedSave = std::make_unique<::Porting::SaveManager>(currentPlatform);
+  ownedAchievements = std::make_unique<::Porting::AchievementManager>(currentPlatform);
+  ownedSystem = std::make_unique<::Porting::SystemManager>(currentPlatform);
+  SaveManager = ownedSave.get();
+  AchievementManager = ownedAchievements.get();
+  SystemManager = ownedSystem.get();
+  currentPlatform->AwakeMe();
+  currentPlatform->Load();
+}
+
+void GameServices::Start() { StartRoutine(StartRoutineBody()); }
+
+Engine::Routine GameServices::StartRoutineBody() {
+  if (currentPlatform) currentPlatform->StartMe();
+  auto past_boot = [this] {
+    Engine::Scene* s = world()->GetActiveScene();
+    return s && s->buildIndex() > 0;
+  };
+  while (!past_boot()) co_await Engine::NextFrame();
+  Engine::GameObject* made = nullptr;
+  if (auto& factory = PanelFactory()) made = factory(*world(), "ControllerDisconnect");
+  if (made) {
+    world()->DontDestroyOnLoad(made);
+    made->SetActive(false);
+    panel = made;
+  } else {
+    Engine::Log::Error("Create controller disconnect panel prefab!");
+  }
+  DeviceChanges().Add(Engine::Callback<const DeviceInfo*, DeviceChange>(this, &GameServices::OnControllerChanged,
+                                                                         "OnControllerChanged"));
+  subscribed_ = true;
+}
+
+void GameServices::OnControllerChanged(const DeviceInfo* device, DeviceChange deviceChange) {
+  if (!device || !device->isGamepad) return;
+  const bool leaving = deviceChange == DeviceChange::Removed || deviceChange == DeviceChange::Disconnected;
+  // Count the gamepads still there; the one leaving may still be listed while it goes.
+  int connected = 0;
+  try {
+    if (auto& list = ConnectedGamepads())
+      for (uint64_t id : list())
+        if (!(leaving && id == device->id)) ++connected;
+  } catch (const std::exception& e) {
+    Engine::Log::Warning("Gamepad list unavailable: {}", e.what());
+    return;
+  }
+  Engine::GameObject* p = panel.Get();
+  if (!p) return;  // no panel (template missing): nothing to show or hide
+  {
+    switch (deviceChange) {
+      case DeviceChange::Added:
+      case DeviceChange::Reconnected:
+        if (p->activeSelf() && connected > 0) {
+          p->SetActive(false);
+          Engine::Time::SetTimeScale(timeScale);
+        }
+        break;
+      case DeviceChange::Removed:
+      case DeviceChange::Disconnected:
+        if (!p->activeSelf() && connected == 0) {
+          p->SetActive(true);
+          timeScale = Engine::Time::timeScale();
+          Engine::Time::SetTimeScale(0);
+        }
+        break;
+      case DeviceChange::Other:
+        break;
+    }
+  }
+}
+
+Engine::Routine GameServices::SaveVersionControlRoutine() {
+  while (!Instance.Get()) co_await Engine::NextFrame();
+  if (SaveManager) SaveManager->SaveVersionControl();
+}
+
+void GameServices::Update() {
+  if (currentPlatform) currentPlatform->UpdateMe();
+}
+
+void GameServices::OnDestroy() {
+  if (subscribed_)
+    DeviceChanges().Remove(Engine::Callback<const DeviceInfo*, DeviceChange>(this, &GameServices::OnControllerChanged,
+                                                                              "OnControllerChanged"));
+  if (currentPlatform) currentPlatform->OnDestroy();
+}
+
+void GameServices::OnApplicationFocus(bool focused) {
+  if (!focused) OnPause.Invoke();
+}
+
+}  // namespace Porting

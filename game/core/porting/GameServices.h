@@ -1,0 +1,82 @@
+#pragma once
+// The persistent services object "GameServices": owns the platform back-end, the save store
+// and the platform forwarders, hosts routines that must outlive scene changes, watches
+// gamepads once the boot scene has handed over, and raises OnPause when focus is lost.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Multicast.h"
+#include "engine/routines/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Porting {
+
+class PlatformBase;
+class SaveManager;
+class AchievementManager;
+class SystemManager;
+
+/// Which back-end start-up creates.
+enum class PlatformKind { PC, Phone };
+
+/// An input device as the services see it.
+struct DeviceInfo {
+  uint64_t id = 0;
+  bool isGamepad = false;
+};
+enum class DeviceChange { Added, Removed, Disconnected, Reconnected, Other };
+
+class GameServices : public Engine::Component {
+ public:
+  static Engine::Ref<GameServices> Instance;
+  static ::Porting::SaveManager* SaveManager;
+  static ::Porting::AchievementManager* AchievementManager;
+  static ::Porting::SystemManager* SystemManager;
+  static PlatformBase* currentPlatform;
+  /// Raised when the application loses focus; holds one empty callback from the start.
+  static Engine::Multicast<> OnPause;
+
+  Engine::Ref<Engine::GameObject> panel;
+  float timeScale = 1;
+
+  /// Start-up, before the first scene: creates the back-end and the services object, whose
+  /// wake-up reads the whole save store.
+  static GameServices* Init(Engine::World& world, PlatformKind kind);
+  /// The same with a back-end made by the caller (tests, other targets).
+  static GameServices* Init(Engine::World& world, std::unique_ptr<PlatformBase> platform);
+  /// Forgets the services of a finished run (the world that held them is gone).
+  static void Shutdown();
+
+  // ---- what the engine's other modules provide ---------------------------------------------
+  /// Makes the panel template named "ControllerDisconnect" from the built-in resources; none
+  /// when it is missing.
+  static std::function<Engine::GameObject*(Engine::World&, const std::string&)>& PanelFactory();
+  /// Ids of the gamepads connected now.
+  static std::function<std::vector<uint64_t>()>& ConnectedGamepads();
+  /// The device-change notification the watch subscribes to; the input module raises it.
+  static Engine::Multicast<const DeviceInfo*, DeviceChange>& DeviceChanges();
+
+  void OnControllerChanged(const DeviceInfo* device, DeviceChange deviceChange);
+  /// Waits until Instance is set, then runs the save version check.
+  Engine::Routine SaveVersionControlRoutine();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnApplicationFocus(bool focused) override;
+
+ private:
+  Engine::Routine StartRoutineBody();
+  bool subscribed_ = false;
+};
+
+}  // namespace Porting

@@ -1,0 +1,53 @@
+#pragma once
+// The two back-ends: the phone keeps the save as Base64 text in its preferences under
+// "SaveData"; the desktop keeps it as the file "data.sav" in the player's data folder.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/nrbf/Value.h"
+#include "engine/storage/Preferences.h"
+#include "game/core/porting/PlatformBase.h"
+
+namespace Porting {
+
+class SaveManager;
+
+/// Shared by both back-ends: the stream form of the store and its checks.
+struct SaveStream {
+  static std::vector<uint8_t> Write(const Engine::Nrbf::Value& data);
+  /// The store in `bytes`, or none with `error` set (damaged stream, root not a dictionary).
+  static std::optional<Engine::Nrbf::Value> Read(const std::vector<uint8_t>& bytes, std::string& error);
+  /// The store the back-ends read into and write from (the services' save store).
+  static SaveManager* Store();
+};
+
+class AndroidPlatform : public PlatformBase {
+ public:
+  static constexpr const char* kSaveKey = "SaveData";
+  /// The key a save that could not be read is kept under before it can be overwritten.
+  static constexpr const char* kUnreadableKey = "SaveData.unreadable";
+
+  /// Preferences in the data folder unless a file is given (tests).
+  explicit AndroidPlatform(std::string preferencesFile = {});
+  void AwakeMe() override;
+  Engine::Routine Save() override;
+  void Load() override;
+  Engine::Preferences& preferences();
+
+ private:
+  std::string prefsFile_;
+  std::unique_ptr<Engine::Preferences> prefs_;
+};
+
+class PCPlatform : public PlatformBase {
+ public:
+  /// A save that could not be read is kept as this file beside it (replacing an older copy).
+  static constexpr const char* kUnreadableSuffix = ".unreadable";
+  void AwakeMe() override;
+  Engine::Routine Save() override;
+  void Load() override;
+};
+
+}  // namespace Porting
