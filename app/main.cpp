@@ -16,6 +16,7 @@
 #include "engine/testing/DemoScene.h"
 #include "engine/window/Window.h"
 #include "engine/storage/DataFolder.h"
+#include "game/core/porting/GameServices.h"
 
 namespace {
 bool DisplayAvailable() {
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   if (!opt.headless && !(window = Engine::Window::Create(world, {}))) Engine::Log::Warning("No window: drawing nothing");
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
+  // The platform back-end and the persistent services (with the whole save) come before any scene.
+  Porting::GameServices::Init(world, opt.platform);
   const std::string assets = opt.assetsDir.empty() ? "assets" : opt.assetsDir;
   Engine::Testing::UseAssets(assets);
   if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
     else if (!fake) std::this_thread::sleep_for(std::chrono::milliseconds(16));
   }
   world.RequestQuit();
+  Porting::GameServices::Shutdown();
   window.reset();
   Engine::Log::Info("brawler stopped after {} frames", world.time().frameCount);
   return 0;

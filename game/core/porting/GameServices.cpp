@@ -43,6 +43,10 @@ GameServices* GameServices::Init(Engine::World& world, PlatformKind kind) {
   return Init(world, std::move(platform));
 }
 
+GameServices* GameServices::Init(Engine::World& world, const std::string& platformName) {
+  return Init(world, platformName == "phone" ? PlatformKind::Phone : PlatformKind::PC);
+}
+
 GameServices* GameServices::Init(Engine::World& world, std::unique_ptr<PlatformBase> platform) {
   Shutdown();
   ownedPlatform = std::move(platform);
@@ -173,6 +177,12 @@ void GameServices::OnDestroy() {
     DeviceChanges().Remove(Engine::Callback<const DeviceInfo*, DeviceChange>(this, &GameServices::OnControllerChanged,
                                                                               "OnControllerChanged"));
   if (currentPlatform) currentPlatform->OnDestroy();
+}
+
+void GameServices::OnApplicationQuit() {
+  if (!SaveManager || !SaveManager->SavePending() || !currentPlatform) return;
+  StopRoutine(SaveManager->saveCoroutine);
+  (void)currentPlatform->WriteNow();
 }
 
 void GameServices::OnApplicationFocus(bool focused) {

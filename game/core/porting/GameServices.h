@@ -54,6 +54,8 @@ class GameServices : public Engine::Component {
   static GameServices* Init(Engine::World& world, std::unique_ptr<PlatformBase> platform);
   /// Forgets the services of a finished run (the world that held them is gone).
   static void Shutdown();
+  /// Start-up from the command line's platform name ("phone" or "desktop").
+  static GameServices* Init(Engine::World& world, const std::string& platformName);
 
   // ---- what the engine's other modules provide ---------------------------------------------
   /// Makes the panel template named "ControllerDisconnect" from the built-in resources; none
@@ -73,6 +75,8 @@ class GameServices : public Engine::Component {
   void Update() override;
   void OnDestroy() override;
   void OnApplicationFocus(bool focused) override;
+  /// A write still waiting for its frame is done now, so quitting never drops it.
+  void OnApplicationQuit() override;
 
  private:
   Engine::Routine StartRoutineBody();

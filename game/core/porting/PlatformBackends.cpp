@@ -49,12 +49,17 @@ void AndroidPlatform::AwakeMe() { filePath = kSaveKey; }
 
 Engine::Routine AndroidPlatform::Save() {
   co_await Engine::NextFrame();
+  (void)WriteNow();
+}
+
+bool AndroidPlatform::WriteNow() {
   SaveManager* store = SaveStream::Store();
-  if (!store) co_return;
-  auto bytes = SaveStream::Write(store->data);
+  if (!store) return false;
   auto& prefs = preferences();
-  prefs.SetString(kSaveKey, Engine::Base64::Encode(bytes));
-  if (!prefs.Save()) Engine::Log::Error("Save not written to the preferences; the next save tries again");
+  prefs.SetString(kSaveKey, Engine::Base64::Encode(SaveStream::Write(store->data)));
+  if (prefs.Save()) return true;
+  Engine::Log::Error("Save not written to the preferences; the next save tries again");
+  return false;
 }
 
 void AndroidPlatform::Load() {
@@ -85,11 +90,16 @@ void PCPlatform::AwakeMe() { filePath = Engine::DataFolder::Path() + "/data.sav"
 
 Engine::Routine PCPlatform::Save() {
   co_await Engine::NextFrame();
+  (void)WriteNow();
+}
+
+bool PCPlatform::WriteNow() {
   SaveManager* store = SaveStream::Store();
-  if (!store) co_return;
+  if (!store) return false;
   // SafeFile replaces the whole file or leaves the old one; it logs the reason of a failure.
-  if (!Engine::SafeFile::WriteAll(filePath, SaveStream::Write(store->data)))
-    Engine::Log::Error("Save not written to {}; the next save tries again", filePath);
+  if (Engine::SafeFile::WriteAll(filePath, SaveStream::Write(store->data))) return true;
+  Engine::Log::Error("Save not written to {}; the next save tries again", filePath);
+  return false;
 }
 
 void PCPlatform::Load() {

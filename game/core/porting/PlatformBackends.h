@@ -33,6 +33,7 @@ class AndroidPlatform : public PlatformBase {
   explicit AndroidPlatform(std::string preferencesFile = {});
   void AwakeMe() override;
   Engine::Routine Save() override;
+  bool WriteNow() override;
   void Load() override;
   Engine::Preferences& preferences();
 
@@ -47,6 +48,7 @@ class PCPlatform : public PlatformBase {
   static constexpr const char* kUnreadableSuffix = ".unreadable";
   void AwakeMe() override;
   Engine::Routine Save() override;
+  bool WriteNow() override;
   void Load() override;
 };
 

@@ -22,6 +22,9 @@ class PlatformBase {
   virtual void UpdateMe() {}
   /// Writes the save store one frame from now (the routine waits a frame first).
   virtual Engine::Routine Save() = 0;
+  /// Writes the save store now; false (and logged) when the write failed. Used by Save and
+  /// to flush a pending write when the application quits.
+  virtual bool WriteNow() { return false; }
   /// Reads the whole save store, replacing what it held; failures are logged and keep it.
   virtual void Load() {}
   virtual void OnDestroy() {}

@@ -183,3 +183,13 @@ TEST_F(SaveStore, VersionCheckWipesStoresWithoutASupportedVersionOnly) {
   Porting::GameServices::Instance->StartRoutine(Porting::GameServices::Instance->SaveVersionControlRoutine());
   EXPECT_FALSE(save.Exists("kept"));
 }
+
+TEST_F(SaveStore, QuittingWritesAPendingSaveAtOnce) {
+  for (PlatformKind kind : kBoth) {
+    auto& save = StartRun(kind);
+    save.Set("last", 5, true);
+    tw->world().RequestQuit();
+    EXPECT_FALSE(save.SavePending()) << Name(kind);
+    EXPECT_EQ(StartRun(kind).Get("last", 0), 5) << Name(kind);
+  }
+}
