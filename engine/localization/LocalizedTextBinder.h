@@ -1,0 +1,34 @@
+#pragma once
+// Keeps a label's text up to date with a localized string: refreshed when enabled, when the
+// string changes and whenever the selected locale changes. The label is reached through
+// OnUpdateString (the UI text component subscribes its setter).
+#include <string>
+
+#include "engine/core/Multicast.h"
+#include "engine/localization/LocalizedString.h"
+#include "engine/scene/Component.h"
+
+namespace Engine {
+
+class LocalizedTextBinder : public Component {
+ public:
+  ENGINE_CLONEABLE(LocalizedTextBinder)
+  const LocalizedString& StringReference() const { return string_; }
+  /// Points the binder at another string and refreshes.
+  void SetStringReference(LocalizedString s);
+  /// Re-resolves the string now and raises OnUpdateString (only while enabled).
+  void RefreshString();
+  const std::string& CurrentText() const { return text_; }
+
+  /// Raised with the resolved text.
+  Multicast<const std::string&> OnUpdateString;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  LocalizedString string_;
+  std::string text_;
+};
+
+}  // namespace Engine
