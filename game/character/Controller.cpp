@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -15,6 +16,8 @@
 #include "game/core/StageChangeRegistry.h"
 
 namespace Core::Character {
+
+ENGINE_REGISTER_CLASS(Controller, "Core.Character.Controller");
 
 namespace {
 float Now() { return Engine::Time::time(); }
@@ -30,15 +33,7 @@ float FlatDistance(Engine::Vector3 a, Engine::Vector3 b) { return Engine::Vector
 
 Engine::Vector3 Grounded(Engine::Vector3 p) { return {p.x, 0, p.z}; }
 
-bool BoolPayload(const MoveInstance& m, bool& out) {
-  if (!m.moveObject) return false;
-  auto p = m.moveObject->value();
-  if (auto* b = std::get_if<bool>(&p)) {
-    out = *b;
-    return true;
-  }
-  return false;
-}
+bool BoolPayload(const MoveInstance& m, bool& out) { return m.moveObject && m.moveObject->TryGetBool(out); }
 }  // namespace
 
 PositionTarget Follow(Engine::Transform* t) {

@@ -1,5 +1,6 @@
 #include "game/character/InputController.h"
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
@@ -7,6 +8,8 @@
 #include "game/character/Controller.h"
 
 namespace Core::Character {
+
+ENGINE_REGISTER_CLASS(InputController, "Core.Character.InputController");
 
 Controller* InputController::controller() const { return controller_.Get(); }
 

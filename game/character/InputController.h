@@ -26,6 +26,7 @@ struct ActionContext {
 class InputController : public Engine::Component {
  public:
   using OpenPauseMenuDelegate = std::function<void()>;
+  ENGINE_CLONEABLE(InputController)
 
   int controllerID = -1;
 

@@ -21,6 +21,11 @@ class IMoveValue {
   bool HasSameMoveType(const IMoveValue& move) const { return moveType() == move.moveType(); }
   virtual bool Equals(const IMoveValue& move) const = 0;
   virtual std::string ToString() const = 0;
+  /// The boolean payload without building a variant (the per-frame queries use it).
+  virtual bool TryGetBool(bool& out) const {
+    (void)out;
+    return false;
+  }
 };
 
 /// A button move: true = pressed, false = released.
@@ -31,6 +36,10 @@ class MoveBoolValue final : public IMoveValue {
   MoveType moveType() const override { return _moveType; }
   MovePayload value() const override { return _value; }
   bool booleanValue() const { return _value; }
+  bool TryGetBool(bool& out) const override {
+    out = _value;
+    return true;
+  }
   bool Equals(const IMoveValue& move) const override;
   std::string ToString() const override;
   bool operator==(const MoveBoolValue& o) const { return _moveType == o._moveType && _value == o._value; }
