@@ -1,6 +1,10 @@
 #include "game/character/InputController.h"
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/input/InputAction.h"
+#include "engine/input/InputActionMap.h"
+#include "engine/input/InputDevice.h"
+#include "engine/input/PlayerInput.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
@@ -12,6 +16,54 @@ namespace Core::Character {
 ENGINE_REGISTER_CLASS(InputController, "Core.Character.InputController");
 
 Controller* InputController::controller() const { return controller_.Get(); }
+
+Engine::PlayerInput* InputController::playerInput() const { return playerInput_.Get(); }
+
+void InputController::Start() {
+  Engine::PlayerInput* p = GetComponent<Engine::PlayerInput>();
+  playerInput_ = p;
+  if (!p) return;
+  if (!p->devices().empty()) controllerID = p->devices().front()->deviceId();
+  relay_ = Engine::Callback<const Engine::CallbackContext&>(this, &InputController::OnActionTriggered,
+                                                            "InputController.OnActionTriggered");
+  p->onActionTriggered.Add(relay_);
+}
+
+void InputController::OnDestroy() {
+  // A copy made for Instantiate carries the original's hook until its own first frame.
+  if (relay_.Target() != this) return;
+  if (Engine::PlayerInput* p = playerInput_.Get()) p->onActionTriggered.Remove(relay_);
+}
+
+std::vector<Engine::InputDevice*> InputController::Devices() const {
+  Engine::PlayerInput* p = playerInput_.Get();
+  return p ? p->devices() : std::vector<Engine::InputDevice*>{};
+}
+
+Engine::Gamepad* InputController::Gamepad() const {
+  for (Engine::InputDevice* d : Devices())
+    if (auto* pad = dynamic_cast<Engine::Gamepad*>(d)) return pad;
+  return nullptr;
+}
+
+void InputController::OnActionTriggered(const Engine::CallbackContext& ctx) {
+  if (!ctx.action || !ctx.action->actionMap() || ctx.action->actionMap()->name() != "Gameplay") return;
+  ActionContext c;
+  switch (ctx.phase) {
+    case Engine::InputActionPhase::Disabled: c.phase = ActionPhase::Disabled; break;
+    case Engine::InputActionPhase::Waiting: c.phase = ActionPhase::Waiting; break;
+    case Engine::InputActionPhase::Started: c.phase = ActionPhase::Started; break;
+    case Engine::InputActionPhase::Performed: c.phase = ActionPhase::Performed; break;
+    case Engine::InputActionPhase::Canceled: c.phase = ActionPhase::Canceled; break;
+  }
+  c.vector = ctx.ReadValue<Engine::Vector2>();
+  if (Engine::InputDevice* d = ctx.device()) {
+    c.fromTouchScreen = dynamic_cast<Engine::Touchscreen*>(d) != nullptr;
+    // The on-screen controls' pad is the one device the game makes itself.
+    c.fromVirtualPad = d->description().interfaceName == "Virtual";
+  }
+  Dispatch(ctx.action->name(), c);
+}
 
 void InputController::SetController(Controller* ctr) {
   controller_ = ctr;

@@ -3,10 +3,19 @@
 // player drives. Sits on the player's input object; joined to a controller by SetController.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/math/Vector2.h"
 #include "engine/scene/Component.h"
+#include "engine/core/Callback.h"
 #include "engine/scene/Ref.h"
+
+namespace Engine {
+class PlayerInput;
+class InputDevice;
+class Gamepad;
+struct CallbackContext;
+}  // namespace Engine
 
 namespace Core::Character {
 
@@ -34,6 +43,11 @@ class InputController : public Engine::Component {
   void SetController(Controller* ctr);
   bool ControllerIsNull() const { return controller() == nullptr; }
   int ControllerID() const { return controllerID; }
+  /// The devices paired with the player-input object (none before the first frame).
+  std::vector<Engine::InputDevice*> Devices() const;
+  /// The first paired gamepad, for rumble; none without one.
+  Engine::Gamepad* Gamepad() const;
+  Engine::PlayerInput* playerInput() const;
   void SetOpenPauseMenuDelegate(OpenPauseMenuDelegate d) { openPauseMenuDelegate = std::move(d); }
   void OpenPauseMenu() {
     if (openPauseMenuDelegate) openPauseMenuDelegate();
@@ -62,6 +76,13 @@ class InputController : public Engine::Component {
 
   /// Calls the handler of a "Gameplay" action by its name; false for actions without one.
   bool Dispatch(const std::string& actionName, const ActionContext& ctx);
+  /// Routes a callback of the player-input object: actions of the map "Gameplay" only.
+  void OnActionTriggered(const Engine::CallbackContext& ctx);
+
+ protected:
+  /// First frame: takes the sibling player-input object and its first device's id.
+  void Start() override;
+  void OnDestroy() override;
 
  private:
   bool PassesMoveGuards(const ActionContext& ctx) const;
@@ -70,6 +91,8 @@ class InputController : public Engine::Component {
 
   OpenPauseMenuDelegate openPauseMenuDelegate;
   Engine::Ref<Controller> controller_;
+  Engine::Ref<Engine::PlayerInput> playerInput_;
+  Engine::Callback<const Engine::CallbackContext&> relay_;
 };
 
 }  // namespace Core::Character
