@@ -11,6 +11,7 @@
 #include "engine/scene/Ref.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterBehaviour.h"
+#include "game/core/types/ObjList.h"
 #include "engine/assets/DataAsset.h"
 
 namespace Core::Character {
@@ -61,10 +62,9 @@ struct CharacterSelection {
 };
 
 /// An object list of characters.
-class CharacterList : public Engine::DataAsset {
+class CharacterList : public Engine::DataAsset, public Core::ObjList<std::shared_ptr<CharacterSO>> {
  public:
-  std::vector<std::shared_ptr<CharacterSO>> list;
-  void VisitFields(Engine::FieldVisitor& v) override { v.Field("list", list); }
+  void VisitFields(Engine::FieldVisitor& v) override { v.Field("objs", objs); }
 };
 
 }  // namespace Core::Character

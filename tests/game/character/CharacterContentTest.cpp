@@ -33,13 +33,13 @@ TEST_F(CharacterContentTest, RosterLoadsWithoutErrorsAndPlaysSensibly) {
   ASSERT_TRUE(heroes && enemies);
   EXPECT_EQ(Engine::DataErrors::Count(), 0u) << Engine::DataErrors::First();
   EXPECT_FALSE(Engine::Log::Contains(Engine::LogLevel::Error, "")) << "no error lines";
-  ASSERT_EQ(heroes->list.size(), 4u);
-  ASSERT_EQ(enemies->list.size(), 2u);
+  ASSERT_EQ(heroes->objs.size(), 4u);
+  ASSERT_EQ(enemies->objs.size(), 2u);
   EXPECT_EQ(db->PathsOf<CharacterSO>().size(), 6u);
 
   std::vector<std::string> names;
   float slowestHeroRun = 1e9f;
-  for (auto& c : heroes->list) {
+  for (auto& c : heroes->objs) {
     ASSERT_TRUE(c && c->playstyle);
     SCOPED_TRACE(c->name());
     names.push_back(c->name());
@@ -59,7 +59,7 @@ TEST_F(CharacterContentTest, RosterLoadsWithoutErrorsAndPlaysSensibly) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Vava", "Zeziz", "VuzeDad", "Vedade"}));
 
-  for (auto& c : enemies->list) {
+  for (auto& c : enemies->objs) {
     ASSERT_TRUE(c && c->playstyle);
     SCOPED_TRACE(c->name());
     auto* style = dynamic_cast<EnemyCharacterPlaystyleSO*>(c->playstyle.get());
