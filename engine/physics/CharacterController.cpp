@@ -1,0 +1,317 @@
+// The character controller's collide-and-slide: step up, slide sideways, step down.
+#include "engine/physics/CharacterController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/BulletConvert.h"
+#include "engine/physics/detail/PhysicsImpl.h"
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+ENGINE_REGISTER_CLASS(CharacterController, "CharacterController");
+
+using detail::FromBt;
+using detail::ToBt;
+
+CollisionFlags CharacterController::Move(Vector3 motion) {
+  World* w = world();
+  if (!w || !IsActiveAndEnabled()) return CollisionFlagsNone;
+  return PhysicsSystem::Of(*w).MoveController(this, motion);
+}
+
+bool CharacterController::SimpleMove(Vector3 speed) {
+  World* w = world();
+  if (!w) return false;
+  float dt = static_cast<float>(w->time().deltaTime);
+  float g = PhysicsSystem::Of(*w).settings().gravity.y;
+  simpleFall_ = isGrounded() ? 0.f : simpleFall_ + g * dt;
+  Move(Vector3(speed.x * dt, simpleFall_ * dt, speed.z * dt));
+  return isGrounded();
+}
+
+namespace detail {
+namespace {
+
+struct SweepHit {
+  bool hit = false;
+  float fraction = 1;
+  Vector3 point, normal;
+  const btCollisionObject* object = nullptr;
+};
+
+// What a controller bumps into: solid colliders of layers it meets, not itself, not pairs told
+// to ignore each other, not controllers that switched collisions off.
+struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
+  PhysicsImpl* impl;
+  const ColliderEntry* self;
+  btVector3 dir;
+  ControllerSweep(const btVector3& a, const btVector3& b, PhysicsImpl* i, const ColliderEntry* s)
+      : ClosestConvexResultCallback(a, b), impl(i), self(s), dir((b - a).normalized()) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    ColliderEntry* e = impl->EntryOf(o);
+    if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
+    if (e->collider->gameObject() == self->collider->gameObject()) return false;
+    if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
+    return !impl->Ignored(self->id, e->id);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // Surfaces we move away from (touching at the start) do not block.
+    if (n.dot(dir) >= -1e-4f) return 1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+struct Penetration : btCollisionWorld::ContactResultCallback {
+  PhysicsImpl* impl;
+  const ColliderEntry* self;
+  const btCollisionObject* probe;
+  btVector3 push{0, 0, 0};
+  float deepest = 0;
+  Penetration(PhysicsImpl* i, const ColliderEntry* s, const btCollisionObject* p) : impl(i), self(s), probe(p) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o == probe) return false;
+    ColliderEntry* e = impl->EntryOf(o);
+    if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
+    if (e->collider->gameObject() == self->collider->gameObject()) return false;
+    if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
+    return !impl->Ignored(self->id, e->id);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    float d = float(cp.getDistance());
+    if (d >= -1e-4f) return 0;
+    // The normal points from B towards A.
+    btVector3 n = a->getCollisionObject() == probe ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    if (-d > deepest) {
+      deepest = -d;
+      push = n * -d;
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 motion) {
+  int slot = cc->slot_.value;
+  if (slot < 0) return CollisionFlagsNone;
+  SyncAll(false);
+  ColliderEntry& self = colliders[slot];
+  if (!self.hasShape || !self.object) return CollisionFlagsNone;
+  auto* capsule = static_cast<btConvexShape*>(self.shape.get());
+  Transform* t = cc->transform();
+  Vector3 startPos = t->position();
+  if (motion.magnitude() < cc->minMoveDistance) return cc->collisionFlags_;
+
+  const float skin = std::max(0.f, cc->skinWidth);
+  const float cosLimit = std::cos(std::clamp(cc->slopeLimit, 0.f, 90.f) * 3.14159265f / 180.f);
+  const Vector3 up = Vector3::up();
+
+  struct Contact {
+    Vector3 point, normal, dir;
+    float length;
+    const btCollisionObject* object;
+  };
+
+  auto sweep = [&](Vector3 from, Vector3 to) {
+    SweepHit h;
+    btTransform a = ToBt(from, Quaternion::identity()), b = ToBt(to, Quaternion::identity());
+    ControllerSweep cb(a.getOrigin(), b.getOrigin(), this, &self);
+    dynamics->convexSweepTest(capsule, a, b, cb);
+    if (cb.hasHit()) {
+      h.hit = true;
+      h.fraction = float(cb.m_closestHitFraction);
+      h.point = FromBt(cb.m_hitPointWorld);
+      h.normal = FromBt(cb.m_hitNormalWorld).normalized();
+      h.object = cb.m_hitCollisionObject;
+    }
+    return h;
+  };
+
+  // Ground slope under a contact, probed straight down just inside the contact, so a step's
+  // edge reads as its top face and a slope as its slope.
+  auto walkable = [&](Vector3 centre, const SweepHit& h) {
+    Vector3 toAxis = Vector3(centre.x - h.point.x, 0, centre.z - h.point.z);
+    Vector3 probe = h.point + (toAxis.sqrMagnitude() > 1e-8f ? toAxis.normalized() * 0.01f : Vector3{});
+    btVector3 from = ToBt(probe + up * 0.05f), to = ToBt(probe - up * 0.1f);
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                    const_cast<btCollisionObject*>(h.object), h.object->getCollisionShape(),
+                                    h.object->getWorldTransform(), ray);
+    float ny = ray.hasHit() ? float(ray.m_hitNormalWorld.normalized().y()) : h.normal.y;
+    return ny >= cosLimit - 1e-4f;
+  };
+
+  struct Pass {
+    Vector3 centre;
+    int flags = 0;
+    std::vector<Contact> contacts;
+    bool landedUnwalkable = false;
+    bool landedOnGround = false;
+  };
+
+  // One straight move. The sweep reaches `skin` further than the move so that resting within
+  // the skin of a surface still counts as touching it.
+  auto straight = [&](Pass& p, Vector3 delta, int flagOnHit, SweepHit* out) {
+    float len = delta.magnitude();
+    if (len < 1e-7f) return 0.f;
+    Vector3 dir = delta / len;
+    float reach = len + skin;
+    SweepHit h = sweep(p.centre, p.centre + dir * reach);
+    float gap = h.hit ? skin / std::max(0.2f, -Vector3::Dot(dir, h.normal)) : 0.f;
+    if (!h.hit || h.fraction * reach - gap >= len) {
+      p.centre = p.centre + delta;
+      return len;
+    }
+    float travel = std::max(0.f, h.fraction * reach - gap);
+    p.centre = p.centre + dir * travel;
+    p.flags |= flagOnHit;
+    p.contacts.push_back({h.point, h.normal, dir, len, h.object});
+    if (out) *out = h;
+    return travel;
+  };
+
+  // Sideways slide: walls, steep slopes and edges higher than the step offset block (their
+  // normal flattened, so they are not climbed), gentle slopes are followed, ceilings deflect.
+  auto slide = [&](Pass& p, Vector3 delta, float footY) {
+    Vector3 remaining = delta;
+    Vector3 original = delta;
+    for (int i = 0; i < 4; ++i) {
+      float len = remaining.magnitude();
+      if (len < 1e-6f) break;
+      Vector3 dir = remaining / len;
+      float reach = len + skin;
+      SweepHit h = sweep(p.centre, p.centre + dir * reach);
+      float gap = h.hit ? skin / std::max(0.2f, -Vector3::Dot(dir, h.normal)) : 0.f;
+      if (!h.hit || h.fraction * reach - gap >= len) {
+        p.centre = p.centre + remaining;
+        break;
+      }
+      float travel = std::max(0.f, h.fraction * reach - gap);
+      p.centre = p.centre + dir * travel;
+      p.contacts.push_back({h.point, h.normal, dir, len, h.object});
+      Vector3 left = remaining - dir * travel;
+      Vector3 n = h.normal;
+      bool lowEnough = h.point.y - footY <= std::max(0.f, cc->stepOffset) + skin;
+      if (n.y >= cosLimit && lowEnough && walkable(p.centre, h)) {
+        p.flags |= CollisionFlagsBelow;
+      } else if (n.y < -0.5f) {
+        p.flags |= CollisionFlagsAbove;
+      } else {
+        p.flags |= CollisionFlagsSides;
+        Vector3 flat(n.x, 0, n.z);
+        if (flat.sqrMagnitude() < 1e-8f) break;
+        n = flat.normalized();
+      }
+      remaining = Vector3::ProjectOnPlane(left, n);
+      // Never slide back against the wanted direction.
+      if (Vector3::Dot(remaining, original) <= 0) break;
+    }
+  };
+
+  Vector3 horizontal(motion.x, 0, motion.z);
+  float rise = std::max(0.f, motion.y);
+  float fall = std::max(0.f, -motion.y);
+  Vector3 startCentre = startPos + self.centreOffset;
+  btVector3 aabbMin, aabbMax;
+  capsule->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+  const float footBelowCentre = float(-aabbMin.y());
+
+  auto attempt = [&](float step) {
+    Pass p;
+    p.centre = startCentre;
+    // Overlap recovery: push out of solids before moving.
+    if (cc->enableOverlapRecovery) {
+      for (int i = 0; i < 4; ++i) {
+        self.object->setWorldTransform(ToBt(p.centre, Quaternion::identity()));
+        Penetration pen(this, &self, self.object.get());
+        dynamics->contactTest(self.object.get(), pen);
+        if (pen.deepest <= 0) break;
+        p.centre = p.centre + FromBt(pen.push);
+      }
+    }
+    float lifted = 0;
+    float footY = p.centre.y - footBelowCentre;
+    if (rise > 0) straight(p, up * rise, CollisionFlagsAbove, nullptr);
+    if (step > 0) lifted = straight(p, up * step, 0, nullptr);
+    if (horizontal.sqrMagnitude() > 0) slide(p, horizontal, footY);
+    float down = lifted + fall;
+    if (down > 0) {
+      SweepHit h;
+      size_t before = p.contacts.size();
+      straight(p, -up * down, CollisionFlagsBelow, &h);
+      if (p.contacts.size() > before) {
+        if (h.normal.y < 0.05f) {
+          // A wall met on the way down is no floor.
+          p.flags &= ~CollisionFlagsBelow;
+          p.flags |= CollisionFlagsSides;
+        } else if (!walkable(p.centre, h)) {
+          p.landedUnwalkable = true;
+        } else if (h.point.y - footY <= rise + std::max(0.f, cc->stepOffset) + skin) {
+          p.landedOnGround = true;
+        }
+      }
+    }
+    return p;
+  };
+
+  Pass result = attempt(horizontal.sqrMagnitude() > 0 ? std::max(0.f, cc->stepOffset) : 0.f);
+  // Stepping up onto something too steep is not allowed: walk flat instead.
+  // A step up only stands when it ends on walkable ground no higher than the step offset;
+  // otherwise the move is made without stepping.
+  bool stepped = horizontal.sqrMagnitude() > 0 && cc->stepOffset > 0;
+  bool climbedTooHigh = result.centre.y > startCentre.y + rise + std::max(0.f, cc->stepOffset) + skin;
+  if (stepped && (!result.landedOnGround || climbedTooHigh)) result = attempt(0.f);
+  if (result.landedUnwalkable) {
+    // Standing on a slope steeper than the limit: it does not count as ground.
+    result.flags &= ~CollisionFlagsBelow;
+    result.flags |= CollisionFlagsSides;
+  }
+
+  Vector3 endPos = result.centre - self.centreOffset;
+  t->SetPosition(endPos);
+  self.object->setWorldTransform(ToBt(result.centre, Quaternion::identity()));
+  dynamics->updateSingleAabb(self.object.get());
+  cc->collisionFlags_ = static_cast<CollisionFlags>(result.flags);
+  float dt = static_cast<float>(world.time().deltaTime);
+  cc->velocity_ = dt > 0 ? (endPos - startPos) / dt : Vector3{};
+
+  // Hit callbacks on the controller's object; handles guard against changes they make.
+  if (!result.contacts.empty()) {
+    std::vector<Ref<Component>> receivers;
+    for (auto& c : cc->gameObject()->components()) receivers.emplace_back(c.get());
+    for (const Contact& c : result.contacts) {
+      ColliderEntry* e = EntryOf(c.object);
+      if (!e) continue;
+      ControllerColliderHit hit;
+      hit.controller = cc;
+      hit.collider = e->collider;
+      hit.rigidbody = e->collider->attachedRigidbody();
+      hit.gameObject = e->collider->gameObject();
+      hit.transform = e->collider->transform();
+      hit.point = c.point;
+      hit.normal = c.normal;
+      hit.moveDirection = c.dir;
+      hit.moveLength = c.length;
+      Ref<Collider> keep(e->collider);
+      for (auto& r : receivers) {
+        Component* comp = r.Get();
+        if (!comp || comp->IsDestroyRequested() || !keep.Get()) continue;
+        comp->OnControllerColliderHit(hit);
+      }
+    }
+  }
+  return cc->collisionFlags_;
+}
+
+}  // namespace detail
+}  // namespace Engine

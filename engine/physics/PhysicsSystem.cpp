@@ -1,0 +1,727 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/BulletConvert.h"
+#include "engine/physics/detail/PhysicsImpl.h"
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+using detail::BodyEntry;
+using detail::ColliderEntry;
+using detail::ContactKind;
+using detail::FromBt;
+using detail::ToBt;
+
+namespace detail {
+namespace {
+
+// Surfaces meet with the average of their materials, so a bouncy prop bounces on a plain floor
+// (the backend's default multiplies, which makes a zero floor kill every bounce).
+btScalar CombineAverage(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
+}
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getFriction() + b->getFriction()) * btScalar(0.5);
+}
+
+// Decides which pairs the broadphase keeps: layers must meet, and only pairs someone hears
+// about or that move something (a trigger or a dynamic body on either side) are worth the
+// narrowphase.
+struct PairFilter : btOverlapFilterCallback {
+  PhysicsImpl* impl;
+  explicit PairFilter(PhysicsImpl* i) : impl(i) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    ColliderEntry* a = impl->EntryOf(o0);
+    ColliderEntry* b = impl->EntryOf(o1);
+    if (!a || !b) return false;
+    if (!a->detect || !b->detect) return false;
+    if (a->attached && a->attached == b->attached) return false;
+    if (impl->Ignored(a->id, b->id)) return false;
+    auto dynamic = [&](const ColliderEntry* e) {
+      return e->bodySlot >= 0 && impl->bodies[e->bodySlot].dynamic;
+    };
+    return a->trigger || b->trigger || dynamic(a) || dynamic(b);
+  }
+};
+
+}  // namespace
+
+PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
+  gCalculateCombinedRestitutionCallback = &CombineAverage;
+  gCalculateCombinedFrictionCallback = &CombineFriction;
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  filter = std::make_unique<PairFilter>(this);
+  dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+  dynamics->setGravity(ToBt(settings.gravity));
+}
+
+PhysicsImpl::~PhysicsImpl() {
+  for (auto& b : bodies)
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+  for (auto& e : colliders)
+    if (e.inWorld) dynamics->removeCollisionObject(e.object.get());
+}
+
+ColliderEntry* PhysicsImpl::EntryOf(const btCollisionObject* o) {
+  int slot = o->getUserIndex();
+  if (slot < 0 || slot >= int(colliders.size())) return nullptr;
+  ColliderEntry& e = colliders[slot];
+  return e.live ? &e : nullptr;
+}
+
+// ---- shapes and objects ----------------------------------------------------------------------
+
+void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 scale) {
+  Vector3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  e.desc = d;
+  e.scale = scale;
+  e.shape.reset();
+  e.meshArray.reset();
+  switch (d.kind) {
+    case ColliderShape::Kind::Box: {
+      Vector3 half = Vector3::Scale(d.size, s) * 0.5f;
+      half = Vector3::Max(half, Vector3(1e-4f, 1e-4f, 1e-4f));
+      auto box = std::make_unique<btBoxShape>(ToBt(half));
+      // Keep the margin inside small boxes so thin floors stay exact.
+      box->setMargin(std::min<btScalar>(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
+      e.shape = std::move(box);
+      break;
+    }
+    case ColliderShape::Kind::Sphere:
+      e.shape = std::make_unique<btSphereShape>(std::max(1e-4f, d.radius * std::max({s.x, s.y, s.z})));
+      break;
+    case ColliderShape::Kind::Capsule: {
+      int axis = std::clamp(d.direction, 0, 2);
+      float along = s[axis];
+      float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+      float r = std::max(1e-4f, d.radius * across);
+      float cyl = std::max(0.f, d.height * along - 2 * r);
+      if (axis == 0)
+        e.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+      else if (axis == 1)
+        e.shape = std::make_unique<btCapsuleShape>(r, cyl);
+      else
+        e.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+      break;
+    }
+    case ColliderShape::Kind::Mesh: {
+      const auto& verts = *d.vertices;
+      const auto& tris = *d.triangles;
+      e.meshVerts.clear();
+      e.meshTris.clear();
+      for (Vector3 v : verts) {
+        e.meshVerts.push_back(v.x * scale.x);
+        e.meshVerts.push_back(v.y * scale.y);
+        e.meshVerts.push_back(v.z * scale.z);
+      }
+      for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        int a = tris[i], b = tris[i + 1], c = tris[i + 2];
+        int n = int(verts.size());
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+        e.meshTris.insert(e.meshTris.end(), {a, b, c});
+      }
+      e.meshVersion = static_cast<MeshCollider*>(e.collider)->version();
+      e.meshVertCount = verts.size();
+      e.meshTriCount = tris.size();
+      if (e.meshTris.empty()) break;  // nothing to collide with
+      btIndexedMesh m;
+      m.m_numTriangles = int(e.meshTris.size() / 3);
+      m.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(e.meshTris.data());
+      m.m_triangleIndexStride = 3 * sizeof(int);
+      m.m_numVertices = int(verts.size());
+      m.m_vertexBase = reinterpret_cast<const unsigned char*>(e.meshVerts.data());
+      m.m_vertexStride = 3 * sizeof(btScalar);
+      e.meshArray = std::make_unique<btTriangleIndexVertexArray>();
+      e.meshArray->addIndexedMesh(m, PHY_INTEGER);
+      e.shape = std::make_unique<btBvhTriangleMeshShape>(e.meshArray.get(), true);
+      break;
+    }
+  }
+  e.hasShape = e.shape != nullptr;
+}
+
+void PhysicsImpl::AddOwn(ColliderEntry& e) {
+  if (e.inWorld || !e.hasShape || e.bodySlot >= 0) return;
+  if (!e.object) {
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setUserIndex(int(&e - colliders.data()));
+  }
+  e.object->setCollisionShape(e.shape.get());
+  int flags = e.isController ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  e.object->setCollisionFlags(flags);
+  e.object->forceActivationState(DISABLE_DEACTIVATION);
+  e.object->setFriction(e.collider->friction);
+  e.object->setRestitution(e.collider->bounciness);
+  PoseOwn(e);
+  dynamics->addCollisionObject(e.object.get(), GroupOf(e.layer), MaskOf(e.layer));
+  e.inWorld = true;
+}
+
+void PhysicsImpl::RemoveOwn(ColliderEntry& e) {
+  if (!e.inWorld) return;
+  dynamics->removeCollisionObject(e.object.get());
+  e.inWorld = false;
+}
+
+void PhysicsImpl::PoseOwn(ColliderEntry& e) {
+  Transform* t = e.collider->transform();
+  Vector3 pos = t->position();
+  if (e.isController) {
+    // Controllers stay upright whatever their object's rotation.
+    e.centreOffset = Vector3::Scale(e.desc.center, e.scale);
+    e.object->setWorldTransform(ToBt(pos + e.centreOffset, Quaternion::identity()));
+  } else {
+    Quaternion rot = t->rotation();
+    e.centreOffset = rot * Vector3::Scale(e.desc.center, e.scale);
+    e.object->setWorldTransform(ToBt(pos + e.centreOffset, rot));
+  }
+}
+
+void PhysicsImpl::AddBody(BodyEntry& b) {
+  if (b.inWorld) return;
+  int layer = b.rb->gameObject()->layer();
+  dynamics->addRigidBody(b.body.get(), GroupOf(layer), b.colliderSlot >= 0 ? MaskOf(layer) : 0);
+  if (!b.gravity) b.body->setGravity(btVector3(0, 0, 0));
+  b.inWorld = true;
+}
+
+void PhysicsImpl::RemoveBody(BodyEntry& b) {
+  if (!b.inWorld) return;
+  dynamics->removeRigidBody(b.body.get());
+  b.inWorld = false;
+}
+
+void PhysicsImpl::Refilter(ColliderEntry& e) {
+  if (e.bodySlot >= 0) {
+    BodyEntry& b = bodies[e.bodySlot];
+    RemoveBody(b);
+    AddBody(b);
+  } else if (e.inWorld) {
+    RemoveOwn(e);
+    AddOwn(e);
+  }
+}
+
+void PhysicsImpl::RefilterAll() {
+  for (auto& e : colliders)
+    if (e.live) Refilter(e);
+}
+
+// ---- sync ------------------------------------------------------------------------------------
+
+void PhysicsImpl::SyncCollider(int slot) {
+  ColliderEntry& e = colliders[slot];
+  Collider* c = e.collider;
+  GameObject* go = c->gameObject();
+  ColliderShape d = c->Describe();
+  Vector3 scale = c->transform()->lossyScale();
+  bool rebuild = !e.hasShape && !e.shape;
+  if (d.kind != e.desc.kind || !(d.center == e.desc.center) || !(d.size == e.desc.size) ||
+      d.radius != e.desc.radius || d.height != e.desc.height || d.direction != e.desc.direction ||
+      !(scale == e.scale))
+    rebuild = true;
+  if (d.kind == ColliderShape::Kind::Mesh) {
+    auto* mc = static_cast<MeshCollider*>(c);
+    if (mc->version() != e.meshVersion || mc->vertices.size() != e.meshVertCount ||
+        mc->triangles.size() != e.meshTriCount)
+      rebuild = true;
+  }
+  auto* cc = e.isController ? static_cast<CharacterController*>(c) : nullptr;
+  bool detect = cc ? cc->detectCollisions : true;
+  Rigidbody* attached = c->attachedRigidbody();
+  bool refilter = go->layer() != e.layer || c->isTrigger != e.trigger || detect != e.detect || attached != e.attached;
+  e.layer = go->layer();
+  e.trigger = c->isTrigger;
+  e.detect = detect;
+  e.attached = attached;
+  if (rebuild) {
+    bool wasIn = e.inWorld;
+    RemoveOwn(e);
+    BuildShape(e, d, scale);
+    if (e.bodySlot >= 0) {
+      RebindBody(bodies[e.bodySlot], slot);
+    } else if (wasIn || true) {
+      AddOwn(e);
+    }
+    return;
+  }
+  if (e.bodySlot >= 0) {
+    if (refilter) Refilter(e);
+    return;
+  }
+  if (!e.inWorld) AddOwn(e);
+  if (refilter) Refilter(e);
+  if (e.inWorld) {
+    e.object->setFriction(c->friction);
+    e.object->setRestitution(c->bounciness);
+    PoseOwn(e);
+  }
+}
+
+void PhysicsImpl::RebindBody(BodyEntry& b, int colliderSlot) {
+  RemoveBody(b);
+  if (b.colliderSlot >= 0 && b.colliderSlot != colliderSlot) {
+    ColliderEntry& old = colliders[b.colliderSlot];
+    old.bodySlot = -1;
+    if (old.live) AddOwn(old);
+  }
+  b.colliderSlot = colliderSlot;
+  b.ownShape.reset();
+  btCollisionShape* shape = nullptr;
+  Vector3 centre;
+  ColliderEntry* ce = colliderSlot >= 0 ? &colliders[colliderSlot] : nullptr;
+  if (ce && ce->hasShape) {
+    RemoveOwn(*ce);
+    ce->bodySlot = int(&b - bodies.data());
+    centre = Vector3::Scale(ce->desc.center, ce->scale);
+    if (centre.sqrMagnitude() > 1e-12f) {
+      auto compound = std::make_unique<btCompoundShape>(false, 1);
+      compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(centre)), ce->shape.get());
+      b.ownShape = std::move(compound);
+      shape = b.ownShape.get();
+    } else {
+      shape = ce->shape.get();
+    }
+  } else {
+    b.colliderSlot = -1;
+    b.ownShape = std::make_unique<btSphereShape>(0.01f);
+    shape = b.ownShape.get();
+  }
+  b.usedShape = shape;
+  Rigidbody* rb = b.rb;
+  bool mesh = ce && ce->desc.kind == ColliderShape::Kind::Mesh;
+  if (mesh && !rb->isKinematic && b.mass != -2) {
+    Log::Warning("Physics: mesh collider on '{}' cannot be simulated; its body acts kinematic", rb->gameObject()->name());
+  }
+  b.kinematic = rb->isKinematic || mesh;
+  b.dynamic = !b.kinematic;
+  b.mass = rb->mass;
+  b.gravity = rb->useGravity;
+  b.freeze = rb->freezeRotation;
+  float mass = b.kinematic ? 0.f : std::max(1e-4f, rb->mass);
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0 && !mesh) shape->calculateLocalInertia(mass, inertia);
+  Transform* t = rb->transform();
+  btTransform pose = ToBt(t->position(), t->rotation());
+  if (!b.body) {
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    b.body = std::make_unique<btRigidBody>(info);
+  } else {
+    b.body->setCollisionShape(shape);
+    b.body->setMassProps(mass, inertia);
+  }
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
+  b.body->setUserIndex(ce && ce->hasShape ? colliderSlot : -1);
+  int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                              btCollisionObject::CF_STATIC_OBJECT);
+  if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (!ce || !ce->hasShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  b.body->setCollisionFlags(flags);
+  b.body->forceActivationState(DISABLE_DEACTIVATION);
+  b.body->setDamping(std::max(0.f, rb->drag) / (1 + std::max(0.f, rb->drag)), std::clamp(rb->angularDrag, 0.f, 1.f));
+  b.body->setAngularFactor(b.freeze ? 0.f : 1.f);
+  if (ce) {
+    b.body->setFriction(ce->collider->friction);
+    b.body->setRestitution(ce->collider->bounciness);
+  }
+  b.body->setFlags(b.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+  b.body->setLinearVelocity(ToBt(rb->velocity_));
+  b.body->setAngularVelocity(ToBt(rb->angularVelocity_));
+  b.lastPos = t->position();
+  b.lastRot = t->rotation();
+  AddBody(b);
+  if (b.gravity) b.body->setGravity(dynamics->getGravity());
+}
+
+void PhysicsImpl::SyncBody(int slot) {
+  BodyEntry& b = bodies[slot];
+  Rigidbody* rb = b.rb;
+  GameObject* go = rb->gameObject();
+  // The shape is the first registered solid collider on the body's own object.
+  int want = -1;
+  for (Collider* c : go->GetComponents<Collider>()) {
+    if (c->slot_.value < 0 || c->isTrigger || dynamic_cast<CharacterController*>(c)) continue;
+    if (!colliders[c->slot_.value].hasShape) continue;
+    want = c->slot_.value;
+    break;
+  }
+  bool mesh = want >= 0 && colliders[want].desc.kind == ColliderShape::Kind::Mesh;
+  if (!b.body || want != b.colliderSlot || rb->isKinematic != (b.kinematic && !mesh) || rb->mass != b.mass ||
+      rb->useGravity != b.gravity || rb->freezeRotation != b.freeze) {
+    if (b.body) b.mass = -2;  // warn about meshes once, at creation
+    RebindBody(b, want);
+    return;
+  }
+  Transform* t = rb->transform();
+  Vector3 pos = t->position();
+  Quaternion rot = t->rotation();
+  if (b.kinematic) {
+    btTransform pose = ToBt(pos, rot);
+    b.body->setWorldTransform(pose);
+    b.body->getMotionState();
+    b.body->setInterpolationWorldTransform(pose);
+  } else if (!(pos == b.lastPos) || !(rot == b.lastRot)) {
+    // Game code moved the body: teleport it.
+    b.body->setWorldTransform(ToBt(pos, rot));
+    b.body->setInterpolationWorldTransform(ToBt(pos, rot));
+  }
+  b.lastPos = pos;
+  b.lastRot = rot;
+  if (b.dynamic) {
+    if (rb->velocityDirty_) {
+      b.body->setLinearVelocity(ToBt(rb->velocity_));
+      b.body->setAngularVelocity(ToBt(rb->angularVelocity_));
+      rb->velocityDirty_ = false;
+    }
+    if (rb->pendingImpulse_.sqrMagnitude() > 0) {
+      b.body->setLinearVelocity(b.body->getLinearVelocity() + ToBt(rb->pendingImpulse_));
+      rb->pendingImpulse_ = {};
+    }
+  }
+}
+
+void PhysicsImpl::SyncAll(bool force) {
+  long long frame = static_cast<long long>(world.time().frameCount);
+  if (!force && frame == lastSyncFrame) return;
+  lastSyncFrame = frame;
+  for (size_t i = 0; i < colliders.size(); ++i)
+    if (colliders[i].live) SyncCollider(int(i));
+  for (size_t i = 0; i < bodies.size(); ++i)
+    if (bodies[i].live) SyncBody(int(i));
+  dynamics->updateAabbs();
+}
+
+// ---- step ------------------------------------------------------------------------------------
+
+void PhysicsImpl::Step(float dt) {
+  SyncAll(true);
+  for (auto& b : bodies) {
+    if (!b.live || !b.dynamic) continue;
+    Vector3 f = b.rb->pendingForce_;
+    if (f.sqrMagnitude() > 0) b.body->applyCentralForce(ToBt(f));
+    b.rb->pendingForce_ = {};
+  }
+  if (dt > 0) dynamics->stepSimulation(dt, 0, dt);
+  for (auto& b : bodies) {
+    if (!b.live) continue;
+    Rigidbody* rb = b.rb;
+    if (b.dynamic) {
+      const btTransform& tr = b.body->getWorldTransform();
+      Transform* t = rb->transform();
+      t->SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
+      b.lastPos = t->position();
+      b.lastRot = t->rotation();
+      rb->velocity_ = FromBt(b.body->getLinearVelocity());
+      rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
+    }
+    b.body->clearForces();
+  }
+  // Colliders riding on moved bodies follow now, so queries after the step see them.
+  for (auto& e : colliders)
+    if (e.live && e.inWorld && e.attached) PoseOwn(e);
+  dynamics->updateAabbs();
+  CollectContacts();
+}
+
+void PhysicsImpl::CollectContacts() {
+  std::map<std::pair<uint64_t, uint64_t>, PairState> now;
+  std::map<std::pair<uint64_t, uint64_t>, std::pair<Collision, Collision>> solid;
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    int count = m->getNumContacts();
+    if (count == 0) continue;
+    ColliderEntry* a = EntryOf(m->getBody0());
+    ColliderEntry* b = EntryOf(m->getBody1());
+    if (!a || !b || a == b) continue;
+    if (Ignored(a->id, b->id)) continue;
+    bool trigger = a->trigger || b->trigger;
+    bool touching = false;
+    for (int k = 0; k < count; ++k)
+      if (m->getContactPoint(k).getDistance() <= (trigger ? 0.f : 0.01f)) touching = true;
+    if (!touching) continue;
+    if (!trigger) {
+      // Contact messages belong to simulated bodies, not controllers or static pairs.
+      auto dyn = [&](const ColliderEntry* e) { return e->bodySlot >= 0 && bodies[e->bodySlot].dynamic; };
+      auto body = [&](const ColliderEntry* e) { return e->bodySlot >= 0; };
+      if (a->isController || b->isController) continue;
+      if (!dyn(a) && !dyn(b)) continue;
+      if (!body(a) && !body(b)) continue;
+    }
+    auto key = Key(a->id, b->id);
+    bool aFirst = a->id.Packed() <= b->id.Packed();
+    ColliderEntry* first = aFirst ? a : b;
+    ColliderEntry* second = aFirst ? b : a;
+    now[key] = {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger};
+    if (!trigger) {
+      auto& [c1, c2] = solid[key];
+      auto velOf = [&](const ColliderEntry* e) {
+        return e->bodySlot >= 0 ? FromBt(bodies[e->bodySlot].body->getLinearVelocity()) : Vector3{};
+      };
+      c1.collider = second->collider;
+      c2.collider = first->collider;
+      c1.relativeVelocity = velOf(first) - velOf(second);
+      c2.relativeVelocity = velOf(second) - velOf(first);
+      for (int k = 0; k < count; ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        // The backend's normal points from body1 towards body0.
+        Vector3 towards0 = FromBt(p.m_normalWorldOnB);
+        Vector3 towardsFirst = (m->getBody0() == (first->bodySlot >= 0 ? static_cast<const btCollisionObject*>(bodies[first->bodySlot].body.get()) : first->object.get())) ? towards0 : -towards0;
+        Vector3 point = FromBt(p.getPositionWorldOnB());
+        c1.contacts.push_back({point, towardsFirst, float(p.getDistance()), first->collider, second->collider});
+        c2.contacts.push_back({point, -towardsFirst, float(p.getDistance()), second->collider, first->collider});
+      }
+    }
+  }
+  auto push = [&](ContactKind kind, const PairState& s, const Collision* forA, const Collision* forB) {
+    pending.push_back({kind, s.a, s.b, forA ? *forA : Collision{}});
+    pending.push_back({kind, s.b, s.a, forB ? *forB : Collision{}});
+  };
+  for (auto& [key, s] : now) {
+    bool was = touching.count(key) > 0;
+    if (s.trigger) {
+      push(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, s, nullptr, nullptr);
+    } else {
+      auto& cs = solid[key];
+      push(was ? ContactKind::CollisionStay : ContactKind::CollisionEnter, s, &cs.first, &cs.second);
+    }
+  }
+  for (auto& [key, s] : touching) {
+    if (now.count(key)) continue;
+    push(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s, nullptr, nullptr);
+  }
+  touching = std::move(now);
+}
+
+void PhysicsImpl::QueueExitsFor(Collider* gone) {
+  ObjectId id = gone->GetId();
+  std::vector<PendingEvent> exits;
+  for (auto it = touching.begin(); it != touching.end();) {
+    const PairState& s = it->second;
+    bool aGone = s.a.Id() == id, bGone = s.b.Id() == id;
+    if (!aGone && !bGone) {
+      ++it;
+      continue;
+    }
+    // Only the side that stays hears about it.
+    Ref<Collider> stays = aGone ? s.b : s.a;
+    Ref<Collider> other = aGone ? s.a : s.b;
+    exits.push_back({s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, stays, other, {}});
+    it = touching.erase(it);
+  }
+  // Delivered now, while the leaving collider still exists for the other side to look at.
+  Deliver(exits);
+}
+
+void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
+  for (auto& ev : events) {
+    Collider* self = ev.self.Get();
+    if (!self || self->IsDestroyRequested()) continue;
+    GameObject* go = self->gameObject();
+    if (!go || go->IsDestroyRequested()) continue;
+    Collider* other = ev.other.Get();
+    // Receivers: the collider's object, and the object of the body that owns it.
+    std::vector<Ref<Component>> receivers;
+    for (auto& c : go->components()) receivers.emplace_back(c.get());
+    if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
+      for (auto& c : rb->gameObject()->components()) receivers.emplace_back(c.get());
+    Collision col = ev.collision;
+    if (other) {
+      col.collider = other;
+      col.gameObject = other->gameObject();
+      col.transform = other->transform();
+      col.rigidbody = other->attachedRigidbody();
+    }
+    for (auto& r : receivers) {
+      Component* c = r.Get();
+      if (!c || c->IsDestroyRequested() || !c->gameObject() || c->gameObject()->IsDestroyRequested()) continue;
+      bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
+      if (!other || (other->IsDestroyRequested() && !isExit)) continue;
+      switch (ev.kind) {
+        case ContactKind::TriggerEnter: c->OnTriggerEnter(other); break;
+        case ContactKind::TriggerStay: c->OnTriggerStay(other); break;
+        case ContactKind::TriggerExit: c->OnTriggerExit(other); break;
+        case ContactKind::CollisionEnter: c->OnCollisionEnter(col); break;
+        case ContactKind::CollisionStay: c->OnCollisionStay(col); break;
+        case ContactKind::CollisionExit: c->OnCollisionExit(col); break;
+      }
+    }
+  }
+}
+
+}  // namespace detail
+
+// ---- system ----------------------------------------------------------------------------------
+
+PhysicsSystem::PhysicsSystem(World& world, PhysicsSettings settings)
+    : world_(world), settings_(std::move(settings)), impl_(std::make_unique<detail::PhysicsImpl>(world_, settings_)) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem& PhysicsSystem::Of(World& world) {
+  if (auto* s = world.GetSystem<PhysicsSystem>()) return *s;
+  return *world.AddSystem<PhysicsSystem>(world);
+}
+
+PhysicsSystem* PhysicsSystem::Current() {
+  World* w = World::Current();
+  return w ? &Of(*w) : nullptr;
+}
+
+void PhysicsSystem::ApplySettings(const PhysicsSettings& s) {
+  settings_ = s;
+  impl_->dynamics->setGravity(ToBt(settings_.gravity));
+  for (auto& b : impl_->bodies)
+    if (b.live && b.inWorld && b.gravity) b.body->setGravity(ToBt(settings_.gravity));
+  impl_->RefilterAll();
+}
+
+void PhysicsSystem::SetLayersCollide(int a, int b, bool collide) {
+  settings_.SetLayersCollide(a, b, collide);
+  impl_->RefilterAll();
+}
+
+void PhysicsSystem::FixedStep(World& w) {
+  impl_->Step(static_cast<float>(w.time().fixedDeltaTime));
+  std::vector<detail::PendingEvent> events;
+  events.swap(impl_->pending);
+  impl_->Deliver(events);
+}
+
+void PhysicsSystem::SyncTransforms() { impl_->SyncAll(true); }
+
+void PhysicsSystem::Register(Collider* c) {
+  if (c->slot_.value >= 0) return;
+  int slot;
+  if (!impl_->freeColliders.empty()) {
+    slot = impl_->freeColliders.back();
+    impl_->freeColliders.pop_back();
+  } else {
+    slot = int(impl_->colliders.size());
+    impl_->colliders.emplace_back();
+  }
+  ColliderEntry& e = impl_->colliders[slot];
+  e = ColliderEntry{};
+  e.collider = c;
+  e.id = c->GetId();
+  e.live = true;
+  e.isController = dynamic_cast<CharacterController*>(c) != nullptr;
+  e.layer = c->gameObject()->layer();
+  e.trigger = c->isTrigger;
+  e.attached = c->attachedRigidbody();
+  if (e.isController) e.detect = static_cast<CharacterController*>(c)->detectCollisions;
+  c->slot_.value = slot;
+  impl_->BuildShape(e, c->Describe(), c->transform()->lossyScale());
+  impl_->AddOwn(e);
+  // A body on this object may want it as its shape.
+  if (auto* rb = c->gameObject()->GetComponent<Rigidbody>(); rb && rb->slot_.value >= 0) impl_->SyncBody(rb->slot_.value);
+  impl_->dynamics->updateSingleAabb(e.bodySlot >= 0 ? static_cast<btCollisionObject*>(impl_->bodies[e.bodySlot].body.get())
+                                                    : e.object ? e.object.get() : nullptr);
+}
+
+void PhysicsSystem::Unregister(Collider* c) {
+  int slot = c->slot_.value;
+  if (slot < 0) return;
+  ColliderEntry& e = impl_->colliders[slot];
+  impl_->QueueExitsFor(c);
+  impl_->RemoveOwn(e);
+  e.live = false;
+  c->slot_.value = -1;
+  if (e.bodySlot >= 0) {
+    BodyEntry& b = impl_->bodies[e.bodySlot];
+    e.bodySlot = -1;
+    b.colliderSlot = -1;
+    if (b.live) impl_->SyncBody(int(&b - impl_->bodies.data()));
+  }
+  e.shape.reset();
+  e.meshArray.reset();
+  e.collider = nullptr;
+  impl_->freeColliders.push_back(slot);
+}
+
+void PhysicsSystem::Register(Rigidbody* rb) {
+  if (rb->slot_.value >= 0) return;
+  int slot;
+  if (!impl_->freeBodies.empty()) {
+    slot = impl_->freeBodies.back();
+    impl_->freeBodies.pop_back();
+  } else {
+    slot = int(impl_->bodies.size());
+    impl_->bodies.emplace_back();
+  }
+  BodyEntry& b = impl_->bodies[slot];
+  b = BodyEntry{};
+  b.rb = rb;
+  b.id = rb->GetId();
+  b.live = true;
+  rb->slot_.value = slot;
+  impl_->SyncBody(slot);
+  // Colliders below now ride on a body.
+  for (Collider* c : rb->gameObject()->GetComponentsInChildren<Collider>())
+    if (c->slot_.value >= 0) impl_->colliders[c->slot_.value].attached = nullptr;  // refiltered at next sync
+}
+
+void PhysicsSystem::Unregister(Rigidbody* rb) {
+  int slot = rb->slot_.value;
+  if (slot < 0) return;
+  BodyEntry& b = impl_->bodies[slot];
+  impl_->RemoveBody(b);
+  if (b.colliderSlot >= 0) {
+    ColliderEntry& ce = impl_->colliders[b.colliderSlot];
+    ce.bodySlot = -1;
+    if (ce.live) impl_->AddOwn(ce);
+  }
+  b.body.reset();
+  b.ownShape.reset();
+  b.live = false;
+  b.rb = nullptr;
+  rb->slot_.value = -1;
+  impl_->freeBodies.push_back(slot);
+}
+
+CollisionFlags PhysicsSystem::MoveController(CharacterController* cc, Vector3 motion) {
+  return impl_->MoveController(cc, motion);
+}
+
+void PhysicsSystem::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+  if (!a || !b || a == b) return;
+  auto key = detail::PhysicsImpl::Key(a->GetId(), b->GetId());
+  if (ignore)
+    impl_->ignoredPairs.insert(key);
+  else
+    impl_->ignoredPairs.erase(key);
+  for (Collider* c : {a, b})
+    if (c->slot_.value >= 0) impl_->Refilter(impl_->colliders[c->slot_.value]);
+}
+
+bool PhysicsSystem::GetIgnoreCollision(Collider* a, Collider* b) const {
+  return a && b && impl_->Ignored(a->GetId(), b->GetId());
+}
+
+size_t PhysicsSystem::ColliderCount() const {
+  size_t n = 0;
+  for (auto& e : impl_->colliders) n += e.live ? 1 : 0;
+  return n;
+}
+
+}  // namespace Engine

@@ -1,0 +1,147 @@
+#pragma once
+// Backend state of one PhysicsSystem. Private to the physics module.
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/scene/Ref.h"
+
+namespace Engine {
+class World;
+class Rigidbody;
+class CharacterController;
+class PhysicsSystem;
+}  // namespace Engine
+
+namespace Engine::detail {
+
+struct ColliderEntry {
+  Collider* collider = nullptr;
+  ObjectId id;
+  bool live = false;
+  bool isController = false;
+  std::unique_ptr<btCollisionShape> shape;  // plain shape, centre not applied
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::vector<btScalar> meshVerts;
+  std::vector<int> meshTris;
+  std::unique_ptr<btCollisionObject> object;  // own object, when not a body's shape
+  int bodySlot = -1;                           // body whose shape this is
+  bool inWorld = false;
+  // What the backend objects were built from.
+  ColliderShape desc;
+  Vector3 scale{1, 1, 1};
+  int meshVersion = -1;
+  size_t meshVertCount = 0, meshTriCount = 0;
+  int layer = 0;
+  bool trigger = false;
+  bool detect = true;
+  Rigidbody* attached = nullptr;  // attachedRigidbody at the last sync
+  Vector3 centreOffset;           // world offset of the shape centre from the object
+  bool hasShape = false;
+};
+
+struct BodyEntry {
+  Rigidbody* rb = nullptr;
+  ObjectId id;
+  bool live = false;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCollisionShape> ownShape;  // compound around a collider, or a point mass
+  btCollisionShape* usedShape = nullptr;
+  int colliderSlot = -1;
+  bool inWorld = false;
+  bool dynamic = false;
+  float mass = -1;
+  bool kinematic = false, gravity = true, freeze = false;
+  Vector3 lastPos;
+  Quaternion lastRot;
+};
+
+enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+
+struct PendingEvent {
+  ContactKind kind;
+  Ref<Collider> self;
+  Ref<Collider> other;
+  Collision collision;  // solid pairs only; pointers re-read at delivery
+};
+
+struct PairState {
+  Ref<Collider> a, b;
+  bool trigger = false;
+};
+
+struct PhysicsImpl {
+  PhysicsImpl(World& w, PhysicsSettings& s);
+  ~PhysicsImpl();
+
+  World& world;
+  PhysicsSettings& settings;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+
+  std::vector<ColliderEntry> colliders;
+  std::vector<int> freeColliders;
+  std::vector<BodyEntry> bodies;
+  std::vector<int> freeBodies;
+  std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
+  std::map<std::pair<uint64_t, uint64_t>, PairState> touching;
+  std::vector<PendingEvent> pending;
+  long long lastSyncFrame = -1;
+  bool structureDirty = true;
+
+  static std::pair<uint64_t, uint64_t> Key(ObjectId a, ObjectId b) {
+    uint64_t x = a.Packed(), y = b.Packed();
+    return x < y ? std::pair{x, y} : std::pair{y, x};
+  }
+  bool Ignored(ObjectId a, ObjectId b) const { return !ignoredPairs.empty() && ignoredPairs.count(Key(a, b)); }
+  ColliderEntry* EntryOf(const btCollisionObject* o);
+  int GroupOf(int layer) const { return int(1u << layer); }
+  int MaskOf(int layer) const { return int(settings.collisionMatrix[layer]); }
+
+  // Sync
+  void SyncAll(bool force);
+  void SyncBody(int slot);
+  void SyncCollider(int slot);
+  void BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 scale);
+  void AddOwn(ColliderEntry& e);
+  void RemoveOwn(ColliderEntry& e);
+  void AddBody(BodyEntry& b);
+  void RemoveBody(BodyEntry& b);
+  void RebindBody(BodyEntry& b, int colliderSlot);
+  void RefilterAll();
+  void Refilter(ColliderEntry& e);
+  void PoseOwn(ColliderEntry& e);
+
+  // Step
+  void Step(float dt);
+  void CollectContacts();
+  void Deliver(std::vector<PendingEvent>& events);
+  void QueueExitsFor(Collider* gone);
+
+  // Queries
+  /// Whether others see this collider (controllers can switch it off).
+  bool Detects(const ColliderEntry& e) const;
+  bool Accept(const btCollisionObject* o, int mask, bool triggers) const;
+  bool HitTriggers(QueryTriggerInteraction q) const {
+    return q == QueryTriggerInteraction::Collide ||
+           (q == QueryTriggerInteraction::UseGlobal && settings.queriesHitTriggers);
+  }
+  void FillHit(RaycastHit* hit, const btCollisionObject* o, const btVector3& point, const btVector3& normal,
+               float distance);
+
+  // Controller
+  CollisionFlags MoveController(CharacterController* cc, Vector3 motion);
+};
+
+}  // namespace Engine::detail

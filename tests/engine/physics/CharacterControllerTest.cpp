@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/testing/PhysicsScenes.h"
+#include "engine/testing/TestWorld.h"
+
+using namespace Engine;
+using namespace Engine::Testing;
+
+namespace {
+
+// Drives a controller the way the game's movement does: walking velocity in x/z, gravity
+// accumulating in the air and a small downward push while grounded.
+struct Walker {
+  CharacterController* cc;
+  float vy = 0;
+  void Run(Vector3 walk, int steps, float dt = 0.02f) {
+    for (int i = 0; i < steps; ++i) {
+      vy = cc->isGrounded() ? -0.125f : vy - 9.81f * dt;
+      cc->Move(Vector3(walk.x * dt, vy * dt, walk.z * dt));
+    }
+  }
+};
+
+Vector3 Feet(CharacterController* cc) { return cc->transform()->position(); }
+
+}  // namespace
+
+TEST(CharacterController, WalksOnFloorAndStaysGrounded) {
+  TestWorld tw;
+  MakeFloor(tw.world());
+  auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+  Walker w{cc};
+  w.Run({5, 0, 0}, 50);  // one second at 5 m/s
+  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_NEAR(Feet(cc).x, 5.f, 0.05f);
+  EXPECT_NEAR(Feet(cc).y, 0.f, cc->skinWidth + 0.02f);
+  EXPECT_EQ(cc->collisionFlags() & CollisionFlagsSides, 0);
+}
+
+TEST(CharacterController, FallsLandsAndReportsGrounded) {
+  TestWorld tw;
+  MakeFloor(tw.world());
+  auto* cc = MakeController(tw.world(), "Hero", {0, 3, 0});
+  Walker w{cc};
+  w.Run({}, 1);
+  EXPECT_FALSE(cc->isGrounded());
+  w.Run({}, 60);
+  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_NE(cc->collisionFlags() & CollisionFlagsBelow, 0);
+  EXPECT_NEAR(Feet(cc).y, 0.f, cc->skinWidth + 0.02f);
+}
+
+TEST(CharacterController, SlidesAlongWall) {
+  TestWorld tw;
+  MakeFloor(tw.world());
+  MakeBlock(tw.world(), "Wall", {2, 1.5f, 0}, {1, 3, 20});  // face at x = 1.5
+  auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+  Walker w{cc};
+  w.Run({4, 0, 4}, 50);  // diagonally into the wall
+  EXPECT_LT(Feet(cc).x, 1.5f - cc->radius + 0.01f);
+  EXPECT_GT(Feet(cc).x, 1.5f - cc->radius - cc->skinWidth - 0.1f);
+  EXPECT_GT(Feet(cc).z, 3.0f);  // kept sliding along the wall
+  w.Run({4, 0, 0}, 1);
+  EXPECT_NE(cc->collisionFlags() & CollisionFlagsSides, 0);
+  EXPECT_TRUE(cc->isGrounded());
+}
+
+TEST(CharacterController, StepAndSlopeRules) {
+  struct Case {
+    const char* name;
+    float stepHeight;  // a block to climb (0: none)
+    float rampAngle;   // a ramp to climb (0: none)
+    bool climbs;
+  };
+  const Case cases[] = {
+      {"low step", 0.2f, 0, true},
+      {"step above the offset", 0.6f, 0, false},
+      {"gentle slope", 0, 30, true},
+      {"slope past the limit", 0, 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld tw;
+    MakeFloor(tw.world());
+    if (c.stepHeight > 0) MakeBlock(tw.world(), "Step", {4, c.stepHeight * 0.5f, 0}, {4, c.stepHeight, 6});
+    if (c.rampAngle > 0) MakeRamp(tw.world(), 2, c.rampAngle);
+    auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+    Walker w{cc};
+    w.Run({3, 0, 0}, 100);
+    if (c.climbs) {
+      EXPECT_GT(Feet(cc).x, 3.0f);
+      EXPECT_GT(Feet(cc).y, 0.15f);
+      EXPECT_TRUE(cc->isGrounded());
+    } else {
+      EXPECT_LT(Feet(cc).x, 2.0f);
+      EXPECT_LT(Feet(cc).y, 0.2f);
+      EXPECT_NE(cc->collisionFlags() & CollisionFlagsSides, 0);
+    }
+  }
+}
+
+TEST(CharacterController, WalksOffALedgeAndFalls) {
+  TestWorld tw;
+  MakeBlock(tw.world(), "Platform", {0, -0.5f, 0}, {4, 1, 4});
+  MakeBlock(tw.world(), "Below", {0, -3.5f, 0}, {40, 1, 40});
+  auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+  Walker w{cc};
+  w.Run({3, 0, 0}, 120);
+  EXPECT_GT(Feet(cc).x, 2.5f);
+  EXPECT_NEAR(Feet(cc).y, -3.f, cc->skinWidth + 0.05f);
+  EXPECT_TRUE(cc->isGrounded());
+}
+
+TEST(CharacterController, HitCallbackRecoveryAndSwitches) {
+  TestWorld tw;
+  MakeFloor(tw.world());
+  MakeBlock(tw.world(), "Wall", {2, 1.5f, 0}, {1, 3, 20});
+  auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+  auto* rec = cc->gameObject()->AddComponent<ContactRecorder>();
+  Walker w{cc};
+  w.Run({5, 0, 0}, 40);
+  EXPECT_GT(rec->Count("hit:Wall"), 0);
+  EXPECT_GT(rec->Count("hit:Floor"), 0);
+
+  // Overlap recovery pushes a capsule placed inside the wall back out.
+  cc->transform()->SetPosition({1.4f, 0.05f, 0});
+  cc->Move({0, -0.01f, 0});
+  EXPECT_LT(Feet(cc).x, 1.5f - cc->radius + 0.01f);
+
+  // Without recovery it stays where it was put.
+  cc->enableOverlapRecovery = false;
+  cc->transform()->SetPosition({1.4f, 0.05f, 0});
+  cc->Move({0, -0.01f, 0});
+  EXPECT_NEAR(Feet(cc).x, 1.4f, 1e-4f);
+
+  // Minimal move distance: shorter moves are skipped.
+  cc->enableOverlapRecovery = true;
+  cc->transform()->SetPosition({0, 0.05f, 0});
+  cc->minMoveDistance = 0.5f;
+  cc->Move({0.1f, 0, 0});
+  EXPECT_NEAR(Feet(cc).x, 0.f, 1e-5f);
+
+  // A disabled controller does not move.
+  cc->minMoveDistance = 0;
+  cc->SetEnabled(false);
+  EXPECT_EQ(cc->Move({1, 0, 0}), CollisionFlagsNone);
+  EXPECT_NEAR(Feet(cc).x, 0.f, 1e-5f);
+}
+
+TEST(CharacterController, MaskedLayersDoNotBlockAndControllersBlockEachOther) {
+  TestWorld tw;
+  MakeFloor(tw.world());
+  MakeBlock(tw.world(), "Ghost wall", {2, 1.5f, 0}, {1, 3, 20}, 12);
+  auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+  auto* other = MakeController(tw.world(), "Other", {0, 0, 5});
+  PhysicsSystem::Of(tw.world()).SetLayersCollide(9, 12, false);
+  Walker w{cc};
+  w.Run({5, 0, 0}, 40);
+  EXPECT_GT(Feet(cc).x, 3.f);  // walked through the masked wall
+
+  // Another controller is solid until it stops detecting collisions.
+  cc->transform()->SetPosition({0, 0.05f, 0});
+  w.Run({0, 0, 5}, 50);
+  EXPECT_LT(Feet(cc).z, 4.f);
+  other->detectCollisions = false;
+  w.Run({0, 0, 5}, 50);
+  EXPECT_GT(Feet(cc).z, 6.f);
+}
+
+TEST(CharacterController, DeterministicForSameInputs) {
+  auto run = [] {
+    TestWorld tw;
+    MakeFloor(tw.world());
+    MakeBlock(tw.world(), "Wall", {2, 1.5f, 0}, {1, 3, 20});
+    MakeRamp(tw.world(), -6, 25);
+    auto* cc = MakeController(tw.world(), "Hero", {0, 1, 0});
+    Walker w{cc};
+    w.Run({3, 0, 1}, 40);
+    w.Run({-4, 0, -2}, 80);
+    return Feet(cc);
+  };
+  Vector3 a = run(), b = run();
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+  EXPECT_EQ(a.z, b.z);
+}
