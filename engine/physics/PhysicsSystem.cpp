@@ -421,6 +421,8 @@ void PhysicsImpl::Step(float dt) {
     if (f.sqrMagnitude() > 0) b.body->applyCentralForce(ToBt(f));
     b.rb->pendingForce_ = {};
   }
+  for (auto& b : bodies)
+    if (b.live) b.preStepVelocity = FromBt(b.body->getLinearVelocity());
   if (dt > 0) dynamics->stepSimulation(dt, 0, dt);
   for (auto& b : bodies) {
     if (!b.live) continue;
@@ -476,7 +478,7 @@ void PhysicsImpl::CollectContacts() {
     if (!trigger) {
       auto& [c1, c2] = solid[key];
       auto velOf = [&](const ColliderEntry* e) {
-        return e->bodySlot >= 0 ? FromBt(bodies[e->bodySlot].body->getLinearVelocity()) : Vector3{};
+        return e->bodySlot >= 0 ? bodies[e->bodySlot].preStepVelocity : Vector3{};
       };
       c1.collider = second->collider;
       c2.collider = first->collider;
@@ -533,12 +535,22 @@ void PhysicsImpl::QueueExitsFor(Collider* gone) {
   Deliver(exits);
 }
 
+namespace {
+// Destroy is deferred and marks only what was asked for: an object is doomed when it, or a
+// parent, is marked.
+bool Doomed(const Component* c) {
+  if (!c || c->IsDestroyRequested()) return true;
+  for (Transform* t = c->transform(); t; t = t->parent())
+    if (t->gameObject()->IsDestroyRequested()) return true;
+  return false;
+}
+}  // namespace
+
 void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
   for (auto& ev : events) {
     Collider* self = ev.self.Get();
-    if (!self || self->IsDestroyRequested()) continue;
+    if (!self || !self->gameObject() || Doomed(self)) continue;
     GameObject* go = self->gameObject();
-    if (!go || go->IsDestroyRequested()) continue;
     Collider* other = ev.other.Get();
     // Receivers: the collider's object, and the object of the body that owns it.
     std::vector<Ref<Component>> receivers;
@@ -554,9 +566,9 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
     }
     for (auto& r : receivers) {
       Component* c = r.Get();
-      if (!c || c->IsDestroyRequested() || !c->gameObject() || c->gameObject()->IsDestroyRequested()) continue;
+      if (!c || !c->gameObject() || Doomed(c)) continue;
       bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
-      if (!other || (other->IsDestroyRequested() && !isExit)) continue;
+      if (!other || (!isExit && Doomed(other))) continue;
       switch (ev.kind) {
         case ContactKind::TriggerEnter: c->OnTriggerEnter(other); break;
         case ContactKind::TriggerStay: c->OnTriggerStay(other); break;

@@ -61,6 +61,7 @@ struct BodyEntry {
   bool kinematic = false, gravity = true, freeze = false;
   Vector3 lastPos;
   Quaternion lastRot;
+  Vector3 preStepVelocity;  // for contact reports: the solver has already changed it
 };
 
 enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };

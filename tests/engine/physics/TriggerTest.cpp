@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/testing/PhysicsScenes.h"
+#include "engine/testing/TestWorld.h"
+
+using namespace Engine;
+using namespace Engine::Testing;
+
+namespace {
+
+constexpr int kHitbox = 6;
+constexpr int kBody = 7;
+
+// A layer-6 attack box and a layer-7 body box, apart until moved together.
+struct TriggerPair {
+  TestWorld tw{0.02};  // one fixed step per frame
+  BoxCollider* attack;
+  BoxCollider* body;
+  ContactRecorder* attackRec;
+  ContactRecorder* bodyRec;
+  TriggerPair() {
+    attack = MakeTriggerBox(tw.world(), "Attack", {0, 1, 0}, {1, 1, 1}, kHitbox);
+    body = MakeTriggerBox(tw.world(), "Body", {5, 1, 0}, {1, 2, 1}, kBody);
+    attackRec = attack->gameObject()->AddComponent<ContactRecorder>();
+    bodyRec = body->gameObject()->AddComponent<ContactRecorder>();
+  }
+  void Touch() { attack->transform()->SetPosition({4.6f, 1, 0}); }
+  void Apart() { attack->transform()->SetPosition({0, 1, 0}); }
+};
+
+}  // namespace
+
+TEST(Triggers, EnterStayExitOnBothSides) {
+  TriggerPair p;
+  p.tw.Step(2);
+  EXPECT_TRUE(p.attackRec->events.empty());
+  p.Touch();
+  p.tw.Step(1);
+  EXPECT_EQ(p.attackRec->events, std::vector<std::string>{"enter:Body"});
+  EXPECT_EQ(p.bodyRec->events, std::vector<std::string>{"enter:Attack"});
+  p.tw.Step(3);
+  EXPECT_EQ(p.bodyRec->Count("stay:Attack"), 3);
+  p.Apart();
+  p.tw.Step(2);
+  EXPECT_EQ(p.attackRec->Count("exit:Body"), 1);
+  EXPECT_EQ(p.bodyRec->Count("exit:Attack"), 1);
+  EXPECT_EQ(p.bodyRec->events.size(), 5u);
+}
+
+TEST(Triggers, ExitWhenDisabledDeactivatedOrDestroyed) {
+  enum How { Disable, Deactivate, Destroy };
+  for (How how : {Disable, Deactivate, Destroy}) {
+    SCOPED_TRACE(how);
+    TriggerPair p;
+    p.Touch();
+    p.tw.Step(2);
+    ASSERT_EQ(p.bodyRec->Count("enter:Attack"), 1);
+    p.attackRec->Clear();
+    p.bodyRec->Clear();
+    if (how == Disable) p.attack->SetEnabled(false);
+    if (how == Deactivate) p.attack->gameObject()->SetActive(false);
+    if (how == Destroy) p.tw->Destroy(p.attack->gameObject());
+    p.tw.Step(3);
+    EXPECT_EQ(p.bodyRec->events, std::vector<std::string>{"exit:Attack"});
+    if (how != Destroy) {
+      EXPECT_TRUE(p.attackRec->events.empty());  // the side that left hears nothing
+      // Coming back enters again.
+      if (how == Disable) p.attack->SetEnabled(true);
+      if (how == Deactivate) p.attack->gameObject()->SetActive(true);
+      p.tw.Step(1);
+      EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 1);
+    }
+  }
+}
+
+TEST(Triggers, NothingForMaskedOrIgnoredPairs) {
+  {
+    TriggerPair p;
+    PhysicsSystem::Of(p.tw.world()).SetLayersCollide(kHitbox, kBody, false);
+    p.Touch();
+    p.tw.Step(3);
+    EXPECT_TRUE(p.attackRec->events.empty());
+    EXPECT_TRUE(p.bodyRec->events.empty());
+    // Turning the pair back on finds the overlap.
+    PhysicsSystem::Of(p.tw.world()).SetLayersCollide(kHitbox, kBody, true);
+    p.tw.Step(1);
+    EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 1);
+  }
+  {
+    TriggerPair p;
+    p.Touch();
+    p.tw.Step(1);
+    Physics::IgnoreCollision(p.attack, p.body);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(p.body, p.attack));
+    p.bodyRec->Clear();
+    p.tw.Step(3);
+    EXPECT_EQ(p.bodyRec->events, std::vector<std::string>{"exit:Attack"});
+    Physics::IgnoreCollision(p.attack, p.body, false);
+    p.tw.Step(1);
+    EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 1);
+  }
+}
+
+TEST(Triggers, BodyOwnerHearsChildTriggersAndControllersCount) {
+  TestWorld tw(0.02);
+  MakeFloor(tw.world());
+  // A body object with a child hitbox: the parent owning the body hears the child's contacts.
+  GameObject* unit = tw.Create("Unit");
+  unit->transform()->SetPosition({0, 1, 0});
+  auto* rb = unit->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  auto* unitRec = unit->AddComponent<ContactRecorder>();
+  GameObject* hitbox = tw.Create("Hitbox", unit->transform());
+  hitbox->SetLayer(kBody);
+  auto* hb = hitbox->AddComponent<BoxCollider>();
+  hb->isTrigger = true;
+  auto* zone = MakeTriggerBox(tw.world(), "Zone", {3, 1, 0}, {2, 2, 2}, kHitbox);
+  auto* zoneRec = zone->gameObject()->AddComponent<ContactRecorder>();
+  unit->transform()->SetPosition({3, 1, 0});
+  tw.Step(1);
+  EXPECT_EQ(unitRec->Count("enter:Zone"), 1);
+  EXPECT_EQ(zoneRec->Count("enter:Hitbox"), 1);
+
+  // A character controller walking into a trigger enters it.
+  auto* cc = MakeController(tw.world(), "Walker", {-3, 0, 0});
+  auto* ccRec = cc->gameObject()->AddComponent<ContactRecorder>();
+  auto* gate = MakeTriggerBox(tw.world(), "Gate", {-1, 1, 0}, {0.5f, 2, 4}, 0);
+  gate->gameObject()->SetTag("BorderTrigger");
+  for (int i = 0; i < 30; ++i) {
+    cc->Move({0.1f, -0.01f, 0});
+    tw.Step(1);
+  }
+  EXPECT_EQ(ccRec->Count("enter:Gate"), 1);
+  EXPECT_EQ(ccRec->Count("exit:Gate"), 1);
+}
