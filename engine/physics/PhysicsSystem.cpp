@@ -647,8 +647,6 @@ void PhysicsSystem::Register(Collider* c) {
   impl_->AddOwn(e);
   // A body on this object may want it as its shape.
   if (auto* rb = c->gameObject()->GetComponent<Rigidbody>(); rb && rb->slot_.value >= 0) impl_->SyncBody(rb->slot_.value);
-  impl_->dynamics->updateSingleAabb(e.bodySlot >= 0 ? static_cast<btCollisionObject*>(impl_->bodies[e.bodySlot].body.get())
-                                                    : e.object ? e.object.get() : nullptr);
 }
 
 void PhysicsSystem::Unregister(Collider* c) {

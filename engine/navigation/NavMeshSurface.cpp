@@ -1,0 +1,58 @@
+#include "engine/navigation/NavMeshSurface.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/navigation/NavMeshObstacle.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+ENGINE_REGISTER_CLASS(NavMeshSurface, "NavMeshSurface");
+ENGINE_REGISTER_CLASS(NavMeshObstacle, "NavMeshObstacle");
+
+void NavMeshSurface::OnEnable() {
+  if (World* w = world()) NavigationSystem::Of(*w).Add(this);
+}
+
+void NavMeshSurface::OnDisable() {
+  if (World* w = world())
+    if (auto* s = w->GetSystem<NavigationSystem>()) s->Remove(this);
+}
+
+void NavMeshSurface::RemoveData() { data_.reset(); }
+
+bool NavMeshSurface::BuildNavMesh() {
+  World* w = world();
+  if (!w) return false;
+  ++buildGeneration_;  // a build still running on a worker is now stale
+  pendingBuild_ = 0;
+  data_ = NavMeshData::Build(NavMeshGeometry::Collect(*w, settings), settings);
+  return data_ != nullptr;
+}
+
+void NavMeshSurface::BuildNavMeshAsync(std::function<void(bool)> done) {
+  World* w = world();
+  if (!w) {
+    if (done) done(false);
+    return;
+  }
+  int generation = ++buildGeneration_;
+  pendingBuild_ = generation;
+  // Geometry is copied here on the main thread; the worker sees only that copy.
+  NavMeshGeometry geometry = NavMeshGeometry::Collect(*w, settings);
+  NavMeshBuildSettings s = settings;
+  Ref<NavMeshSurface> self(this);
+  JobSystem::Of(*w).Run([geometry = std::move(geometry), s] { return NavMeshData::Build(geometry, s); },
+                        [self, generation, done = std::move(done)](std::shared_ptr<NavMeshData> data) {
+                          NavMeshSurface* surface = self.Get();
+                          if (!surface) return;  // destroyed while building
+                          if (surface->buildGeneration_ != generation) return;  // superseded
+                          surface->pendingBuild_ = 0;
+                          surface->data_ = std::move(data);
+                          if (done) done(surface->data_ != nullptr);
+                        });
+}
+
+}  // namespace Engine

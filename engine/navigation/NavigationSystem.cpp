@@ -1,0 +1,38 @@
+#include "engine/navigation/NavigationSystem.h"
+
+#include <algorithm>
+
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+NavigationSystem& NavigationSystem::Of(World& world) {
+  if (auto* s = world.GetSystem<NavigationSystem>()) return *s;
+  return *world.AddSystem<NavigationSystem>();
+}
+
+NavigationSystem* NavigationSystem::Current() {
+  World* w = World::Current();
+  return w ? &Of(*w) : nullptr;
+}
+
+void NavigationSystem::Add(NavMeshSurface* s) {
+  Remove(s);
+  surfaces_.emplace_back(s);
+}
+
+void NavigationSystem::Remove(NavMeshSurface* s) {
+  surfaces_.erase(std::remove_if(surfaces_.begin(), surfaces_.end(),
+                                 [&](const Ref<NavMeshSurface>& r) { return r.IsNone() || r.Get() == s; }),
+                  surfaces_.end());
+}
+
+std::vector<NavMeshSurface*> NavigationSystem::Surfaces() const {
+  std::vector<NavMeshSurface*> out;
+  for (auto& r : surfaces_)
+    if (NavMeshSurface* s = r.Get(); s && s->data()) out.push_back(s);
+  return out;
+}
+
+}  // namespace Engine
