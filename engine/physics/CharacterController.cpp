@@ -280,7 +280,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   Vector3 endPos = result.centre - self.centreOffset;
   t->SetPosition(endPos);
   self.object->setWorldTransform(ToBt(result.centre, Quaternion::identity()));
-  dynamics->updateSingleAabb(self.object.get());
+  if (self.inWorld) dynamics->updateSingleAabb(self.object.get());
   cc->collisionFlags_ = static_cast<CollisionFlags>(result.flags);
   float dt = static_cast<float>(world.time().deltaTime);
   cc->velocity_ = dt > 0 ? (endPos - startPos) / dt : Vector3{};
