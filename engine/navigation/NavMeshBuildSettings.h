@@ -2,6 +2,8 @@
 // How a navigation mesh is built: which colliders count as floor and the agent it is for.
 namespace Engine {
 
+class FieldVisitor;
+
 struct NavMeshBuildSettings {
   /// Layers whose colliders are floor geometry (triggers and controllers never are).
   int layerMask = -1;
@@ -16,6 +18,8 @@ struct NavMeshBuildSettings {
   float cellHeight = 0.1f;
   /// Islands smaller than this many cells are dropped.
   int minRegionArea = 16;
+
+  void VisitFields(FieldVisitor& v);
 };
 
 }  // namespace Engine

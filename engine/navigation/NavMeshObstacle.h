@@ -12,6 +12,7 @@ class NavMeshObstacle : public Component {
   Vector3 center;
   Vector3 size{1, 1, 1};
   bool carving = true;
+  void VisitFields(FieldVisitor& v) override;
 
  protected:
   bool WantsFrameCallbacks() const override { return false; }

@@ -56,3 +56,32 @@ void NavMeshSurface::BuildNavMeshAsync(std::function<void(bool)> done) {
 }
 
 }  // namespace Engine
+
+#include "engine/serialization/FieldVisitor.h"
+
+namespace Engine {
+
+void NavMeshBuildSettings::VisitFields(FieldVisitor& v) {
+  v.Field("layerMask", layerMask);
+  v.Field("agentRadius", agentRadius);
+  v.Field("agentHeight", agentHeight);
+  v.Field("agentClimb", agentClimb);
+  v.Field("agentSlope", agentSlope);
+  v.Field("cellSize", cellSize);
+  v.Field("cellHeight", cellHeight);
+  v.Field("minRegionArea", minRegionArea);
+}
+
+void NavMeshSurface::VisitFields(FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("settings", settings);
+}
+
+void NavMeshObstacle::VisitFields(FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("center", center);
+  v.Field("size", size);
+  v.Field("carving", carving);
+}
+
+}  // namespace Engine

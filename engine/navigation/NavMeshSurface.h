@@ -17,6 +17,7 @@ class NavMeshSurface : public Component {
   NavMeshSurface(const NavMeshSurface& o) : Component(o), settings(o.settings) {}
 
   NavMeshBuildSettings settings;
+  void VisitFields(FieldVisitor& v) override;
 
   /// Builds now; false (and the old mesh removed) when nothing walkable was found.
   bool BuildNavMesh();

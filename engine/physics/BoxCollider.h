@@ -9,6 +9,7 @@ class BoxCollider : public Collider {
   ENGINE_CLONEABLE(BoxCollider)
   Vector3 center;
   Vector3 size{1, 1, 1};
+  void VisitFields(FieldVisitor& v) override;
   ColliderShape Describe() const override {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Box;

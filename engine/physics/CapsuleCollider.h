@@ -11,6 +11,7 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;
   float height = 2.f;
   int direction = 1;
+  void VisitFields(FieldVisitor& v) override;
   ColliderShape Describe() const override {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Capsule;

@@ -29,6 +29,7 @@ class CharacterController : public Collider {
   /// When off, bodies, triggers and queries do not see this controller (its Move still
   /// collides).
   bool detectCollisions = true;
+  void VisitFields(FieldVisitor& v) override;
 
   /// Moves by `motion` (world units), sliding along what it hits; calls OnControllerColliderHit
   /// on this object's components for each contact. Disabled or inactive: nothing moves.

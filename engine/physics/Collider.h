@@ -56,6 +56,8 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  /// isTrigger, enabled and the material; shapes add theirs.
+  void VisitFields(FieldVisitor& v) override;
 
  protected:
   bool WantsFrameCallbacks() const override { return false; }

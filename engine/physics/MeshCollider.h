@@ -13,6 +13,7 @@ class MeshCollider : public Collider {
   std::vector<Vector3> vertices;
   /// Three vertex indices per triangle.
   std::vector<int> triangles;
+  void VisitFields(FieldVisitor& v) override;
 
   /// Replaces the mesh; bad indices drop their triangle with one log line.
   void SetMesh(std::vector<Vector3> verts, std::vector<int> tris);

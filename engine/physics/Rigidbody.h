@@ -29,6 +29,7 @@ class Rigidbody : public Component {
   bool useGravity = true;
   bool isKinematic = false;
   bool freezeRotation = false;
+  void VisitFields(FieldVisitor& v) override;
 
   Vector3 velocity() const { return velocity_; }
   void SetVelocity(Vector3 v);

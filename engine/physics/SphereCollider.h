@@ -9,6 +9,7 @@ class SphereCollider : public Collider {
   ENGINE_CLONEABLE(SphereCollider)
   Vector3 center;
   float radius = 0.5f;
+  void VisitFields(FieldVisitor& v) override;
   ColliderShape Describe() const override {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Sphere;
