@@ -308,6 +308,8 @@ SdlInputBackend* SdlInputBackend::Install(World& world) {
       raw->input->AddDevice(std::make_unique<Keyboard>("Keyboard", InputDeviceDescription{"Keyboard", {}, "SDL", {}}), "sdl:keyboard"));
   raw->mouse = static_cast<Mouse*>(
       raw->input->AddDevice(std::make_unique<Mouse>("Mouse", InputDeviceDescription{"Mouse", {}, "SDL", {}}), "sdl:mouse"));
+  Log::Info("Input: device added: {} (keyboard)", raw->keyboard->name());
+  Log::Info("Input: device added: {} (mouse)", raw->mouse->name());
   if (SDL_GetNumTouchDevices() > 0) raw->EnsureTouch();
   // Pads already plugged in also arrive as device-added events on the first pump.
   raw->listener = SdlEventPump::Of(world).AddListener([raw](const SDL_Event& e) { raw->OnEvent(e); });
