@@ -104,12 +104,7 @@ InputAction::Sample InputAction::SampleBindings() const {
       for (size_t j = bi + 1; j < bindings.size() && bindings[j].isPartOfComposite; ++j) {
         const auto& pr = resolved[j];
         if (!pr.active) continue;
-        int slot = -1;
-        const std::string& n = bindings[j].name;
-        if (EqualsIgnoreCase(n, "up")) slot = 0;
-        else if (EqualsIgnoreCase(n, "down")) slot = 1;
-        else if (EqualsIgnoreCase(n, "left")) slot = 2;
-        else if (EqualsIgnoreCase(n, "right")) slot = 3;
+        const int slot = pr.partSlot;
         if (slot < 0) continue;
         for (InputControl* c : pr.controls) {
           InputValue pv;
@@ -240,7 +235,7 @@ void InputAction::Evaluate(double now, unsigned long long updateCount) {
     return;
   }
 
-  const std::string kind = interaction ? interaction->name : "Press";
+  const std::string_view kind = interaction ? std::string_view(interaction->name) : std::string_view("Press");
   const float pressPoint = interaction ? interaction->Get("pressPoint", kDefaultPressPoint) : kDefaultPressPoint;
   const bool down = s.actuation >= pressPoint;
   const bool up = s.actuation < pressPoint * 0.75f;

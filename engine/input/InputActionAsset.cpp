@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/input/ControlPath.h"
 #include "engine/input/InputDevice.h"
+#include "engine/input/InputSystem.h"
 
 namespace Engine {
 namespace {
@@ -103,6 +105,18 @@ std::unique_ptr<InputActionAsset> InputActionAsset::LoadFromFile(const std::stri
   std::stringstream ss;
   ss << in.rdbuf();
   return FromJson(ss.str(), path);
+}
+
+std::shared_ptr<const InputActionAsset> InputActionAsset::Load(World& world, std::string_view assetPath) {
+  AssetDatabase& store = AssetDatabase::Of(world);
+  const std::string key = AssetDatabase::Normalize(assetPath);
+  auto& cache = InputSystem::Of(world).assetCache_;
+  if (auto it = cache.find(key); !key.empty() && it != cache.end()) return it->second;
+  const std::filesystem::path file = store.FilePath(assetPath);
+  if (file.empty()) return nullptr;  // the store reported the unsafe path
+  std::shared_ptr<const InputActionAsset> asset = LoadFromFile(file.string());
+  if (asset) cache[key] = asset;
+  return asset;
 }
 
 std::string InputActionAsset::ToJson() const {

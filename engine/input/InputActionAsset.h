@@ -14,6 +14,7 @@
 namespace Engine {
 
 class InputDevice;
+class World;
 
 class InputActionAsset {
  public:
@@ -25,6 +26,9 @@ class InputActionAsset {
   [[nodiscard]] static std::unique_ptr<InputActionAsset> FromJson(std::string_view text,
                                                                   std::string_view source = "input actions");
   [[nodiscard]] static std::unique_ptr<InputActionAsset> LoadFromFile(const std::string& path);
+  /// The shared asset at `assetPath` under the world's assets folder ("input/PlayerControls.json"),
+  /// loaded once per world; none with an error when the path is unsafe or the file is bad.
+  [[nodiscard]] static std::shared_ptr<const InputActionAsset> Load(World& world, std::string_view assetPath);
   std::string ToJson() const;
   /// A copy with the same ids and overrides, disabled.
   [[nodiscard]] std::unique_ptr<InputActionAsset> Clone() const;

@@ -133,6 +133,11 @@ void InputActionMap::EnsureResolved() {
       continue;  // active when one of its parts is
     }
     r.active = b.MatchesMask(mask);
+    if (b.isPartOfComposite) {
+      static const char* parts[] = {"up", "down", "left", "right"};
+      for (int k = 0; k < 4; ++k)
+        if (EqualsIgnoreCase(b.name, parts[k])) r.partSlot = k;
+    }
     if (!r.active) continue;
     auto path = ControlPath::Parse(b.effectivePath());
     if (!path) continue;  // unbound or not a control path

@@ -49,6 +49,7 @@ class InputActionMap {
     std::vector<NamedParams> interactions;
     NamedParams composite;
     bool active = false;  // passes the binding mask (composites: any part does)
+    int partSlot = -1;    // composite parts: 0 up, 1 down, 2 left, 3 right
   };
   /// Re-resolves when bindings, devices, mask or device list changed.
   void EnsureResolved();

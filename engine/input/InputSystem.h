@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Multicast.h"
@@ -104,6 +105,7 @@ class InputSystem final : public WorldSystem {
 
  private:
   friend class InputActionMap;
+  friend class InputActionAsset;
   friend class PlayerInput;
   friend class RebindingOperation;
   struct Event {
@@ -128,6 +130,7 @@ class InputSystem final : public WorldSystem {
   std::vector<InputActionMap*> maps_;
   std::vector<PlayerInput*> players_;
   std::vector<RebindingOperation*> rebinds_;
+  std::unordered_map<std::string, std::shared_ptr<const class InputActionAsset>> assetCache_;
   VirtualGamepad* virtual_ = nullptr;
   int virtualHolders_ = 0;
   int nextDeviceId_ = 1;

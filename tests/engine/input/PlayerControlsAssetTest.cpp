@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/testing/InputTestKit.h"
 
 using namespace Engine;
@@ -127,4 +128,15 @@ TEST(PlayerControlsAsset, MalformedAssetIsRefusedWithOneError) {
   EXPECT_EQ(Log::Count("broken.json"), 1u);
   EXPECT_EQ(InputActionAsset::LoadFromFile("/nonexistent/actions.json"), nullptr);
   EXPECT_TRUE(Log::Contains("cannot open action asset"));
+}
+
+TEST(PlayerControlsAsset, LoadedOncePerWorldThroughTheAssetsFolder) {
+  Testing::TestWorld tw;
+  AssetDatabase::Of(tw.world()).SetRoot(std::string(BRAWLER_SOURCE_DIR) + "/assets");
+  auto a = InputActionAsset::Load(tw.world(), "input/PlayerControls.json");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, InputActionAsset::Load(tw.world(), "./input//PlayerControls.json"));
+  Log::Clear();
+  EXPECT_EQ(InputActionAsset::Load(tw.world(), "../../etc/passwd"), nullptr);
+  EXPECT_FALSE(Log::Entries().empty());
 }
