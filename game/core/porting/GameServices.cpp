@@ -4,7 +4,10 @@
 #include <exception>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputDevice.h"
+#include "engine/input/InputSystem.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
@@ -73,18 +76,12 @@ void GameServices::Shutdown() {
 }
 
 std::function<Engine::GameObject*(Engine::World&, const std::string&)>& GameServices::PanelFactory() {
-  static std::function<Engine::GameObject*(Engine::World&, const std::string&)> f;
+  static std::function<Engine::GameObject*(Engine::World&, const std::string&)> f =
+      [](Engine::World& world, const std::string& name) -> Engine::GameObject* {
+    Engine::GameObject* t = Engine::AssetDatabase::Of(world).LoadResource(name);
+    return t ? world.Instantiate(*t) : nullptr;
+  };
   return f;
-}
-
-std::function<std::vector<uint64_t>()>& GameServices::ConnectedGamepads() {
-  static std::function<std::vector<uint64_t>()> f;
-  return f;
-}
-
-Engine::Multicast<const DeviceInfo*, DeviceChange>& GameServices::DeviceChanges() {
-  static Engine::Multicast<const DeviceInfo*, DeviceChange> m;
-  return m;
 }
 
 void GameServices::Awake() {
@@ -120,45 +117,32 @@ Engine::Routine GameServices::StartRoutineBody() {
   } else {
     Engine::Log::Error("Create controller disconnect panel prefab!");
   }
-  DeviceChanges().Add(Engine::Callback<const DeviceInfo*, DeviceChange>(this, &GameServices::OnControllerChanged,
-                                                                         "OnControllerChanged"));
+  Engine::InputSystem::Of(*world()).onDeviceChange.Add(
+      Engine::Callback<Engine::InputDevice*, Engine::InputDeviceChange>(this, &GameServices::OnControllerChanged,
+                                                                        "OnControllerChanged"));
   subscribed_ = true;
 }
 
-void GameServices::OnControllerChanged(const DeviceInfo* device, DeviceChange deviceChange) {
-  if (!device || !device->isGamepad) return;
-  const bool leaving = deviceChange == DeviceChange::Removed || deviceChange == DeviceChange::Disconnected;
+void GameServices::OnControllerChanged(Engine::InputDevice* device, Engine::InputDeviceChange deviceChange) {
+  using Change = Engine::InputDeviceChange;
+  if (!device || !dynamic_cast<Engine::Gamepad*>(device)) return;
+  const bool leaving = deviceChange == Change::Removed || deviceChange == Change::Disconnected;
   // Count the gamepads still there; the one leaving may still be listed while it goes.
   int connected = 0;
-  try {
-    if (auto& list = ConnectedGamepads())
-      for (uint64_t id : list())
-        if (!(leaving && id == device->id)) ++connected;
-  } catch (const std::exception& e) {
-    Engine::Log::Warning("Gamepad list unavailable: {}", e.what());
-    return;
-  }
+  for (Engine::InputDevice* d : Engine::InputSystem::Of(*world()).devices())
+    if (dynamic_cast<Engine::Gamepad*>(d) && d->connected() && !(leaving && d == device)) ++connected;
   Engine::GameObject* p = panel.Get();
   if (!p) return;  // no panel (template missing): nothing to show or hide
-  {
-    switch (deviceChange) {
-      case DeviceChange::Added:
-      case DeviceChange::Reconnected:
-        if (p->activeSelf() && connected > 0) {
-          p->SetActive(false);
-          Engine::Time::SetTimeScale(timeScale);
-        }
-        break;
-      case DeviceChange::Removed:
-      case DeviceChange::Disconnected:
-        if (!p->activeSelf() && connected == 0) {
-          p->SetActive(true);
-          timeScale = Engine::Time::timeScale();
-          Engine::Time::SetTimeScale(0);
-        }
-        break;
-      case DeviceChange::Other:
-        break;
+  if (!leaving && (deviceChange == Change::Added || deviceChange == Change::Reconnected)) {
+    if (p->activeSelf() && connected > 0) {
+      p->SetActive(false);
+      Engine::Time::SetTimeScale(timeScale);
+    }
+  } else if (leaving) {
+    if (!p->activeSelf() && connected == 0) {
+      p->SetActive(true);
+      timeScale = Engine::Time::timeScale();
+      Engine::Time::SetTimeScale(0);
     }
   }
 }
@@ -173,9 +157,10 @@ void GameServices::Update() {
 }
 
 void GameServices::OnDestroy() {
-  if (subscribed_)
-    DeviceChanges().Remove(Engine::Callback<const DeviceInfo*, DeviceChange>(this, &GameServices::OnControllerChanged,
-                                                                              "OnControllerChanged"));
+  if (subscribed_ && world())
+    if (auto* input = world()->GetSystem<Engine::InputSystem>())
+      input->onDeviceChange.Remove(Engine::Callback<Engine::InputDevice*, Engine::InputDeviceChange>(
+          this, &GameServices::OnControllerChanged, "OnControllerChanged"));
   if (currentPlatform) currentPlatform->OnDestroy();
 }
 

@@ -15,7 +15,9 @@
 
 namespace Engine {
 class World;
-}
+class InputDevice;
+enum class InputDeviceChange;
+}  // namespace Engine
 
 namespace Porting {
 
@@ -26,13 +28,6 @@ class SystemManager;
 
 /// Which back-end start-up creates.
 enum class PlatformKind { PC, Phone };
-
-/// An input device as the services see it.
-struct DeviceInfo {
-  uint64_t id = 0;
-  bool isGamepad = false;
-};
-enum class DeviceChange { Added, Removed, Disconnected, Reconnected, Other };
 
 class GameServices : public Engine::Component {
  public:
@@ -58,15 +53,12 @@ class GameServices : public Engine::Component {
   static GameServices* Init(Engine::World& world, const std::string& platformName);
 
   // ---- what the engine's other modules provide ---------------------------------------------
-  /// Makes the panel template named "ControllerDisconnect" from the built-in resources; none
-  /// when it is missing.
+  /// Makes the panel from the template named "ControllerDisconnect"; by default the built-in
+  /// resource of the world's asset store, instantiated. None when it is missing.
   static std::function<Engine::GameObject*(Engine::World&, const std::string&)>& PanelFactory();
-  /// Ids of the gamepads connected now.
-  static std::function<std::vector<uint64_t>()>& ConnectedGamepads();
-  /// The device-change notification the watch subscribes to; the input module raises it.
-  static Engine::Multicast<const DeviceInfo*, DeviceChange>& DeviceChanges();
 
-  void OnControllerChanged(const DeviceInfo* device, DeviceChange deviceChange);
+  /// Subscribed to the input system's device changes once the boot scene has handed over.
+  void OnControllerChanged(Engine::InputDevice* device, Engine::InputDeviceChange deviceChange);
   /// Waits until Instance is set, then runs the save version check.
   Engine::Routine SaveVersionControlRoutine();
 

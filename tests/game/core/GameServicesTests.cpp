@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/input/InputDevice.h"
+#include "engine/input/InputSystem.h"
 #include "engine/time/Time.h"
 #include "tests/game/core/ServicesFixture.h"
 
 using Engine::Log;
-using Porting::DeviceChange;
-using Porting::DeviceInfo;
 using Porting::GameServices;
 using Porting::PlatformKind;
 
@@ -24,24 +24,15 @@ struct EarlyReader : Engine::Component {
 
 class Services : public CoreTesting::ServicesRun {
  protected:
-  // Gamepads the fake input layer lists as connected.
-  std::vector<uint64_t> pads;
   void Wire() {
-    GameServices::ConnectedGamepads() = [this] { return pads; };
     GameServices::PanelFactory() = [](Engine::World& w, const std::string& name) {
       return name == "ControllerDisconnect" ? w.CreateGameObject(name) : nullptr;
     };
   }
-  void Plug(uint64_t id) {
-    pads.push_back(id);
-    DeviceInfo d{id, true};
-    GameServices::DeviceChanges().Invoke(&d, DeviceChange::Added);
-  }
-  // The device is still listed while its removal is announced.
-  void Unplug(uint64_t id, DeviceChange how = DeviceChange::Removed) {
-    DeviceInfo d{id, true};
-    GameServices::DeviceChanges().Invoke(&d, how);
-    pads.erase(std::remove(pads.begin(), pads.end(), id), pads.end());
+  Engine::InputSystem& Input() { return Engine::InputSystem::Of(tw->world()); }
+  Engine::Gamepad* Plug(const std::string& identity = {}) {
+    auto* pad = Input().AddDevice(std::make_unique<Engine::Gamepad>(), identity);
+    return static_cast<Engine::Gamepad*>(pad);
   }
   Engine::GameObject* Panel() { return GameServices::Instance->panel.Get(); }
   void EnterStageScene() {
@@ -72,53 +63,46 @@ TEST_F(Services, SaveStoreIsCompleteBeforeTheFirstSceneWakes) {
 TEST_F(Services, WatchStartsOnlyAfterTheBootSceneAndNeedsTheLastGamepadToLeave) {
   StartRun(PlatformKind::Phone);
   Wire();
-  Plug(1);
-  Plug(2);
   auto* boot = tw->world().CreateScene("Boot", 0);
   tw->world().SetActiveScene(boot);
   tw->Step(3);
-  Unplug(1);
-  Unplug(2);
-  EXPECT_EQ(GameServices::Instance->panel.Get(), nullptr);
+  Input().RemoveDevice(Plug());
+  EXPECT_EQ(Panel(), nullptr);
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
 
-  Plug(1);
-  Plug(2);
+  auto* first = Plug();
+  auto* second = Plug("pad-2");
   EnterStageScene();
   ASSERT_NE(Panel(), nullptr);
   EXPECT_FALSE(Panel()->activeSelf());
   EXPECT_EQ(Panel()->scene(), tw->world().PersistentScene());
-  Unplug(1);
+  Input().RemoveDevice(first);
   EXPECT_FALSE(Panel()->activeSelf());
   Engine::Time::SetTimeScale(0.5f);
-  Unplug(2, DeviceChange::Disconnected);
+  Input().SetDeviceConnected(second, false);
   EXPECT_TRUE(Panel()->activeSelf());
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.0f);
   // Keyboards and other devices never count.
-  DeviceInfo keyboard{99, false};
-  GameServices::DeviceChanges().Invoke(&keyboard, DeviceChange::Added);
+  Input().AddDevice(std::make_unique<Engine::Keyboard>());
   EXPECT_TRUE(Panel()->activeSelf());
   Engine::Time::SetTimeScale(0.25f);
-  pads.push_back(3);
-  DeviceInfo back{3, true};
-  GameServices::DeviceChanges().Invoke(&back, DeviceChange::Reconnected);
+  Input().ReconnectDevice(second);
   EXPECT_FALSE(Panel()->activeSelf());
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.5f);
   Engine::Time::SetTimeScale(0.75f);
-  Plug(4);  // arriving while hidden leaves the time scale alone
+  Plug();  // arriving while hidden leaves the time scale alone
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.75f);
-  GameServices::DeviceChanges().Invoke(nullptr, DeviceChange::Removed);
+  GameServices::Instance->OnControllerChanged(nullptr, Engine::InputDeviceChange::Removed);
 }
 
 TEST_F(Services, MissingPanelTemplateIsLoggedAndTheWatchStaysQuiet) {
   StartRun(PlatformKind::PC);
-  GameServices::ConnectedGamepads() = [this] { return pads; };
-  Plug(1);
+  GameServices::PanelFactory() = [](Engine::World&, const std::string&) -> Engine::GameObject* { return nullptr; };
+  auto* pad = Plug();
   Log::Clear();
   EnterStageScene();
   EXPECT_EQ(Log::Count("Create controller disconnect panel prefab!"), 1u);
-  EXPECT_EQ(GameServices::DeviceChanges().Count(), 1u);
-  Unplug(1);
+  Input().RemoveDevice(pad);
   EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.0f);
 }
 
