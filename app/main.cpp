@@ -16,6 +16,7 @@
 #include "engine/testing/DemoScene.h"
 #include "engine/window/Window.h"
 #include "engine/storage/DataFolder.h"
+#include "game/core/GameStartup.h"
 #include "game/core/porting/GameServices.h"
 
 namespace {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
   // The platform back-end and the persistent services (with the whole save) come before any scene.
-  Porting::GameServices::Init(world, opt.platform);
+  Core::GameStartup::Run(world, opt.platform);
   const std::string assets = opt.assetsDir.empty() ? "assets" : opt.assetsDir;
   Engine::Testing::UseAssets(assets);
   if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);

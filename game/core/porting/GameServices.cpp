@@ -97,6 +97,7 @@ void GameServices::Awake() {
   SystemManager = ownedSystem.get();
   currentPlatform->AwakeMe();
   currentPlatform->Load();
+  Engine::Log::Info("Save store loaded: {} keys from {}", SaveManager->data.Count(), PlatformBase::filePath);
 }
 
 void GameServices::Start() { StartRoutine(StartRoutineBody()); }

@@ -1,0 +1,51 @@
+#include "game/core/settings/SaturationHandler.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/routines/Waits.h"
+#include "game/core/MonoExtensions.h"
+#include "game/core/settings/SettingsID.h"
+
+ENGINE_REGISTER_CLASS(SaturationHandler, "SaturationHandler");
+
+void SaturationHandler::Awake() {
+  if (!provider) return;
+  colorPresetSetting = provider->GetOrCreate<int>(SettingsID::ColorPresetID, 0);
+  if (colorPresetSetting)
+    colorPresetSetting->OnValueChanged.Add(
+        {this, &SaturationHandler::RefreshBaseSaturationValue, "RefreshBaseSaturationValue"});
+}
+
+void SaturationHandler::OnDestroy() {
+  if (provider && colorPresetSetting)
+    colorPresetSetting->OnValueChanged.Remove(
+        {this, &SaturationHandler::RefreshBaseSaturationValue, "RefreshBaseSaturationValue"});
+}
+
+void SaturationHandler::OnEnable() { TakeBase(); }
+
+Core::ColorAdjustments* SaturationHandler::ca() {
+  auto* v = volume.Get();
+  if (!caFound_ || !v || !v->profile.colorAdjustments) return nullptr;
+  return &*v->profile.colorAdjustments;
+}
+
+bool SaturationHandler::TakeBase() {
+  auto* v = volume.Get();
+  if (!v || !v->profile.colorAdjustments) return false;
+  caFound_ = true;
+  baseSaturationValue = v->profile.colorAdjustments->saturation;
+  return true;
+}
+
+void SaturationHandler::RefreshBaseSaturationValue(int /*preset*/) {
+  MonoExtensions::PlayUniqueCoroutine(this, refreshBaseSaturationValueCoroutine, RefreshRoutine());
+}
+
+Engine::Routine SaturationHandler::RefreshRoutine() {
+  co_await Engine::NextFrame();
+  TakeBase();
+}
+
+void SaturationHandler::ResetSaturation() {
+  if (auto* adj = ca()) adj->saturation = baseSaturationValue;
+}
