@@ -3,6 +3,10 @@
 #include <map>
 #include <utility>
 
+#include "engine/animation/AnimationClip.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
 
 namespace Engine {
@@ -30,6 +34,28 @@ void RegisterBuiltIns(std::map<Key, AnimatableProperty, std::less<>>& t) {
   add("GameObject", "active", AnimatedKind::Bool, [](GameObject& go, const AnimatedValue& v) {
     if (go.activeSelf() != v.b) go.SetActive(v.b);
   });
+
+  auto onSprite = [](void (*fn)(SpriteRenderer&, const AnimatedValue&)) {
+    return [fn](GameObject& go, const AnimatedValue& v) {
+      if (auto* r = go.GetComponent<SpriteRenderer>()) fn(*r, v);
+    };
+  };
+  add("SpriteRenderer", "sprite", AnimatedKind::Sprite, onSprite([](SpriteRenderer& r, const AnimatedValue& v) {
+        if (!v.key) return;
+        auto s = AnimatableProperties::ResolveSprite(*v.key);
+        if (s && r.sprite() != s) r.SetSprite(std::move(s));
+      }));
+  add("SpriteRenderer", "color", AnimatedKind::Color,
+      onSprite([](SpriteRenderer& r, const AnimatedValue& v) { r.color = v.color; }));
+  add("SpriteRenderer", "color.a", AnimatedKind::Float,
+      onSprite([](SpriteRenderer& r, const AnimatedValue& v) { r.color.a = v.f; }));
+  add("SpriteRenderer", "flipX", AnimatedKind::Bool, onSprite([](SpriteRenderer& r, const AnimatedValue& v) { r.flipX = v.b; }));
+  add("SpriteRenderer", "flipY", AnimatedKind::Bool, onSprite([](SpriteRenderer& r, const AnimatedValue& v) { r.flipY = v.b; }));
+}
+
+AnimatableProperties::SpriteResolver& Resolver() {
+  static AnimatableProperties::SpriteResolver r;
+  return r;
 }
 
 std::map<Key, AnimatableProperty, std::less<>>& Table() {
@@ -45,6 +71,17 @@ std::map<Key, AnimatableProperty, std::less<>>& Table() {
 
 void AnimatableProperties::Register(std::string component, std::string property, AnimatedKind kind, AnimatedSetter set) {
   Table()[{std::move(component), std::move(property)}] = {kind, std::move(set)};
+}
+
+void AnimatableProperties::SetSpriteResolver(SpriteResolver resolver) { Resolver() = std::move(resolver); }
+
+std::shared_ptr<Sprite> AnimatableProperties::ResolveSprite(const AnimationKey& key) {
+  if (key.spriteLooked) return key.spriteAsset;
+  key.spriteLooked = true;
+  if (key.sprite.empty()) return nullptr;
+  key.spriteAsset = Resolver() ? Resolver()(key.sprite) : Load<Sprite>(key.sprite);
+  if (!key.spriteAsset) Log::Warning("Animation: sprite '{}' not found; the frame keeps the previous sprite", key.sprite);
+  return key.spriteAsset;
 }
 
 const AnimatableProperty* AnimatableProperties::Find(std::string_view component, std::string_view property) {

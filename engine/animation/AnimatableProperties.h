@@ -3,6 +3,7 @@
 // and scale, and the object's active flag, are built in; other modules register their own
 // (the sprite renderer registers "sprite", "color", "flipX", "flipY").
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@
 #include "engine/scene/GameObject.h"
 
 namespace Engine {
+
+class Sprite;
+struct AnimationKey;
 
 enum class AnimatedKind { Float, Color, Vector, Bool, Sprite };
 
@@ -22,6 +26,7 @@ struct AnimatedValue {
   Vector3 vector;
   bool b = false;
   const std::string* sprite = nullptr;  // points into the clip's key, valid for the call only
+  const AnimationKey* key = nullptr;     // the sprite key itself (see ResolveSprite)
 };
 
 /// Applies a value to the object; it finds its own component and does nothing when it is absent.
@@ -63,6 +68,14 @@ class AnimatableProperties {
 
   /// The registered property, or none.
   static const AnimatableProperty* Find(std::string_view component, std::string_view property);
+
+  /// Finds the sprite a key names. The default loads it through the current world's asset
+  /// database ("path.json" or "atlas.json#name"); tools and tests may replace it (none: back
+  /// to the default).
+  using SpriteResolver = std::function<std::shared_ptr<Sprite>(const std::string&)>;
+  static void SetSpriteResolver(SpriteResolver resolver);
+  /// The key's sprite, looked up once and kept on the key; none (one warning) when missing.
+  static std::shared_ptr<Sprite> ResolveSprite(const AnimationKey& key);
 
  private:
   template <class T>

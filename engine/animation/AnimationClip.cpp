@@ -20,7 +20,10 @@ AnimatedValue AnimationClip::Sample(const AnimationTrack& t, float time) {
     case AnimatedKind::Color: v.color = b ? Color::Lerp(a.colorValue, b->colorValue, u) : a.colorValue; break;
     case AnimatedKind::Vector: v.vector = b ? Vector3::Lerp(a.vectorValue, b->vectorValue, u) : a.vectorValue; break;
     case AnimatedKind::Bool: v.b = a.boolValue; break;
-    case AnimatedKind::Sprite: v.sprite = &a.sprite; break;
+    case AnimatedKind::Sprite:
+      v.sprite = &a.sprite;
+      v.key = &a;
+      break;
   }
   return v;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/animation/AnimatableProperties.h"
+#include "engine/assets/Sprite.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Messages.h"
@@ -19,12 +20,16 @@ struct AnimationKey {
   Color colorValue;
   Vector3 vectorValue;
   bool boolValue = false;
-  std::string sprite;  // sprite name or path, resolved by the renderer's setter
+  std::string sprite;  // sprite asset path, or "atlas.json#name"
+  // The sprite found for `sprite`, looked up once on first use.
+  mutable std::shared_ptr<Sprite> spriteAsset;
+  mutable bool spriteLooked = false;
 };
 
 /// Writes one property of one component on the object at `path` (child names joined by '/',
 /// empty for the animated object itself). Float, colour and vector keys are blended linearly
-/// between keys; bool and sprite keys hold until the next key.
+/// between keys; bool and sprite keys hold until the next key. In data, a sprite track may
+/// name an "atlas" and give its frames by the names inside it.
 struct AnimationTrack {
   std::string path;
   std::string component;  // "Transform", "GameObject", "SpriteRenderer", ...

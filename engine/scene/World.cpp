@@ -67,7 +67,7 @@ void World::Step() {
   time_.deltaTime = std::min(raw, time_.maximumDeltaTime) * time_.timeScale;
   time_.time += time_.deltaTime;
 
-  for (auto* s : orderedSystems_) s->EarlyUpdate(*this);
+  for (auto* s : SystemsSnapshot()) s->EarlyUpdate(*this);
 
   RunStarts();
   RunFixedSteps();
@@ -76,11 +76,11 @@ void World::Step() {
   RunPass(&Component::Update);
   scheduler_->ResumeFrame();
 
-  for (auto* s : orderedSystems_) s->Animate(*this);
+  for (auto* s : SystemsSnapshot()) s->Animate(*this);
 
   RunPass(&Component::LateUpdate);
 
-  for (auto* s : orderedSystems_) s->Render(*this);
+  for (auto* s : SystemsSnapshot()) s->Render(*this);
 
   scheduler_->ResumeEndOfFrame();
   onEndOfFrame.Invoke();
@@ -90,7 +90,7 @@ void World::Step() {
   CompactComponents();
   scheduler_->Collect();
 
-  for (auto* s : orderedSystems_) s->PostFrame(*this);
+  for (auto* s : SystemsSnapshot()) s->PostFrame(*this);
 }
 
 void World::RunFixedSteps() {
@@ -108,7 +108,7 @@ void World::RunFixedSteps() {
     time_.fixedStepCount++;
     time_.inFixedStep = true;
     RunPass(&Component::FixedUpdate);
-    for (auto* s : orderedSystems_) s->FixedStep(*this);
+    for (auto* s : SystemsSnapshot()) s->FixedStep(*this);
     scheduler_->ResumeFixed();
     time_.inFixedStep = false;
     if (steps > 1) RunStarts();

@@ -211,6 +211,8 @@ class World {
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::vector<WorldSystem*> orderedSystems_;
+  // A hook may add a system (one made on first use); walk a copy so the list can change.
+  std::vector<WorldSystem*> SystemsSnapshot() const { return orderedSystems_; }
   std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
 };
 

@@ -130,6 +130,7 @@ AnimationClip ReadClip(const json& j, const std::string& fallbackName) {
       if (t.component.empty() || t.property.empty())
         throw DataError(fmt::format("clip '{}': a track needs 'component' and 'property'", c.name));
       t.kind = ReadKind(StringOr(tj, "type", "float"));
+      const std::string atlas = StringOr(tj, "atlas");
       if (auto fr = tj.find("frames"); fr != tj.end()) {
         // Sprite-sheet shorthand: one key per frame at the clip's frame rate.
         if (!fr->is_array()) throw DataError(fmt::format("clip '{}': 'frames' must be a list", c.name));
@@ -154,6 +155,9 @@ AnimationClip ReadClip(const json& j, const std::string& fallbackName) {
         throw DataError(fmt::format("clip '{}': track {}.{} needs 'keys' or 'frames'", c.name, t.component, t.property));
       }
       std::stable_sort(t.keys.begin(), t.keys.end(), [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
+      if (!atlas.empty())
+        for (auto& k : t.keys)
+          if (!k.sprite.empty()) k.sprite = atlas + "#" + k.sprite;
       c.tracks.push_back(std::move(t));
     }
   }
