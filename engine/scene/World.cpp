@@ -4,6 +4,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/serialization/CloneRemap.h"
 
 namespace Engine {
 
@@ -173,6 +174,7 @@ void World::ApplyLifecycle(Component* c) {
   if (wakeSuspended_ > 0) return;
   GameObject* go = c->gameObject_;
   if (!go) return;
+  if (go->scene_ && go->scene_->hidden()) return;  // templates are only cloned, never live
   if (go->activeInHierarchy_) {
     if (!c->awoken_) {
       c->awoken_ = true;
@@ -270,7 +272,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, Scene* sc
     if (!copy) {
       copy = ClassRegistry::Create<Component>(ClassRegistry::NameOf(*c));
       if (!copy) continue;
-      Log::Warning("Component {} cannot be copied: the clone has its defaults", ClassRegistry::NameOf(*c));
+      Serialization::CopyComponentFields(*c, *copy);  // no copy constructor: copy the listed fields
       copy->enabled_ = c->enabled_;
     }
     Component* raw = go->Attach(std::move(copy));
@@ -286,6 +288,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   {
     WakeSuspension quiet(*this);
     root = CloneTree(original, parent, parent ? nullptr : activeScene_, map);
+    Serialization::RemapClonedReferences(map);
     if (cloneFixup) cloneFixup(map);
   }
   if (!IsWakeSuspended()) WakeTree(root);
@@ -300,6 +303,7 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
     root = CloneTree(original, parent, parent ? nullptr : activeScene_, map);
     root->transform()->SetPosition(position);
     root->transform()->SetRotation(rotation);
+    Serialization::RemapClonedReferences(map);
     if (cloneFixup) cloneFixup(map);
   }
   if (!IsWakeSuspended()) WakeTree(root);

@@ -10,6 +10,7 @@ struct State {
   std::mutex mutex;
   size_t count = 0;
   std::string first;
+  std::string last;
   std::function<void(const std::string&)> handler;
 };
 State& S() {
@@ -25,6 +26,7 @@ void DataErrors::Report(std::string_view file, std::string_view path, std::strin
   {
     std::lock_guard lock(S().mutex);
     if (S().count++ == 0) S().first = text;
+    S().last = text;
     handler = S().handler;
   }
   if (handler) handler(text);
@@ -36,6 +38,11 @@ size_t DataErrors::Count() {
 }
 
 const std::string& DataErrors::First() { return S().first; }
+
+std::string DataErrors::Last() {
+  std::lock_guard lock(S().mutex);
+  return S().last;
+}
 
 void DataErrors::Reset() {
   std::lock_guard lock(S().mutex);

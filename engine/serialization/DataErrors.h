@@ -16,6 +16,8 @@ class DataErrors {
   /// Reports counted since the last Reset (all threads of one process).
   static size_t Count();
   static const std::string& First();
+  /// The latest report (copied: other threads may report meanwhile).
+  static std::string Last();
   static void Reset();
   /// Called with each report's text; none by default. Strict runs use it to stop at the first.
   static void SetHandler(std::function<void(const std::string&)> handler);
