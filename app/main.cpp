@@ -8,6 +8,7 @@
 
 #include "Options.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/core/Log.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/SdlInputBackend.h"
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     world.SetClock(std::make_unique<Engine::RealClock>());
   }
   Engine::Log::Info("brawler starting (seed {}, {})", settings.seed, opt.headless ? "headless" : "window");
+  // The project's gravity and layer collision matrix.
+  world.AddSystem<Engine::PhysicsSystem>(
+      world, Engine::PhysicsSettings::Load((Engine::AssetDatabase::DefaultRoot() / "physics.json").string()));
 
   std::unique_ptr<Engine::Window> window;
   if (!opt.headless && !(window = Engine::Window::Create(world, {}))) Engine::Log::Warning("No window: drawing nothing");

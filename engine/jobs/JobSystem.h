@@ -43,7 +43,10 @@ class JobSystem : public WorldSystem {
     }
   }
 
-  void EarlyUpdate(World&) override { queue_.Drain(); }
+  void EarlyUpdate(World&) override {
+    pool_.FlushErrors();
+    queue_.Drain();
+  }
   int Order() const override { return -100; }
 
  private:

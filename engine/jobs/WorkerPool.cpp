@@ -35,13 +35,26 @@ void WorkerPool::Submit(std::function<void()> work) {
 }
 
 void WorkerPool::Execute(const std::function<void()>& work) {
+  std::string failure;
   try {
     work();
+    return;
   } catch (const std::exception& e) {
-    Log::Error("Worker task failed: {}", e.what());
+    failure = e.what();
   } catch (...) {
-    Log::Error("Worker task failed with an unknown error");
+    failure = "unknown error";
   }
+  std::lock_guard lock(mutex_);
+  errors_.push_back(std::move(failure));
+}
+
+void WorkerPool::FlushErrors() {
+  std::vector<std::string> errors;
+  {
+    std::lock_guard lock(mutex_);
+    errors.swap(errors_);
+  }
+  for (auto& e : errors) Log::Error("Worker task failed: {}", e);
 }
 
 void WorkerPool::Run() {
@@ -68,6 +81,8 @@ void WorkerPool::Run() {
 void WorkerPool::WaitIdle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [&] { return busy_ == 0 && queue_.empty(); });
+  lock.unlock();
+  FlushErrors();
 }
 
 void WorkerPool::ParallelFor(size_t count, const std::function<void(size_t)>& fn) {
@@ -81,7 +96,7 @@ void WorkerPool::ParallelFor(size_t count, const std::function<void(size_t)>& fn
     std::condition_variable cv;
   };
   auto shared = std::make_shared<Shared>();
-  auto drain = [shared, count, &fn] {
+  auto drain = [this, shared, count, &fn] {
     size_t i;
     while ((i = shared->next.fetch_add(1)) < count) {
       Execute([&] { fn(i); });
@@ -96,6 +111,8 @@ void WorkerPool::ParallelFor(size_t count, const std::function<void(size_t)>& fn
   drain();
   std::unique_lock lock(shared->m);
   shared->cv.wait(lock, [&] { return shared->done.load() == count; });
+  lock.unlock();
+  FlushErrors();
 }
 
 }  // namespace Engine

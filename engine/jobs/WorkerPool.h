@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,17 +20,20 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  /// Queues `work` for a worker thread. Exceptions it throws are logged and swallowed.
+  /// Queues `work` for a worker thread. Exceptions it throws are kept and logged later on the
+  /// calling thread (the log is not for workers): by WaitIdle, ParallelFor or FlushErrors.
   void Submit(std::function<void()> work);
   /// Runs fn(i) for i in [0, count) on the workers and the calling thread; returns when all ran.
   void ParallelFor(size_t count, const std::function<void(size_t)>& fn);
-  /// Blocks until every queued item has finished.
+  /// Blocks until every queued item has finished, then logs their failures.
   void WaitIdle();
+  /// Logs the failures of finished items; call from the main thread.
+  void FlushErrors();
   size_t ThreadCount() const { return threads_.size(); }
 
  private:
   void Run();
-  static void Execute(const std::function<void()>& work);
+  void Execute(const std::function<void()>& work);
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -37,6 +41,7 @@ class WorkerPool {
   std::deque<std::function<void()>> queue_;
   size_t busy_ = 0;
   bool stopping_ = false;
+  std::vector<std::string> errors_;
   std::vector<std::thread> threads_;
 };
 

@@ -45,13 +45,20 @@ struct Owned {
 NavMeshData::NavMeshData() : impl_(std::make_unique<detail::NavMeshDataImpl>()) {}
 NavMeshData::~NavMeshData() = default;
 
-std::shared_ptr<NavMeshData> NavMeshData::Build(const NavMeshGeometry& geo, const NavMeshBuildSettings& s) {
+std::shared_ptr<NavMeshData> NavMeshData::Build(const NavMeshGeometry& geo, const NavMeshBuildSettings& s,
+                                                std::string* error) {
   using detail::Owned;
+  auto fail = [&](std::string why) -> std::shared_ptr<NavMeshData> {
+    if (error)
+      *error = std::move(why);
+    else
+      Log::Warning("{}", why);
+    return nullptr;
+  };
   const int nverts = int(geo.vertices.size() / 3);
   const int ntris = int(geo.triangles.size() / 3);
   if (nverts == 0 || ntris == 0) {
-    Log::Warning("NavMesh: no floor geometry to build from");
-    return nullptr;
+    return fail("NavMesh: no floor geometry to build from");
   }
   rcContext ctx(false);
   rcConfig cfg;
@@ -74,47 +81,45 @@ std::shared_ptr<NavMeshData> NavMeshData::Build(const NavMeshGeometry& geo, cons
   cfg.bmax[1] += s.agentHeight;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   if (cfg.width <= 0 || cfg.height <= 0 || double(cfg.width) * cfg.height > 64e6) {
-    Log::Error("NavMesh: build area of {}x{} cells is out of range; raise the cell size", cfg.width, cfg.height);
-    return nullptr;
+    return fail(fmt::format("NavMesh: build area of {}x{} cells is out of range; raise the cell size", cfg.width,
+                            cfg.height));
   }
 
   Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
-  if (!rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return nullptr;
+  if (!rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return fail("NavMesh: the build failed");
   std::vector<unsigned char> areas(ntris, 0);
   rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geo.vertices.data(), nverts, geo.triangles.data(), ntris,
                           areas.data());
   if (!rcRasterizeTriangles(&ctx, geo.vertices.data(), nverts, geo.triangles.data(), areas.data(), ntris, *hf,
                             cfg.walkableClimb))
-    return nullptr;
+    return fail("NavMesh: the build failed");
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
 
   Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
-  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return nullptr;
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return nullptr;
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return fail("NavMesh: the build failed");
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("NavMesh: the build failed");
   // Carved obstacles: their box grown by the agent radius leaves the walkable area.
   for (const Bounds& b : geo.excluded) {
     float bmin[3] = {b.min().x - s.agentRadius, b.min().y - s.agentHeight, b.min().z - s.agentRadius};
     float bmax[3] = {b.max().x + s.agentRadius, b.max().y + 0.1f, b.max().z + s.agentRadius};
     rcMarkBoxArea(&ctx, bmin, bmax, RC_NULL_AREA, *chf);
   }
-  if (!rcBuildDistanceField(&ctx, *chf)) return nullptr;
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
+  if (!rcBuildDistanceField(&ctx, *chf)) return fail("NavMesh: the build failed");
+  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("NavMesh: the build failed");
   Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
-  if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return nullptr;
+  if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return fail("NavMesh: the build failed");
   Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
-  if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return nullptr;
+  if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("NavMesh: the build failed");
   Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
   if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return nullptr;
+    return fail("NavMesh: the build failed");
   if (pmesh->npolys == 0) {
-    Log::Warning("NavMesh: the floor geometry has no walkable area");
-    return nullptr;
+    return fail("NavMesh: the floor geometry has no walkable area");
   }
   if (pmesh->nverts >= 0xffff) {
-    Log::Error("NavMesh: {} vertices are too many for one mesh; raise the cell size", pmesh->nverts);
-    return nullptr;
+    return fail(fmt::format("NavMesh: {} vertices are too many for one mesh; raise the cell size", pmesh->nverts));
   }
   for (int i = 0; i < pmesh->npolys; ++i) {
     if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->areas[i] = 0;
@@ -146,8 +151,7 @@ std::shared_ptr<NavMeshData> NavMeshData::Build(const NavMeshGeometry& geo, cons
   unsigned char* navData = nullptr;
   int navSize = 0;
   if (!dtCreateNavMeshData(&params, &navData, &navSize)) {
-    Log::Error("NavMesh: could not create the mesh data");
-    return nullptr;
+    return fail("NavMesh: could not create the mesh data");
   }
   auto out = std::shared_ptr<NavMeshData>(new NavMeshData());
   out->settings_ = s;
@@ -155,13 +159,11 @@ std::shared_ptr<NavMeshData> NavMeshData::Build(const NavMeshGeometry& geo, cons
   impl.mesh = dtAllocNavMesh();
   if (dtStatusFailed(impl.mesh->init(navData, navSize, DT_TILE_FREE_DATA))) {
     dtFree(navData);
-    Log::Error("NavMesh: could not initialise the mesh");
-    return nullptr;
+    return fail("NavMesh: could not initialise the mesh");
   }
   impl.query = dtAllocNavMeshQuery();
   if (dtStatusFailed(impl.query->init(impl.mesh, 4096))) {
-    Log::Error("NavMesh: could not initialise the query");
-    return nullptr;
+    return fail("NavMesh: could not initialise the query");
   }
   impl.filter.setIncludeFlags(0xffff);
   impl.filter.setExcludeFlags(0);

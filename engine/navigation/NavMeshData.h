@@ -2,6 +2,7 @@
 // A built navigation mesh and its query object. Built from plain geometry (any thread);
 // queried on the main thread only.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -18,8 +19,10 @@ struct NavMeshDataImpl;
 class NavMeshData {
  public:
   ~NavMeshData();
-  /// Builds a mesh; none (and one log line) when the geometry has no walkable area.
-  static std::shared_ptr<NavMeshData> Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings);
+  /// Builds a mesh; none when the geometry has no walkable area. The reason is logged, or, when
+  /// `error` is given (worker threads: the log is main-thread only), stored there instead.
+  static std::shared_ptr<NavMeshData> Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
+                                            std::string* error = nullptr);
 
   /// Nearest point of the mesh within `maxDistance` of `p`.
   bool SamplePosition(Vector3 p, float maxDistance, Vector3& out) const;

@@ -17,11 +17,21 @@ void NavMeshSurface::OnEnable() {
 }
 
 void NavMeshSurface::OnDisable() {
+  // A build still running is dropped: a disabled surface installs nothing.
+  ++buildGeneration_;
+  pendingBuild_ = 0;
   if (World* w = world())
     if (auto* s = w->GetSystem<NavigationSystem>()) s->Remove(this);
 }
 
 void NavMeshSurface::RemoveData() { data_.reset(); }
+
+bool NavMeshSurface::Doomed() const {
+  if (IsDestroyRequested()) return true;
+  for (Transform* t = transform(); t; t = t->parent())
+    if (t->gameObject()->IsDestroyRequested()) return true;
+  return false;
+}
 
 bool NavMeshSurface::BuildNavMesh() {
   World* w = world();
@@ -44,15 +54,25 @@ void NavMeshSurface::BuildNavMeshAsync(std::function<void(bool)> done) {
   NavMeshGeometry geometry = NavMeshGeometry::Collect(*w, settings);
   NavMeshBuildSettings s = settings;
   Ref<NavMeshSurface> self(this);
-  JobSystem::Of(*w).Run([geometry = std::move(geometry), s] { return NavMeshData::Build(geometry, s); },
-                        [self, generation, done = std::move(done)](std::shared_ptr<NavMeshData> data) {
-                          NavMeshSurface* surface = self.Get();
-                          if (!surface) return;  // destroyed while building
-                          if (surface->buildGeneration_ != generation) return;  // superseded
-                          surface->pendingBuild_ = 0;
-                          surface->data_ = std::move(data);
-                          if (done) done(surface->data_ != nullptr);
-                        });
+  struct Result {
+    std::shared_ptr<NavMeshData> data;
+    std::string error;
+  };
+  JobSystem::Of(*w).Run(
+      [geometry = std::move(geometry), s] {
+        Result r;
+        r.data = NavMeshData::Build(geometry, s, &r.error);
+        return r;
+      },
+      [self, generation, done = std::move(done)](Result r) {
+        NavMeshSurface* surface = self.Get();
+        if (!surface || surface->Doomed()) return;  // destroyed while building
+        if (surface->buildGeneration_ != generation) return;  // superseded
+        surface->pendingBuild_ = 0;
+        if (!r.data && !r.error.empty()) Log::Warning("{}", r.error);
+        surface->data_ = std::move(r.data);
+        if (done) done(surface->data_ != nullptr);
+      });
 }
 
 }  // namespace Engine

@@ -35,6 +35,7 @@ class NavMeshSurface : public Component {
   bool WantsFrameCallbacks() const override { return false; }
 
  private:
+  bool Doomed() const;
   std::shared_ptr<NavMeshData> data_;
   int buildGeneration_ = 0;
   int pendingBuild_ = 0;

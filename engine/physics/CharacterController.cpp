@@ -226,19 +226,21 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   capsule->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
   const float footBelowCentre = float(-aabbMin.y());
 
+  // Overlap recovery: push out of solids before moving.
+  Vector3 recovered = startCentre;
+  if (cc->enableOverlapRecovery) {
+    for (int i = 0; i < 4; ++i) {
+      self.object->setWorldTransform(ToBt(recovered, Quaternion::identity()));
+      Penetration pen(this, &self, self.object.get());
+      dynamics->contactTest(self.object.get(), pen);
+      if (pen.deepest <= 0) break;
+      recovered = recovered + FromBt(pen.push);
+    }
+  }
+
   auto attempt = [&](float step) {
     Pass p;
-    p.centre = startCentre;
-    // Overlap recovery: push out of solids before moving.
-    if (cc->enableOverlapRecovery) {
-      for (int i = 0; i < 4; ++i) {
-        self.object->setWorldTransform(ToBt(p.centre, Quaternion::identity()));
-        Penetration pen(this, &self, self.object.get());
-        dynamics->contactTest(self.object.get(), pen);
-        if (pen.deepest <= 0) break;
-        p.centre = p.centre + FromBt(pen.push);
-      }
-    }
+    p.centre = recovered;
     float lifted = 0;
     float footY = p.centre.y - footBelowCentre;
     if (rise > 0) straight(p, up * rise, CollisionFlagsAbove, nullptr);

@@ -254,14 +254,12 @@ void PhysicsImpl::SyncCollider(int slot) {
   e.detect = detect;
   e.attached = attached;
   if (rebuild) {
-    bool wasIn = e.inWorld;
     RemoveOwn(e);
     BuildShape(e, d, scale);
-    if (e.bodySlot >= 0) {
+    if (e.bodySlot >= 0)
       RebindBody(bodies[e.bodySlot], slot);
-    } else if (wasIn || true) {
+    else
       AddOwn(e);
-    }
     return;
   }
   if (e.bodySlot >= 0) {
@@ -309,9 +307,11 @@ void PhysicsImpl::RebindBody(BodyEntry& b, int colliderSlot) {
   b.usedShape = shape;
   Rigidbody* rb = b.rb;
   bool mesh = ce && ce->desc.kind == ColliderShape::Kind::Mesh;
-  if (mesh && !rb->isKinematic && b.mass != -2) {
+  if (mesh && !rb->isKinematic && !b.warnedMesh) {
+    b.warnedMesh = true;
     Log::Warning("Physics: mesh collider on '{}' cannot be simulated; its body acts kinematic", rb->gameObject()->name());
   }
+  b.wantKinematic = rb->isKinematic;
   b.kinematic = rb->isKinematic || mesh;
   b.dynamic = !b.kinematic;
   b.mass = rb->mass;
@@ -365,10 +365,8 @@ void PhysicsImpl::SyncBody(int slot) {
     want = c->slot_.value;
     break;
   }
-  bool mesh = want >= 0 && colliders[want].desc.kind == ColliderShape::Kind::Mesh;
-  if (!b.body || want != b.colliderSlot || rb->isKinematic != (b.kinematic && !mesh) || rb->mass != b.mass ||
+  if (!b.body || want != b.colliderSlot || rb->isKinematic != b.wantKinematic || rb->mass != b.mass ||
       rb->useGravity != b.gravity || rb->freezeRotation != b.freeze) {
-    if (b.body) b.mass = -2;  // warn about meshes once, at creation
     RebindBody(b, want);
     return;
   }

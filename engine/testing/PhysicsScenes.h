@@ -26,6 +26,15 @@ BoxCollider* MakeTriggerBox(World& w, std::string name, Vector3 center, Vector3 
 /// A capsule controller standing with its feet at `feet` (radius 0.5, height 2, centre (0, 1, 0)).
 CharacterController* MakeController(World& w, std::string name, Vector3 feet, int layer = 9);
 
+/// A stage-sized slice for benchmarks: a 120 x 12 floor with crates and walls, `players` and
+/// `enemies` capsule controllers each with a body hitbox (layer 7 trigger), and attack
+/// hitboxes (layer 6 triggers) until there are `triggers` trigger volumes in all.
+struct BrawlStage {
+  std::vector<CharacterController*> units;
+  std::vector<BoxCollider*> triggers;
+};
+BrawlStage BuildBrawlStage(World& w, int players, int enemies, int triggers);
+
 /// Records contact callbacks as "kind:other" lines ("enter:B", "stay:B", "exit:B",
 /// "center:B", "cstay:B", "cexit:B", "hit:B").
 class ContactRecorder : public Component {

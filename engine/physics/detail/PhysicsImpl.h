@@ -59,6 +59,8 @@ struct BodyEntry {
   bool dynamic = false;
   float mass = -1;
   bool kinematic = false, gravity = true, freeze = false;
+  bool wantKinematic = false;  // as asked; meshes are kinematic whatever was asked
+  bool warnedMesh = false;
   Vector3 lastPos;
   Quaternion lastRot;
   Vector3 preStepVelocity;  // for contact reports: the solver has already changed it
