@@ -49,6 +49,13 @@ TEST(CharacterController, FallsLandsAndReportsGrounded) {
   EXPECT_TRUE(cc->isGrounded());
   EXPECT_NE(cc->collisionFlags() & CollisionFlagsBelow, 0);
   EXPECT_NEAR(Feet(cc).y, 0.f, cc->skinWidth + 0.02f);
+
+  // Jumping into a low ceiling stops below it and reports it above.
+  MakeBlock(tw.world(), "Ceiling", {0, 3, 0}, {4, 1, 4});
+  CollisionFlags f = cc->Move({0, 1.0f, 0});
+  EXPECT_NE(f & CollisionFlagsAbove, 0);
+  EXPECT_LT(Feet(cc).y + 2.f, 2.5f);
+  EXPECT_GT(Feet(cc).y, 0.3f);
 }
 
 TEST(CharacterController, SlidesAlongWall) {
