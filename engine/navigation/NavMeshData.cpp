@@ -178,8 +178,12 @@ int NavMeshData::PolygonCount() const {
   return tile && tile->header ? tile->header->polyCount : 0;
 }
 
+namespace {
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
 bool NavMeshData::SamplePosition(Vector3 p, float maxDistance, Vector3& out) const {
-  if (!(maxDistance > 0)) return false;
+  if (!(maxDistance > 0) || !std::isfinite(maxDistance) || !Finite(p)) return false;
   float c[3] = {p.x, p.y, p.z};
   float half[3] = {maxDistance, maxDistance, maxDistance};
   dtPolyRef ref = 0;
@@ -195,6 +199,7 @@ bool NavMeshData::SamplePosition(Vector3 p, float maxDistance, Vector3& out) con
 bool NavMeshData::CalculatePath(Vector3 a, Vector3 b, std::vector<Vector3>& corners, bool& partial) const {
   corners.clear();
   partial = false;
+  if (!Finite(a) || !Finite(b)) return false;
   auto& q = *impl_->query;
   float sa[3] = {a.x, a.y, a.z}, sb[3] = {b.x, b.y, b.z};
   dtPolyRef startRef = 0, endRef = 0;

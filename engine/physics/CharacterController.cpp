@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletConvert.h"
@@ -110,6 +111,10 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   auto* capsule = static_cast<btConvexShape*>(self.shape.get());
   Transform* t = cc->transform();
   Vector3 startPos = t->position();
+  if (!Finite(motion) || !Finite(startPos)) {
+    Log::Warning("CharacterController '{}': move or position is not a number; not moved", cc->gameObject()->name());
+    return cc->collisionFlags_;
+  }
   if (motion.magnitude() < cc->minMoveDistance) return cc->collisionFlags_;
 
   const float skin = std::max(0.f, cc->skinWidth);

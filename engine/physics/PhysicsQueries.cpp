@@ -104,7 +104,7 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
 
 bool PhysicsSystem::Raycast(Vector3 origin, Vector3 dir, float maxDistance, int mask, QueryTriggerInteraction q,
                             RaycastHit* hit) {
-  if (dir.sqrMagnitude() < 1e-12f || !(maxDistance > 0)) return false;
+  if (!detail::Finite(origin) || !detail::Finite(dir) || dir.sqrMagnitude() < 1e-12f || !(maxDistance > 0)) return false;
   impl_->SyncAll(false);
   maxDistance = std::min(maxDistance, 1e6f);
   Vector3 d = dir.normalized();
@@ -120,7 +120,7 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 dir, float maxDistance, int 
 std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 dir, float maxDistance, int mask,
                                                   QueryTriggerInteraction q) {
   std::vector<RaycastHit> out;
-  if (dir.sqrMagnitude() < 1e-12f || !(maxDistance > 0)) return out;
+  if (!detail::Finite(origin) || !detail::Finite(dir) || dir.sqrMagnitude() < 1e-12f || !(maxDistance > 0)) return out;
   impl_->SyncAll(false);
   maxDistance = std::min(maxDistance, 1e6f);
   Vector3 d = dir.normalized();
@@ -146,7 +146,7 @@ namespace {
 
 bool Sweep(detail::PhysicsImpl& impl, const btConvexShape& shape, Vector3 origin, Quaternion rot, Vector3 dir,
            float maxDistance, int mask, QueryTriggerInteraction q, RaycastHit* hit) {
-  if (dir.sqrMagnitude() < 1e-12f || maxDistance < 0) return false;
+  if (!detail::Finite(origin) || !detail::Finite(dir) || dir.sqrMagnitude() < 1e-12f || !(maxDistance >= 0)) return false;
   impl.SyncAll(false);
   maxDistance = std::min(maxDistance, 1e6f);
   Vector3 d = dir.normalized();
@@ -161,6 +161,7 @@ bool Sweep(detail::PhysicsImpl& impl, const btConvexShape& shape, Vector3 origin
 
 std::vector<Collider*> Overlap(detail::PhysicsImpl& impl, btCollisionShape& shape, Vector3 p, Quaternion rot, int mask,
                                QueryTriggerInteraction q) {
+  if (!detail::Finite(p)) return {};
   impl.SyncAll(false);
   btCollisionObject probe;
   probe.setCollisionShape(&shape);

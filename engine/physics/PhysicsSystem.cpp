@@ -185,6 +185,8 @@ void PhysicsImpl::RemoveOwn(ColliderEntry& e) {
 void PhysicsImpl::PoseOwn(ColliderEntry& e) {
   Transform* t = e.collider->transform();
   Vector3 pos = t->position();
+  // A broken transform would poison the broadphase: keep the last good pose.
+  if (!Finite(pos)) return;
   if (e.isController) {
     // Controllers stay upright whatever their object's rotation.
     e.centreOffset = Vector3::Scale(e.desc.center, e.scale);
@@ -373,6 +375,7 @@ void PhysicsImpl::SyncBody(int slot) {
   Transform* t = rb->transform();
   Vector3 pos = t->position();
   Quaternion rot = t->rotation();
+  if (!Finite(pos)) return;
   if (b.kinematic) {
     btTransform pose = ToBt(pos, rot);
     b.body->setWorldTransform(pose);
@@ -386,6 +389,10 @@ void PhysicsImpl::SyncBody(int slot) {
   b.lastPos = pos;
   b.lastRot = rot;
   if (b.dynamic) {
+    if (!Finite(rb->velocity_) || !Finite(rb->angularVelocity_)) {
+      rb->velocity_ = rb->angularVelocity_ = {};
+      Log::Warning("Physics: '{}' was given a velocity that is not a number; it is stopped", go->name());
+    }
     if (rb->velocityDirty_) {
       b.body->setLinearVelocity(ToBt(rb->velocity_));
       b.body->setAngularVelocity(ToBt(rb->angularVelocity_));

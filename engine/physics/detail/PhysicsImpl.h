@@ -2,6 +2,7 @@
 // Backend state of one PhysicsSystem. Private to the physics module.
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -79,6 +80,8 @@ struct PairState {
   Ref<Collider> a, b;
   bool trigger = false;
 };
+
+inline bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 struct PhysicsImpl {
   PhysicsImpl(World& w, PhysicsSettings& s);
