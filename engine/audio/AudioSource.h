@@ -15,6 +15,7 @@ class AudioSystem;
 class AudioSource : public Component {
  public:
   ENGINE_CLONEABLE(AudioSource)
+  void VisitFields(FieldVisitor& v) override;
   AudioSource() = default;
   AudioSource(const AudioSource& o);
   ~AudioSource() override;

@@ -14,6 +14,7 @@ enum class CameraClearFlags { SolidColor, Depth, Nothing };
 class Camera : public Component {
  public:
   ENGINE_CLONEABLE(Camera)
+  void VisitFields(FieldVisitor& v) override;
 
   bool orthographic = false;
   /// Half the view height in world units (orthographic).

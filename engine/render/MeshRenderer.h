@@ -1,6 +1,7 @@
 #pragma once
 // A mesh on an object (MeshFilter) and the renderer that draws it with its material.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/Mesh.h"
@@ -11,15 +12,18 @@ namespace Engine {
 class MeshFilter : public Component {
  public:
   ENGINE_CLONEABLE(MeshFilter)
+  void VisitFields(FieldVisitor& v) override;
   std::shared_ptr<Mesh> mesh;
 
  protected:
+  std::string shape_;  // built-in shape name when read from data
   bool WantsFrameCallbacks() const override { return false; }
 };
 
 class MeshRenderer : public Renderer {
  public:
   ENGINE_CLONEABLE(MeshRenderer)
+  void VisitFields(FieldVisitor& v) override;
   MeshRenderer();
   MeshRenderer(const MeshRenderer& o) : Renderer(o) {}
   /// Vertex colour of the whole mesh, multiplied with the material colour.

@@ -13,6 +13,7 @@ enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask }
 class SpriteRenderer : public Renderer {
  public:
   ENGINE_CLONEABLE(SpriteRenderer)
+  void VisitFields(FieldVisitor& v) override;
   SpriteRenderer();
 
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
@@ -38,6 +39,7 @@ class SpriteRenderer : public Renderer {
 class SpriteMask : public Renderer {
  public:
   ENGINE_CLONEABLE(SpriteMask)
+  void VisitFields(FieldVisitor& v) override;
   std::shared_ptr<Sprite> sprite;
   /// Texels with alpha at or below this leave the mask untouched.
   float alphaCutoff = 0.2f;

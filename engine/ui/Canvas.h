@@ -3,6 +3,7 @@
 // after their camera. With a reference resolution the canvas scales with the screen height.
 #include "engine/math/Vector2.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 
@@ -13,10 +14,11 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 class Canvas : public Component {
  public:
   ENGINE_CLONEABLE(Canvas)
+  void VisitFields(FieldVisitor& v) override;
 
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   /// Camera of a ScreenSpaceCamera canvas (none: drawn as an overlay).
-  Camera* worldCamera = nullptr;
+  Ref<Camera> worldCamera;
   /// Canvases draw in increasing order.
   int sortingOrder = 0;
   /// Canvas units per screen height; 0 keeps one unit per pixel.
@@ -41,6 +43,7 @@ class Canvas : public Component {
 class CanvasGroup : public Component {
  public:
   ENGINE_CLONEABLE(CanvasGroup)
+  void VisitFields(FieldVisitor& v) override;
   float alpha = 1.f;
   bool interactable = true;
   bool blocksRaycasts = true;

@@ -38,7 +38,7 @@ static std::vector<Canvas*> RootCanvases(World& world) {
 void CanvasSystem::AfterCamera(World& world, Camera& camera, RenderDevice& device) {
   if (frame_ != world.time().frameCount) frame_ = world.time().frameCount, elements_ = draws_ = 0;
   for (Canvas* c : RootCanvases(world))
-    if (c->renderMode == RenderMode::ScreenSpaceCamera && c->worldCamera == &camera) {
+    if (c->renderMode == RenderMode::ScreenSpaceCamera && c->worldCamera.Get() == &camera) {
       device.SetViewport(Rect(0, 0, static_cast<float>(camera.screenWidth()), static_cast<float>(camera.screenHeight())));
       DrawCanvas(*c, device, camera.screenWidth(), camera.screenHeight());
       device.SetViewport(camera.pixelRect());

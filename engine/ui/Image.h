@@ -13,6 +13,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 class Image : public Graphic {
  public:
   ENGINE_CLONEABLE(Image)
+  void VisitFields(FieldVisitor& v) override;
   std::shared_ptr<Sprite> sprite;
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;

@@ -13,6 +13,7 @@ class Canvas;
 class RectTransform : public Component {
  public:
   ENGINE_CLONEABLE(RectTransform)
+  void VisitFields(FieldVisitor& v) override;
 
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};

@@ -17,6 +17,7 @@ enum class VerticalAlignment { Top, Middle, Bottom };
 class Text : public Graphic {
  public:
   ENGINE_CLONEABLE(Text)
+  void VisitFields(FieldVisitor& v) override;
 
   const std::string& text() const { return text_; }
   void SetText(std::string t);

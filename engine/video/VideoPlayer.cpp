@@ -1,5 +1,6 @@
 #include "engine/video/VideoPlayer.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
@@ -9,6 +10,7 @@ namespace Engine {
 
 VideoPlayer::VideoPlayer(const VideoPlayer& o)
     : Component(o),
+      clip(o.clip),
       url(o.url),
       targetImage(o.targetImage),
       isLooping(o.isLooping),
@@ -27,11 +29,16 @@ int VideoPlayer::height() const { return decoder_ ? decoder_->height() : 0; }
 
 bool VideoPlayer::Open() {
   if (decoder_) return true;
-  decoder_ = detail::VideoDecoder::Open(url);
+  std::string path = url;
+  if (!clip.empty()) {
+    path = AssetDatabase::Of(*world()).FilePath(clip).string();
+    if (path.empty()) return false;
+  }
+  decoder_ = detail::VideoDecoder::Open(path);
   if (!decoder_) return false;
   texture_ = Texture::FromPixels(decoder_->width(), decoder_->height(),
                                  std::vector<uint8_t>(static_cast<size_t>(decoder_->width()) * decoder_->height() * 4, 0),
-                                 url);
+                                 clip.empty() ? url : clip);
   texture_->pointFilter = false;
   clock_ = time_ = 0;
   frame_ = -1;

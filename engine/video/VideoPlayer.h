@@ -22,11 +22,14 @@ class VideoDecoder;
 class VideoPlayer : public Component {
  public:
   std::unique_ptr<Component> Clone() const override;
+  void VisitFields(FieldVisitor& v) override;
   VideoPlayer();
   VideoPlayer(const VideoPlayer& o);
   ~VideoPlayer() override;
 
-  /// File to play (a filesystem path).
+  /// Clip under the assets folder ("video/splash.mp4"); unsafe paths are refused.
+  std::string clip;
+  /// File to play by filesystem path, used when `clip` is empty.
   std::string url;
   /// Shows the frames when set.
   Ref<Image> targetImage;
