@@ -1,6 +1,7 @@
 #include "game/core/Singleton.h"
 
 #include "engine/core/Log.h"
+#include "engine/loading/SceneManager.h"
 
 namespace Core {
 
@@ -9,7 +10,11 @@ bool BaseSingleton::_isQuitting = false;
 SingletonsManager::FrameMark SingletonsManager::frameCount{};
 
 std::function<void(const std::string&)>& BaseSingleton::AdditiveSceneLoader() {
-  static std::function<void(const std::string&)> loader;
+  // The plain (non-asynchronous) additive load: the scene's objects exist from the next frame.
+  static std::function<void(const std::string&)> loader = [](const std::string& name) {
+    if (auto* world = Engine::World::Current())
+      Engine::SceneManager::Of(*world).LoadScene(name, Engine::LoadSceneMode::Additive);
+  };
   return loader;
 }
 

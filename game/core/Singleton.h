@@ -31,7 +31,7 @@ class BaseSingleton : public Engine::Component {
   /// Starts the load of the scene "Managers" once per run and logs "Load Managers".
   static void AssureManagersLoaded();
 
-  /// How the scene "Managers" is loaded (additive, plain load); filled by the scene manager.
+  /// How the scene "Managers" is loaded: by default the world's scene manager, additively.
   /// Without one the request is still logged and counted once.
   static std::function<void(const std::string& sceneName)>& AdditiveSceneLoader();
   /// Forgets the per-run flags: a new run in the same process (tests, a restarted world).

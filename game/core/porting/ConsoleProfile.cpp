@@ -6,6 +6,7 @@
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputActionMap.h"
 #include "engine/input/InputSystem.h"
+#include "engine/loading/SceneManager.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
@@ -60,7 +61,9 @@ void ProfileNameUI::Update() {
 }
 
 std::function<void(int)>& XboxProfileHandler::SceneLoader() {
-  static std::function<void(int)> f;
+  static std::function<void(int)> f = [](int buildIndex) {
+    if (auto* world = Engine::World::Current()) Engine::SceneManager::Of(*world).LoadScene(buildIndex);
+  };
   return f;
 }
 
@@ -74,10 +77,7 @@ Engine::Routine XboxProfileHandler::Load() {
 void XboxProfileHandler::LoadNext() {
   Engine::Scene* active = world()->GetActiveScene();
   const int next = (active ? active->buildIndex() : -1) + 1;
-  if (auto& load = SceneLoader())
-    load(next);
-  else
-    Engine::Log::Warning("No scene loader: scene {} not loaded", next);
+  if (auto& load = SceneLoader()) load(next);
 }
 
 }  // namespace Porting

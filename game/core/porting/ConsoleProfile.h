@@ -68,7 +68,7 @@ class XboxProfileHandler : public Engine::Component {
   void Awake() override;
   /// Waits until the save store is fully loaded, then loads the next scene.
   Engine::Routine Load();
-  /// Loads a scene by build index, replacing the open ones; set by the scene manager.
+  /// Loads a scene by build index, replacing the open ones (by default the scene manager).
   static std::function<void(int buildIndex)>& SceneLoader();
   ENGINE_CLONEABLE(XboxProfileHandler)
 

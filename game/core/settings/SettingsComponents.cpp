@@ -5,6 +5,8 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/localization/Localization.h"
+#include "engine/scene/World.h"
 #include "engine/settings/SettingsStorage.h"
 #include "game/core/porting/GameServices.h"
 #include "game/core/porting/SaveManager.h"
@@ -49,7 +51,9 @@ void SettingsSaveOverride::Awake() {
 
 // ---- language ----------------------------------------------------------------------------------
 std::function<void(int)>& LanguageInit::SelectLocale() {
-  static std::function<void(int)> f;
+  static std::function<void(int)> f = [](int index) {
+    if (auto* world = Engine::World::Current()) Engine::Localization::Of(*world).SelectLocale(index);
+  };
   return f;
 }
 

@@ -29,7 +29,8 @@ class LanguageInit : public Engine::Component {
  public:
   Engine::SettingsProvider* provider = nullptr;
   void Start() override;
-  /// Selects the locale at an index of the localisation's available locales; set by it.
+  /// Selects the locale at an index of the localisation's available locales (by default the
+  /// world's localisation).
   static std::function<void(int)>& SelectLocale();
   ENGINE_CLONEABLE(LanguageInit)
 

@@ -86,12 +86,13 @@ class XboxProfile : public CoreTesting::ServicesRun {};
 TEST_F(XboxProfile, LoadsTheSceneAfterTheActiveOneOnWakeAndOnceTheSaveIsLoaded) {
   StartRun(Porting::PlatformKind::PC);
   std::vector<int> loads;
+  auto real = Porting::XboxProfileHandler::SceneLoader();
   Porting::XboxProfileHandler::SceneLoader() = [&](int i) { loads.push_back(i); };
   auto* s = tw->world().CreateScene("Profile", 2);
   tw->world().SetActiveScene(s);
   auto* h = tw->Create("profile")->AddComponent<Porting::XboxProfileHandler>();
   h->StartRoutine(h->Load());
   tw->Step();
-  Porting::XboxProfileHandler::SceneLoader() = nullptr;
+  Porting::XboxProfileHandler::SceneLoader() = real;
   EXPECT_EQ(loads, (std::vector<int>{3, 3}));
 }

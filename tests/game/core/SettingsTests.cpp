@@ -64,6 +64,7 @@ class Settings : public CoreTesting::ServicesRun {
 TEST_F(Settings, FirstStartFillsLanguageFromTheSystemAndStoresSettingsInTheSaveStore) {
   auto& p = Start();
   int selected = -1;
+  auto real = LanguageInit::SelectLocale();
   LanguageInit::SelectLocale() = [&](int i) { selected = i; };
   EXPECT_EQ(p.Get<int>(SettingsID::LanguageID)->Value(), 3);  // German
   EXPECT_FALSE(p.Get<bool>(SettingsID::vSync)->Value());
@@ -78,7 +79,7 @@ TEST_F(Settings, FirstStartFillsLanguageFromTheSystemAndStoresSettingsInTheSaveS
   auto& again = Start();
   tw->Create("late")->AddComponent<LanguageInit>()->provider = &again;
   tw->Step();
-  LanguageInit::SelectLocale() = nullptr;
+  LanguageInit::SelectLocale() = real;
   EXPECT_EQ(again.Get<int>(SettingsID::LanguageID)->Value(), 3);  // kept from the store
   EXPECT_EQ(selected, 3);
   EXPECT_EQ(writes, 0);

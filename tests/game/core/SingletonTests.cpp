@@ -39,9 +39,11 @@ class SingletonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Core::BaseSingleton::ResetRunState();
+    real = Core::BaseSingleton::AdditiveSceneLoader();
     Core::BaseSingleton::AdditiveSceneLoader() = [this](const std::string& n) { requested.push_back(n); };
   }
-  void TearDown() override { Core::BaseSingleton::AdditiveSceneLoader() = nullptr; }
+  void TearDown() override { Core::BaseSingleton::AdditiveSceneLoader() = real; }
+  std::function<void(const std::string&)> real;
   std::vector<std::string> requested;
   TestWorld tw;
 };
@@ -139,4 +141,14 @@ TEST_F(SingletonTest, MenuCallerRunsMenuLoadedListAtFirstFrame) {
   EXPECT_EQ(runs, 0);
   tw.Step(3);
   EXPECT_EQ(runs, 1);
+}
+
+TEST(SingletonScenes, MissingManagerAsksTheSceneManagerForManagersOnce) {
+  Core::BaseSingleton::ResetRunState();
+  TestWorld tw;
+  EXPECT_EQ(Plain::Instance(), nullptr);
+  EXPECT_EQ(Plain::Instance(), nullptr);
+  // The test build list has no "Managers" scene: the scene manager says so, once.
+  EXPECT_EQ(Log::Count("Scene 'Managers'"), 1u);
+  EXPECT_EQ(Log::Count("Load Managers"), 1u);
 }
