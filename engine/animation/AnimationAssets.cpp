@@ -11,6 +11,8 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringHash.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/serialization/Json.h"
 
 namespace Engine {
 
@@ -21,6 +23,12 @@ using detail::NumberOr;
 using detail::StringOr;
 
 namespace {
+
+// Fields of records may name data assets; they come from the current world's store.
+class AssetContext final : public ReadContext {
+ public:
+  std::shared_ptr<DataAsset> ResolveAsset(std::string_view path) override { return LoadAssetInCurrentWorld(path); }
+};
 
 std::string DirOf(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
@@ -174,8 +182,13 @@ struct ControllerReader {
           b.className = StringOr(bj, "class");
           if (!ClassRegistry::IsA<StateMachineBehaviour>(b.className))
             throw DataError(fmt::format("state '{}': unknown state behaviour class '{}'", s.name, b.className));
-          const json fields = bj.value("fields", json::object());
-          for (auto& [k, v] : fields.items()) b.fields.values[k] = detail::ReadFieldValue(v);
+          b.prototype = ClassRegistry::Create<StateMachineBehaviour>(b.className);
+          if (auto f = bj.find("fields"); f != bj.end()) {
+            AssetContext ctx;
+            const size_t errors = Serialization::FromJson(*b.prototype, f->dump(), asset, &ctx);
+            if (errors > 0)
+              throw DataError(fmt::format("state '{}': bad fields for '{}' (reported above)", s.name, b.className));
+          }
           s.behaviours.push_back(std::move(b));
         }
         for (const auto& tj : sj.value("transitions", json::array()))

@@ -6,6 +6,7 @@
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/serialization/Json.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -96,7 +97,7 @@ void Animator::BuildRuntime() {
       for (const auto& spec : l.states[s].behaviours) {
         auto b = ClassRegistry::Create<StateMachineBehaviour>(spec.className);
         if (!b) continue;  // the class registry logged it
-        b->ReadFields(spec.fields);
+        if (spec.prototype) Serialization::CopyFields(*spec.prototype, *b);
         r.behaviours[s].push_back(std::move(b));
       }
   }

@@ -10,7 +10,6 @@
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorControllerParameter.h"
-#include "engine/animation/BehaviourFields.h"
 
 namespace Engine {
 
@@ -35,10 +34,13 @@ struct AnimatorStateTransition {
   bool canTransitionToSelf = true;  // read for transitions from any state
 };
 
-/// A record class placed on a state, created per animator instance through the class registry.
+class StateMachineBehaviour;
+
+/// A record class placed on a state. `prototype` holds the fields the data set; each animator
+/// gets its own instance made through the class registry with those fields copied in.
 struct StateBehaviourSpec {
   std::string className;
-  BehaviourFields fields;
+  std::shared_ptr<StateMachineBehaviour> prototype;
 };
 
 struct AnimatorState {

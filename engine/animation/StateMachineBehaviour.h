@@ -1,9 +1,9 @@
 #pragma once
 // A record on an animator state. One instance per state per animator, made through the class
 // registry from the class name in the controller data, so each object has its own. The
-// animator calls it during its update in the frame's animation pass.
+// fields the data sets are listed by the class's VisitFields, like any serialisable class.
+// The animator calls it during its update in the frame's animation pass.
 #include "engine/animation/AnimatorStateInfo.h"
-#include "engine/animation/BehaviourFields.h"
 #include "engine/core/Reflected.h"
 
 namespace Engine {
@@ -12,8 +12,6 @@ class Animator;
 
 class StateMachineBehaviour : public Reflected {
  public:
-  /// Receives the values the controller data set on this record, once, before any callback.
-  virtual void ReadFields(const BehaviourFields&) {}
   /// The state became current (or next, when a cross-fade starts) on `layerIndex`.
   virtual void OnStateEnter(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
   /// Once per animation pass while the state plays.

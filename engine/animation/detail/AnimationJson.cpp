@@ -44,26 +44,6 @@ MessageArg ReadArg(const json& j) {
   return a;
 }
 
-FieldValue ReadFieldValue(const json& j) {
-  FieldValue v;
-  if (j.is_boolean()) {
-    v.kind = FieldValue::Kind::Bool;
-    v.boolValue = j.get<bool>();
-  } else if (j.is_number()) {
-    v.kind = FieldValue::Kind::Number;
-    v.number = j.get<double>();
-  } else if (j.is_string()) {
-    v.kind = FieldValue::Kind::String;
-    v.text = j.get<std::string>();
-  } else if (j.is_array()) {
-    v.kind = FieldValue::Kind::List;
-    for (const auto& e : j) v.list.push_back(ReadFieldValue(e));
-  } else if (!j.is_null()) {
-    throw DataError("behaviour fields hold numbers, bools, strings or lists of them");
-  }
-  return v;
-}
-
 namespace {
 
 AnimatedKind ReadKind(const std::string& s) {

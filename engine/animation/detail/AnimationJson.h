@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/animation/AnimationClip.h"
-#include "engine/animation/BehaviourFields.h"
 
 namespace Engine::detail {
 
@@ -22,6 +21,5 @@ bool BoolOr(const nlohmann::json& j, const char* key, bool fallback);
 AnimationClip ReadClip(const nlohmann::json& j, const std::string& fallbackName);
 /// Reads an optional "float" / "int" / "string" argument of an event or signal.
 MessageArg ReadArg(const nlohmann::json& j);
-FieldValue ReadFieldValue(const nlohmann::json& j);
 
 }  // namespace Engine::detail

@@ -7,6 +7,7 @@
 #include "engine/animation/StateMachineBehaviour.h"
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
+#include "engine/serialization/FieldVisitor.h"
 
 namespace AnimTest {
 
@@ -40,7 +41,7 @@ class StateRecorder : public Engine::StateMachineBehaviour {
   static std::vector<std::string>& Log();
   std::string label;
   int enters = 0;
-  void ReadFields(const Engine::BehaviourFields& f) override { label = f.String("label", "?"); }
+  void VisitFields(Engine::FieldVisitor& v) override { v.Field("label", label); }
   void OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo&, int layer) override;
   void OnStateUpdate(Engine::Animator&, const Engine::AnimatorStateInfo&, int layer) override;
   void OnStateExit(Engine::Animator&, const Engine::AnimatorStateInfo&, int layer) override;

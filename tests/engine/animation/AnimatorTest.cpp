@@ -450,6 +450,8 @@ TEST(AnimatorLoad, BadDataIsALoadErrorNamingAssetAndState) {
       {"mode does not fit", R"([{"states":[{"name":"Idle","transitions":[{"to":"Idle","conditions":[{"parameter":"Flag","mode":"greater"}]}]}]}])",
        "state 'Idle': condition mode does not fit parameter 'Flag'"},
       {"unknown default", R"([{"defaultState":"Sleep","states":[{"name":"Idle"}]}])", "unknown default state 'Sleep'"},
+      {"bad record field", R"([{"states":[{"name":"Idle","behaviours":[{"class":"Tests.Animation.StateRecorder","fields":{"label":3}}]}]}])",
+       "state 'Idle': bad fields for 'Tests.Animation.StateRecorder'"},
       {"duplicate state", R"([{"states":[{"name":"Idle"},{"name":"Idle"}]}])", "state 'Idle' is listed twice"},
   };
   for (const auto& c : cases) {
