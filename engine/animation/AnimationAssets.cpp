@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringHash.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/scene/World.h"
 #include "engine/serialization/Json.h"
 
 namespace Engine {
@@ -256,6 +257,25 @@ AnimatorControllerPtr AnimationAssets::ParseController(std::string_view text, st
     return nullptr;
   }
   return std::make_shared<AnimatorController>(std::move(r.c));
+}
+
+std::string AnimationAssets::AssetsRoot() {
+  if (World* w = World::Current()) return AssetDatabase::Of(*w).root().string();
+  return AssetDatabase::DefaultRoot().string();
+}
+
+AnimatorControllerPtr AnimationAssets::LoadControllerAsset(std::string_view assetPath) {
+  static std::map<std::string, std::weak_ptr<const AnimatorController>, std::less<>> cache;
+  std::string full = SafeJoin(AssetsRoot(), assetPath);
+  if (full.empty()) {
+    Log::Error("Animator controller '{}': not a path under the assets folder", assetPath);
+    return nullptr;
+  }
+  if (auto it = cache.find(full); it != cache.end())
+    if (auto c = it->second.lock()) return c;
+  auto c = LoadController(full);
+  if (c) cache[full] = c;
+  return c;
 }
 
 AnimatorControllerPtr AnimationAssets::LoadController(const std::string& path) {

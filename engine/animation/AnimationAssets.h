@@ -19,6 +19,12 @@ class AnimationAssets {
                                                              const std::string& baseDir = {});
   [[nodiscard]] static AnimatorControllerPtr LoadController(const std::string& path);
 
+  /// A controller by its path under the assets folder of the current world (or the default
+  /// one). Shared while anyone holds it; none with one error when it cannot be read.
+  [[nodiscard]] static AnimatorControllerPtr LoadControllerAsset(std::string_view assetPath);
+  /// The assets folder of the current world, else the default one.
+  static std::string AssetsRoot();
+
   /// Joins a data-relative path to `baseDir`; empty when the path is absolute or climbs out.
   static std::string SafeJoin(const std::string& baseDir, std::string_view relative);
   /// Reads a whole text file; false when it cannot be read.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation/AnimationAssets.h"
 #include "engine/animation/AnimatorSystem.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/serialization/Json.h"
@@ -29,11 +31,27 @@ Animator::Animator(const Animator& o)
       updateMode(o.updateMode),
       keepAnimatorStateOnDisable(o.keepAnimatorStateOnDisable),
       controller_(o.controller_),
+      controllerPath_(o.controllerPath_),
       speed_(o.speed_) {
   BuildRuntime();
 }
 
 Animator::~Animator() = default;
+
+ENGINE_REGISTER_CLASS(Animator, "Animator");
+
+void Animator::VisitFields(FieldVisitor& v) {
+  Component::VisitFields(v);
+  std::string path = controllerPath_;
+  v.Field("controller", path);
+  v.Field("speed", speed_);
+  v.Field("keepAnimatorStateOnDisable", keepAnimatorStateOnDisable);
+  v.Field("updateMode", updateMode);
+  if (v.IsReading() && path != controllerPath_) {
+    controllerPath_ = path;
+    SetController(path.empty() ? nullptr : AnimationAssets::LoadControllerAsset(path));
+  }
+}
 
 void Animator::OnEnable() {
   if (auto* w = world()) AnimatorSystem::Of(*w).Add(this);

@@ -25,10 +25,12 @@
 #include "engine/core/StringHash.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/serialization/EnumNames.h"
 
 namespace Engine {
 
 enum class AnimatorUpdateMode { Normal, UnscaledTime };
+ENGINE_ENUM_NAMES(AnimatorUpdateMode, {"Normal", 0}, {"UnscaledTime", 1})
 
 class Animator : public Component {
  public:
@@ -37,6 +39,10 @@ class Animator : public Component {
   Animator(const Animator& o);
   ~Animator() override;
   ENGINE_CLONEABLE(Animator)
+
+  /// Scene and template data: "controller" (a controller file under the assets folder),
+  /// "speed", "keepAnimatorStateOnDisable", "updateMode".
+  void VisitFields(FieldVisitor& v) override;
 
   static int StringToHash(std::string_view name) { return Engine::StringToHash(name); }
 
@@ -183,6 +189,7 @@ class Animator : public Component {
   const AnimatorState* StateAt(int li, int state) const;
 
   AnimatorControllerPtr controller_;
+  std::string controllerPath_;  // where the data's controller came from, for writing it back
   AnimatorControllerPtr pendingController_;
   bool hasPendingController_ = false;
   bool updating_ = false;

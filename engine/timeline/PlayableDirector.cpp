@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "engine/timeline/TimelineSystem.h"
 
 namespace Engine {
@@ -14,6 +15,7 @@ namespace Engine {
 PlayableDirector::PlayableDirector(const PlayableDirector& o)
     : Component(o),
       playableAsset(o.playableAsset),
+      playableAssetPath(o.playableAssetPath),
       playOnAwake(o.playOnAwake),
       extrapolationMode(o.extrapolationMode),
       timeUpdateMode(o.timeUpdateMode),
@@ -21,6 +23,41 @@ PlayableDirector::PlayableDirector(const PlayableDirector& o)
       audio_(o.audio_) {}
 
 PlayableDirector::~PlayableDirector() = default;
+
+ENGINE_REGISTER_CLASS(PlayableDirector, "PlayableDirector");
+
+namespace {
+struct BindingField {
+  std::string track;
+  Ref<GameObject> target;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("track", track);
+    v.Field("target", target);
+  }
+};
+}  // namespace
+
+void PlayableDirector::VisitFields(FieldVisitor& v) {
+  Component::VisitFields(v);
+  std::string path = playableAssetPath;
+  v.Field("timeline", path);
+  v.Field("playOnAwake", playOnAwake);
+  v.Field("extrapolationMode", extrapolationMode);
+  v.Field("timeUpdateMode", timeUpdateMode);
+  std::vector<BindingField> list;
+  for (auto& [track, target] : bindings_) list.push_back({track, target});
+  std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.track < b.track; });
+  v.Field("bindings", list);
+  if (!v.IsWriting()) {  // reading, or a clone's references being pointed into the clone
+    bindings_.clear();
+    samplers_.clear();
+    for (auto& b : list) bindings_[b.track] = b.target;
+  }
+  if (v.IsReading() && path != playableAssetPath) {
+    playableAssetPath = path;
+    playableAsset = path.empty() ? nullptr : TimelineAsset::LoadAsset(path);
+  }
+}
 
 void PlayableDirector::Start() {
   if (playOnAwake && playableAsset && !graphValid_) Play();

@@ -12,13 +12,16 @@
 #include "engine/core/Multicast.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/serialization/EnumNames.h"
 #include "engine/timeline/IAudioClipPlayer.h"
 #include "engine/timeline/TimelineAsset.h"
 
 namespace Engine {
 
 enum class DirectorWrapMode { Hold, Loop, None };
+ENGINE_ENUM_NAMES(DirectorWrapMode, {"Hold", 0}, {"Loop", 1}, {"None", 2})
 enum class DirectorUpdateMode { GameTime, UnscaledGameTime, Manual };
+ENGINE_ENUM_NAMES(DirectorUpdateMode, {"GameTime", 0}, {"UnscaledGameTime", 1}, {"Manual", 2})
 enum class PlayState { Paused, Playing };
 
 class PlayableDirector : public Component {
@@ -28,7 +31,13 @@ class PlayableDirector : public Component {
   ~PlayableDirector() override;
   ENGINE_CLONEABLE(PlayableDirector)
 
+  /// Scene and template data: "timeline" (a timeline file under the assets folder),
+  /// "playOnAwake", "extrapolationMode", "timeUpdateMode", and "bindings": a list of
+  /// {"track": name, "target": object}.
+  void VisitFields(FieldVisitor& v) override;
+
   TimelineAssetPtr playableAsset;
+  std::string playableAssetPath;  // where the data's timeline came from
   /// Starts playing when the component starts.
   bool playOnAwake = true;
   /// At the end: None stops (and raises stopped), Hold keeps the last frame, Loop wraps.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/animation/AnimationAssets.h"
 #include "engine/animation/detail/AnimationJson.h"
@@ -104,6 +105,20 @@ TimelineAssetPtr TimelineAsset::Parse(std::string_view text, std::string_view as
     Log::Error("Timeline '{}': {}", assetName, e.what());
     return nullptr;
   }
+}
+
+TimelineAssetPtr TimelineAsset::LoadAsset(std::string_view assetPath) {
+  static std::map<std::string, std::weak_ptr<const TimelineAsset>, std::less<>> cache;
+  std::string full = AnimationAssets::SafeJoin(AnimationAssets::AssetsRoot(), assetPath);
+  if (full.empty()) {
+    Log::Error("Timeline '{}': not a path under the assets folder", assetPath);
+    return nullptr;
+  }
+  if (auto it = cache.find(full); it != cache.end())
+    if (auto t = it->second.lock()) return t;
+  auto t = Load(full);
+  if (t) cache[full] = t;
+  return t;
 }
 
 TimelineAssetPtr TimelineAsset::Load(const std::string& path) {

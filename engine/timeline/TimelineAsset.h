@@ -54,6 +54,9 @@ class TimelineAsset {
   [[nodiscard]] static std::shared_ptr<const TimelineAsset> Parse(std::string_view json, std::string_view assetName,
                                                                   const std::string& baseDir = {});
   [[nodiscard]] static std::shared_ptr<const TimelineAsset> Load(const std::string& path);
+  /// A timeline by its path under the assets folder of the current world (or the default one),
+  /// shared while anyone holds it.
+  [[nodiscard]] static std::shared_ptr<const TimelineAsset> LoadAsset(std::string_view assetPath);
 };
 
 using TimelineAssetPtr = std::shared_ptr<const TimelineAsset>;

@@ -11,6 +11,8 @@ namespace AnimTest {
 using namespace Engine;
 
 ENGINE_REGISTER_CLASS(StateRecorder, "Tests.Animation.StateRecorder");
+ENGINE_REGISTER_CLASS(TestSprite, "Tests.Animation.TestSprite");
+ENGINE_REGISTER_CLASS(Receiver, "Tests.Animation.Receiver");
 ENGINE_REGISTER_MESSAGE(Receiver, OnStep);
 ENGINE_REGISTER_MESSAGE(Receiver, OnAttack);
 ENGINE_REGISTER_MESSAGE(Receiver, OnHitFrame);

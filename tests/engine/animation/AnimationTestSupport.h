@@ -16,6 +16,7 @@ std::string AssetPath(const std::string& name);
 /// Stands in for a sprite renderer: registered as "TestSprite" with "sprite" and "color".
 class TestSprite : public Engine::Component {
  public:
+  ENGINE_CLONEABLE(TestSprite)
   std::string sprite;
   Engine::Color color = Engine::Color::white();
   std::vector<std::string> history;  // each change of sprite
@@ -24,6 +25,7 @@ class TestSprite : public Engine::Component {
 /// Receives "OnStep", "OnAttack", "OnHitFrame", "OnAttackEnd", "OnCue", "OnCueNumber".
 class Receiver : public Engine::Component {
  public:
+  ENGINE_CLONEABLE(Receiver)
   std::vector<std::string> calls;
   void OnStep(int n) { calls.push_back("OnStep " + std::to_string(n)); }
   void OnAttack(const std::string& s) { calls.push_back("OnAttack " + s); }
