@@ -286,16 +286,22 @@ void PhysicsImpl::RebindBody(BodyEntry& b, int colliderSlot) {
   }
   b.colliderSlot = colliderSlot;
   b.ownShape.reset();
+  Rigidbody* rb_ = b.rb;
   btCollisionShape* shape = nullptr;
   Vector3 centre;
   ColliderEntry* ce = colliderSlot >= 0 ? &colliders[colliderSlot] : nullptr;
   if (ce && ce->hasShape) {
     RemoveOwn(*ce);
     ce->bodySlot = int(&b - bodies.data());
-    centre = Vector3::Scale(ce->desc.center, ce->scale);
-    if (centre.sqrMagnitude() > 1e-12f) {
+    // The collider's pose relative to the body: its centre, and its place when on a child.
+    Transform* bt = rb_->transform();
+    Transform* ct = ce->collider->transform();
+    Quaternion inv = Quaternion::Inverse(bt->rotation());
+    Quaternion relRot = inv * ct->rotation();
+    centre = inv * (ct->position() + ct->rotation() * Vector3::Scale(ce->desc.center, ce->scale) - bt->position());
+    if (centre.sqrMagnitude() > 1e-12f || Quaternion::Angle(relRot, Quaternion::identity()) > 1e-3f) {
       auto compound = std::make_unique<btCompoundShape>(false, 1);
-      compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(centre)), ce->shape.get());
+      compound->addChildShape(btTransform(ToBt(relRot), ToBt(centre)), ce->shape.get());
       b.ownShape = std::move(compound);
       shape = b.ownShape.get();
     } else {
@@ -359,14 +365,24 @@ void PhysicsImpl::SyncBody(int slot) {
   BodyEntry& b = bodies[slot];
   Rigidbody* rb = b.rb;
   GameObject* go = rb->gameObject();
-  // The shape is the first registered solid collider on the body's own object.
+  // The shape is the first registered solid collider on the body's own object, else the first
+  // one below it that the body moves (a child without a body of its own).
   int want = -1;
-  for (Collider* c : go->GetComponents<Collider>()) {
-    if (c->slot_.value < 0 || c->isTrigger || dynamic_cast<CharacterController*>(c)) continue;
-    if (!colliders[c->slot_.value].hasShape) continue;
-    want = c->slot_.value;
-    break;
-  }
+  auto usable = [&](Collider* c) {
+    return c->slot_.value >= 0 && !c->isTrigger && !dynamic_cast<CharacterController*>(c) &&
+           colliders[c->slot_.value].hasShape;
+  };
+  for (Collider* c : go->GetComponents<Collider>())
+    if (usable(c)) {
+      want = c->slot_.value;
+      break;
+    }
+  if (want < 0)
+    for (Collider* c : go->GetComponentsInChildren<Collider>())
+      if (usable(c) && c->attachedRigidbody() == rb) {
+        want = c->slot_.value;
+        break;
+      }
   if (!b.body || want != b.colliderSlot || rb->isKinematic != b.wantKinematic || rb->mass != b.mass ||
       rb->useGravity != b.gravity || rb->freezeRotation != b.freeze) {
     RebindBody(b, want);
@@ -651,7 +667,7 @@ void PhysicsSystem::Register(Collider* c) {
   impl_->BuildShape(e, c->Describe(), c->transform()->lossyScale());
   impl_->AddOwn(e);
   // A body on this object may want it as its shape.
-  if (auto* rb = c->gameObject()->GetComponent<Rigidbody>(); rb && rb->slot_.value >= 0) impl_->SyncBody(rb->slot_.value);
+  if (auto* rb = c->attachedRigidbody(); rb && rb->slot_.value >= 0) impl_->SyncBody(rb->slot_.value);
 }
 
 void PhysicsSystem::Unregister(Collider* c) {

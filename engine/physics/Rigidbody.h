@@ -1,6 +1,6 @@
 #pragma once
 // A simulated body on its object. Its shape is the first enabled solid collider on the same
-// object (none: a point mass that meets nothing). Stepped in the fixed update; the physics
+// object, else the first one on a child it moves (none: a point mass that meets nothing). Stepped in the fixed update; the physics
 // system writes the pose back to the transform after each step. Kinematic bodies follow
 // their transform and push dynamic ones.
 #include "engine/math/Vector3.h"

@@ -120,3 +120,21 @@ TEST(PhysicsSettings, ReadsMatrixGravityAndNamesAndToleratesBadData) {
   EXPECT_EQ(shipped.NameToLayer("Enemy"), 10);
   EXPECT_EQ(shipped.NameToLayer("Floor"), 8);
 }
+
+TEST(Rigidbody, ChildColliderShapesItsParentsBody) {
+  // A projectile whose body sits on the parent and whose collider sits on a child.
+  TestWorld tw(0.02);
+  MakeFloor(tw.world());
+  GameObject* shot = tw.Create("Shot");
+  shot->transform()->SetPosition({0, 3, 0});
+  auto* rb = shot->AddComponent<Rigidbody>();
+  GameObject* ball = tw.Create("Ball", shot->transform());
+  ball->transform()->SetLocalPosition({0, -0.5f, 0});
+  ball->AddComponent<SphereCollider>()->radius = 0.25f;
+  auto* rec = shot->AddComponent<ContactRecorder>();
+  tw.Step(100);
+  // It rests on the floor by its child's sphere: the body is 0.5 above the ball's centre.
+  EXPECT_NEAR(ball->transform()->position().y, 0.25f, 0.05f);
+  EXPECT_NEAR(rb->transform()->position().y, 0.75f, 0.05f);
+  EXPECT_GE(rec->Count("center:Floor"), 1);
+}
