@@ -43,6 +43,12 @@ void Decorate(Testing::DemoScene& d) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) light.Set(r, c, row[r][c]);
   d.fighters[1]->material()->SetMatrix("_LightData0", light);
+  // The red fighter shows only inside a mask that starts above its legs.
+  auto* maskGo = d.fighters[0]->gameObject()->world().CreateGameObject("Mask");
+  maskGo->transform()->SetPosition(d.fighters[0]->transform()->position() + Vector3(0, 0.9f, 0));
+  auto* mask = maskGo->AddComponent<SpriteMask>();
+  mask->sprite = Sprite::Create(Texture::FromPixels(64, 40, std::vector<uint8_t>(64 * 40 * 4, 255)), {}, {0.5f, 0}, 32);
+  d.fighters[0]->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
 }
 
 struct FocusProbe : Component {
@@ -109,6 +115,8 @@ TEST(Screenshot, DemoStageHasExpectedColoursAtKnownPoints) {
   // The red fighter's torso: 21 px down its 48 px sprite, 1.5x scale, pivot at its feet.
   Color body = at(cam.WorldToScreenPoint(Torso(demo.fighters[0])));
   EXPECT_TRUE(Near(body, {220 / 255.f, 40 / 255.f, 40 / 255.f, 1})) << "fighter " << Str(body);
+  Color legs = at(cam.WorldToScreenPoint(demo.fighters[0]->transform()->position() + Vector3(0.15f, 0.4f, 0)));
+  EXPECT_TRUE(Near(legs, {0.35f, 0.35f, 0.38f, 1})) << "masked-out legs show the floor " << Str(legs);
   Color swapped = at(cam.WorldToScreenPoint(Torso(demo.fighters[2])));
   EXPECT_TRUE(Near(swapped, {1, 1, 0, 1}, 0.12f)) << "colour swap " << Str(swapped);
   Color lit = at(cam.WorldToScreenPoint(Torso(demo.fighters[1])));
