@@ -55,12 +55,16 @@ void Animator::VisitFields(FieldVisitor& v) {
 
 void Animator::OnEnable() {
   if (auto* w = world()) AnimatorSystem::Of(*w).Add(this);
-  if (layers_.empty() && controller_) BuildRuntime();
+  if (resetOnEnable_ || (layers_.empty() && controller_)) {
+    resetOnEnable_ = false;
+    BuildRuntime();
+  }
 }
 
 void Animator::OnDisable() {
   if (auto* w = world()) AnimatorSystem::Of(*w).Remove(this);
-  if (!keepAnimatorStateOnDisable) Rebind();
+  // The reset waits for the next enable, so a destroyed animator makes no new records.
+  if (!keepAnimatorStateOnDisable) resetOnEnable_ = true;
 }
 
 void Animator::SetController(AnimatorControllerPtr controller) {
@@ -411,7 +415,15 @@ void Animator::UpdateLayer(int li, float dt) {
   if (r.current < 0) return;
   if (r.needsEnter) {
     r.needsEnter = false;
-    EnterState(li, r.current, 0, false);
+    // A Play asked for before the first pass starts there instead of the default state.
+    if (r.pending.kind == PendingKind::Play) {
+      r.current = r.pending.state;
+      float n = std::isinf(r.pending.normalizedTime) ? 0.f : r.pending.normalizedTime;
+      r.pending = {};
+      EnterState(li, r.current, n * StateLength(li, r.current), false);
+    } else {
+      EnterState(li, r.current, 0, false);
+    }
     if (hasPendingController_) return;
   }
   if (r.pending.kind != PendingKind::None) {

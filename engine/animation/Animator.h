@@ -193,6 +193,7 @@ class Animator : public Component {
   AnimatorControllerPtr pendingController_;
   bool hasPendingController_ = false;
   bool updating_ = false;
+  bool resetOnEnable_ = false;
   float speed_ = 1;
   struct ParamValue {
     float f = 0;

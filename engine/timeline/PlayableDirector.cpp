@@ -72,6 +72,8 @@ void PlayableDirector::OnEnable() {
   }
 }
 
+void PlayableDirector::OnDestroy() { StopAudio(); }
+
 void PlayableDirector::OnDisable() {
   if (auto* w = world()) TimelineSystem::Of(*w).Remove(this);
   // A disabled director holds its place and carries on when enabled again.

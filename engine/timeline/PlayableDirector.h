@@ -78,6 +78,7 @@ class PlayableDirector : public Component {
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   bool WantsFrameCallbacks() const override { return false; }
 
  private:

@@ -274,6 +274,13 @@ TEST_F(AnimatorTest, PlayAtNormalizedTime) {
   EXPECT_TRUE(Log::Contains("Play of unknown state"));
 }
 
+TEST_F(AnimatorTest, PlayBeforeTheFirstPassSkipsTheDefaultState) {
+  anim->Play("Hit", 0, 0.5f);
+  tw.Step();
+  EXPECT_TRUE(In("Hit"));
+  EXPECT_EQ(EntersAndExits(), (std::vector<std::string>{"Hit enter L0", "AuraOff enter L1"}));
+}
+
 TEST_F(AnimatorTest, CrossFadeInFixedAndNormalizedTime) {
   tw.Step();
   anim->SetFloat("Speed", 1);
