@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/input/InputDevice.h"
+#include "engine/serialization/DataErrors.h"
+#include "engine/ui/Text.h"
 #include "engine/input/InputSystem.h"
 #include "engine/time/Time.h"
 #include "tests/game/core/ServicesFixture.h"
@@ -117,4 +120,23 @@ TEST_F(Services, FocusLossRaisesPauseEachTimeAndRegainingDoesNothing) {
   GameServices::OnPause -= cb;
   EXPECT_EQ(pauses, 2);
   EXPECT_EQ(GameServices::OnPause.Count(), 1u);  // the empty callback it starts with
+}
+
+TEST_F(Services, BuiltInPanelTemplateIsMadeHiddenOnceTheBootSceneHandsOver) {
+  Engine::AssetDatabase::SetDefaultRoot(BRAWLER_SOURCE_DIR "/assets");
+  StartRun(PlatformKind::PC);
+  Log::Clear();
+  const size_t errorsBefore = Engine::DataErrors::Count();
+  EnterStageScene();
+  ASSERT_NE(Panel(), nullptr);
+  EXPECT_EQ(Engine::DataErrors::Count(), errorsBefore) << Engine::DataErrors::Last();
+  EXPECT_FALSE(Log::Contains("Create controller disconnect panel prefab!"));
+  EXPECT_FALSE(Panel()->activeSelf());
+  EXPECT_EQ(Panel()->name(), "ControllerDisconnect");
+  auto* text = Panel()->GetComponentInChildren<Engine::Text>(true);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(text->text().find("Controller disconnected"), std::string::npos);
+  auto* pad = Plug();
+  Input().RemoveDevice(pad);
+  EXPECT_TRUE(Panel()->activeSelf());
 }
