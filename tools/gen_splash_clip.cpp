@@ -1,6 +1,6 @@
 // Writes the short placeholder splash clip (MPEG-4 video in an .mp4) with FFmpeg's libraries:
 // three coloured thirds (red, green, blue) with a white bar sweeping across. Built and run by
-// tools/gen-splash-clip.sh; the clip is committed so builds never need this.
+// tools/gen-placeholder-media.sh; the clip is committed so builds never need this.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

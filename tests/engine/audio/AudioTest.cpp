@@ -145,3 +145,38 @@ TEST(AudioClip, LoadsWavWithLengthAndRejectsBadFiles) {
   EXPECT_EQ(AudioClip::Load(std::string(BRAWLER_SOURCE_DIR) + "/assets/fonts/DejaVuSans.ttf"), nullptr);
   EXPECT_TRUE(Log::Contains("neither .wav nor .ogg"));
 }
+
+TEST_F(AudioTest, OggMusicStreamsTheSameSamplesAsADecodedCopy) {
+  const std::string path = std::string(BRAWLER_SOURCE_DIR) + "/assets/tests/audio/loop.ogg";
+  auto whole = AudioClip::Load(path);
+  auto streamed = AudioClip::Load(path, AudioClipLoadType::Streaming);
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(streamed);
+  EXPECT_NEAR(whole->length(), 1.0f, 0.01f);
+  EXPECT_NEAR(streamed->length(), whole->length(), 1e-3f);
+  EXPECT_TRUE(streamed->pcm().empty());  // nothing decoded ahead
+  EXPECT_EQ(streamed->frequency(), 44100);
+
+  auto* other = tw.Create("other")->AddComponent<AudioSource>();
+  src->clip = whole;
+  other->clip = streamed;
+  src->SetTime(0.3f);
+  other->SetTime(0.3f);
+  src->Play();
+  other->Play();
+  // The same 64 frames from each source alone.
+  std::vector<float> a(128, 0.f), b(128, 0.f);
+  other->mute = true;
+  sys.RefreshVoices();
+  sys.Mix(a.data(), 64, 44100);
+  src->SetTime(0.3f);
+  other->SetTime(0.3f);  // back to the same window, read by seeking the stream
+  src->mute = true;
+  other->mute = false;
+  sys.RefreshVoices();
+  sys.Mix(b.data(), 64, 44100);
+  float energy = 0, diff = 0;
+  for (int i = 0; i < 128; ++i) energy += std::fabs(a[i]), diff += std::fabs(a[i] - b[i]);
+  EXPECT_GT(energy, 1.f);
+  EXPECT_LT(diff, energy * 0.01f);
+}

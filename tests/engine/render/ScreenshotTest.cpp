@@ -49,6 +49,17 @@ void Decorate(Testing::DemoScene& d) {
   auto* mask = maskGo->AddComponent<SpriteMask>();
   mask->sprite = Sprite::Create(Texture::FromPixels(64, 40, std::vector<uint8_t>(64 * 40 * 4, 255)), {}, {0.5f, 0}, 32);
   d.fighters[0]->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+  // The yellow fighter casts a drop shadow over a floor mask (the shadow program must build).
+  auto* shadowGo = d.fighters[0]->gameObject()->world().CreateGameObject("Shadows", d.fighters[3]->transform()->parent());
+  shadowGo->transform()->SetPosition(d.fighters[3]->transform()->position());
+  shadowGo->transform()->SetLocalScale({1.5f, 1.5f, 1});
+  auto* shadow = shadowGo->AddComponent<SpriteRenderer>();
+  shadow->SetSprite(d.fighters[3]->sprite());
+  shadow->SetSharedMaterial(Material::Create("Sprite-Shadow"));
+  shadow->sortingOrder = -1;
+  shadow->material()->SetVector("_LightDir", Vector4(0.5f, -1, 1, 0));
+  shadow->material()->SetTexture("_ShadowMask", Texture::FromPixels(2, 2, std::vector<uint8_t>(16, 255)));
+  shadow->material()->SetInt("_HasShadowMask", 0);
 }
 
 struct FocusProbe : Component {
