@@ -3,8 +3,14 @@
 #include "engine/scene/World.h"
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/timeline/PlayableDirector.h"
+#include "engine/timeline/TimelineAudioPlayer.h"
 
 namespace Engine {
+
+TimelineSystem::TimelineSystem() : builtInAudio_(std::make_unique<TimelineAudioPlayer>()) {}
+TimelineSystem::~TimelineSystem() = default;
+
+IAudioClipPlayer* TimelineSystem::audioPlayer() const { return audio_ ? audio_ : builtInAudio_.get(); }
 
 TimelineSystem& TimelineSystem::Of(World& world) {
   if (auto* s = world.GetSystem<TimelineSystem>()) return *s;

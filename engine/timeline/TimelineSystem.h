@@ -1,6 +1,7 @@
 #pragma once
 // Advances every active and enabled PlayableDirector in the animation pass, after the animators.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "engine/scene/WorldSystem.h"
@@ -13,16 +14,19 @@ class World;
 
 class TimelineSystem : public WorldSystem {
  public:
+  TimelineSystem();
+  ~TimelineSystem() override;
   /// The world's system, added on first use.
   static TimelineSystem& Of(World& world);
 
   void Animate(World& world) override;
   int Order() const override { return 10; }
 
-  /// The player audio tracks use unless a director has its own; none: audio tracks stay silent.
-  /// It must outlive the world's directors, or be cleared before it goes.
+  /// The player audio tracks use unless a director has its own; none: the built-in one that
+  /// plays through the bound object's AudioSource. It must outlive the world's directors, or be
+  /// cleared before it goes.
   void SetAudioPlayer(IAudioClipPlayer* player) { audio_ = player; }
-  IAudioClipPlayer* audioPlayer() const { return audio_; }
+  IAudioClipPlayer* audioPlayer() const;
 
  private:
   friend class PlayableDirector;
@@ -32,6 +36,7 @@ class TimelineSystem : public WorldSystem {
   std::vector<PlayableDirector*> directors_;
   size_t live_ = 0;
   IAudioClipPlayer* audio_ = nullptr;
+  std::unique_ptr<IAudioClipPlayer> builtInAudio_;
 };
 
 }  // namespace Engine

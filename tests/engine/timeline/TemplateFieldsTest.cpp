@@ -5,6 +5,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/timeline/PlayableDirector.h"
+#include "engine/audio/AudioSource.h"
 
 using namespace Engine;
 using Engine::Testing::TestWorld;
@@ -42,6 +43,36 @@ TEST(AnimationTemplateFields, AnimatorAndDirectorFromATemplate) {
   tw.Step(5);  // 1.25 s
   EXPECT_TRUE(logo->activeSelf());
   EXPECT_EQ(go->GetComponent<AnimTest::Receiver>()->calls.front(), "OnCue open");
+}
+
+}  // namespace
+
+namespace {
+
+// Without a player of its own, an audio track plays through the bound object's AudioSource.
+TEST(TimelineAudio, BuiltInPlayerUsesTheBoundAudioSource) {
+  AssetDatabase::SetDefaultRoot(BRAWLER_SOURCE_DIR "/assets");
+  auto timeline = TimelineAsset::Parse(
+      R"({"tracks":[{"type":"audio","name":"Music","clips":[{"start":0,"duration":1,"clip":"tests/audio/blip.wav","volume":0.5,"loop":true}]}]})",
+      "music.timeline.json");
+  ASSERT_TRUE(timeline);
+  TestWorld tw(0.25);
+  auto* music = tw.Create("Music");
+  auto* dir = tw.Create("Director")->AddComponent<PlayableDirector>();
+  dir->SetGenericBinding("Music", music);
+  dir->Play(timeline);
+  auto* src = music->GetComponent<AudioSource>();
+  ASSERT_TRUE(src);
+  ASSERT_TRUE(src->clip);
+  EXPECT_FLOAT_EQ(src->volume, 0.5f);
+  EXPECT_TRUE(src->loop);
+  EXPECT_TRUE(src->isPlaying());
+  dir->Pause();
+  EXPECT_TRUE(src->isPaused());
+  dir->Resume();
+  EXPECT_FALSE(src->isPaused());
+  tw.Step(4);  // the clip's range ends with the timeline
+  EXPECT_FALSE(src->isPlaying());
 }
 
 }  // namespace
