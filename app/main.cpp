@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
   // The platform back-end and the persistent services (with the whole save) come before any scene.
   Core::GameStartup::Run(world, opt.platform);
-  const std::string assets = opt.assetsDir.empty() ? "assets" : opt.assetsDir;
+  const std::string assets = Engine::AssetDatabase::DefaultRoot().string();
   Engine::Testing::UseAssets(assets);
   if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
   // Without --screenshot-frame the shot is taken on the last frame of a --frames run, else frame 60.
