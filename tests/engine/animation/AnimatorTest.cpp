@@ -477,3 +477,48 @@ TEST(AnimatorLoad, BadDataIsALoadErrorNamingAssetAndState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exit times on a looping 1 s state, checked frame by frame: below 1 the mark comes round
+// every pass (and a frame that jumps over it still counts); from 1 up it is reached once.
+TEST(AnimatorExitTime, LoopingStatesReachTheirMarkEachPass) {
+  struct Case {
+    float exitTime;
+    float goAtNorm;  // the bool condition is set once the state reaches this time
+    double frame;
+    float expectedLeaveNorm;  // normalised time at which the transition is taken
+  };
+  const std::vector<Case> cases = {
+      {0.5f, 0.f, 0.125, 0.5f},     // reached in the first pass
+      {0.5f, 0.75f, 0.125, 0.875f},  // condition late: the fraction is already past the mark
+      {0.5f, 0.25f, 0.125, 0.5f},
+      {0.95f, 0.f, 0.3125, 1.25f},  // 0.9375 -> 1.25 jumps over 0.95
+      {2.0f, 0.f, 0.25, 2.0f},      // once, after two passes
+  };
+  for (const auto& c : cases) {
+    std::string json = fmt::format(R"({{
+      "parameters": [ {{ "name": "Go", "type": "bool" }} ],
+      "clips": [ {{ "name": "Loop", "length": 1, "loop": true }} ],
+      "layers": [ {{ "states": [
+        {{ "name": "A", "clip": "Loop",
+           "transitions": [ {{ "to": "B", "exitTime": {}, "conditions": [ {{ "parameter": "Go", "mode": "true" }} ] }} ] }},
+        {{ "name": "B" }} ] }} ] }})",
+                                   c.exitTime);
+    auto controller = AnimationAssets::ParseController(json, "exit.controller.json");
+    ASSERT_TRUE(controller);
+    TestWorld tw(c.frame);
+    auto* anim = tw.Create("A")->AddComponent<Animator>();
+    anim->SetController(controller);
+    float lastInA = -1;
+    for (int f = 0; f < 64 && !anim->GetCurrentAnimatorStateInfo(0).IsName("B"); ++f) {
+      lastInA = anim->GetCurrentAnimatorStateInfo(0).normalizedTime;
+      if (lastInA >= c.goAtNorm) anim->SetBool("Go", true);
+      tw.Step();
+    }
+    ASSERT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("B")) << "exit " << c.exitTime;
+    EXPECT_FLOAT_EQ(lastInA + float(c.frame), c.expectedLeaveNorm) << "exit " << c.exitTime << " go " << c.goAtNorm;
+  }
+}
+
+}  // namespace
