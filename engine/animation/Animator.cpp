@@ -38,7 +38,7 @@ Animator::Animator(const Animator& o)
 
 Animator::~Animator() = default;
 
-ENGINE_REGISTER_CLASS(Animator, "Animator");
+ENGINE_REGISTER_CLASS(Animator, "Engine.Animator");
 
 void Animator::VisitFields(FieldVisitor& v) {
   Component::VisitFields(v);

@@ -24,7 +24,7 @@ PlayableDirector::PlayableDirector(const PlayableDirector& o)
 
 PlayableDirector::~PlayableDirector() = default;
 
-ENGINE_REGISTER_CLASS(PlayableDirector, "PlayableDirector");
+ENGINE_REGISTER_CLASS(PlayableDirector, "Engine.PlayableDirector");
 
 namespace {
 struct BindingField {
