@@ -19,6 +19,7 @@
 #include "engine/storage/DataFolder.h"
 #include "game/core/GameStartup.h"
 #include "game/core/porting/GameServices.h"
+#include "game/character/TestStage.h"
 
 namespace {
 bool DisplayAvailable() {
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   const std::string assets = Engine::AssetDatabase::DefaultRoot().string();
   Engine::Testing::UseAssets(assets);
   if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
+  else if (opt.scene == "TestStage") Core::Character::TestStage::Build(world);
+  else Engine::Log::Error("Unknown scene \"{}\": nothing built", opt.scene);
   // Without --screenshot-frame the shot is taken on the last frame of a --frames run, else frame 60.
   long long shotFrame = opt.screenshotFrame >= 0 ? opt.screenshotFrame : (opt.frames > 0 ? opt.frames - 1 : 60);
 

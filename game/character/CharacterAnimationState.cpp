@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/StringHash.h"
+#include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/character/IUnit.h"
 
 namespace Core::Character {
 
-int StringToHash(std::string_view name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (unsigned char c : name) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return static_cast<int>(h);
-}
+int StringToHash(std::string_view name) { return Engine::StringToHash(name); }
 
 // ---- CharacterAnimationState ---------------------------------------------------------------
 
@@ -35,6 +32,22 @@ void RunningAnimOptimize::OnStateEnter(IUnit* unitOnAnimator, int layer) {
   if (StateTable* t = context->States()) t->ShuffleCurrentState(this, layer);
   lastEnterTime = Engine::Time::time();
   normalizedTime = 0;
+}
+
+ENGINE_REGISTER_CLASS(RunningAnimOptimize, "Core.Character.RunningAnimOptimize");
+
+void RunningAnimOptimize::ReadFields(const Engine::BehaviourFields& f) {
+  stateName = f.String("stateName", stateName);
+  BlockAnyState = f.Int("BlockAnyState", BlockAnyState);
+  clip = f.String("clip", clip);
+  if (!stateName.empty()) nameHash = StringToHash(stateName);
+}
+
+void RunningAnimOptimize::OnStateEnter(Engine::Animator& a, const Engine::AnimatorStateInfo& info, int layer) {
+  if (nameHash == 0 && stateName.empty()) nameHash = info.nameHash;
+  IUnit* unit = context;
+  if (!unit && a.gameObject()) unit = a.gameObject()->GetComponentInParent<IUnit>(true);
+  OnStateEnter(unit, layer);
 }
 
 void RunningAnimOptimize::OnStateExit() { lastExitTime = Engine::Time::time(); }
@@ -75,8 +88,27 @@ CharacterAnimationState* StateTable::GetState(int layer, int nameHash) const {
   return it == tables_[layer].end() ? nullptr : it->second.get();
 }
 
+RunningAnimOptimize::~RunningAnimOptimize() {
+  if (reportedTo_) reportedTo_->Forget(this);
+}
+
+StateTable::~StateTable() {
+  for (auto* r : reporters_) r->reportedTo_ = nullptr;
+}
+
+void StateTable::Forget(RunningAnimOptimize* record) {
+  for (auto& c : current_)
+    if (c == record) c = nullptr;
+  reporters_.erase(std::remove(reporters_.begin(), reporters_.end(), record), reporters_.end());
+}
+
 void StateTable::ShuffleCurrentState(RunningAnimOptimize* record, int layer) {
   if (layer < 0 || layer >= LayerCount || !record) return;
+  if (record->reportedTo_ != this) {
+    if (record->reportedTo_) record->reportedTo_->Forget(record);
+    record->reportedTo_ = this;
+    reporters_.push_back(record);
+  }
   RunningAnimOptimize* old = current_[layer];
   const bool repeating = old && old->nameHash == record->nameHash;
   CharacterAnimationState* oldState = old ? GetState(layer, old->nameHash) : nullptr;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/animation/StateMachineBehaviour.h"
 #include "game/character/MoveType.h"
 
 namespace Core::Character {
@@ -49,8 +50,8 @@ class CharacterAnimationState {
   StateTable* table_ = nullptr;
 };
 
-/// The record on one animator state of one unit's animator.
-class RunningAnimOptimize {
+/// The record on one animator state of one unit's animator; it reports entries to the unit.
+class RunningAnimOptimize : public Engine::StateMachineBehaviour {
  public:
   IUnit* context = nullptr;
   std::string stateName;
@@ -65,15 +66,31 @@ class RunningAnimOptimize {
 
   RunningAnimOptimize() = default;
   explicit RunningAnimOptimize(std::string name) : stateName(std::move(name)), nameHash(StringToHash(stateName)) {}
+  RunningAnimOptimize(const RunningAnimOptimize&) = delete;
+  RunningAnimOptimize& operator=(const RunningAnimOptimize&) = delete;
+  /// Leaves the table it reported to: the animator may drop its records before the unit goes.
+  ~RunningAnimOptimize() override;
 
   /// The animator entered this state; `unitOnAnimator` is the unit on the animator's object.
   void OnStateEnter(IUnit* unitOnAnimator, int layer);
   void OnStateUpdate(float stateNormalizedTime) { normalizedTime = stateNormalizedTime; }
   void OnStateExit();
+
+  // The engine animator's calls: the unit is found on the animator's object or above it.
+  void ReadFields(const Engine::BehaviourFields& f) override;
+  void OnStateEnter(Engine::Animator& a, const Engine::AnimatorStateInfo& info, int layer) override;
+  void OnStateUpdate(Engine::Animator&, const Engine::AnimatorStateInfo& info, int) override {
+    normalizedTime = info.normalizedTime;
+  }
+  void OnStateExit(Engine::Animator&, const Engine::AnimatorStateInfo&, int) override { OnStateExit(); }
   bool CanDoAction(MoveType move) const;
   void SetFakeNameAndHash(const std::string& name, bool forceNewName);
   /// Designers edited the record.
   void OnValidate() { nameHash = StringToHash(stateName); }
+
+ private:
+  friend class StateTable;
+  StateTable* reportedTo_ = nullptr;
 };
 
 /// Per-unit routing of animator states to logic states, three layers. The animator bridge owns
@@ -81,6 +98,10 @@ class RunningAnimOptimize {
 class StateTable {
  public:
   static constexpr int LayerCount = 3;
+  StateTable() = default;
+  StateTable(const StateTable&) = delete;
+  StateTable& operator=(const StateTable&) = delete;
+  ~StateTable();
 
   /// Registers `state` under the name hash of each of its names on its layer. A name already
   /// taken is refused (false, one log line) unless `replace`.
@@ -103,6 +124,9 @@ class StateTable {
  private:
   std::array<std::unordered_map<int, std::shared_ptr<CharacterAnimationState>>, LayerCount> tables_;
   std::array<RunningAnimOptimize*, LayerCount> current_{};
+  std::vector<RunningAnimOptimize*> reporters_;
+  friend class RunningAnimOptimize;
+  void Forget(RunningAnimOptimize* record);
 };
 
 }  // namespace Core::Character

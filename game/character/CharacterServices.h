@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Multicast.h"
 #include "engine/math/Vector3.h"
 
 namespace Engine {
@@ -57,6 +58,8 @@ struct ModifierValues {
   float DefaultSpeedMultiplicator = 1;
   bool TrappedDamage = false;
   float TrappedDamageMultiplier = 1;
+  bool NoSpecialAttacks = false;
+  bool NoChargedAttacks = false;
 };
 
 class IModifierService {
@@ -92,6 +95,27 @@ class IPathService {
   /// Corner points from `from` to `to`; empty when no path exists.
   virtual std::vector<Engine::Vector3> GetPath(Engine::Vector3 from, Engine::Vector3 to,
                                                bool ensureEndIsOnNavMesh) = 0;
+  /// The nearest walkable point to `p` within `radius`; false when there is none.
+  virtual bool NearestWalkable(Engine::Vector3 /*p*/, float /*radius*/, Engine::Vector3& /*out*/) { return false; }
+};
+
+class IUnit;
+
+/// The stage's two game bounds and the camera edges, as the movement's bounds check sees them.
+class IStageBounds {
+ public:
+  virtual ~IStageBounds() = default;
+  /// Signed distance of `p` inside the left / right bound (negative past it).
+  virtual float LeftDistance(Engine::Vector3 p) const = 0;
+  virtual float RightDistance(Engine::Vector3 p) const = 0;
+  virtual float CameraLeftX() const = 0;
+  virtual float CameraRightX() const = 0;
+  virtual bool LeftBlocksPlayer(const IUnit&) const { return true; }
+  virtual bool RightBlocksPlayer(const IUnit&) const { return true; }
+  virtual void PlayerHasReachedBound(IUnit&) {}
+  /// The stage section now playing (bosses are kept only in the section they spawned in).
+  virtual int CurrentSection() const { return 0; }
+  virtual bool IntroPlaying() const { return false; }
 };
 
 /// Installed services; non-owning. Managers set themselves when they wake and clear on destroy.
@@ -102,6 +126,11 @@ struct CharacterServices {
   static inline IGameService* game = nullptr;
   static inline IPathService* pathfinding = nullptr;
   static inline IMinionSpawner* minionSpawner = nullptr;
+  static inline IStageBounds* bounds = nullptr;
+  /// The scroll speed shared by the tiled backgrounds (chase drift).
+  static inline float TiledParalaxSpeed = 0;
+  /// The character spawner's player-count change; units subscribe their stats copy.
+  static inline Engine::Multicast<int>* OnPlayerCountChanged = nullptr;
   /// Shader name of the first sprite renderer's shared material in a template (the renderer's).
   static inline std::function<std::string(const Engine::GameObject&)> FirstSpriteShaderName;
 
@@ -121,6 +150,9 @@ struct CharacterServices {
     game = nullptr;
     pathfinding = nullptr;
     minionSpawner = nullptr;
+    bounds = nullptr;
+    TiledParalaxSpeed = 0;
+    OnPlayerCountChanged = nullptr;
     FirstSpriteShaderName = nullptr;
     WhackAMoleMode = false;
     ZombieBowling = false;

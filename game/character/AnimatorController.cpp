@@ -1,0 +1,513 @@
+#include "game/character/AnimatorController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringHash.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
+#include "game/character/Team.h"
+#include "game/character/Unit.h"
+#include "game/core/StageChangeRegistry.h"
+
+namespace Core::Character {
+
+namespace {
+
+using Kind = Engine::AnimatorControllerParameterType;
+constexpr Kind F = Kind::Float, I = Kind::Int, B = Kind::Bool, T = Kind::Trigger;
+
+// Bridges of player units: a super of one player blocks the super button of all.
+std::vector<AnimatorController*>& PlayerBridges() {
+  static std::vector<AnimatorController*> list;
+  return list;
+}
+
+class AnimatorSink final : public IAnimatorParameters {
+ public:
+  explicit AnimatorSink(Engine::Animator* a) : a_(a) {}
+  void SetFloat(int h, float v) override {
+    if (a_) a_->SetFloat(h, v);
+  }
+  void SetInteger(int h, int v) override {
+    if (a_) a_->SetInteger(h, v);
+  }
+  void SetBool(int h, bool v) override {
+    if (a_) a_->SetBool(h, v);
+  }
+  void SetTrigger(int h) override {
+    if (a_) a_->SetTrigger(h);
+  }
+  void ResetTrigger(int h) override {
+    if (a_) a_->ResetTrigger(h);
+  }
+
+ private:
+  Engine::Animator* a_;
+};
+
+// One row per written parameter, in write order.
+struct Row {
+  const char* name;
+  Kind kind;
+  bool isDefault;
+  float (*f)(const AnimatorController&);
+  int (*i)(const AnimatorController&);
+  bool (*b)(const AnimatorController&);
+};
+
+#define ROW_F(n, expr) Row{n, F, true, [](const AnimatorController& c) -> float { return expr; }, nullptr, nullptr}
+#define ROW_I(n, d, expr) Row{n, I, d, nullptr, [](const AnimatorController& c) -> int { return expr; }, nullptr}
+#define ROW_B(n, d, expr) Row{n, B, d, nullptr, nullptr, [](const AnimatorController& c) -> bool { return expr; }}
+#define ROW_T(n) Row{n, T, true, nullptr, nullptr, nullptr}
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      ROW_F("DistanceToTheGround", c.DistanceToTheGround),
+      ROW_B("GroundDetected", false, c.GroundDetected),
+      ROW_F("VelocityX", c.VelocityX),
+      ROW_F("VelocityY", c.VelocityY),
+      ROW_F("VelocityZ", c.VelocityZ),
+      ROW_F("Velocity", c.Velocity),
+      ROW_F("HitResetCooldown", c.HitResetCooldown),
+      ROW_F("MoveDirectionX", c.MoveDirectionX),
+      ROW_F("MoveDirectionZ", c.MoveDirectionZ),
+      ROW_F("AuraCharingTime", c.AuraCharingTime),
+      ROW_F("NormalizedTime", c.NormalizedTime),
+      ROW_F("RealTime", c.RealTime),
+      ROW_F("Hp", c.Hp),
+      ROW_I("HitSelect", true, c.HitSelect),
+      ROW_I("GrabSelect", true, c.GrabSelect),
+      ROW_B("Hit", true, c.IsHit),
+      ROW_B("Grabbed", true, c.Grabbed),
+      ROW_B("CanGrab", true, c.CanGrab),
+      ROW_B("Grabbing", true, c.Grabbing),
+      ROW_I("GrabCount", true, c.GrabCount),
+      ROW_I("ComboGrabVariant", true, c.ComboGrabVariant),
+      ROW_B("ComboAttack", false, c.ComboAttack),
+      ROW_B("CanPerformSlideAttack", false, c.CanPerformSlideAttack),
+      ROW_B("ComboAttackStarted", false, c.ComboAttackStarted),
+      ROW_I("ComboVariant", false, c.ComboVariant),
+      ROW_B("CanPickWeapon", true, c.CanPickWeapon),
+      ROW_B("HasWeapon", true, c.HasWeapon),
+      ROW_B("APressed", true, c.APressed),
+      ROW_B("AReleased", true, c.AReleased),
+      ROW_B("BPressed", true, c.BPressed),
+      ROW_B("JumpPressed", true, c.JumpPressed),
+      ROW_B("SuperPressed", true, c.SuperPressed && c.SuperUseCooldown < 0),
+      ROW_B("TauntPressed", true, c.TauntPressed),
+      ROW_B("BotCombo1Pressed", true, c.BotCombo1Pressed),
+      ROW_B("BotCombo2Pressed", true, c.BotCombo2Pressed),
+      ROW_B("BotCombo3Pressed", true, c.BotCombo3Pressed),
+      ROW_B("BotCombo4Pressed", true, c.BotCombo4Pressed),
+      ROW_B("InGround", true, c.InGround),
+      ROW_B("Dizzy", true, c.Dizzy),
+      ROW_B("Running", true, c.Running),
+      ROW_B("LastAttackWasSuccesful", true, c.LastAttackWasSuccesful()),
+      ROW_B("Win", true, c.Win),
+      ROW_B("Lose", true, c.Lose),
+      ROW_B("NearbyEnemyInGround", true, c.NearbyEnemyInGround),
+      ROW_B("IsControllerBlocked", true, c.IsControllerBlocked),
+      ROW_B("ChaseMode", true, c.ChaseMode),
+      ROW_B("WackAMole", true, c.WackAMole),
+      ROW_B("Bowling", true, c.Bowling),
+      ROW_I("SpawnVariant", true, static_cast<int>(c.SpawnVariant)),
+      ROW_F("DistanceToBoundL", c.DistanceToBoundL),
+      ROW_F("DistanceToBoundR", c.DistanceToBoundR),
+      ROW_F("DistanceToNearestBound", c.DistanceToNearestBound),
+      ROW_F("SuperUseCooldown", c.SuperUseCooldown),
+      ROW_B("LooksLeft", true, c.LooksLeft),
+      ROW_B("PlayerCombo", true, c.PlayerCombo),
+      ROW_B("SuperActive", false, c.isSuperActive),
+      ROW_I("BlockAnyState", false, c.blockAnyState),
+      ROW_F("JumpACooldown", c.JumpACooldown),
+      ROW_B("GrabbingItem", true, c.GrabbingItem),
+      ROW_T("HitTrigger"),
+      ROW_T("Reset"),
+      ROW_T("End"),
+      ROW_T("ForceIdle"),
+  };
+  return rows;
+}
+
+const std::vector<int>& RowHashes() {
+  static const std::vector<int> hashes = [] {
+    std::vector<int> h;
+    for (auto& r : Rows()) h.push_back(Engine::StringToHash(r.name));
+    return h;
+  }();
+  return hashes;
+}
+
+constexpr int kHitTrigger = Engine::StringToHash("HitTrigger");
+constexpr int kReset = Engine::StringToHash("Reset");
+constexpr int kEnd = Engine::StringToHash("End");
+constexpr int kForceIdle = Engine::StringToHash("ForceIdle");
+constexpr int kHitSelect = Engine::StringToHash("HitSelect");
+constexpr int kHit = Engine::StringToHash("Hit");
+constexpr int kHitResetCooldown = Engine::StringToHash("HitResetCooldown");
+constexpr int kNormalizedTime = Engine::StringToHash("NormalizedTime");
+constexpr int kSpawnVariant = Engine::StringToHash("SpawnVariant");
+
+int64_t Frame() { return static_cast<int64_t>(Engine::Time::frameCount()); }
+
+}  // namespace
+
+// ---- tables --------------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, AnimatorController::ParameterKind>> AnimatorController::AnimatorDefaultParameters() {
+  static const char* order[] = {
+      "DistanceToTheGround", "VelocityX", "VelocityY", "VelocityZ", "Velocity", "HitResetCooldown",
+      "MoveDirectionX", "MoveDirectionZ", "AuraCharingTime", "NormalizedTime", "RealTime", "HitSelect",
+      "GrabSelect", "Hp", "Hit", "Grabbed", "CanGrab", "Grabbing", "GrabCount", "ComboGrabVariant",
+      "CanPickWeapon", "HasWeapon", "APressed", "AReleased", "BPressed", "JumpPressed", "SuperPressed",
+      "TauntPressed", "BotCombo1Pressed", "BotCombo2Pressed", "BotCombo3Pressed", "BotCombo4Pressed",
+      "InGround", "Dizzy", "Running", "LastAttackWasSuccesful", "Win", "Lose", "HitTrigger",
+      "NearbyEnemyInGround", "IsControllerBlocked", "ChaseMode", "WackAMole", "Reset", "SpawnVariant",
+      "DistanceToBoundL", "DistanceToBoundR", "DistanceToNearestBound", "LooksLeft", "PlayerCombo", "Bowling",
+      "End", "GrabbingItem", "SuperUseCooldown", "ForceIdle", "JumpACooldown"};
+  std::vector<std::pair<std::string, ParameterKind>> out;
+  for (const char* n : order)
+    for (auto& r : Rows())
+      if (std::string_view(r.name) == n) out.emplace_back(n, r.kind);
+  return out;
+}
+
+const std::vector<std::pair<std::string, AnimatorController::ParameterKind>>& AnimatorController::WrittenParameters() {
+  static const auto list = [] {
+    std::vector<std::pair<std::string, ParameterKind>> out;
+    for (auto& r : Rows())
+      if (r.kind != T) out.emplace_back(r.name, r.kind);
+    return out;
+  }();
+  return list;
+}
+
+const std::map<std::string, MoveType>& AnimatorController::Inputs() {
+  static const std::map<std::string, MoveType> inputs = {
+      {"APressed", MoveType::A},           {"BPressed", MoveType::B},
+      {"SuperPressed", MoveType::Block},   {"JumpPressed", MoveType::Jump},
+      {"TauntPressed", MoveType::Taunt},   {"BotCombo1Pressed", MoveType::BotCombo1},
+      {"BotCombo2Pressed", MoveType::BotCombo2}, {"BotCombo3Pressed", MoveType::BotCombo3},
+      {"BotCombo4Pressed", MoveType::BotCombo4}};
+  return inputs;
+}
+
+// ---- construction --------------------------------------------------------------------------
+
+AnimatorController::AnimatorController(Unit& unit) : context(unit) {
+  animator_ = unit.MyAnimator();
+  if (animator_) animator_->keepAnimatorStateOnDisable = false;
+  sink_ = std::make_unique<AnimatorSink>(animator_);
+  const Engine::Vector3 p = unit.UnitPosition();
+  const float now = Engine::Time::time();
+  for (int i = 0; i < SmoothingLength; ++i) LastPositions.emplace_back(p, now);
+  _vavaA13ComboMoves = {{MakeMove(MoveType::Direction, Engine::Vector2{0, 1}), 0.7f},
+                        {MakeMove(MoveType::Direction, Engine::Vector2{0, -1}), 0.7f}};
+  if (auto* r = Core::StageChangeRegistry::Instance()) {
+    r->RegisterOnStageLoaded(Engine::Callback<>(this, &AnimatorController::StageLoadedReset, "AnimatorReset"), 1);
+    registeredOnStageLoaded_ = true;
+  }
+  if (IsPlayerUnit()) PlayerBridges().push_back(this);
+}
+
+AnimatorController::~AnimatorController() {
+  // A destroyed unit's bridge must not be reset by a later stage load.
+  if (registeredOnStageLoaded_ && Core::StageChangeRegistry::HasInstance())
+    if (auto* r = Core::StageChangeRegistry::Instance())
+      r->RemoveFromOnStageLoaded(Engine::Callback<>(this, &AnimatorController::StageLoadedReset, "AnimatorReset"), 1,
+                                 true);
+  auto& list = PlayerBridges();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void AnimatorController::StageLoadedReset() { Reset(true); }
+
+bool AnimatorController::IsPlayerUnit() const {
+  return dynamic_cast<PlayerCharacterPlaystyleSO*>(context.MyCharacterPlaystyle()) != nullptr;
+}
+
+void AnimatorController::SetParameterSink(std::unique_ptr<IAnimatorParameters> sink) {
+  sink_ = sink ? std::move(sink) : std::make_unique<AnimatorSink>(animator_);
+}
+
+// ---- registry ------------------------------------------------------------------------------
+
+bool AnimatorController::AddState(std::shared_ptr<CharacterAnimationState> state, bool replace) {
+  return states_.AddState(std::move(state), replace);
+}
+
+CharacterAnimationState* AnimatorController::GetActiveAnimationState() const { return states_.CurrentState(0); }
+
+void AnimatorController::OnDestroy() { states_.Destroy(); }
+
+// ---- per frame -----------------------------------------------------------------------------
+
+void AnimatorController::Update() {
+  const RunningAnimOptimize* r0 = states_.CurrentRecord(0);
+  if (Engine::Time::timeScale() == 0) {
+    NormalizedTime = r0 ? r0->normalizedTime : 0.f;
+    sink_->SetFloat(kNormalizedTime, NormalizedTime);
+    return;
+  }
+  ParseAnimatorValues();
+  states_.Update();
+}
+
+void AnimatorController::ParseAnimatorValues() {
+  std::vector<IUnit*> enemies;
+  if (Team* t = context.MyTeam()) enemies = t->GetEnemies();
+
+  // Queued operations first, in queue order; ones queued meanwhile run in this pass too.
+  while (!syncEventsWithUpdate.empty()) {
+    auto action = std::move(syncEventsWithUpdate.front());
+    syncEventsWithUpdate.pop_front();
+    if (action) action();
+  }
+
+  CharacterMovement* mv = context.MyCharacterMovement();
+  if (mv) {
+    DistanceToTheGround = mv->DistanceToGround;
+    GroundDetected = mv->GroundDetected;
+  }
+
+  const float now = Engine::Time::time();
+  LastPositions.emplace_back(context.UnitPosition(), now);
+  while (static_cast<int>(LastPositions.size()) > SmoothingLength) LastPositions.pop_front();
+  const auto& oldest = LastPositions.front();
+  const float span = now - oldest.second;
+  // No time passed (the frame of construction, a paused clock): no velocity rather than infinity.
+  VelocityVector = span > 0 ? (LastPositions.back().first - oldest.first) / span : Engine::Vector3{};
+  VelocityX = VelocityVector.x;
+  VelocityY = VelocityVector.y;
+  VelocityZ = VelocityVector.z;
+  Velocity = VelocityVector.magnitude();
+
+  const RunningAnimOptimize* r0 = states_.CurrentRecord(0);
+  NormalizedTime = r0 ? r0->normalizedTime : 0.f;
+  RealTime = r0 ? now - r0->lastEnterTime : 0.f;
+
+  BaseCharacterStats* stats = context.MyStats();
+  Hp = stats && stats->hp > 0 ? stats->HealthFraction() : -0.001f;
+
+  const float dt = Engine::Time::deltaTime();
+  HitResetCooldown -= dt;
+  SuperUseCooldown -= dt;
+  JumpACooldown -= dt;
+
+  // Grab, co-op combo, slide, pick-up and weapon values are written by those handlers.
+  CanPickWeapon = CanPickWeapon && !IsEnemyNearby(enemies);
+
+  const bool player = IsPlayerUnit();
+  if (Controller* ctr = context.MyController()) {
+    const int64_t frame = Frame() - 2;
+    auto test = [&](MoveType t, bool pressed) { return ctr->HasMove(t, pressed, frame, 2.f); };
+    MoveDirectionX = ctr->direction.x;
+    MoveDirectionZ = ctr->direction.y;
+    const bool jumpAttack = test(MoveType::JumpAttack, true);
+    if (jumpAttack) {
+      CanPickWeapon = false;
+      APressed = AReleased = JumpPressed = true;
+    } else {
+      APressed = test(MoveType::A, true);
+      AReleased = test(MoveType::A, false);
+      JumpPressed = test(MoveType::Jump, true);
+    }
+    BPressed = test(MoveType::B, true);
+    // A player's own press of the previous frame counts as a super in use.
+    const bool superUsed = SuperUsed() || (player && previousSuperPressed_);
+    SuperPressed = test(MoveType::Block, true) && (!BlockSuper || Hp < 0.1f) && !superUsed;
+    TauntPressed = test(MoveType::Taunt, true);
+    BotCombo1Pressed = test(MoveType::BotCombo1, true);
+    BotCombo2Pressed = test(MoveType::BotCombo2, true);
+    BotCombo3Pressed = test(MoveType::BotCombo3, true);
+    BotCombo4Pressed = test(MoveType::BotCombo4, true);
+    IsControllerBlocked = ctr->ControllerBlocked();
+    Running = ctr->IsRunning();
+    if (afterPause && player) {
+      APressed = false;
+      AReleased = true;
+      afterPause = false;
+    }
+  }
+  previousSuperPressed_ = SuperPressed;
+
+  if (mv) LooksLeft = mv->LooksLeft();
+
+  if (player) {
+    bool anyInGround = false;
+    for (IUnit* e : enemies)
+      if (e && e->InGround()) anyInGround = true;
+    if (anyInGround)
+      CheckNearestEnemy(enemies);
+    else
+      NearbyEnemyInGround = false;
+  }
+
+  ChaseMode = CharacterMovement::ChaseMode;
+  WackAMole = CharacterMovement::WackAMoleMode();
+  Bowling = CharacterMovement::ZombieBowling();
+
+  states_.BeforeParseParameters();
+  WriteParameters();
+}
+
+void AnimatorController::WriteParameters() {
+  const auto& rows = Rows();
+  const auto& hashes = RowHashes();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    switch (r.kind) {
+      case F: sink_->SetFloat(hashes[i], r.f(*this)); break;
+      case I: sink_->SetInteger(hashes[i], r.i(*this)); break;
+      case B: sink_->SetBool(hashes[i], r.b(*this)); break;
+      case T: break;  // triggers are fired by the operations only
+    }
+  }
+}
+
+// ---- operations ----------------------------------------------------------------------------
+
+void AnimatorController::Apply(bool sync, std::function<void()> action) {
+  if (sync)
+    syncEventsWithUpdate.push_back(std::move(action));
+  else
+    action();
+}
+
+void AnimatorController::SetHit(const IAttackConfiguration* /*config*/, float minHitResetTime, bool sync, bool soft) {
+  // The drawn get-hit kind comes with the attack configurations; until then a plain hit.
+  SetHit(0, minHitResetTime, sync, soft);
+}
+
+void AnimatorController::SetHit(int hitSelect, float minHitResetTime, bool sync, bool soft) {
+  if (Controller* c = context.MyController()) c->ResetRunning();
+  Apply(sync, [this, hitSelect, minHitResetTime, sync, soft] {
+    IsHit = true;
+    HitSelect = LastHitSelectValue = hitSelect;
+    HitResetCooldown = minHitResetTime;
+    if (!soft) {
+      hitTriggerFrame = static_cast<int>(Frame());
+      sink_->SetTrigger(kHitTrigger);
+    }
+    if (!sync) {
+      sink_->SetInteger(kHitSelect, HitSelect);
+      sink_->SetFloat(kHitResetCooldown, HitResetCooldown);
+      sink_->SetBool(kHit, IsHit);
+    }
+  });
+}
+
+void AnimatorController::SetHitFall(bool sync) {
+  if (Controller* c = context.MyController()) c->ResetRunning();
+  Apply(sync, [this] {
+    hitTriggerFrame = static_cast<int>(Frame());
+    IsHit = true;
+    HitSelect = LastHitSelectValue = 100;
+    HitResetCooldown = 0.1f;
+    sink_->SetTrigger(kHitTrigger);
+  });
+}
+
+void AnimatorController::ForceHitTriger(bool sync) {
+  Apply(sync, [this] {
+    hitTriggerFrame = static_cast<int>(Frame());
+    HitResetCooldown = 0.1f;
+    sink_->SetTrigger(kHitTrigger);
+  });
+}
+
+void AnimatorController::ResetHit(bool sync) {
+  Apply(sync, [this] {
+    IsHit = false;
+    HitSelect = -1;
+    hitTriggerFrame = -1;
+    sink_->ResetTrigger(kHitTrigger);
+    HitResetCooldown = -1;
+  });
+}
+
+void AnimatorController::ResetHitSoft(bool sync) {
+  Apply(sync, [this] {
+    hitTriggerFrame = -1;
+    sink_->ResetTrigger(kHitTrigger);
+    HitResetCooldown = -1;
+  });
+}
+
+void AnimatorController::ForceIdle(bool sync) {
+  Apply(sync, [this] {
+    InGround = false;
+    sink_->SetTrigger(kForceIdle);
+  });
+}
+
+void AnimatorController::Reset(bool sync) {
+  Apply(sync, [this] {
+    sink_->SetTrigger(kReset);
+    Win = Lose = false;
+    if (CharacterMovement* mv = context.MyCharacterMovement()) mv->Reset();
+  });
+}
+
+void AnimatorController::End() { sink_->SetTrigger(kEnd); }
+
+void AnimatorController::ForceSpawnVariant(SpawnVariants v) {
+  SpawnVariant = v;
+  sink_->SetInteger(kSpawnVariant, static_cast<int>(v));
+}
+
+bool AnimatorController::HitTrigger() const { return static_cast<int64_t>(hitTriggerFrame) + 1 >= Frame(); }
+
+void AnimatorController::SetHitTrigger(bool value) { hitTriggerFrame = value ? static_cast<int>(Frame()) : -1; }
+
+bool AnimatorController::SuperUsed() {
+  for (auto* b : PlayerBridges())
+    if (b->isSuperActive || b->SuperPressed) return true;
+  return false;
+}
+
+void AnimatorController::SetSuperUsed(bool value) {
+  for (auto* b : PlayerBridges()) b->isSuperActive = value;
+}
+
+bool AnimatorController::IsEnemyNearby(const std::vector<IUnit*>& enemies) const {
+  if (!IsPlayerUnit()) return false;
+  const Engine::Vector3 p = context.UnitPosition();
+  for (IUnit* e : enemies) {
+    if (!e) continue;
+    const Engine::Vector3 q = e->UnitPosition();
+    if (std::fabs(p.x - q.x) < 2.2f && std::fabs(p.z - q.z) < 1.0f) return true;
+  }
+  return false;
+}
+
+void AnimatorController::CheckNearestEnemy(const std::vector<IUnit*>& enemies) {
+  const Engine::Vector3 p = context.UnitPosition();
+  const float ahead = context.MyCharacterMovement() ? context.MyCharacterMovement()->currentVisualDirection.x : 1.f;
+  NearbyEnemyInGround = false;
+  for (IUnit* e : enemies) {
+    if (!e) continue;
+    const Engine::Vector3 q = e->UnitPosition();
+    if (std::fabs(p.x + ahead - q.x) < 1.5f && std::fabs(p.z - q.z) < 1.0f) NearbyEnemyInGround = true;
+  }
+}
+
+void AnimatorController::SyncNormalizedTime(AnimatorController& other, int offsetInFrames) {
+  Engine::Animator* mine = animator_;
+  Engine::Animator* theirs = other.animator_;
+  if (!mine || !theirs) return;
+  const Engine::AnimationClip* clip = theirs->GetCurrentClip(0);
+  if (!clip || clip->length <= 0) return;
+  const float t = theirs->GetCurrentAnimatorStateInfo(0).normalizedTime + Engine::Time::deltaTime() / clip->length;
+  const float rate = clip->frameRate > 0 ? clip->frameRate : 1.f;
+  mine->Play(mine->GetCurrentAnimatorStateInfo(0).nameHash, 0, t + (offsetInFrames / rate) / clip->length);
+  theirs->Play(theirs->GetCurrentAnimatorStateInfo(0).nameHash, 0, t);
+}
+
+}  // namespace Core::Character

@@ -1,0 +1,209 @@
+#include "game/character/BasicCharacterBehaviour.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/BaseCharacterPlaystyleSO.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
+#include "game/character/CharacterServices.h"
+#include "game/character/Controller.h"
+#include "game/character/Unit.h"
+
+namespace Core::Character {
+
+ENGINE_REGISTER_CLASS(BasicCharacterBehaviour, "Core.Character.BasicCharacterBehaviour");
+
+namespace {
+using B = BasicCharacterBehaviour;
+using Names = std::vector<std::string>;
+
+bool IsEnemy(const Unit* u) { return u && dynamic_cast<EnemyCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()); }
+
+// An enemy already out of health re-fires its hit so the animator goes on to its death.
+void RefireHitWhenDead(Unit* u) {
+  if (IsEnemy(u) && u->MyStats() && u->MyStats()->hp < 0 && u->Animator()) u->Animator()->ForceHitTriger(true);
+}
+}  // namespace
+
+void BasicCharacterBehaviour::Init(IUnit* iunit) {
+  CharacterBehaviour::Init(iunit);
+  auto* unit = dynamic_cast<Unit*>(iunit);
+  if (!unit || !unit->Animator()) return;
+  AnimatorController& a = *unit->Animator();
+  auto add = [&](std::shared_ptr<CharacterAnimationState> s) { a.AddState(std::move(s), false); };
+  IUnit* c = iunit;
+  add(std::make_shared<MovementState>(c, Names{"Move", "Run"}));
+  add(std::make_shared<IdleState>(c, Names{"Idle"}));
+  add(std::make_shared<GetHitState>(c, Names{"Hit", "Fall Hit", "Burn Hit", "Lying Down Hit"}, true, true));
+  add(std::make_shared<SlideHit>(c, Names{"Slide Hit"}, true, true));
+  add(std::make_shared<FreezeHit>(c, Names{"Freeze Hit"}, false, true));
+  add(std::make_shared<GetContinousHitState>(c, Names{"Throw Hit"}, true, true));
+  add(std::make_shared<TrappedHitState>(c, Names{"Trapped Hit"}, true, true));
+  add(std::make_shared<HurricaneGetHit>(c, Names{"Hurricane Hit"}, true, true));
+  add(std::make_shared<JumpState>(c, Names{"Jump"}, 0.f));
+  add(std::make_shared<ReverseJumpState>(c, Names{"ReverseJump"}, 0.f));
+  add(std::make_shared<AttackState>(c, Names{"Attack"}));
+  add(std::make_shared<JumpAttackState>(c, Names{"JumpAttack"}));
+  add(std::make_shared<ChaseAttack>(c, Names{"ChaseAttack"}));
+  add(std::make_shared<BlockState>(c, Names{"Block"}, 0.02f));
+  add(std::make_shared<GrabAttackState>(c, Names{"GrabAttack"}, false));
+  add(std::make_shared<GrabAttackHoldState>(c, Names{"GrabAttackHold"}));
+  add(std::make_shared<SuperAttackState>(c, Names{"Super"}, 0.2f));
+  add(std::make_shared<TrappedDespawn>(c, Names{"TrappedDespawn"}));
+  add(std::make_shared<StandupState>(c, Names{"Stand"}, true));
+  add(std::make_shared<InGroundState>(c, Names{"Trapped"}));
+  add(std::make_shared<GrabState>(c, Names{"Grab"}, 5.f));
+  add(std::make_shared<DyingState>(c, Names{"Die", "Fall Die", "Instant Die"}, 0.f));
+  add(std::make_shared<TrappedDyingState>(c, Names{"In Ground Die"}, 0.f));
+  add(std::make_shared<UseWeaponState>(c, Names{"UseWeapon"}, MoveType::A));
+  add(std::make_shared<PickItemState>(c, Names{"Pickup"}));
+  add(std::make_shared<WinLoseState>(c, Names{"Win", "Lose"}));
+  add(std::make_shared<StandUpFromTrap>(c, Names{"StandFromTrap"}));
+  add(std::make_shared<SpawnFromGround>(c, Names{"SpawnFromGround"}));
+  add(std::make_shared<SpawnState>(c, Names{"Spawn", "SpawnLaying", "JumpInSpawn", "InstantSpawn"}));
+  add(std::make_shared<BonusLvlThrow>(c, Names{"BonusLvlThrow"}, false));
+  BaseCharacterPlaystyleSO* ps = unit->MyCharacterPlaystyle();
+  if (dynamic_cast<BossCharacterPlaystyleSO*>(ps)) {
+    add(std::make_shared<BossJump>(c, Names{"Boss Jump"}));
+    add(std::make_shared<SpawnMinions>(c, Names{"Spawn Minions"}));
+  }
+  const bool hasStun = ps && !ps->StunSources().empty();
+  const bool noCharged = CharacterServices::modifiers && CharacterServices::modifiers->Modifiers().NoChargedAttacks;
+  if (hasStun && !noCharged) add(std::make_shared<AuraManagement>(c, Names{"Aura"}, ps->StunSources().front()));
+  if (hasStun) add(std::make_shared<DizzyState>(c, Names{"Dizzy"}, ps->StunSources().front(), 0.5f));
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+Unit* B::State::unit() const { return dynamic_cast<Unit*>(context); }
+AnimatorController* B::State::bridge() const { return unit() ? unit()->Animator() : nullptr; }
+CharacterMovement* B::State::movement() const { return unit() ? unit()->MyCharacterMovement() : nullptr; }
+
+void B::State::ChaseDrift() const {
+  if (!CharacterMovement::ChaseMode || !movement() || !movement()->CC()) return;
+  movement()->CC()->Move({-CharacterServices::TiledParalaxSpeed * Engine::Time::deltaTime(), 0, 0});
+}
+
+// ---- idle ----------------------------------------------------------------------------------
+
+void B::IdleState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
+  RefireHitWhenDead(unit());
+}
+
+void B::IdleState::OnStateUpdate() {
+  CharacterMovement* m = movement();
+  if (!m) return;
+  m->CanWalk = m->CanRotate = true;
+  m->SetMovementDirection({0, 0});
+  m->UpdateMove(true);
+  if (CharacterMovement::ChaseMode) m->ForceFlipToRight();
+  ChaseDrift();
+}
+
+// ---- walking and running -------------------------------------------------------------------
+
+void B::MovementState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
+  RefireHitWhenDead(unit());
+}
+
+void B::MovementState::OnStateUpdate() {
+  CharacterMovement* m = movement();
+  Unit* u = unit();
+  if (!m || !u) return;
+  Controller* ctr = u->MyController();
+  m->Sprint = ctr && ctr->IsRunning();
+  const bool grabbing = u->GrappledUnit() != nullptr;
+  if (!grabbing) m->CanWalk = m->CanRotate = true;
+  m->SetMovementDirection(ctr ? ctr->direction : Engine::Vector2{});
+  m->UpdateMove(true);
+  if (CharacterMovement::ChaseMode) m->ForceFlipToRight();
+  ChaseDrift();
+}
+
+void B::MovementState::OnStateExit(bool isRepeating) {
+  if (isRepeating) return;
+  AnimatorController* a = bridge();
+  Unit* u = unit();
+  // An attack or a jump ends a run; stopping does not.
+  if (a && u && u->MyController() && (a->APressed || a->AReleased || a->JumpPressed)) u->MyController()->ResetRunning();
+}
+
+// ---- jumps ---------------------------------------------------------------------------------
+
+void B::JumpState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  if (isRepeating) return;
+  CharacterMovement* m = movement();
+  Unit* u = unit();
+  if (!m || !u) return;
+  Controller* ctr = u->MyController();
+  m->SetMovementDirection(ctr ? ctr->direction : Engine::Vector2{});
+  if (m->Velocity.x > 0)
+    m->ForceFlipToRight();
+  else if (m->Velocity.x < 0)
+    m->ForceFlipToLeft();
+  m->SaveVelocity(false);
+  m->CanWalk = m->CanRotate = true;
+  m->jump = true;
+  u->StopGrapple(false);
+}
+
+void B::JumpState::OnStateUpdate() {
+  if (CharacterMovement* m = movement()) m->UpdateMove(true);
+}
+
+void B::JumpState::OnStateExit(bool isRepeating) {
+  if (!isRepeating)
+    if (CharacterMovement* m = movement()) m->jump = false;
+}
+
+void B::ReverseJumpState::OnStateEnter(bool isRepeating) {
+  if (isRepeating) {
+    JumpState::OnStateEnter(true);
+    return;
+  }
+  if (CharacterMovement* m = movement()) {
+    m->Velocity.x = -m->Velocity.x;
+    m->SaveVelocity(false);
+  }
+}
+
+// ---- block ---------------------------------------------------------------------------------
+
+void B::BlockState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  if (isRepeating) return;
+  shake = 0.02f;
+  success = false;
+  if (AnimatorController* a = bridge()) a->SetLastAttackWasSuccesful(false);
+}
+
+void B::BlockState::OnStateUpdate() {
+  Unit* u = unit();
+  AnimatorController* a = bridge();
+  if (!u || !a) return;
+  u->ResetImmune();
+  if (a->IsHit) {
+    // The hitter's push-back comes with the hit records; the block itself holds.
+    a->ResetHit(false);
+    success = true;
+  }
+  if (success && Engine::Time::frameCount() % 3 == 0 && a->Hp > 0 && Engine::Time::timeScale() > 1e-6f) {
+    shake = -shake;
+    if (CharacterMovement* m = movement(); m && m->CC()) m->CC()->Move({shake, 0, 0});
+    if (a->NormalizedTime > 0.8f) a->SetLastAttackWasSuccesful(true);
+  }
+}
+
+void B::BlockState::OnStateExit(bool isRepeating) {
+  State::OnStateExit(isRepeating);
+  if (AnimatorController* a = bridge()) a->SetLastAttackWasSuccesful(false);
+}
+
+}  // namespace Core::Character

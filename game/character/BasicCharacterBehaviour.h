@@ -1,0 +1,162 @@
+#pragma once
+// The common behaviour every character starts from: one object of each standard state,
+// registered under its animator state names. Locomotion states act here; the attack, hit,
+// grab, super, dying and spawn states are placeholders that only keep their settings.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/character/CharacterAnimationState.h"
+#include "game/character/CharacterBehaviour.h"
+#include "game/character/MoveType.h"
+
+namespace Core::Character {
+
+class Unit;
+class AnimatorController;
+class CharacterMovement;
+class StunSource;
+
+class BasicCharacterBehaviour : public CharacterBehaviour {
+ public:
+  void Init(IUnit* unit) override;
+
+  /// Common helpers of the set's states.
+  class State : public CharacterAnimationState {
+   public:
+    State(IUnit* context, std::vector<std::string> names) : CharacterAnimationState(context, std::move(names)) {}
+    Unit* unit() const;
+    AnimatorController* bridge() const;
+    CharacterMovement* movement() const;
+    /// In chase mode the scrolling ground carries the character left.
+    void ChaseDrift() const;
+  };
+
+  class MovementState : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class IdleState : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+  };
+  class JumpState : public State {
+   public:
+    JumpState(IUnit* c, std::vector<std::string> n, float jumpEffectOffset)
+        : State(c, std::move(n)), jumpEffectOffset(jumpEffectOffset) {}
+    float bounceEffectCooldown = 0;
+    float jumpEffectOffset = 0;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class ReverseJumpState : public JumpState {
+   public:
+    using JumpState::JumpState;
+    void OnStateEnter(bool isRepeating) override;
+  };
+  class BlockState : public State {
+   public:
+    BlockState(IUnit* c, std::vector<std::string> n, float shake) : State(c, std::move(n)), shake(shake) {}
+    float shake = 0.02f;
+    bool success = false;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+
+  // ---- states whose acts come with combat ----------------------------------------------------
+  class AttackState : public State {
+   public:
+    using State::State;
+    const IAttackConfiguration* AttackConfig = nullptr;
+    std::string animation;
+  };
+  class JumpAttackState : public AttackState { public: using AttackState::AttackState; };
+  class ChaseAttack : public AttackState { public: using AttackState::AttackState; };
+  class UseWeaponState : public AttackState {
+   public:
+    UseWeaponState(IUnit* c, std::vector<std::string> n, MoveType m) : AttackState(c, std::move(n)), moveType(m) {}
+    MoveType moveType;
+  };
+  class UseWeaponStateWithProjectileEvent : public State {
+   public:
+    using State::State;
+    MoveType moveType = MoveType::A;
+    bool onProjectileStop = false;
+  };
+  class PickItemState : public State { public: using State::State; bool doOnce = false; };
+  class GetHitState : public State {
+   public:
+    GetHitState(IUnit* c, std::vector<std::string> n, bool shake, bool immune)
+        : State(c, std::move(n)), shake(shake), immune(immune) {}
+    bool shake;
+    bool immune;
+  };
+  class SlideHit : public GetHitState { public: using GetHitState::GetHitState; };
+  class FreezeHit : public GetHitState { public: using GetHitState::GetHitState; };
+  class FreezeHitState : public GetHitState { public: using GetHitState::GetHitState; };
+  class GetContinousHitState : public GetHitState { public: using GetHitState::GetHitState; };
+  class HurricaneGetHit : public GetHitState { public: using GetHitState::GetHitState; };
+  class StandupState : public State {
+   public:
+    StandupState(IUnit* c, std::vector<std::string> n, bool immune) : State(c, std::move(n)), immune(immune) {}
+    bool immune;
+  };
+  class DizzyState : public State {
+   public:
+    DizzyState(IUnit* c, std::vector<std::string> n, std::shared_ptr<StunSource> key, float inputMultiplier)
+        : State(c, std::move(n)), key(std::move(key)), inputMultiplier(inputMultiplier) {}
+    std::shared_ptr<StunSource> key;
+    float inputMultiplier;
+  };
+  class GrabState : public State {
+   public:
+    GrabState(IUnit* c, std::vector<std::string> n, float time) : State(c, std::move(n)), time(time) {}
+    float time;
+  };
+  class GrabAttackState : public AttackState {
+   public:
+    GrabAttackState(IUnit* c, std::vector<std::string> n, bool flip) : AttackState(c, std::move(n)), flipDirections(flip) {}
+    bool flipDirections;
+  };
+  class BonusLvlThrow : public GrabAttackState { public: using GrabAttackState::GrabAttackState; };
+  class GrabAttackHoldState : public AttackState { public: using AttackState::AttackState; };
+  class InGroundState : public State { public: using State::State; float timer = 0; };
+  class TrappedHitState : public GetHitState { public: using GetHitState::GetHitState; };
+  class StandUpFromTrap : public State { public: using State::State; };
+  class TrappedDespawn : public State { public: using State::State; };
+  class SuperAttackState : public AttackState {
+   public:
+    SuperAttackState(IUnit* c, std::vector<std::string> n, float obstacleLead)
+        : AttackState(c, std::move(n)), obstacleLead(obstacleLead) {}
+    float obstacleLead;
+    std::vector<IUnit*> alreadyHit;
+  };
+  class AuraManagement : public State {
+   public:
+    AuraManagement(IUnit* c, std::vector<std::string> n, std::shared_ptr<StunSource> key)
+        : State(c, std::move(n)), key(std::move(key)) {}
+    int AnimatorLayer() const override { return 1; }
+    std::shared_ptr<StunSource> key;
+  };
+  class BossJump : public State { public: using State::State; };
+  class SpawnMinions : public State { public: using State::State; };
+  class DyingState : public GetHitState {
+   public:
+    DyingState(IUnit* c, std::vector<std::string> n, float dyingDelay)
+        : GetHitState(c, std::move(n), false, true), dyingDelay(dyingDelay) {}
+    float dyingDelay;
+  };
+  class TrappedDyingState : public DyingState { public: using DyingState::DyingState; };
+  class SpawnState : public State { public: using State::State; };
+  class SpawnFromGround : public SpawnState { public: using SpawnState::SpawnState; };
+  class WinLoseState : public State { public: using State::State; };
+};
+
+}  // namespace Core::Character

@@ -1,0 +1,161 @@
+#pragma once
+// Moves a character through its capsule controller: stick direction to walk or sprint speed,
+// jumps with a computed gravity multiplier, ground test, constant-speed pushes, stage bounds,
+// push-back of struck immune units, teleports. x runs along the stage, z is depth, y height.
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Callback.h"
+#include "engine/core/Multicast.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+
+namespace Engine {
+class CharacterController;
+class Transform;
+}  // namespace Engine
+
+namespace Core::Character {
+
+class BaseCharacterStats;
+class CharacterVisual;
+class Unit;
+
+/// How a push ends at a bound (read by arena borders).
+enum class BoundsInteraction { stop = 0, bounce = 1, passThrough = 2, none = 3 };
+
+/// An active constant-speed motion (knock-back, throws, dashes): velocity under gravity with
+/// friction over a stop time and ground bounces.
+struct ConstantSpeedInstance {
+  bool active = false;
+  Engine::Vector3 velocity;
+  Engine::Vector3 position;
+  float gravity = 1;
+  float stopTime = 1;
+  float bounceSpeedMultiplier = 1;
+  Engine::Vector2 maxExternalSpeed{2, 2};
+  float minBounceVelocity = 0.1f;
+  int maxBounces = 100;
+  int bounces = 0;
+  bool instantStopOnGround = false;
+  Engine::Multicast<int> OnBounce;
+  std::function<void()> onFinish;
+
+  void AddVelocity(Engine::Vector3 v) { velocity += v; }
+  /// One step: gravity in the air, friction and bounces on the ground; returns the velocity.
+  Engine::Vector3 UpdateVelocity(Engine::Vector3 g, bool grounded, float dt, Engine::Vector3 collision);
+};
+
+class CharacterMovement {
+ public:
+  static constexpr int FloorLayerMask = 256;
+  static constexpr float GroundDistance = 0.1f;
+  static constexpr float FloorRayLength = 50.f;
+
+  CharacterMovement(Engine::CharacterController* controller, BaseCharacterStats* stats, CharacterVisual* visual,
+                    const std::vector<Engine::Transform*>& flippingTransforms);
+
+  // Class-wide modes of set pieces and bonus games.
+  static inline bool ChaseMode = false;
+  static bool WackAMoleMode();
+  static void SetWackAMoleMode(bool v);
+  static bool ZombieBowling();
+  static void SetZombieBowling(bool v);
+
+  Engine::Vector3 floorRaycastOffset{0, 0.2f, 0};
+  float DistanceToGround = 0;
+  bool GroundDetected = false;
+  bool jump = false;
+  bool Sprint = false;
+  Engine::Vector3 direction;
+  Engine::Vector3 Velocity;
+  Engine::Vector3 externalForce;
+  Engine::Vector3 lastVelocity;
+  bool CanUseExternalForce = true;
+  float currentGMultiplier = 1;
+  bool BlockInputs = false;
+  bool CanWalk = true, CanRotate = true, CanJump = true;
+  bool BoundsCollisionsDisabled = false;
+  BoundsInteraction CurrentBoundsInteraction = BoundsInteraction::none;
+  Engine::Vector3 currentVisualDirection{1, 0, 0};
+  bool KeepInBounds = false;
+  bool WasGrounded = true;
+  bool CanLand = false;
+  bool CanRideBed = false, IsInsideRoom = false;
+  bool FlipLock = false;
+  Engine::Vector3 CollisionVector;
+  Engine::Callback<Engine::Vector3> VisualDirectionSwitched;
+  ConstantSpeedInstance speedInstance;
+  bool sustainConstantSpeed = false;
+  int64_t lastFrame = -1;
+
+  bool CanMove() const { return CanWalk || CanRotate; }
+  void SetCanMove(bool v) { CanWalk = CanRotate = v; }
+  bool Grounded() const { return grounded_; }
+  void SetGrounded(bool value);
+  bool LooksLeft() const { return currentVisualDirection.x < 0; }
+  Engine::CharacterController* CC() const { return controller_.Get(); }
+  Engine::Transform* Visual() const;
+  Unit* unit() const { return unit_; }
+  void UpdateStats(BaseCharacterStats* stats) { myStats_ = stats; }
+
+  void UpdateMove(bool treeWillUpdate);
+  void SetMovementDirection(Engine::Vector2 d) { direction = {d.x, d.y, 0}; }
+  void SetJump(bool v) { jump = v; }
+  void Reset();
+  bool LandedWithClear();
+  bool PeekLanded() const { return landed_ && CanLand; }
+  bool LandedIgnoreBlock() const { return landed_; }
+
+  void ForceFlipToRight();
+  void ForceFlipToLeft();
+  void ForceFlip(Engine::Vector3 dir);
+  void FaceUnit(const Unit& u);
+  void FlipTransforms(Engine::Vector3 direction);
+  void SaveVelocity(bool clear) { lastVelocity = clear ? Engine::Vector3{} : Velocity; }
+  void TeleportTo(Engine::Vector3 position, bool keepVelofityY);
+  void ForceMovement(Engine::Vector3 move);
+  void MoveTo(Engine::Vector3 target, float maxSpeed);
+  void EnableCharacterControllerCollisions(bool enable, bool raw);
+
+  void StartConstantSpeed(const ConstantSpeedInstance& push, bool startImmediately);
+  void SustainConstantSpeed() { sustainConstantSpeed = true; }
+  bool HasActiveConstantSpeedBehaviour() const { return speedInstance.active; }
+  void SetSpeedInstanceActive(bool v) { speedInstance.active = v; }
+  void StopConstantSpeed(bool keepVertical);
+  void StopConstantSpeedInstance();
+  void BounceX() { speedInstance.velocity.x = -speedInstance.velocity.x; }
+  void AddVelocityToConstantSpeed(Engine::Vector3 v) { speedInstance.AddVelocity(v); }
+  void PushBack(Engine::Vector3 attackerPos, float attackConfigDamage);
+
+  void CheckGround();
+  void CheckBounds();
+  void CheckInput();
+  void Flip() { ForceFlip(direction); }
+  void Jump();
+  void GroundMove();
+  void Gravity();
+  void Move(bool treeWillUpdate);
+  void ConstantSpeedMove(bool treeWillUpdate);
+
+  /// Engine gravity's y (negative); below zero even when the engine's is not.
+  static float GravityY();
+
+ private:
+  void CheckPosition();
+  Engine::Vector3 Position() const;
+
+  BaseCharacterStats* myStats_;
+  CharacterVisual* characterVisual_;
+  Unit* unit_ = nullptr;
+  Engine::Ref<Engine::CharacterController> controller_;
+  std::vector<std::pair<Engine::Ref<Engine::Transform>, bool>> flipingTransforms_;
+  bool grounded_ = true;
+  bool landed_ = false;
+  bool inaccessibleReported_ = false;
+};
+
+}  // namespace Core::Character

@@ -1,0 +1,109 @@
+#include "game/character/CharacterTemplate.h"
+
+#include "engine/animation/AnimationAssets.h"
+#include "engine/animation/Animator.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Sprite.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/Controller.h"
+#include "game/character/Team.h"
+#include "game/character/Unit.h"
+
+namespace Core::Character {
+
+ENGINE_REGISTER_CLASS(CharacterTemplate, "Core.Character.CharacterTemplate");
+
+void TemplateBox::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("center", center);
+  v.Field("size", size);
+}
+
+void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("character", character);
+  v.Field("controller", controller);
+  v.Field("firstSprite", firstSprite);
+  v.Field("spriteScale", spriteScale);
+  v.Field("capsuleRadius", capsuleRadius);
+  v.Field("capsuleHeight", capsuleHeight);
+  v.Field("bodyBox", bodyBox);
+  v.Field("hitBox", hitBox);
+  v.Field("useFixed", useFixed);
+  v.Field("playerSlot", playerSlot);
+}
+
+void CharacterTemplate::OnLoaded() {
+  if (!character) Engine::Log::Error("Character template {}: no character data", name());
+  if (capsuleRadius <= 0 || capsuleHeight < 2 * capsuleRadius) {
+    Engine::Log::Error("Character template {}: capsule {} x {} is not a capsule; 0.3 x 1.45 used", name(),
+                       capsuleRadius, capsuleHeight);
+    capsuleRadius = 0.3f;
+    capsuleHeight = 1.45f;
+  }
+}
+
+Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 position, int team,
+                                     const std::string& objectName) const {
+  if (!character || !character->playstyle) {
+    Engine::Log::Error("Character template {} cannot be built: no character data with a playstyle", name());
+    return nullptr;
+  }
+  auto& db = Engine::AssetDatabase::Of(world);
+  Engine::GameObject* root = world.CreateGameObject(objectName.empty() ? character->name() : objectName);
+  root->SetLayer(CharacterLayer);
+  root->transform()->SetPosition(position);
+
+  auto* cc = root->AddComponent<Engine::CharacterController>();
+  cc->radius = capsuleRadius;
+  cc->height = capsuleHeight;
+  cc->center = {0, capsuleHeight * 0.5f, 0};
+  cc->skinWidth = 0.02f;
+  root->AddComponent<Controller>();
+  auto* animator = root->AddComponent<Engine::Animator>();
+
+  Engine::GameObject* flip = world.CreateGameObject("Flip", root->transform());
+  Engine::GameObject* offset = world.CreateGameObject("Offset", flip->transform());
+  offset->transform()->SetLocalPosition(character->spriteOffset);
+  Engine::GameObject* spriteGo = world.CreateGameObject("Sprite", offset->transform());
+  spriteGo->transform()->SetLocalScale({spriteScale, spriteScale, 1});
+  auto* sprite = spriteGo->AddComponent<Engine::SpriteRenderer>();
+  if (!firstSprite.empty()) sprite->SetSprite(db.Load<Engine::Sprite>(firstSprite));
+
+  Engine::GameObject* body = world.CreateGameObject("BodyHitbox", root->transform());
+  body->SetLayer(BodyHitboxLayer);
+  auto* bodyCol = body->AddComponent<Engine::BoxCollider>();
+  bodyCol->center = bodyBox.center;
+  bodyCol->size = bodyBox.size;
+  bodyCol->SetTrigger(true);
+
+  Engine::GameObject* hit = world.CreateGameObject("AttackHitbox", flip->transform());
+  hit->SetLayer(AttackHitboxLayer);
+  auto* hitCol = hit->AddComponent<Engine::BoxCollider>();
+  hitCol->center = hitBox.center;
+  hitCol->size = hitBox.size;
+  hitCol->SetTrigger(true);
+  hitCol->SetEnabled(false);
+
+  auto* unit = root->AddComponent<Unit>();
+  unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
+  unit->useFixed = useFixed;
+  unit->hasPlayerSlot = playerSlot;
+
+  if (!controller.empty()) {
+    auto ctrl = Engine::AnimationAssets::LoadController((db.root() / controller).string());
+    if (ctrl)
+      animator->SetController(ctrl);
+    else
+      Engine::Log::Error("Character template {}: animator controller {} did not load", name(), controller);
+  }
+  unit->Init(character, nullptr, std::make_shared<Team>(team, unit));
+  return unit;
+}
+
+}  // namespace Core::Character

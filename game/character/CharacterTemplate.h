@@ -1,0 +1,53 @@
+#pragma once
+// A character's object tree as data: the root with its unit, move controller, capsule and
+// animator; `Flip` > `Offset` > `Sprite`; a body box on layer 7 and an attack hitbox child on
+// layer 6. Instantiate builds the tree and initialises the unit from its character data.
+#include <memory>
+#include <string>
+
+#include "engine/assets/DataAsset.h"
+#include "engine/math/Vector3.h"
+
+namespace Engine {
+class FieldVisitor;
+class GameObject;
+class World;
+}  // namespace Engine
+
+namespace Core::Character {
+
+class CharacterSO;
+class Unit;
+
+struct TemplateBox {
+  Engine::Vector3 center;
+  Engine::Vector3 size{1, 1, 1};
+  void VisitFields(Engine::FieldVisitor& v);
+};
+
+class CharacterTemplate : public Engine::DataAsset {
+ public:
+  static constexpr int BodyHitboxLayer = 7;
+  static constexpr int AttackHitboxLayer = 6;
+  static constexpr int CharacterLayer = 9;
+
+  std::shared_ptr<CharacterSO> character;
+  std::string controller;   // animator controller under the assets folder
+  std::string firstSprite;  // "atlas.json#sprite" shown before the animator's first pass
+  float spriteScale = 1;
+  float capsuleRadius = 0.3f;
+  float capsuleHeight = 1.45f;
+  TemplateBox bodyBox;
+  TemplateBox hitBox;
+  bool useFixed = false;
+  bool playerSlot = false;
+
+  void VisitFields(Engine::FieldVisitor& v) override;
+  void OnLoaded() override;
+
+  /// Builds the character at `position` (feet) and initialises its unit on `team`; none, with one
+  /// log line, when the data is incomplete.
+  Unit* Instantiate(Engine::World& world, Engine::Vector3 position, int team, const std::string& name = {}) const;
+};
+
+}  // namespace Core::Character

@@ -1,0 +1,86 @@
+#pragma once
+// A character's sprites: facing flips (with art drawn facing the other way), sorting layers,
+// visibility, scale by depth, rotation about a pivot, measured sprite size; and the blinkable
+// face the blinking controller asks for sprites and a duration.
+#include <vector>
+
+#include "engine/core/Multicast.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+
+namespace Engine {
+class SpriteRenderer;
+class Transform;
+}  // namespace Engine
+
+namespace Core {
+/// Something a blinking controller can blink.
+class IBlinkable {
+ public:
+  virtual ~IBlinkable() = default;
+  virtual std::vector<Engine::SpriteRenderer*> GetVisuals() = 0;
+  virtual float GetDuration() = 0;
+};
+}  // namespace Core
+
+namespace Core::Character {
+
+class Unit;
+
+/// A playstyle's blinking settings.
+class CharacterBlinking {
+ public:
+  bool blinkingAfterDeath = false;
+  float blinkingDuration = 0;
+  bool BlinkingAfterDeath() const { return blinkingAfterDeath; }
+  float BlinkingDuration() const { return blinkingDuration; }
+};
+
+class CharacterVisual : public Core::IBlinkable {
+ public:
+  enum class LookDirection { Left = 0, Right = 1 };
+  /// Below this the depth scale is clamped: a unit far back stays visible and invertible.
+  static constexpr float MinScaleMultiplier = 0.05f;
+
+  CharacterVisual(Unit* unit, std::vector<Engine::SpriteRenderer*> visual);
+
+  Engine::Multicast<LookDirection> DirectionFlipped;
+  std::vector<Engine::Ref<Engine::SpriteRenderer>> visual;
+  Engine::Ref<Engine::Transform> Offset;
+  Engine::Ref<Engine::Transform> Flip;
+  std::vector<int> defaultLayers;
+  Engine::Vector3 parentSpacePivot{0, 1, 0};
+  float _lastScaleMultipler = 1;
+
+  Unit* GetUnit() const { return unit_; }
+  void FlipRight();
+  void FilpLeft();
+  bool LooksLeft() const;
+  void SetLayer(int index);
+  void ResetLayers();
+  void SetVisible(bool value);
+  void ResetGraphics();
+  Engine::Transform* Transform() const { return Offset.Get(); }
+  float Rotation() const { return rotation_; }
+  void SetRotation(float degrees);
+  void ScaleWithCameraDistance();
+  /// (top, bottom, left, right) of the reference sprite in its own space.
+  Engine::Vector4 SpriteSize() const;
+  float heightFactor() const;
+  void RepositionAtBottom();
+
+  std::vector<Engine::SpriteRenderer*> GetVisuals() override;
+  float GetDuration() override;
+
+ private:
+  Engine::SpriteRenderer* Reference() const;
+  bool Inverted() const;
+
+  Unit* unit_;
+  float rotation_ = 0;
+};
+
+}  // namespace Core::Character

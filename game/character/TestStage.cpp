@@ -1,0 +1,127 @@
+#include "game/character/TestStage.h"
+
+#include <algorithm>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputActionAsset.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
+#include "game/character/CharacterTemplate.h"
+#include "game/character/InputController.h"
+#include "game/character/Unit.h"
+
+namespace Core::Character {
+
+ENGINE_REGISTER_CLASS(TestStageData, "Core.Character.TestStageData");
+ENGINE_REGISTER_CLASS(StageBounds, "Core.Character.StageBounds");
+ENGINE_REGISTER_CLASS(StageCameraFollow, "Core.Character.StageCameraFollow");
+
+namespace {
+constexpr int kFloorLayer = 8;
+}
+
+void TestStageSpawn::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("character", character);
+  v.Field("position", position);
+}
+
+void TestStageData::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("floorCenter", floorCenter);
+  v.Field("floorSize", floorSize);
+  v.Field("leftBound", leftBound);
+  v.Field("rightBound", rightBound);
+  v.Field("cameraOffset", cameraOffset);
+  v.Field("cameraPitch", cameraPitch);
+  v.Field("cameraHalfWidth", cameraHalfWidth);
+  v.Field("hero", hero);
+  v.Field("enemies", enemies);
+  v.Field("inputActions", inputActions);
+}
+
+float StageBounds::CameraLeftX() const {
+  return (cameraTransform ? cameraTransform->position().x : 0.f) - cameraHalfWidth;
+}
+float StageBounds::CameraRightX() const {
+  return (cameraTransform ? cameraTransform->position().x : 0.f) + cameraHalfWidth;
+}
+
+void StageCameraFollow::LateUpdate() {
+  if (!target) return;
+  Engine::Vector3 p = transform()->position();
+  p.x = std::clamp(target->position().x + offset.x, minX, maxX);
+  transform()->SetPosition(p);
+}
+
+TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
+  TestStage out;
+  auto& db = Engine::AssetDatabase::Of(world);
+  auto data = db.Load<TestStageData>(dataPath);
+  if (!data) {
+    Engine::Log::Error("Test stage {} did not load: nothing built", dataPath);
+    return out;
+  }
+
+  Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
+  camGo->SetTag("MainCamera");
+  camGo->transform()->SetPosition(data->cameraOffset);
+  camGo->transform()->SetEulerAngles({data->cameraPitch, 0, 0});
+  out.camera = camGo->AddComponent<Engine::Camera>();
+  out.camera->fieldOfView = 40;
+  out.camera->backgroundColor = {0.32f, 0.45f, 0.62f, 1};
+
+  Engine::GameObject* floor = world.CreateGameObject("Floor");
+  floor->SetLayer(kFloorLayer);
+  floor->transform()->SetPosition(data->floorCenter - Engine::Vector3{0, data->floorSize.y * 0.5f, 0});
+  auto* box = floor->AddComponent<Engine::BoxCollider>();
+  box->size = data->floorSize;
+  Engine::GameObject* floorView = world.CreateGameObject("FloorView", floor->transform());
+  floorView->transform()->SetLocalPosition({0, data->floorSize.y * 0.5f, 0});
+  // The built-in plane is 10 x 10 units.
+  floorView->transform()->SetLocalScale({data->floorSize.x / 10.f, 1, data->floorSize.z / 10.f});
+  floorView->AddComponent<Engine::MeshFilter>()->mesh = Engine::Mesh::Plane();
+  floorView->AddComponent<Engine::MeshRenderer>()->material()->SetColor(Engine::Color(0.42f, 0.40f, 0.36f, 1));
+
+  Engine::GameObject* boundsGo = world.CreateGameObject("Bounds");
+  auto* bounds = boundsGo->AddComponent<StageBounds>();
+  bounds->left = data->leftBound;
+  bounds->right = data->rightBound;
+  bounds->cameraHalfWidth = data->cameraHalfWidth;
+  bounds->cameraTransform = camGo->transform();
+  world.CreateGameObject("LeftBound", boundsGo->transform())->transform()->SetPosition({data->leftBound, 0, 0});
+  world.CreateGameObject("RightBound", boundsGo->transform())->transform()->SetPosition({data->rightBound, 0, 0});
+
+  if (data->hero.character) {
+    out.hero = data->hero.character->Instantiate(world, data->hero.position, 1);
+    if (out.hero) {
+      Engine::GameObject* pi = world.CreateGameObject("PlayerInput", out.hero->transform());
+      out.input = pi->AddComponent<Engine::PlayerInput>();
+      out.input->defaultActionMap = "Gameplay";
+      std::shared_ptr<const Engine::InputActionAsset> actions =
+          Engine::InputActionAsset::LoadFromFile((db.root() / data->inputActions).string());
+      if (actions)
+        out.input->SetActions(std::move(actions));
+      else
+        Engine::Log::Error("Test stage: input actions {} did not load; the hero stands still", data->inputActions);
+      auto* ic = pi->AddComponent<InputController>();
+      ic->SetController(out.hero->MyController());
+      auto* follow = camGo->AddComponent<StageCameraFollow>();
+      follow->target = out.hero->transform();
+      follow->offset = {0, data->cameraOffset.y, data->cameraOffset.z};
+      follow->minX = data->leftBound + data->cameraHalfWidth;
+      follow->maxX = data->rightBound - data->cameraHalfWidth;
+    }
+  }
+  for (auto& e : data->enemies)
+    if (e.character)
+      if (Unit* u = e.character->Instantiate(world, e.position, 2)) out.enemies.push_back(u);
+  return out;
+}
+
+}  // namespace Core::Character

@@ -1,0 +1,91 @@
+#pragma once
+// A small stage for trying characters: a floor on layer 8, two game bounds, a camera that
+// follows the first hero, a hero driven by the "Gameplay" map and optional enemies.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/DataAsset.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "game/character/CharacterServices.h"
+
+namespace Engine {
+class Camera;
+class FieldVisitor;
+class PlayerInput;
+class World;
+}  // namespace Engine
+
+namespace Core::Character {
+
+class CharacterTemplate;
+class Unit;
+
+struct TestStageSpawn {
+  std::shared_ptr<CharacterTemplate> character;
+  Engine::Vector3 position;
+  void VisitFields(Engine::FieldVisitor& v);
+};
+
+class TestStageData : public Engine::DataAsset {
+ public:
+  Engine::Vector3 floorCenter{0, 0, 2};
+  Engine::Vector3 floorSize{60, 1, 8};
+  float leftBound = -10;
+  float rightBound = 20;
+  Engine::Vector3 cameraOffset{0, 3, -11};
+  float cameraPitch = 10;
+  float cameraHalfWidth = 8;
+  TestStageSpawn hero;
+  std::vector<TestStageSpawn> enemies;
+  std::string inputActions = "input/PlayerControls.json";
+
+  void VisitFields(Engine::FieldVisitor& v) override;
+};
+
+/// The stage's two bounds as planes across x, and the camera's edges.
+class StageBounds : public Engine::Component, public IStageBounds {
+ public:
+  ENGINE_CLONEABLE(StageBounds)
+  float left = -10;
+  float right = 20;
+  float cameraHalfWidth = 8;
+  Engine::Ref<Engine::Transform> cameraTransform;
+
+  float LeftDistance(Engine::Vector3 p) const override { return p.x - left; }
+  float RightDistance(Engine::Vector3 p) const override { return right - p.x; }
+  float CameraLeftX() const override;
+  float CameraRightX() const override;
+
+ protected:
+  void Awake() override { CharacterServices::bounds = this; }
+  void OnDestroy() override {
+    if (CharacterServices::bounds == this) CharacterServices::bounds = nullptr;
+  }
+};
+
+/// Keeps the camera on the target's x, inside the bounds.
+class StageCameraFollow : public Engine::Component {
+ public:
+  ENGINE_CLONEABLE(StageCameraFollow)
+  Engine::Ref<Engine::Transform> target;
+  Engine::Vector3 offset{0, 3, -11};
+  float minX = -1e9f, maxX = 1e9f;
+
+ protected:
+  void LateUpdate() override;
+};
+
+struct TestStage {
+  Unit* hero = nullptr;
+  std::vector<Unit*> enemies;
+  Engine::PlayerInput* input = nullptr;
+  Engine::Camera* camera = nullptr;
+
+  /// Builds the stage of `dataPath` (under the assets folder) in the active scene.
+  static TestStage Build(Engine::World& world, const std::string& dataPath = "stages/TestStage.json");
+};
+
+}  // namespace Core::Character

@@ -1,0 +1,278 @@
+#include "game/character/Unit.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Messages.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/CharacterServices.h"
+#include "game/character/CharacterVisual.h"
+#include "game/character/Controller.h"
+#include "game/character/Team.h"
+
+namespace Core::Character {
+
+ENGINE_REGISTER_CLASS(Unit, "Core.Character.Unit");
+ENGINE_REGISTER_MESSAGE(Unit, SetAttackCollider);
+ENGINE_REGISTER_MESSAGE(Unit, DisableAttackCollider);
+ENGINE_REGISTER_MESSAGE(Unit, StopConstantSpeed);
+ENGINE_REGISTER_MESSAGE(Unit, QuickKill);
+
+namespace {
+constexpr int kBodyHitboxLayer = 7;
+float Now() { return Engine::Time::time(); }
+}  // namespace
+
+Unit::Unit() = default;
+
+// A copy keeps the designer fields; its parts are built by its own first Init.
+Unit::Unit(const Unit& o)
+    : Engine::Component(o),
+      IUnit(o),
+      visual(o.visual),
+      flippingTransforms(o.flippingTransforms),
+      useFixed(o.useFixed),
+      hasPlayerSlot(o.hasPlayerSlot),
+      hitboxMask(o.hitboxMask),
+      isBoss(o.isBoss) {}
+
+Unit::~Unit() = default;
+
+// ---- initialisation ------------------------------------------------------------------------
+
+void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dyingHandler, std::shared_ptr<Team> team) {
+  IsDead = false;
+  if (myCharacterBehaviour_) {
+    // Reused from the pool: fresh stats, a clean controller, a queued animator reset.
+    UnsubscribeCoop();
+    if (playstyle_) myStats_ = playstyle_->Stats().Clone(this);
+    if (movement_) movement_->UpdateStats(myStats_.get());
+    SubscribeCoop();
+    if (Controller* c = MyController()) {
+      c->ClearMoves();
+      c->SetEnabled(true);
+    }
+    animator_->Reset(true);
+    return;
+  }
+  if (!characterSO || !characterSO->playstyle) {
+    Engine::Log::Error("Unit {}: Init needs character data with a playstyle", UnitName());
+    return;
+  }
+  characterSO_ = std::move(characterSO);
+  playstyle_ = characterSO_->playstyle;
+
+  animator_ = std::make_unique<AnimatorController>(*this);
+  animator_->Reset(true);
+
+  myCharacterBehaviour_ = characterSO_->CopyCharacterBehaviour();
+  if (!myCharacterBehaviour_) myCharacterBehaviour_ = std::make_shared<CharacterBehaviour>();
+  myDyingHandler_ = dyingHandler;
+  myTeam_ = std::move(team);
+
+  characterController_ = gameObject()->GetComponentInChildren<Engine::CharacterController>(true);
+
+  myStats_ = playstyle_->Stats().Clone(this);
+  playstyle_->OnValidateEvent.Add(Engine::Callback<>(this, &Unit::CloneStats, "CloneStats"));
+  validateSubscribed_ = true;
+
+  std::vector<Engine::SpriteRenderer*> sprites;
+  for (auto& r : visual)
+    if (r) sprites.push_back(r.Get());
+  if (sprites.empty()) sprites = gameObject()->GetComponentsInChildren<Engine::SpriteRenderer>(true);
+  visual_ = std::make_unique<CharacterVisual>(this, sprites);
+
+  myController_ = gameObject()->GetComponentInChildren<Controller>(true);
+
+  std::vector<Engine::Transform*> flips;
+  for (auto& t : flippingTransforms)
+    if (t) flips.push_back(t.Get());
+  movement_ = std::make_unique<CharacterMovement>(characterController_.Get(), myStats_.get(), visual_.get(), flips);
+
+  for (auto* box : gameObject()->GetComponentsInChildren<Engine::BoxCollider>(true))
+    if (box->gameObject()->layer() == kBodyHitboxLayer) {
+      myHitBox_ = box;
+      break;
+    }
+
+  myCharacterBehaviour_->Init(this);
+  hitboxMask = "AttackHitbox";
+
+  if (auto* mods = CharacterServices::modifiers; mods && myTeam_ && int(*myTeam_) == 1) {
+    animator_->OutsideBlockAnyState = 0;
+    if (mods->Modifiers().NoSpecialAttacks) animator_->BlockSuper = true;
+    if (mods->Modifiers().NoChargedAttacks) animator_->OutsideBlockAnyState += 10;
+  }
+  SubscribeCoop();
+  if (auto* box = MyHitBox()) defaultHitBox = Engine::Bounds(box->center, box->size);
+}
+
+void Unit::SubscribeCoop() {
+  if (!CharacterServices::OnPlayerCountChanged || !myStats_ || coopSubscribed_) return;
+  coopSubscribed_ = myStats_.get();
+  CharacterServices::OnPlayerCountChanged->Add(Engine::Callback<int>(
+      coopSubscribed_, static_cast<void (BaseCharacterStats::*)(int)>(&BaseCharacterStats::ApplyCoopDifficiltyParameters),
+      "ApplyCoopDifficiltyParameters"));
+}
+
+void Unit::UnsubscribeCoop() {
+  // The old stats copy is about to go: it must not hear later player-count changes.
+  if (!coopSubscribed_) return;
+  if (CharacterServices::OnPlayerCountChanged) CharacterServices::OnPlayerCountChanged->RemoveTarget(coopSubscribed_);
+  coopSubscribed_ = nullptr;
+}
+
+// ---- timers --------------------------------------------------------------------------------
+
+void Unit::SetImmune(float time, bool /*soft*/) { immuneEndTime = std::max(immuneEndTime, Now() + time); }
+bool Unit::IsImmune() const { return Now() < immuneEndTime; }
+void Unit::ResetImmune() {
+  if (auto* box = MyHitBox()) box->SetEnabled(true);
+  immuneEndTime = -1;
+}
+void Unit::SetGrabImmune(float time) { grabImmuneEndTime = std::max(grabImmuneEndTime, Now() + time); }
+bool Unit::IsGrabImmune() const { return Now() < grabImmuneEndTime; }
+void Unit::ResetGrabImmune() { grabImmuneEndTime = -1; }
+void Unit::SetImmuneOnSuper(float time) { superImmuneEndTime = Now() + time; }
+bool Unit::IsSuperImmune() const { return Now() < superImmuneEndTime; }
+void Unit::ResetImmuneOnSuper() { superImmuneEndTime = -1; }
+void Unit::SetResistant(float time) { damageResistantEndTime = std::max(damageResistantEndTime, Now() + time); }
+bool Unit::IsDamageResistant() const { return Now() < damageResistantEndTime; }
+void Unit::SetDizzy(float time, bool removeCurrentDizzy) {
+  dizzyUntill = removeCurrentDizzy ? Now() + time : std::max(dizzyUntill, Now() + time);
+}
+bool Unit::IsDizzy() const { return dizzyUntill > Now(); }
+bool Unit::SoftImmune() const { return softImmuneFrame == static_cast<int64_t>(Engine::Time::frameCount()); }
+void Unit::SetSoftImmune(bool value) { softImmuneFrame = value ? static_cast<int64_t>(Engine::Time::frameCount()) : -1; }
+
+void Unit::SaveLastAttack(const IAttackConfiguration* a) { lastRecivedAttack = {a, Now()}; }
+
+const IAttackConfiguration* Unit::EnemyAttackInstance() const {
+  return animator_ && animator_->IsHit ? lastAttack_ : nullptr;
+}
+
+// ---- operations ----------------------------------------------------------------------------
+
+void Unit::CloneStats() {
+  if (!playstyle_) return;
+  UnsubscribeCoop();
+  myStats_ = playstyle_->Stats().Clone(this);
+  if (movement_) movement_->UpdateStats(myStats_.get());
+  SubscribeCoop();
+}
+
+void Unit::SetAttackCollider() {
+  if (animator_) animator_->OnSetCollider();
+}
+
+void Unit::StopConstantSpeed() {
+  if (movement_) movement_->StopConstantSpeed(false);
+}
+
+void Unit::SetVisible(bool value) {
+  if (visual_) visual_->SetVisible(value);
+}
+
+void Unit::ResetController(Controller* ctr) {
+  myController_ = ctr ? ctr : gameObject()->GetComponentInChildren<Controller>(true);
+}
+
+void Unit::QuickKill() {
+  if (!myStats_) return;
+  myStats_->SetHP(-1, false, false);
+  myStats_->ResetValues();
+}
+
+Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentInChildren<Engine::Animator>(true); }
+
+bool Unit::IsPlayer() const { return dynamic_cast<PlayerCharacterPlaystyleSO*>(playstyle_.get()) != nullptr; }
+
+// ---- IUnit ---------------------------------------------------------------------------------
+
+std::string Unit::UnitName() const { return gameObject() ? gameObject()->name() : std::string("unit"); }
+Engine::Vector3 Unit::UnitPosition() const { return transform()->position(); }
+bool Unit::IsBoss() const { return isBoss || dynamic_cast<BossCharacterPlaystyleSO*>(playstyle_.get()) != nullptr; }
+bool Unit::InGround() const { return animator_ && animator_->InGround; }
+bool Unit::IsGrounded() const { return !movement_ || movement_->Grounded(); }
+StateTable* Unit::States() const { return animator_ ? &animator_->States() : nullptr; }
+
+// ---- passes --------------------------------------------------------------------------------
+
+void Unit::Update() {
+  if (!animator_) return;
+  animator_->Update();
+  if (visual_) visual_->ScaleWithCameraDistance();
+}
+
+void Unit::LateUpdate() {
+  if (!animator_) return;
+  animator_->LateUpdate();
+  FitHitBox();
+}
+
+void Unit::FitHitBox() {
+  Engine::BoxCollider* box = MyHitBox();
+  if (!box || !visual_) return;
+  const Engine::Vector4 size = visual_->SpriteSize();  // top, bottom, left, right
+  float centerY = 0, height = 0;
+  Engine::SpriteRenderer* ref = visual_->visual.empty() ? nullptr : visual_->visual.front().Get();
+  if (ref && ref->sprite()) {
+    Engine::Transform* st = ref->transform();
+    Engine::Transform* bt = box->transform();
+    const Engine::Vector3 top = bt->InverseTransformPoint(st->TransformPoint({0, size.x, 0}));
+    const Engine::Vector3 bottom = bt->InverseTransformPoint(st->TransformPoint({0, size.y, 0}));
+    centerY = (top.y + bottom.y) * 0.5f;
+    height = top.y - bottom.y;
+  }
+  box->center = {defaultHitBox.center.x, centerY, defaultHitBox.center.z};
+  box->size = {2 * defaultHitBox.extents.x, height, 2 * defaultHitBox.extents.z};
+}
+
+void Unit::FixedUpdate() {
+  if (useFixed) TryUpdate();
+}
+
+void Unit::TryUpdate() {
+  if (!animator_) return;
+  if (IsImmune()) {
+    // An immune unit shown as hit gets the damage of that hit back.
+    if (animator_->IsHit && lastAttack_ && myStats_)
+      myStats_->SetHP(myStats_->hp + lastAttack_->Damage(), false, false);
+    lastAttack_ = nullptr;
+  }
+  if (auto* box = MyHitBox()) box->SetEnabled(!IsImmune());
+  if (Engine::Time::timeScale() != 0) UpdateLoop();
+}
+
+void Unit::UpdateLoop() {
+  if (Controller* c = MyController()) c->ClearUsedMoves();
+  if (gameObject()->activeInHierarchy() && movement_) movement_->UpdateMove(false);
+}
+
+bool Unit::UpdateTree() {
+  if (Controller* c = MyController()) c->ClearUsedMoves();
+  return false;
+}
+
+void Unit::OnDisable() { UnsubscribeCoop(); }
+
+void Unit::OnDestroy() {
+  UnsubscribeCoop();
+  if (validateSubscribed_ && playstyle_) playstyle_->OnValidateEvent.RemoveTarget(this);
+  validateSubscribed_ = false;
+  if (animator_) animator_->OnDestroy();
+}
+
+}  // namespace Core::Character

@@ -1,0 +1,167 @@
+#pragma once
+// A character in play: builds its bridge, movement, visual and behaviour from its data at the
+// first Init, keeps its immunity timers, and runs the frame, late and fixed passes.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math/Bounds.h"
+#include "engine/scene/Component.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/character/Controller.h"
+#include "game/character/IUnit.h"
+
+namespace Engine {
+class Animator;
+class BoxCollider;
+class CharacterController;
+class SpriteRenderer;
+class Transform;
+}  // namespace Engine
+
+namespace Core {
+class DyingHandler;
+}
+
+namespace Core::Character {
+
+class AnimatorController;
+class CharacterMovement;
+class CharacterVisual;
+class CharacterBehaviour;
+class CharacterSO;
+class Controller;
+class IAttackConfiguration;
+class Team;
+
+class Unit : public Engine::Component, public IUnit {
+ public:
+  ENGINE_CLONEABLE(Unit)
+  Unit();
+  Unit(const Unit& o);
+  ~Unit() override;
+
+  // ---- designer fields ----------------------------------------------------------------------
+  /// The character's sprites; the first is the reference sprite (child of `Offset`, under `Flip`).
+  std::vector<Engine::Ref<Engine::SpriteRenderer>> visual;
+  /// Transforms turned by 180 degrees about y when the unit faces the other way.
+  std::vector<Engine::Ref<Engine::Transform>> flippingTransforms;
+  /// The fixed step runs the movement (otherwise the logic states move the unit).
+  bool useFixed = false;
+  /// Set by the character spawner for units that take a player slot.
+  bool hasPlayerSlot = false;
+  std::string hitboxMask;
+  bool isBoss = false;
+
+  // ---- timers (absolute game times) --------------------------------------------------------
+  float dizzyUntill = -1;
+  float immuneEndTime = 0;
+  int64_t softImmuneFrame = 0;
+  float grabImmuneEndTime = 0;
+  float superImmuneEndTime = 0;
+  float damageResistantEndTime = -1;
+  std::pair<const IAttackConfiguration*, float> lastRecivedAttack{nullptr, 0.f};
+  bool IsIntroCharacter = false;
+  bool SkipImmune = false;
+  bool IsDead = false;
+  Engine::Bounds defaultHitBox;
+
+  void Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dyingHandler, std::shared_ptr<Team> team);
+  bool IsInitialised() const { return myCharacterBehaviour_ != nullptr; }
+
+  void SetImmune(float time, bool soft = false);
+  bool IsImmune() const;
+  void ResetImmune();
+  void SetGrabImmune(float time);
+  bool IsGrabImmune() const;
+  void ResetGrabImmune();
+  void SetImmuneOnSuper(float time);
+  bool IsSuperImmune() const;
+  void ResetImmuneOnSuper();
+  void SetResistant(float time);
+  bool IsDamageResistant() const;
+  void SetDizzy(float time, bool removeCurrentDizzy);
+  bool IsDizzy() const;
+  void SetSkipImmune() { SkipImmune = true; }
+  bool SoftImmune() const;
+  void SetSoftImmune(bool value);
+
+  void SaveLastAttack(const IAttackConfiguration* a);
+  /// The received attack while the bridge shows a hit, else none.
+  const IAttackConfiguration* EnemyAttackInstance() const;
+  void SetEnemyAttackInstance(const IAttackConfiguration* a) { lastAttack_ = a; }
+  const IAttackConfiguration* LastAttack() const { return lastAttack_; }
+
+  void CloneStats();
+  void SetAttackCollider();
+  void DisableAttackCollider() {}
+  void StopConstantSpeed();
+  void SetVisible(bool value);
+  void ResetController(Controller* ctr);
+  void QuickKill();
+  void UpdateLoop();
+  void TryUpdate();
+  bool UpdateTree();
+
+  // ---- parts ---------------------------------------------------------------------------------
+  AnimatorController* Animator() const { return animator_.get(); }
+  CharacterMovement* MyCharacterMovement() const { return movement_.get(); }
+  CharacterVisual* MyCharacterVisual() const { return visual_.get(); }
+  CharacterBehaviour* MyCharacterBehaviour() const { return myCharacterBehaviour_.get(); }
+  Engine::Animator* MyAnimator() const;
+  Controller* MyController() const { return myController_.Get(); }
+  Engine::CharacterController* MyCharacterController() const { return characterController_.Get(); }
+  Engine::BoxCollider* MyHitBox() const { return myHitBox_.Get(); }
+  const std::shared_ptr<CharacterSO>& GetCharacterSO() const { return characterSO_; }
+  BaseCharacterPlaystyleSO* MyCharacterPlaystyle() const { return playstyle_.get(); }
+  BaseCharacterStats* MyStats() const { return myStats_.get(); }
+  Team* MyTeam() const { return myTeam_.get(); }
+  Core::DyingHandler* MyDyingHandler() const { return myDyingHandler_; }
+  bool IsPlayer() const;
+
+  // ---- IUnit -----------------------------------------------------------------------------------
+  std::string UnitName() const override;
+  Engine::Vector3 UnitPosition() const override;
+  BaseCharacterStats* Stats() const override { return myStats_.get(); }
+  BaseCharacterPlaystyleSO* Playstyle() const override { return playstyle_.get(); }
+  bool IsBoss() const override;
+  bool InGround() const override;
+  bool IsGrounded() const override;
+  bool HasMovement() const override { return movement_ != nullptr; }
+  StateTable* States() const override;
+
+ protected:
+  void Update() override;
+  void LateUpdate() override;
+  void FixedUpdate() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  void FitHitBox();
+  void SubscribeCoop();
+  void UnsubscribeCoop();
+
+  std::unique_ptr<AnimatorController> animator_;
+  std::unique_ptr<CharacterMovement> movement_;
+  std::unique_ptr<CharacterVisual> visual_;
+  std::shared_ptr<CharacterBehaviour> myCharacterBehaviour_;
+  std::shared_ptr<CharacterSO> characterSO_;
+  std::shared_ptr<BaseCharacterPlaystyleSO> playstyle_;
+  std::unique_ptr<BaseCharacterStats> myStats_;
+  std::shared_ptr<Team> myTeam_;
+  Core::DyingHandler* myDyingHandler_ = nullptr;
+  Engine::Ref<Controller> myController_;
+  Engine::Ref<Engine::CharacterController> characterController_;
+  Engine::Ref<Engine::BoxCollider> myHitBox_;
+  const IAttackConfiguration* lastAttack_ = nullptr;
+  BaseCharacterStats* coopSubscribed_ = nullptr;
+  bool validateSubscribed_ = false;
+};
+
+}  // namespace Core::Character

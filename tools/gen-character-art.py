@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Writes the characters' placeholder sprite sheets, their atlases, the common animator
+controller (and one copy per character pointing at its own sheet) and the character templates.
+
+Pure Python (zlib only); run from the repository root: tools/gen-character-art.py
+The outputs are committed; rerun after changing the state list, the poses or the colours.
+"""
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "characters")
+W, H, PPU = 32, 48, 32
+
+# name -> (body colour, data path, is hero, scale)
+CHARACTERS = {
+    "Vava": ((220, 60, 60), "heroes/Vava/Vava.json", True, 1.0),
+    "Zeziz": ((60, 170, 230), "heroes/Zeziz/Zeziz.json", True, 1.0),
+    "VuzeDad": ((240, 190, 40), "heroes/VuzeDad/VuzeDad.json", True, 1.1),
+    "Vedade": ((170, 80, 220), "heroes/Vedade/Vedade.json", True, 0.95),
+    "Zombie": ((90, 160, 70), "enemies/Zombie/Zombie.json", False, 1.0),
+    "Brute": ((130, 100, 80), "enemies/Brute/Brute.json", False, 1.3),
+}
+
+# Layer-0 animator states: (name, pose, frames, loop, frame rate)
+STATES = [
+    ("Idle", "stand", 4, True, 6), ("Move", "walk", 4, True, 8), ("Run", "run", 4, True, 12),
+    ("Hit", "hit", 3, False, 10), ("Fall Hit", "fall", 3, False, 8), ("Burn Hit", "hit", 3, False, 10),
+    ("Lying Down Hit", "lie", 3, False, 8), ("Slide Hit", "hit", 3, False, 10), ("Freeze Hit", "hit", 3, False, 6),
+    ("Throw Hit", "fall", 3, False, 8), ("Trapped Hit", "sink", 3, False, 8), ("Hurricane Hit", "spin", 4, True, 12),
+    ("Jump", "jump", 3, False, 8), ("ReverseJump", "jump", 3, False, 8), ("Attack", "punch", 3, False, 10),
+    ("JumpAttack", "kick", 3, False, 10), ("ChaseAttack", "punch", 3, False, 10), ("Block", "block", 3, False, 8),
+    ("GrabAttack", "punch", 3, False, 10), ("GrabAttackHold", "block", 3, True, 6), ("Super", "win", 4, False, 10),
+    ("TrappedDespawn", "sink", 3, False, 6), ("Stand", "crouch", 3, False, 8), ("Trapped", "sink", 3, True, 6),
+    ("Grab", "block", 3, True, 6), ("Die", "lie", 3, False, 6), ("Fall Die", "lie", 3, False, 6),
+    ("Instant Die", "lie", 3, False, 6), ("In Ground Die", "sink", 3, False, 6), ("UseWeapon", "punch", 3, False, 10),
+    ("Pickup", "crouch", 3, False, 8), ("Win", "win", 3, True, 6), ("Lose", "crouch", 3, True, 4),
+    ("StandFromTrap", "crouch", 3, False, 8), ("SpawnFromGround", "sink", 3, False, 8), ("Spawn", "crouch", 3, False, 8),
+    ("SpawnLaying", "lie", 3, False, 8), ("JumpInSpawn", "jump", 3, False, 8), ("InstantSpawn", "stand", 1, False, 8),
+    ("BonusLvlThrow", "punch", 3, False, 10), ("Boss Jump", "jump", 3, False, 8), ("Spawn Minions", "win", 3, False, 8),
+    ("Dizzy", "spin", 4, True, 6),
+]
+LAYER1 = [("NoAura", None, 0, True, 8), ("Aura", "aura", 2, True, 8)]
+
+F, I, B, T = "float", "int", "bool", "trigger"
+DEFAULT_PARAMETERS = [
+    ("DistanceToTheGround", F), ("VelocityX", F), ("VelocityY", F), ("VelocityZ", F), ("Velocity", F),
+    ("HitResetCooldown", F), ("MoveDirectionX", F), ("MoveDirectionZ", F), ("AuraCharingTime", F),
+    ("NormalizedTime", F), ("RealTime", F), ("HitSelect", I), ("GrabSelect", I), ("Hp", F), ("Hit", B),
+    ("Grabbed", B), ("CanGrab", B), ("Grabbing", B), ("GrabCount", I), ("ComboGrabVariant", I),
+    ("CanPickWeapon", B), ("HasWeapon", B), ("APressed", B), ("AReleased", B), ("BPressed", B),
+    ("JumpPressed", B), ("SuperPressed", B), ("TauntPressed", B), ("BotCombo1Pressed", B),
+    ("BotCombo2Pressed", B), ("BotCombo3Pressed", B), ("BotCombo4Pressed", B), ("InGround", B), ("Dizzy", B),
+    ("Running", B), ("LastAttackWasSuccesful", B), ("Win", B), ("Lose", B), ("HitTrigger", T),
+    ("NearbyEnemyInGround", B), ("IsControllerBlocked", B), ("ChaseMode", B), ("WackAMole", B), ("Reset", T),
+    ("SpawnVariant", I), ("DistanceToBoundL", F), ("DistanceToBoundR", F), ("DistanceToNearestBound", F),
+    ("LooksLeft", B), ("PlayerCombo", B), ("Bowling", B), ("End", T), ("GrabbingItem", B),
+    ("SuperUseCooldown", F), ("ForceIdle", T), ("JumpACooldown", F),
+]
+EXTRA_PARAMETERS = [("GroundDetected", B), ("ComboAttack", B), ("CanPerformSlideAttack", B),
+                    ("ComboAttackStarted", B), ("ComboVariant", I), ("SuperActive", B), ("BlockAnyState", I)]
+# States an attack or hit may not be cut into (their record's block value).
+BLOCKING = {"Super": 10, "Die": 100, "Fall Die": 100, "Instant Die": 100, "In Ground Die": 100, "Win": 100, "Lose": 100}
+
+
+def sprite_name(state, i):
+    return state.replace(" ", "_") + "_" + str(i)
+
+
+# ---- drawing --------------------------------------------------------------------------------
+
+def blank():
+    return [[(0, 0, 0, 0)] * W for _ in range(H)]
+
+
+def put(px, x, y, c):
+    x, y = int(round(x)), int(round(y))
+    if 0 <= x < W and 0 <= y < H:
+        px[y][x] = c
+
+
+def disc(px, cx, cy, r, c):
+    for y in range(int(cy - r) - 1, int(cy + r) + 2):
+        for x in range(int(cx - r) - 1, int(cx + r) + 2):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                put(px, x, y, c)
+
+
+def line(px, x0, y0, x1, y1, c, width=2):
+    steps = int(max(abs(x1 - x0), abs(y1 - y0)) * 2) + 1
+    for s in range(steps + 1):
+        t = s / steps
+        disc(px, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2, c)
+
+
+def rotate(px, degrees):
+    """Turns the whole figure about its feet (for lying poses)."""
+    out = blank()
+    a = math.radians(degrees)
+    cx, cy = W / 2, H - 2
+    for y in range(H):
+        for x in range(W):
+            sx = (x - cx) * math.cos(a) - (y - cy) * math.sin(a) + cx
+            sy = (x - cx) * math.sin(a) + (y - cy) * math.cos(a) + cy
+            ix, iy = int(round(sx)), int(round(sy))
+            if 0 <= ix < W and 0 <= iy < H:
+                out[y][x] = px[iy][ix]
+    return out
+
+
+def figure(body, pose, frame, frames):
+    """A stick-and-block figure facing right; y grows downwards, feet at the bottom row."""
+    px = blank()
+    dark = tuple(int(c * 0.55) for c in body) + (255,)
+    light = tuple(min(255, int(c * 1.3) + 30) for c in body) + (255,)
+    skin = (236, 188, 150, 255)
+    col = body + (255,)
+    phase = frame / max(1, frames) * 2 * math.pi
+    hip_y, shoulder_y, head_y, lean, dy = 30, 15, 8, 0, 0
+    legs = [(-3, 0), (3, 0)]
+    arms = [(-6, 8), (6, 8)]
+    if pose == "walk":
+        s = math.sin(phase) * 4
+        legs, arms = [(-s, 0), (s, 0)], [(s - 2, 8), (-s + 2, 8)]
+    elif pose == "run":
+        s = math.sin(phase) * 7
+        lean, legs, arms = 3, [(-s, -2 * abs(math.cos(phase))), (s, 0)], [(s + 2, 4), (-s + 4, 6)]
+    elif pose == "jump":
+        dy, legs, arms = -4 - 2 * frame, [(-4, -7), (4, -5)], [(-7, -6), (7, -6)]
+    elif pose in ("punch", "kick"):
+        reach = [4, 11, 6][min(frame, 2)]
+        if pose == "punch":
+            arms = [(-5, 6), (reach + 2, 0)]
+        else:
+            legs, dy = [(-3, 0), (reach + 2, -9)], -3
+    elif pose == "block":
+        arms = [(6, -2), (8, 0)]
+    elif pose == "hit":
+        lean, arms = -4 - frame, [(-8, 2), (-4, 6)]
+    elif pose == "win":
+        arms, dy = [(-6, -14), (6, -14)], -2 * (frame % 2)
+    elif pose == "crouch":
+        dy, legs = 8 - 3 * frame, [(-6, -3), (6, -3)]
+    elif pose == "spin":
+        lean = [-4, 0, 4, 0][frame % 4]
+        arms = [(-9, 0), (9, 0)] if frame % 2 else [(-4, 9), (4, 9)]
+    elif pose == "sink":
+        dy = 10 + 4 * (frame % 3)
+    feet_y = H - 2
+    hip = (W / 2 + lean * 0.3, hip_y + dy)
+    sh = (W / 2 + lean, shoulder_y + dy)
+    for lx, ly in legs:
+        line(px, hip[0], hip[1], W / 2 + lx, min(feet_y, feet_y + ly + max(0, dy if pose == "crouch" else 0)), dark, 3)
+    for yy in range(int(sh[1]), int(hip[1]) + 1):
+        t = (yy - sh[1]) / max(1, hip[1] - sh[1])
+        cx = sh[0] + (hip[0] - sh[0]) * t
+        for xx in range(int(cx - 6), int(cx + 7)):
+            put(px, xx, yy, col)
+    for ax, ay in arms:
+        line(px, sh[0], sh[1] + 1, sh[0] + ax, sh[1] + ay + 6, light, 2)
+    disc(px, sh[0] + 1, head_y + dy, 4.5, skin)
+    put(px, sh[0] + 3, head_y + dy - 1, (20, 20, 20, 255))  # the eye shows the facing
+    if pose == "aura":
+        px = blank()
+        for a in range(0, 360, 12):
+            r = 13 + 2 * frame
+            disc(px, W / 2 + r * math.cos(math.radians(a)) * 0.8, 26 + r * math.sin(math.radians(a)), 1.2,
+                 light[:3] + (160,))
+    if pose == "lie" or pose == "fall":
+        px = rotate(px, -90 if pose == "lie" else -30 * (frame + 1))
+    if pose == "sink":
+        for y in range(H - 6, H):
+            for x in range(4, W - 4):
+                put(px, x, y, (90, 70, 50, 255))
+    return px
+
+
+def write_png(path, w, h, pixels):
+    raw = b"".join(b"\x00" + b"".join(bytes(p) for p in row) for row in pixels)
+
+    def chunk(tag, data):
+        c = struct.pack(">I", len(data)) + tag + data
+        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def write_json(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+# ---- sheets ---------------------------------------------------------------------------------
+
+def sheet(name, body):
+    cells = []
+    for state, pose, frames, _, _ in STATES + LAYER1:
+        for i in range(frames):
+            cells.append((sprite_name(state, i), figure(body, pose, i, frames)))
+    cols = 16
+    rows = (len(cells) + cols - 1) // cols
+    img = [[(0, 0, 0, 0)] * (cols * W) for _ in range(rows * H)]
+    sprites = []
+    for n, (sname, px) in enumerate(cells):
+        ox, oy = (n % cols) * W, (n // cols) * H
+        for y in range(H):
+            img[oy + y][ox:ox + W] = px[y]
+        sprites.append({"name": sname, "rect": [ox, oy, W, H], "pivot": [0.5, 0.0]})
+    write_png(os.path.join(ROOT, "art", name + ".png"), cols * W, rows * H, img)
+    write_json(os.path.join(ROOT, "art", name + ".atlas.json"),
+               {"type": "Engine.SpriteAtlas", "name": name, "texture": "characters/art/" + name + ".png",
+                "pixelsPerUnit": PPU, "sprites": sprites})
+
+
+# ---- the controller -------------------------------------------------------------------------
+
+def cond(p, mode="true", threshold=None):
+    c = {"parameter": p, "mode": mode}
+    if threshold is not None:
+        c["threshold"] = threshold
+    return c
+
+
+STILL = [cond("MoveDirectionX", "less", 0.1), cond("MoveDirectionX", "greater", -0.1),
+         cond("MoveDirectionZ", "less", 0.1), cond("MoveDirectionZ", "greater", -0.1)]
+MOVING = [[cond("MoveDirectionX", "greater", 0.1)], [cond("MoveDirectionX", "less", -0.1)],
+          [cond("MoveDirectionZ", "greater", 0.1)], [cond("MoveDirectionZ", "less", -0.1)]]
+LANDED = [cond("RealTime", "greater", 0.15), cond("GroundDetected"), cond("DistanceToTheGround", "less", 0.05)]
+
+
+def to(dest, conds=None, exit_time=None):
+    t = {"to": dest}
+    if conds:
+        t["conditions"] = conds
+    if exit_time is not None:
+        t["exitTime"] = exit_time
+    return t
+
+
+def locomotion(state):
+    """Transitions out of each state for walking, running, jumping, turning mid-air and blocking."""
+    ground_actions = [to("Jump", [cond("JumpPressed")]), to("Block", [cond("SuperPressed")])]
+    if state == "Idle":
+        return ground_actions + [to("Run", [cond("Running")] + m) for m in MOVING] + [to("Move", m) for m in MOVING]
+    if state == "Move":
+        return ground_actions + [to("Run", [cond("Running")]), to("Idle", STILL)]
+    if state == "Run":
+        return ground_actions + [to("Move", [cond("Running", "false")]), to("Idle", STILL)]
+    if state == "Jump":
+        return [to("ReverseJump", [cond("VelocityX", "greater", 0.5), cond("MoveDirectionX", "less", -0.5)]),
+                to("ReverseJump", [cond("VelocityX", "less", -0.5), cond("MoveDirectionX", "greater", 0.5)]),
+                to("Idle", LANDED)]
+    if state == "ReverseJump":
+        return [to("Idle", LANDED)]
+    if state == "Block":
+        return [to("Idle", exit_time=1.0)]
+    if state in ("Spawn", "SpawnLaying", "JumpInSpawn", "InstantSpawn", "SpawnFromGround"):
+        return [to("Idle", exit_time=1.0)]
+    # Hit, grab, attack and dying transitions come with combat.
+    return []
+
+
+def clip(state, frames, loop, rate, atlas):
+    c = {"name": state, "frameRate": rate, "loop": loop,
+         "tracks": [{"path": "Flip/Offset/Sprite", "component": "SpriteRenderer", "property": "sprite",
+                     "type": "sprite", "atlas": atlas, "frames": [sprite_name(state, i) for i in range(frames)]}]}
+    length = frames / rate
+    if state in ("Attack", "JumpAttack", "ChaseAttack", "UseWeapon", "GrabAttack", "BonusLvlThrow", "Super"):
+        c["events"] = [{"time": round(length * 0.34, 4), "function": "SetAttackCollider"},
+                       {"time": round(length * 0.99, 4), "function": "DisableAttackCollider"}]
+    if state in ("Move", "Run"):
+        c["events"] = [{"time": 0, "function": "EnableFootprints"}]
+    return c
+
+
+def record(state, layer):
+    return {"class": "Core.Character.RunningAnimOptimize",
+            "fields": {"stateName": state, "BlockAnyState": BLOCKING.get(state, -1), "layer": layer}}
+
+
+def controller(name, atlas):
+    params = [{"name": n, "type": k} for n, k in DEFAULT_PARAMETERS + EXTRA_PARAMETERS]
+    for p in params:
+        if p["name"] == "Hp":
+            p["default"] = 1
+        if p["name"] in ("HitSelect", "GrabSelect"):
+            p["default"] = -1
+    clips, base = [], []
+    for state, pose, frames, loop, rate in STATES:
+        clips.append(clip(state, frames, loop, rate, atlas))
+        base.append({"name": state, "clip": state, "behaviours": [record(state, 0)], "transitions": locomotion(state)})
+    spawn = [("Spawn", 0), ("InstantSpawn", 1), ("JumpInSpawn", 3), ("SpawnFromGround", 4), ("SpawnLaying", 5)]
+    any_state = [to("Win", [cond("Win")]), to("Lose", [cond("Lose")]), to("Idle", [cond("ForceIdle")])]
+    any_state += [to(s, [cond("Reset"), cond("SpawnVariant", "equals", v)]) for s, v in spawn]
+    for t in any_state[:2]:
+        t["canTransitionToSelf"] = False
+    clips.append(clip("Aura", 2, True, 8, atlas))
+    aura = [{"name": "NoAura", "behaviours": [record("NoAura", 1)],
+             "transitions": [to("Aura", [cond("AuraCharingTime", "greater", 0)])]},
+            {"name": "Aura", "clip": "Aura", "behaviours": [record("Aura", 1)],
+             "transitions": [to("NoAura", [cond("AuraCharingTime", "less", 0.0001)])]}]
+    return {"name": name, "parameters": params, "clips": clips,
+            "layers": [{"name": "Base", "defaultState": "Idle", "states": base, "anyState": any_state},
+                       {"name": "Aura", "defaultState": "NoAura", "states": aura},
+                       {"name": "Extra", "states": [{"name": "Empty", "behaviours": [record("Empty", 2)]}]}]}
+
+
+def template(name, data, hero, scale):
+    return {"type": "Core.Character.CharacterTemplate", "name": name + "Template",
+            "character": "characters/" + data, "controller": "characters/animator/" + name + ".controller.json",
+            "firstSprite": "characters/art/" + name + ".atlas.json#Idle_0", "spriteScale": scale,
+            "capsuleRadius": 0.3, "capsuleHeight": round(1.45 * scale, 3),
+            "bodyBox": {"center": [0, 0.75 * scale, 0], "size": [0.7, 1.5 * scale, 0.4]},
+            "hitBox": {"center": [0.55, 0.9 * scale, 0], "size": [0.6, 0.5, 0.4]},
+            "useFixed": False, "playerSlot": hero}
+
+
+def main():
+    for d in ("art", "animator", "templates"):
+        os.makedirs(os.path.join(ROOT, d), exist_ok=True)
+    write_json(os.path.join(ROOT, "animator", "Common.controller.json"),
+               controller("Common", "characters/art/Vava.atlas.json"))
+    for name, (body, data, hero, scale) in CHARACTERS.items():
+        sheet(name, body)
+        write_json(os.path.join(ROOT, "animator", name + ".controller.json"),
+                   controller(name, "characters/art/" + name + ".atlas.json"))
+        write_json(os.path.join(ROOT, "templates", name + ".template.json"), template(name, data, hero, scale))
+
+
+if __name__ == "__main__":
+    main()
