@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimationAssets.h"
+#include "engine/time/Time.h"
+#include "game/core/StageChangeRegistry.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Engine::Vector3;
+
+namespace {
+
+struct BridgeTest : ::testing::Test {
+  UnitWorld w;
+  Unit* u = nullptr;
+  RecordingParameters* rec = nullptr;
+  void SetUp() override {
+    u = w.Spawn("Vava");
+    ASSERT_NE(u, nullptr);
+    auto r = std::make_unique<RecordingParameters>();
+    rec = r.get();
+    u->Animator()->SetParameterSink(std::move(r));
+  }
+};
+
+TEST_F(BridgeTest, WritesEveryParameterInTableOrderEachPass) {
+  u->Animator()->ParseAnimatorValues();
+  const auto& table = AnimatorController::WrittenParameters();
+  ASSERT_EQ(rec->writes.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(rec->writes[i].hash, Engine::StringToHash(table[i].first)) << i;
+  // The defaults list: 56 rows, in the order designers check controllers against.
+  auto defaults = AnimatorController::AnimatorDefaultParameters();
+  ASSERT_EQ(defaults.size(), 56u);
+  EXPECT_EQ(defaults.front().first, "DistanceToTheGround");
+  EXPECT_EQ(defaults[38].first, "HitTrigger");
+  EXPECT_EQ(defaults[38].second, Engine::AnimatorControllerParameterType::Trigger);
+  EXPECT_EQ(defaults.back().first, "JumpACooldown");
+}
+
+TEST(BridgeContent, EveryCharacterControllerHasTheParametersWithTheirKinds) {
+  std::vector<std::pair<std::string, Engine::AnimatorControllerParameterType>> all =
+      AnimatorController::AnimatorDefaultParameters();
+  for (auto& p : AnimatorController::WrittenParameters()) all.push_back(p);
+  for (const char* name : {"Common", "Vava", "Zeziz", "VuzeDad", "Vedade", "Zombie", "Brute"}) {
+    auto c = Engine::AnimationAssets::LoadController(std::string(BRAWLER_SOURCE_DIR "/assets/characters/animator/") +
+                                                     name + ".controller.json");
+    ASSERT_TRUE(c) << name;
+    for (auto& [pname, kind] : all) {
+      const int i = c->FindParameter(Engine::StringToHash(pname));
+      ASSERT_GE(i, 0) << name << ": " << pname;
+      EXPECT_EQ(c->parameters[i].type, kind) << name << ": " << pname;
+    }
+    // Every state carries its record.
+    for (auto& layer : c->layers)
+      for (auto& s : layer.states) {
+        ASSERT_FALSE(s.behaviours.empty()) << name << ": " << s.name;
+        EXPECT_EQ(s.behaviours.front().className, "Core.Character.RunningAnimOptimize") << s.name;
+      }
+  }
+}
+
+TEST_F(BridgeTest, QueuedOperationsRunInQueueOrderAtTheNextPass) {
+  AnimatorController& a = *u->Animator();
+  std::vector<std::string> order;
+  a.SetHit(3, 0.4f, true, false);
+  a.ShuffleEvent([&] {
+    order.push_back("event:" + std::to_string(a.HitSelect));
+    a.ShuffleEvent([&] { order.push_back("nested"); });  // queued meanwhile: same pass
+  });
+  a.ResetHitSoft(true);
+  EXPECT_FALSE(a.IsHit);
+  EXPECT_TRUE(rec->writes.empty());
+  a.ParseAnimatorValues();
+  EXPECT_EQ(order, (std::vector<std::string>{"event:3", "nested"}));
+  EXPECT_TRUE(a.IsHit);
+  EXPECT_EQ(a.HitSelect, 3);
+  EXPECT_EQ(a.hitTriggerFrame, -1);  // the soft reset came after the hit
+  EXPECT_EQ(a.QueuedCount(), 0u);
+  // The trigger fired and was reset before the pass's writes, which carry the new values.
+  ASSERT_GE(rec->writes.size(), 2u);
+  EXPECT_EQ(rec->writes[0].kind, 't');
+  EXPECT_EQ(rec->writes[1].kind, 'r');
+  for (auto& wr : rec->writes) {
+    if (wr.hash == Engine::StringToHash("HitSelect")) {
+      EXPECT_EQ(wr.value, 3);
+    }
+  }
+}
+
+TEST_F(BridgeTest, HitTriggerReadsTrueOnTheFiringFrameAndTheNext) {
+  AnimatorController& a = *u->Animator();
+  a.SetHit(1, 0.2f, false, true);  // soft: a hit without the trigger
+  EXPECT_TRUE(a.IsHit);
+  EXPECT_FALSE(a.HitTrigger());
+  EXPECT_EQ(rec->Count('t', "HitTrigger"), 0);
+  // At once: the trigger and the three hit values are written immediately.
+  a.SetHit(2, 0.2f, false, false);
+  EXPECT_EQ(rec->Count('t', "HitTrigger"), 1);
+  EXPECT_EQ(rec->Count('i', "HitSelect"), 2);
+  std::vector<bool> seen;
+  for (int i = 0; i < 3; ++i) {
+    seen.push_back(a.HitTrigger());
+    w.tw.Step();
+  }
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+  a.SetHitTrigger(true);
+  EXPECT_TRUE(a.HitTrigger());
+  a.SetHitTrigger(false);
+  EXPECT_FALSE(a.HitTrigger());
+}
+
+TEST_F(BridgeTest, VelocityIsZeroOverNoTimeAndFollowsTheLastFourSamples) {
+  AnimatorController& a = *u->Animator();
+  // No time passes between these passes: no velocity rather than a division by zero.
+  for (int i = 0; i < 5; ++i) a.ParseAnimatorValues();
+  EXPECT_EQ(a.VelocityVector, Vector3{});
+  const float t0 = Engine::Time::time();
+  for (int i = 0; i < 4; ++i) {
+    w.tw.Step();
+    u->transform()->SetPosition(u->transform()->position() + Vector3{0.1f, 0, 0});
+  }
+  a.ParseAnimatorValues();
+  const float span = Engine::Time::time() - a.LastPositions.front().second;
+  EXPECT_GT(span, 0);
+  EXPECT_TRUE(std::isfinite(a.Velocity));
+  EXPECT_GT(a.VelocityX, 0);
+  (void)t0;
+}
+
+TEST_F(BridgeTest, TimeScaleZeroOnlyRefreshesNormalizedTime) {
+  AnimatorController& a = *u->Animator();
+  u->MyController()->AddMove(MoveType::A, true);
+  Engine::Time::SetTimeScale(0);
+  rec->writes.clear();
+  a.Update();
+  Engine::Time::SetTimeScale(1);
+  ASSERT_EQ(rec->writes.size(), 1u);
+  EXPECT_EQ(rec->writes[0].hash, Engine::StringToHash("NormalizedTime"));
+  EXPECT_FALSE(a.APressed);
+  a.Update();
+  EXPECT_TRUE(a.APressed);
+}
+
+TEST_F(BridgeTest, BlockSuperAllowsTheSuperOnlyAtLowHealth) {
+  AnimatorController& a = *u->Animator();
+  a.BlockSuper = true;
+  u->MyController()->AddMove(MoveType::Block, true);
+  a.ParseAnimatorValues();
+  EXPECT_FALSE(a.SuperPressed);
+  u->MyStats()->SetHP(u->MyStats()->hp * 0.05f, true, false);
+  w.tw.Step(3);  // past the previous frame's own press
+  u->MyController()->AddMove(MoveType::Block, true);
+  a.ParseAnimatorValues();
+  EXPECT_TRUE(a.SuperPressed);
+  EXPECT_TRUE(AnimatorController::SuperUsed());
+}
+
+TEST(BridgeLifetime, ADestroyedUnitIsNotResetByALaterStageLoad) {
+  UnitWorld w;
+  auto* registry = w.tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
+  const int before = registry->OnStageLoaded.Count();
+  Unit* a = w.Spawn("Zombie", {0, 0, 0}, 2);
+  Unit* b = w.Spawn("Zombie", {2, 0, 0}, 2);
+  EXPECT_EQ(registry->OnStageLoaded.Count(), before + 2);
+  w.tw->DestroyImmediate(a->gameObject());
+  EXPECT_EQ(registry->OnStageLoaded.Count(), before + 1);
+  registry->OnStageLoaded.Invoke();  // must not touch the destroyed bridge
+  EXPECT_EQ(b->Animator()->QueuedCount(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// Real characters on a real floor: the game's character templates built into a headless world
+// with the services installed, for unit, movement and stage tests and the unit benchmark.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/testing/PhysicsScenes.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/CharacterMovement.h"
+#include "game/character/CharacterTemplate.h"
+#include "game/character/CharacterVisual.h"
+#include "game/character/Unit.h"
+#include "tests/game/character/CharacterFixtures.h"
+
+namespace CharacterTesting {
+
+/// Records every parameter write in order ("name" per call is not kept, the hash is).
+class RecordingParameters : public IAnimatorParameters {
+ public:
+  struct Write {
+    char kind;  // 'f', 'i', 'b', 't' (set trigger), 'r' (reset trigger)
+    int hash;
+    float value;
+  };
+  std::vector<Write> writes;
+  void SetFloat(int h, float v) override { writes.push_back({'f', h, v}); }
+  void SetInteger(int h, int v) override { writes.push_back({'i', h, float(v)}); }
+  void SetBool(int h, bool v) override { writes.push_back({'b', h, v ? 1.f : 0.f}); }
+  void SetTrigger(int h) override { writes.push_back({'t', h, 1}); }
+  void ResetTrigger(int h) override { writes.push_back({'r', h, 0}); }
+  int Count(char kind, const char* name) const {
+    int n = 0;
+    for (auto& w : writes)
+      if (w.kind == kind && w.hash == Engine::StringToHash(name)) ++n;
+    return n;
+  }
+};
+
+/// A stage-like world: services, a floor on layer 8 with its top at y = 0, and real characters.
+struct UnitWorld : CharacterWorld {
+  Engine::GameObject* floor;
+  UnitWorld() {
+    Engine::AssetDatabase::SetDefaultRoot(BRAWLER_SOURCE_DIR "/assets");
+    Engine::AssetDatabase::Of(tw.world()).SetRoot(BRAWLER_SOURCE_DIR "/assets");
+    floor = Engine::Testing::MakeFloor(tw.world(), {0, 0, 0}, {200, 40});
+  }
+  std::shared_ptr<Core::Character::CharacterTemplate> Template(const std::string& name) {
+    return Engine::AssetDatabase::Of(tw.world())
+        .Load<Core::Character::CharacterTemplate>("characters/templates/" + name + ".template.json");
+  }
+  /// A character from its template, standing at `at` on `team`, past its first frames.
+  Unit* Spawn(const std::string& name, Engine::Vector3 at = {}, int team = 1, int settle = 2) {
+    auto t = Template(name);
+    Unit* u = t ? t->Instantiate(tw.world(), at, team) : nullptr;
+    if (settle > 0) tw.Step(settle);
+    return u;
+  }
+};
+
+}  // namespace CharacterTesting

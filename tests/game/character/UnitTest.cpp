@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/Animator.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/time/Time.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/Team.h"
+#include "game/core/StageChangeRegistry.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Engine::Vector3;
+
+namespace {
+
+float Now() { return Engine::Time::time(); }
+
+TEST(UnitTimers, SettersNeverShortenButWhereTheyReplace) {
+  UnitWorld w;
+  Unit* u = w.Spawn("Vava");
+  ASSERT_NE(u, nullptr);
+  struct Case {
+    const char* name;
+    void (*setLong)(Unit&);
+    void (*setShort)(Unit&);
+    float (*end)(const Unit&);
+    bool shortReplaces;
+  } cases[] = {
+      {"immune", [](Unit& x) { x.SetImmune(2); }, [](Unit& x) { x.SetImmune(0.5f); },
+       [](const Unit& x) { return x.immuneEndTime; }, false},
+      {"grab", [](Unit& x) { x.SetGrabImmune(2); }, [](Unit& x) { x.SetGrabImmune(0.5f); },
+       [](const Unit& x) { return x.grabImmuneEndTime; }, false},
+      {"resistant", [](Unit& x) { x.SetResistant(2); }, [](Unit& x) { x.SetResistant(0.5f); },
+       [](const Unit& x) { return x.damageResistantEndTime; }, false},
+      {"super", [](Unit& x) { x.SetImmuneOnSuper(2); }, [](Unit& x) { x.SetImmuneOnSuper(0.5f); },
+       [](const Unit& x) { return x.superImmuneEndTime; }, true},
+      {"dizzy kept", [](Unit& x) { x.SetDizzy(2, false); }, [](Unit& x) { x.SetDizzy(0.5f, false); },
+       [](const Unit& x) { return x.dizzyUntill; }, false},
+      {"dizzy replaced", [](Unit& x) { x.SetDizzy(2, false); }, [](Unit& x) { x.SetDizzy(0.5f, true); },
+       [](const Unit& x) { return x.dizzyUntill; }, true},
+  };
+  for (auto& c : cases) {
+    c.setLong(*u);
+    c.setShort(*u);
+    EXPECT_FLOAT_EQ(c.end(*u), Now() + (c.shortReplaces ? 0.5f : 2.f)) << c.name;
+  }
+  // The ordinary immunity does not touch the grab immunity; an explicit reset stores -1.
+  u->ResetGrabImmune();
+  u->SetImmune(3);
+  EXPECT_FLOAT_EQ(u->immuneEndTime, Now() + 3);
+  EXPECT_FALSE(u->IsGrabImmune());
+  u->ResetImmune();
+  EXPECT_FLOAT_EQ(u->immuneEndTime, -1);
+  EXPECT_TRUE(u->MyHitBox()->IsEnabled());
+  u->SetDizzy(0.5f, true);
+  EXPECT_TRUE(u->IsDizzy());
+  w.tw.StepSeconds(0.6);
+  EXPECT_FALSE(u->IsDizzy());
+
+  u->SetSoftImmune(true);
+  EXPECT_TRUE(u->SoftImmune());
+  w.tw.Step();
+  EXPECT_FALSE(u->SoftImmune());
+}
+
+TEST(UnitInit, SecondInitKeepsPartsRenewsStatsAndMovesTheSubscription) {
+  UnitWorld w;
+  Engine::Multicast<int> playerCount;
+  CharacterServices::OnPlayerCountChanged = &playerCount;
+  Unit* u = w.Spawn("Zombie", {}, 2);
+  ASSERT_NE(u, nullptr);
+  AnimatorController* bridge = u->Animator();
+  CharacterBehaviour* behaviour = u->MyCharacterBehaviour();
+  Team* team = u->MyTeam();
+  BaseCharacterStats* oldStats = u->MyStats();
+  EXPECT_EQ(playerCount.Count(), 1u);
+  u->IsDead = true;
+  u->Init(u->GetCharacterSO(), nullptr, std::make_shared<Team>(5, u));
+  EXPECT_FALSE(u->IsDead);
+  EXPECT_EQ(u->Animator(), bridge);
+  EXPECT_EQ(u->MyCharacterBehaviour(), behaviour);
+  EXPECT_EQ(u->MyTeam(), team);
+  EXPECT_NE(u->MyStats(), oldStats);
+  // Only the new copy hears player-count changes: the old one is gone.
+  EXPECT_EQ(playerCount.Count(), 1u);
+  playerCount(2);
+  EXPECT_EQ(bridge->QueuedCount(), 1u);  // the queued Reset of the second Init
+  u->gameObject()->SetActive(false);
+  EXPECT_EQ(playerCount.Count(), 0u);
+}
+
+TEST(UnitPasses, FixedStepGivesBackTheDamageOfAHitTakenWhileImmune) {
+  UnitWorld w;
+  Unit* u = w.Spawn("Zombie", {0, 0, 0}, 2);
+  ASSERT_NE(u, nullptr);
+  struct Attack : IAttackConfiguration {
+    float Damage() const override { return 15; }
+    float DamageDelay() const override { return 0; }
+    bool IsNormalAttackType() const override { return true; }
+  } attack;
+  u->useFixed = true;
+  u->MyStats()->hp = 30;
+  u->MyStats()->hpShouldBeReduced = false;
+  u->SetImmune(1);
+  u->SetEnemyAttackInstance(&attack);
+  u->Animator()->SetHit(0, 0.5f, false, false);
+  EXPECT_EQ(u->EnemyAttackInstance(), &attack);
+  u->TryUpdate();
+  EXPECT_FLOAT_EQ(u->MyStats()->hp, 45);
+  EXPECT_EQ(u->LastAttack(), nullptr);
+  EXPECT_FALSE(u->MyHitBox()->IsEnabled());
+  u->TryUpdate();  // no second give-back without a record
+  EXPECT_FLOAT_EQ(u->MyStats()->hp, 45);
+  w.tw.StepSeconds(1.1);
+  EXPECT_TRUE(u->MyHitBox()->IsEnabled());
+  // Not shown as hit: the record is stored but not reported as the enemy's attack.
+  u->Animator()->ResetHit(false);
+  u->SetEnemyAttackInstance(&attack);
+  EXPECT_EQ(u->EnemyAttackInstance(), nullptr);
+  EXPECT_EQ(u->LastAttack(), &attack);
+}
+
+TEST(UnitPasses, LatePassFitsTheBodyBoxToTheSprite) {
+  UnitWorld w;
+  Unit* u = w.Spawn("Vava", {0, 0, 0});
+  ASSERT_NE(u, nullptr);
+  Engine::BoxCollider* box = u->MyHitBox();
+  const Engine::Vector4 s = u->MyCharacterVisual()->SpriteSize();
+  EXPECT_GT(s.x - s.y, 1.f);
+  // Height follows the sprite (box and sprite share the depth scale), depth and width the template.
+  EXPECT_NEAR(box->size.y, s.x - s.y, 0.02f);
+  EXPECT_FLOAT_EQ(box->size.x, 2 * u->defaultHitBox.extents.x);
+  EXPECT_FLOAT_EQ(box->center.z, u->defaultHitBox.center.z);
+}
+
+TEST(StateSet, RegistersTheTableAndTheConditionalRows) {
+  UnitWorld w;
+  Unit* hero = w.Spawn("Vava");
+  ASSERT_NE(hero, nullptr);
+  StateTable& t = hero->Animator()->States();
+  for (const char* n : {"Move", "Run", "Idle", "Hit", "Fall Hit", "Burn Hit", "Lying Down Hit", "Slide Hit",
+                        "Freeze Hit", "Throw Hit", "Trapped Hit", "Hurricane Hit", "Jump", "ReverseJump", "Attack",
+                        "JumpAttack", "ChaseAttack", "Block", "GrabAttack", "GrabAttackHold", "Super", "TrappedDespawn",
+                        "Stand", "Trapped", "Grab", "Die", "Fall Die", "Instant Die", "In Ground Die", "UseWeapon",
+                        "Pickup", "Win", "Lose", "StandFromTrap", "SpawnFromGround", "Spawn", "SpawnLaying",
+                        "JumpInSpawn", "InstantSpawn", "BonusLvlThrow", "Dizzy"})
+    EXPECT_NE(t.GetState(0, StringToHash(n)), nullptr) << n;
+  // A stun source brings the aura on layer 1; no boss rows for a hero.
+  EXPECT_NE(t.GetState(1, StringToHash("Aura")), nullptr);
+  EXPECT_EQ(t.GetState(0, StringToHash("Boss Jump")), nullptr);
+  EXPECT_EQ(t.GetState(0, StringToHash("Move")), t.GetState(0, StringToHash("Run")));
+
+  // Without charged attacks the aura is left out, the dizzy state stays.
+  FakeModifiers mods;
+  mods.values.NoChargedAttacks = true;
+  CharacterServices::modifiers = &mods;
+  Unit* second = w.Spawn("Vava", {3, 0, 0});
+  EXPECT_EQ(second->Animator()->States().GetState(1, StringToHash("Aura")), nullptr);
+  EXPECT_NE(second->Animator()->States().GetState(0, StringToHash("Dizzy")), nullptr);
+  EXPECT_EQ(second->Animator()->OutsideBlockAnyState, 10);
+  CharacterServices::modifiers = nullptr;
+}
+
+TEST(StateSet, ReverseJumpFlipsOncePerFreshEntryAndIdleReentryKeepsAPush) {
+  UnitWorld w;
+  Unit* u = w.Spawn("Vava");
+  auto* m = u->MyCharacterMovement();
+  StateTable& t = u->Animator()->States();
+  RunningAnimOptimize jump("Jump"), reverse("ReverseJump"), idle("Idle"), idle2("Idle");
+  t.ShuffleCurrentState(&jump, 0);
+  m->Velocity.x = 4;
+  t.ShuffleCurrentState(&reverse, 0);
+  EXPECT_FLOAT_EQ(m->Velocity.x, -4);
+  EXPECT_FLOAT_EQ(m->lastVelocity.x, -4);
+  t.ShuffleCurrentState(&reverse, 0);  // repeated: no second flip
+  EXPECT_FLOAT_EQ(m->Velocity.x, -4);
+
+  t.ShuffleCurrentState(&idle, 0);
+  ConstantSpeedInstance push;
+  push.velocity = {3, 0, 0};
+  m->StartConstantSpeed(push, true);
+  t.ShuffleCurrentState(&idle2, 0);  // the same name again
+  EXPECT_TRUE(m->HasActiveConstantSpeedBehaviour());
+}
+
+}  // namespace
