@@ -279,8 +279,9 @@ def clip(state, frames, loop, rate, atlas):
 
 
 def record(state, layer):
+    del layer  # the animator knows the layer
     return {"class": "Core.Character.RunningAnimOptimize",
-            "fields": {"stateName": state, "BlockAnyState": BLOCKING.get(state, -1), "layer": layer}}
+            "fields": {"stateName": state, "BlockAnyState": BLOCKING.get(state, -1)}}
 
 
 def controller(name, atlas):

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringHash.h"
 #include "engine/scene/GameObject.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
 #include "game/character/IUnit.h"
 
@@ -36,10 +37,10 @@ void RunningAnimOptimize::OnStateEnter(IUnit* unitOnAnimator, int layer) {
 
 ENGINE_REGISTER_CLASS(RunningAnimOptimize, "Core.Character.RunningAnimOptimize");
 
-void RunningAnimOptimize::ReadFields(const Engine::BehaviourFields& f) {
-  stateName = f.String("stateName", stateName);
-  BlockAnyState = f.Int("BlockAnyState", BlockAnyState);
-  clip = f.String("clip", clip);
+void RunningAnimOptimize::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("stateName", stateName);
+  v.Field("BlockAnyState", BlockAnyState);
+  v.Field("clip", clip);
   if (!stateName.empty()) nameHash = StringToHash(stateName);
 }
 

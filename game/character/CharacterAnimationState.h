@@ -77,7 +77,7 @@ class RunningAnimOptimize : public Engine::StateMachineBehaviour {
   void OnStateExit();
 
   // The engine animator's calls: the unit is found on the animator's object or above it.
-  void ReadFields(const Engine::BehaviourFields& f) override;
+  void VisitFields(Engine::FieldVisitor& v) override;
   void OnStateEnter(Engine::Animator& a, const Engine::AnimatorStateInfo& info, int layer) override;
   void OnStateUpdate(Engine::Animator&, const Engine::AnimatorStateInfo& info, int) override {
     normalizedTime = info.normalizedTime;
