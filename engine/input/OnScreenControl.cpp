@@ -1,11 +1,26 @@
 #include "engine/input/OnScreenControl.h"
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/ControlPath.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
 
 namespace Engine {
+
+ENGINE_REGISTER_CLASS(OnScreenButton, "OnScreenButton");
+ENGINE_REGISTER_CLASS(OnScreenStick, "OnScreenStick");
+
+void OnScreenControl::VisitFields(FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("controlPath", controlPath);
+}
+
+void OnScreenStick::VisitFields(FieldVisitor& v) {
+  OnScreenControl::VisitFields(v);
+  v.Field("movementRange", movementRange);
+}
 
 void OnScreenControl::OnEnable() {
   if (!world()) return;

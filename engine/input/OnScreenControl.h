@@ -13,6 +13,7 @@ class OnScreenControl : public Component {
   /// The virtual control this one drives; a path of another layout is refused with a warning.
   std::string controlPath;
 
+  void VisitFields(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -40,6 +41,7 @@ class OnScreenStick : public OnScreenControl {
  public:
   ENGINE_CLONEABLE(OnScreenStick)
   float movementRange = 50;
+  void VisitFields(FieldVisitor& v) override;
   void OnPointerDown(Vector2 screenPosition);
   void OnDrag(Vector2 screenPosition);
   void OnPointerUp();

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
 
 namespace Engine {
+
+ENGINE_REGISTER_CLASS(PlayerInput, "PlayerInput");
 
 PlayerInput::PlayerInput(const PlayerInput& o)
     : Component(o),
       actionsTemplate(o.actionsTemplate),
+      actionsPath(o.actionsPath),
       defaultControlScheme(o.defaultControlScheme),
       defaultActionMap(o.defaultActionMap) {}
 
@@ -27,7 +32,15 @@ PlayerInput* PlayerInput::GetPlayerByIndex(int index) {
   return nullptr;
 }
 
+void PlayerInput::VisitFields(FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("actions", actionsPath);
+  v.Field("defaultControlScheme", defaultControlScheme);
+  v.Field("defaultActionMap", defaultActionMap);
+}
+
 void PlayerInput::Awake() {
+  if (!actionsTemplate && !actionsPath.empty() && world()) actionsTemplate = InputActionAsset::Load(*world(), actionsPath);
   if (actionsTemplate && !actions_) {
     actions_ = actionsTemplate->Clone();
     actions_->actionTriggered.Add(Callback<const CallbackContext&>(this, &PlayerInput::Relay, "PlayerInput.Relay"));

@@ -25,6 +25,9 @@ class PlayerInput : public Component {
 
   /// The asset every instance copies when it wakes. Set on the template before it is cloned.
   std::shared_ptr<const InputActionAsset> actionsTemplate;
+  /// Or the asset's path under the assets folder, loaded when the object wakes (data-authored
+  /// templates use this: "input/PlayerControls.json").
+  std::string actionsPath;
   std::string defaultControlScheme;
   std::string defaultActionMap;
 
@@ -61,6 +64,7 @@ class PlayerInput : public Component {
   static const std::vector<PlayerInput*>& all();
   static PlayerInput* GetPlayerByIndex(int index);
 
+  void VisitFields(FieldVisitor& v) override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
-#include <mutex>
 #include <set>
 
 #include "engine/core/Log.h"

@@ -2,8 +2,10 @@
 // notification, on-screen controls and rumble.
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/OnScreenControl.h"
+#include "engine/serialization/Json.h"
 #include "engine/testing/InputTestKit.h"
 
 using namespace Engine;
@@ -223,6 +225,30 @@ TEST_F(Devices, PlayersGetLowestFreeIndexAndAutoPair) {
   p3->SwitchCurrentActionMap("NoSuchMap");
   EXPECT_TRUE(Log::Contains("no action map 'NoSuchMap'"));
   EXPECT_EQ(p3->currentActionMap()->name(), "UI");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Devices, DataAuthoredComponentsReadTheirFields) {
+  Gamepad* pad = input->AddGamepad();
+  AssetDatabase::Of(tw.world()).SetRoot(std::string(BRAWLER_SOURCE_DIR) + "/assets");
+  GameObject* go = tw.Create("Player Template");
+  go->SetActive(false);
+  auto* p = dynamic_cast<PlayerInput*>(go->AddComponent("PlayerInput"));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(Serialization::FromJson(*p, R"({"actions":"input/PlayerControls.json","defaultActionMap":"UI"})"), 0u);
+  auto* button = dynamic_cast<OnScreenButton*>(go->AddComponent("OnScreenButton"));
+  ASSERT_TRUE(button);
+  EXPECT_EQ(Serialization::FromJson(*button, R"({"controlPath":"<Gamepad>/start"})"), 0u);
+  go->SetActive(true);
+  ASSERT_TRUE(p->actions());
+  EXPECT_EQ(p->currentActionMap()->name(), "UI");
+  EXPECT_EQ(p->devices().front(), pad);
+  button->OnPointerDown();
+  tw.Step();
+  EXPECT_TRUE(system->virtualGamepad()->GetControl("start")->IsPressed());
 }
 
 }  // namespace
