@@ -87,6 +87,23 @@ const char* ButtonName(int b) {
 
 float Axis(Sint16 v) { return std::clamp(v / 32767.f, -1.f, 1.f); }
 
+// Device names tell the pad family the way the game's icon choice reads them; the product
+// name SDL reports stays in the description.
+std::string PadName(SDL_GameController* gc) {
+  switch (SDL_GameControllerGetType(gc)) {
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4: return "DualShock4Gamepad";
+    case SDL_CONTROLLER_TYPE_PS5: return "DualSenseGamepad";
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return "SwitchProController";
+    case SDL_CONTROLLER_TYPE_XBOX360:
+    case SDL_CONTROLLER_TYPE_XBOXONE: return "XInputController";
+    default: return "Gamepad";
+  }
+}
+
 std::string Identity(SDL_JoystickGUID guid, const char* name, int index) {
   char text[64];
   SDL_JoystickGetGUIDString(guid, text, sizeof text);
@@ -132,7 +149,7 @@ struct SdlInputBackend::Impl {
     const char* name = SDL_GameControllerName(gc);
     std::string product = name ? name : "Gamepad";
     InputDeviceDescription desc{product, {}, "SDL", "Gamepad"};
-    auto pad = std::make_unique<Gamepad>(product, desc);
+    auto pad = std::make_unique<Gamepad>(PadName(gc), desc);
     pad->motorHook = [gc](float low, float high) {
       // long duration: the motors run until the game changes or resets them
       SDL_GameControllerRumble(gc, static_cast<Uint16>(low * 0xFFFF), static_cast<Uint16>(high * 0xFFFF),
@@ -148,7 +165,7 @@ struct SdlInputBackend::Impl {
                                  (low > 0 || high > 0) ? 60000 : 0);
       };
     pads[id] = {gc, nullptr, d};
-    Log::Info("Input: device added: {} (gamepad)", d->name());
+    Log::Info("Input: device added: {} ({})", d->description().product, d->name());
   }
 
   void OpenJoystick(int index) {
@@ -172,7 +189,7 @@ struct SdlInputBackend::Impl {
     prefix.resize(prefix.rfind(':') + 1);
     InputDevice* d = input->AddDevice(std::move(joy), prefix + std::to_string(SameIdentityCount(prefix)));
     pads[id] = {nullptr, js, d};
-    Log::Info("Input: device added: {} (joystick)", d->name());
+    Log::Info("Input: device added: {} (joystick)", d->description().product);
   }
 
   void Close(SDL_JoystickID id) {
@@ -181,7 +198,7 @@ struct SdlInputBackend::Impl {
     Pad p = it->second;
     pads.erase(it);
     if (auto* g = dynamic_cast<Gamepad*>(p.device)) g->motorHook = nullptr;
-    Log::Info("Input: device removed: {}", p.device->name());
+    Log::Info("Input: device removed: {} ({})", p.device->description().product, p.device->name());
     input->RemoveDevice(p.device);
     if (p.controller) SDL_GameControllerClose(p.controller);
     if (p.joystick) SDL_JoystickClose(p.joystick);

@@ -32,7 +32,8 @@ TEST(SdlInputBackend, VirtualPadArrivesDrivesStateAndLeaves) {
   Gamepad* pad = input.GetDevice<Gamepad>();
   ASSERT_TRUE(pad);
   ASSERT_EQ(changes.size(), 1u);
-  EXPECT_TRUE(Log::Contains("Input: device added: " + pad->name() + " (gamepad)"));
+  EXPECT_FALSE(pad->description().product.empty());
+  EXPECT_TRUE(Log::Contains("Input: device added: " + pad->description().product + " (" + pad->name() + ")"));
 
   SDL_Joystick* js = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
   ASSERT_TRUE(js);
@@ -45,9 +46,10 @@ TEST(SdlInputBackend, VirtualPadArrivesDrivesStateAndLeaves) {
   pad->ResetHaptics();
 
   const std::string name = pad->name();
+  const std::string product = pad->description().product;
   SDL_JoystickDetachVirtual(index);
   tw.Step();
   EXPECT_EQ(changes.back(), "removed " + name);
-  EXPECT_TRUE(Log::Contains("Input: device removed: " + name));
+  EXPECT_TRUE(Log::Contains("Input: device removed: " + product));
   EXPECT_EQ(input.GetDevice<Gamepad>(), nullptr);
 }
