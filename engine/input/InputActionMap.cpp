@@ -114,8 +114,11 @@ void InputActionMap::EnsureResolved() {
 
   std::vector<InputDevice*> devices;
   if (asset_ && asset_->devices()) {
-    for (InputDevice* d : *asset_->devices())
-      if (d->connected()) devices.push_back(d);
+    // Only devices the system still has: a listed one may have been forgotten since.
+    if (system_)
+      for (InputDevice* d : *asset_->devices())
+        if (std::find(system_->devices().begin(), system_->devices().end(), d) != system_->devices().end())
+          devices.push_back(d);
   } else if (system_) {
     devices = system_->devices();
   }

@@ -98,6 +98,11 @@ TEST_F(Devices, RemovalAndReconnectionNotifyAndRepair) {
 
 TEST_F(Devices, ForgottenDevicesComeBackAsNew) {
   Gamepad* pad = input->AddGamepad("Pad One");
+  // an asset limited to that pad by hand must not touch it once it is forgotten
+  auto own = asset->Clone();
+  own->SetDevices(std::vector<InputDevice*>{pad});
+  own->Enable();
+  tw.Step();
   input->Remove(pad);
   system->ForgetDisconnectedDevices();
   EXPECT_TRUE(system->disconnectedDevices().empty());
@@ -109,6 +114,7 @@ TEST_F(Devices, ForgottenDevicesComeBackAsNew) {
   input->Press(again, "buttonSouth");
   input->Remove(again);
   tw.Step();
+  EXPECT_FALSE(own->FindAction("Gameplay/Attack")->IsPressed());
 }
 
 TEST_F(Devices, TouchTapAndAnyButtonOnce) {
