@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
+#include "game/character/AnimationEvents.h"
 #include "game/character/CharacterSO.h"
 #include "game/character/Controller.h"
 #include "game/character/Team.h"
@@ -66,6 +67,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   cc->skinWidth = 0.02f;
   root->AddComponent<Controller>();
   auto* animator = root->AddComponent<Engine::Animator>();
+  root->AddComponent<AnimationEvents>();
 
   Engine::GameObject* flip = world.CreateGameObject("Flip", root->transform());
   Engine::GameObject* offset = world.CreateGameObject("Offset", flip->transform());

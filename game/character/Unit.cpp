@@ -29,6 +29,7 @@ ENGINE_REGISTER_MESSAGE(Unit, SetAttackCollider);
 ENGINE_REGISTER_MESSAGE(Unit, DisableAttackCollider);
 ENGINE_REGISTER_MESSAGE(Unit, StopConstantSpeed);
 ENGINE_REGISTER_MESSAGE(Unit, QuickKill);
+ENGINE_REGISTER_MESSAGE(Unit, EnableFootprints);
 
 namespace {
 constexpr int kBodyHitboxLayer = 7;

@@ -100,6 +100,8 @@ class Unit : public Engine::Component, public IUnit {
   void CloneStats();
   void SetAttackCollider();
   void DisableAttackCollider() {}
+  /// Footprints come with the effects; the clips' calls are accepted meanwhile.
+  void EnableFootprints() {}
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);

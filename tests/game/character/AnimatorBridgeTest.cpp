@@ -172,3 +172,35 @@ TEST(BridgeLifetime, ADestroyedUnitIsNotResetByALaterStageLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimationBoolParameterSetterTest, SetsItsBoolsOnEnterAndExitInOrder) {
+  Engine::Testing::TestWorld tw;
+  const char* json = R"({
+    "parameters": [ { "name": "Go", "type": "bool" }, { "name": "A", "type": "bool" }, { "name": "B", "type": "bool" } ],
+    "layers": [ { "defaultState": "Rest", "states": [
+      { "name": "Rest", "transitions": [ { "to": "Busy", "conditions": [ { "parameter": "Go" } ] } ] },
+      { "name": "Busy",
+        "behaviours": [ { "class": "Core.Character.AnimationBoolParameterSetter", "fields": { "resetArgs": [
+          { "ResetTrigger": "OnStateEnter", "Parameters": [ { "ParameterName": "A", "Value": true },
+                                                              { "ParameterName": "A", "Value": false },
+                                                              { "ParameterName": "B", "Value": true } ] },
+          { "ResetTrigger": "OnStateExit", "Parameters": [ { "ParameterName": "B", "Value": false } ] } ] } } ],
+        "transitions": [ { "to": "Rest", "conditions": [ { "parameter": "Go", "mode": "false" } ] } ] } ] } ]
+  })";
+  auto controller = Engine::AnimationAssets::ParseController(json, "setter.controller.json");
+  ASSERT_TRUE(controller);
+  auto* a = tw.Create("Animated")->AddComponent<Engine::Animator>();
+  a->SetController(controller);
+  tw.Step();
+  a->SetBool("Go", true);
+  tw.Step();
+  EXPECT_FALSE(a->GetBool("A"));  // the later entry of the same name wins
+  EXPECT_TRUE(a->GetBool("B"));
+  a->SetBool("Go", false);
+  tw.Step();
+  EXPECT_FALSE(a->GetBool("B"));
+}
+
+}  // namespace
