@@ -262,6 +262,14 @@ GameObject* AssetDatabase::LoadResource(std::string_view name) {
   return LoadTemplate(path);
 }
 
+bool AssetDatabase::UnloadTemplate(std::string_view path) {
+  auto it = templates_.find(Normalize(path));
+  if (it == templates_.end()) return false;
+  if (GameObject* go = it->second.Get()) world_.DestroyImmediate(go);
+  templates_.erase(it);
+  return true;
+}
+
 std::string_view AssetDatabase::TemplatePathOf(const Object* root) const {
   for (auto& [k, ref] : templates_)
     if (ref.Get() == root) return k;

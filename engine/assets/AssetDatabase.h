@@ -62,6 +62,8 @@ class AssetDatabase final : public WorldSystem {
   GameObject* LoadTemplate(std::string_view path);
   /// A built-in resource template by name ("ControllerDisconnect": resources/<name>.json).
   GameObject* LoadResource(std::string_view name);
+  /// Destroys a loaded template (clones made from it stay); false when it was not loaded.
+  bool UnloadTemplate(std::string_view path);
   /// Path of a loaded template root; empty for other objects.
   std::string_view TemplatePathOf(const Object* root) const;
   Scene* TemplateStore();

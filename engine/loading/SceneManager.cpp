@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/loading/AssetStreamer.h"
 #include "engine/loading/SceneBuilder.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
@@ -148,6 +149,7 @@ bool SceneManager::IsLoadedScene(const Scene* s) const {
 
 void SceneManager::RemoveScene(Scene* s) {
   Scene* before = world_.GetActiveScene();
+  if (auto* streamer = world_.GetSystem<AssetStreamer>()) streamer->ReleaseScene(s);
   sceneUnloaded.Invoke(s);
   world_.RemoveScene(s);
   Scene* after = world_.GetActiveScene();

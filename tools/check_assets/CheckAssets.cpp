@@ -1,0 +1,99 @@
+// check_assets: loads every file under an assets folder the way the game does and fails on
+// the first data error (or lists them all with --all). Run by CI through ctest.
+//   check_assets [--all] [--quiet] ASSETS_DIR
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/loading/BuildList.h"
+#include "engine/loading/SceneBuilder.h"
+#include "engine/scene/World.h"
+#include "engine/serialization/DataErrors.h"
+#include "engine/testing/TestAssetClasses.h"
+
+using namespace Engine;
+
+namespace {
+void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& skipped) {
+  auto ext = std::filesystem::path(rel).extension().string();
+  if (ext == ".png") {
+    db.LoadAsset(rel);
+    return;
+  }
+  if (ext != ".json") {
+    ++skipped;
+    return;
+  }
+  switch (SceneBuilder::KindOf(db, rel)) {
+    case SceneBuilder::FileKind::Broken: db.LoadAsset(rel); break;  // reports the syntax error
+    case SceneBuilder::FileKind::DataAsset: db.LoadAsset(rel); break;
+    case SceneBuilder::FileKind::Template: db.LoadTemplate(rel); break;
+    case SceneBuilder::FileKind::Scene: {
+      Scene* s = world.CreateScene("check", -1, rel);
+      s->SetHidden(true);  // nothing wakes while checking
+      SceneBuilder::BuildScene(db, rel, s);
+      world.RemoveScene(s);
+      break;
+    }
+    case SceneBuilder::FileKind::BuildList: {
+      BuildList list;
+      if (list.Load(db, rel))
+        for (int i = 0; i < list.count(); ++i)
+          if (SceneBuilder::KindOf(db, list.PathOf(i)) != SceneBuilder::FileKind::Scene)
+            DataErrors::Report(rel, "/scenes/" + std::to_string(i), fmt::format("'{}' is not a scene file", list.PathOf(i)));
+      break;
+    }
+    default: ++skipped; break;  // formats of other modules (input maps, string tables, ...)
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool all = false;
+  std::filesystem::path root;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--all")
+      all = true;
+    else if (a == "--quiet")
+      Log::SetEchoLevel(LogLevel::Error);
+    else if (a.starts_with("-")) {
+      std::fprintf(stderr, "usage: check_assets [--all] [--quiet] ASSETS_DIR\n");
+      return 2;
+    } else
+      root = a;
+  }
+  if (root.empty() || !std::filesystem::is_directory(root)) {
+    std::fprintf(stderr, "check_assets: '%s' is not a folder\nusage: check_assets [--all] [--quiet] ASSETS_DIR\n",
+                 root.string().c_str());
+    return 2;
+  }
+  Testing::RegisterTestAssetClasses();
+  Log::SetEchoLevel(LogLevel::Error);
+  DataErrors::Reset();
+  int files = 0, skipped = 0;
+  {
+    World world;
+    AssetDatabase& db = AssetDatabase::Of(world);
+    db.SetRoot(root);
+    std::vector<std::string> paths;
+    for (auto& e : std::filesystem::recursive_directory_iterator(root))
+      if (e.is_regular_file()) paths.push_back(std::filesystem::relative(e.path(), root).generic_string());
+    std::sort(paths.begin(), paths.end());
+    for (auto& rel : paths) {
+      ++files;
+      CheckFile(db, world, rel, skipped);
+      if (!all && DataErrors::Count() > 0) break;
+    }
+  }
+  if (DataErrors::Count() > 0) {
+    std::fprintf(stderr, "check_assets: FAILED: %zu error(s); first: %s\n", DataErrors::Count(), DataErrors::First().c_str());
+    return 1;
+  }
+  std::printf("check_assets: %d files, %d not of a checked kind, no errors\n", files, skipped);
+  return 0;
+}
