@@ -8,6 +8,7 @@
 
 #include "Options.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/loading/SceneManager.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/core/Log.h"
 #include "engine/audio/AudioSystem.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   Engine::Testing::UseAssets(assets);
   if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
   else if (opt.scene == "TestStage") Core::Character::TestStage::Build(world);
-  else Engine::Log::Error("Unknown scene \"{}\": nothing built", opt.scene);
+  else Engine::SceneManager::Of(world).LoadScene(opt.scene);  // a scene of the build list
   // Without --screenshot-frame the shot is taken on the last frame of a --frames run, else frame 60.
   long long shotFrame = opt.screenshotFrame >= 0 ? opt.screenshotFrame : (opt.frames > 0 ? opt.frames - 1 : 60);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,18 +14,43 @@
 #include "engine/loading/SceneBuilder.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
+#include "engine/serialization/detail/JsonVisitors.h"
 #include "engine/testing/TestAssetClasses.h"
 
 using namespace Engine;
 
 namespace {
+// Fixtures under tests/ may use classes that only a test program registers ("Tests." names);
+// such files are left to those tests.
+bool UsesUnregisteredTestClass(const detail::Json& j) {
+  if (j.is_object()) {
+    if (auto t = j.find("type"); t != j.end() && t->is_string()) {
+      auto name = t->get<std::string>();
+      if (name.starts_with("Tests.") && !ClassRegistry::Find(name)) return true;
+    }
+    for (auto& [k, v] : j.items())
+      if (UsesUnregisteredTestClass(v)) return true;
+  } else if (j.is_array()) {
+    for (auto& v : j)
+      if (UsesUnregisteredTestClass(v)) return true;
+  }
+  return false;
+}
+
+bool IsForeignTestFixture(AssetDatabase& db, const std::string& rel) {
+  if (!rel.starts_with("tests/")) return false;
+  std::ifstream in(db.FilePath(rel, false), std::ios::binary);
+  auto doc = detail::Json::parse(in, nullptr, false);
+  return !doc.is_discarded() && UsesUnregisteredTestClass(doc);
+}
+
 void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& skipped) {
   auto ext = std::filesystem::path(rel).extension().string();
   if (ext == ".png") {
     db.LoadAsset(rel);
     return;
   }
-  if (ext != ".json") {
+  if (ext != ".json" || IsForeignTestFixture(db, rel)) {
     ++skipped;
     return;
   }
