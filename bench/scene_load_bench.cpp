@@ -2,6 +2,8 @@
 // reports the time per object.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/loading/SceneBuilder.h"
@@ -14,7 +16,7 @@ using namespace Engine::Testing;
 namespace {
 std::filesystem::path BenchDir() {
   static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / "brawler-scene-bench";
+    auto d = std::filesystem::temp_directory_path() / ("brawler-scene-bench-" + std::to_string(::getpid()));
     WriteLargeScene(d, 2000);
     return d;
   }();

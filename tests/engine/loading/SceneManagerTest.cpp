@@ -1,6 +1,8 @@
 // The scene manager over the small test scene tree: boot scenes, managers, menu and stages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "engine/serialization/DataErrors.h"
@@ -157,7 +159,8 @@ TEST_F(Scenes, SceneReferencesOverridesAndAssetsResolve) {
 TEST_F(Scenes, FailedLoadsEndWithAnErrorAndTheGameGoesOn) {
   sm().LoadScene("Boot");
   tw.Step();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "brawler-bad-scenes";
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brawler-bad-scenes-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "s");
   auto write = [&](const char* name, const char* text) { std::ofstream(dir / "s" / name) << text; };
   write("Syntax.json", "{\"objects\": [");
