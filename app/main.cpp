@@ -19,6 +19,7 @@
 #include "engine/window/Window.h"
 #include "engine/storage/DataFolder.h"
 #include "game/core/GameStartup.h"
+#include "game/core/scenes/GameBoot.h"
 #include "game/core/porting/GameServices.h"
 #include "game/character/TestStage.h"
 
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
   Core::GameStartup::Run(world, opt.platform);
   const std::string assets = Engine::AssetDatabase::DefaultRoot().string();
   Engine::Testing::UseAssets(assets);
-  if (opt.scene.empty() || opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
+  if (opt.scene == "demo") Engine::Testing::BuildDemoScene(world, assets);
+  else if (opt.scene.empty()) Core::GameBoot::Start(world, opt.headless);
   else if (opt.scene == "TestStage") Core::Character::TestStage::Build(world);
   else Engine::SceneManager::Of(world).LoadScene(opt.scene);  // a scene of the build list
   // Without --screenshot-frame the shot is taken on the last frame of a --frames run, else frame 60.

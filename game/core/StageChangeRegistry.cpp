@@ -7,6 +7,7 @@ ENGINE_REGISTER_CLASS(OnMenuLoadedCaller, "Core.OnMenuLoadedCaller");
 ENGINE_REGISTER_CLASS(StageChangeEditorEvent, "Core.StageChangeEditorEvent");
 
 void OnMenuLoadedCaller::Start() {
+  Engine::Log::Info("Menu loaded");
   if (auto* r = StageChangeRegistry::Instance()) r->OnMenuLoadedInvoke();
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// What the scene swap needs from the per-scene streamed-asset loader: release a scene's assets
+// when it goes, load the next scene's, and say when releasing is over. Until a loader is set,
+// nothing is streamed and releasing is always done.
+#include <string>
+
+namespace Core {
+
+class ISceneAssetStreaming {
+ public:
+  virtual ~ISceneAssetStreaming() = default;
+  virtual void UnloadAddressablesForScene(const std::string& sceneName) = 0;
+  virtual void LoadAddressablesForScene(const std::string& sceneName) = 0;
+  virtual bool IsReleasing() const = 0;
+
+  /// The loader in use, or none.
+  static ISceneAssetStreaming*& Current() {
+    static ISceneAssetStreaming* current = nullptr;
+    return current;
+  }
+};
+
+}  // namespace Core

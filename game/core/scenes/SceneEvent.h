@@ -1,0 +1,37 @@
+#pragma once
+// An event set by scene data (object + method name, sent through Messages) and by code.
+#include <string>
+#include <vector>
+
+#include "engine/core/Multicast.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Messages.h"
+#include "engine/scene/Ref.h"
+#include "engine/serialization/FieldVisitor.h"
+
+namespace Core {
+
+struct SceneEventCall {
+  Engine::Ref<Engine::GameObject> target;
+  std::string method;
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("target", target);
+    v.Field("method", method);
+  }
+};
+
+struct SceneEvent {
+  std::vector<SceneEventCall> calls;
+  Engine::Multicast<> code;
+
+  void VisitFields(Engine::FieldVisitor& v) { v.Field("calls", calls); }
+  void Invoke() const {
+    // A copy: a call may change the list (a scene swap destroys targets).
+    auto snapshot = calls;
+    for (auto& c : snapshot)
+      if (auto* go = c.target.Get()) Engine::Messages::Send(*go, c.method);
+    code.Invoke();
+  }
+};
+
+}  // namespace Core

@@ -1,0 +1,46 @@
+#pragma once
+// Plays the boot scene's splash elements one after another, skippable, then hands over to the
+// arcade intro (first launch) or the main menu.
+#include <vector>
+
+#include "game/core/Singleton.h"
+#include "game/core/scenes/SplashElement.h"
+
+namespace Core {
+class SceneLoader;
+}
+
+class SplashScreenController : public Core::Singleton<SplashScreenController> {
+ public:
+  std::vector<Engine::Ref<SplashElement>> _splashElements;
+  Engine::Ref<Core::SceneLoader> _sceneLoader;
+  Engine::Ref<Core::SceneLoader> _arcadeSceneLoader;
+  float _timeBetweenSplashes = 0.25f;
+  int _currentIndex = 0;
+  bool forceIntro = false;
+  bool onEndMultipleCallsPrevention = false;
+
+  /// The player pressed the skip input.
+  void OnSkip();
+  /// The element being shown, or none.
+  SplashElement* CurrentElement() const;
+
+  /// Runs without players (headless) press skip as soon as the title screen takes it.
+  static bool& AutoSkipTitle() {
+    static bool on = false;
+    return on;
+  }
+
+  void Start() override;
+  void Update() override;
+  void VisitFields(Engine::FieldVisitor& v) override;
+  ENGINE_CLONEABLE(SplashScreenController)
+
+ private:
+  Engine::Routine StartSequence();
+  Engine::Routine NextAfterGap();
+  void NextSequence();
+  void EndSequence();
+  SplashEnd Next();
+  void ListenForAnyButton();
+};
