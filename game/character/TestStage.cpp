@@ -16,6 +16,7 @@
 #include "game/character/CharacterTemplate.h"
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
+#include "game/core/StageChangeRegistry.h"
 
 namespace Core::Character {
 
@@ -67,6 +68,10 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
     Engine::Log::Error("Test stage {} did not load: nothing built", dataPath);
     return out;
   }
+
+  // The stage's lifecycle lists, which the characters register in.
+  if (!Core::StageChangeRegistry::HasInstance())
+    world.CreateGameObject("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");
