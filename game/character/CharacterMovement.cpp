@@ -73,6 +73,42 @@ CharacterMovement::CharacterMovement(Engine::CharacterController* controller, Ba
     if (t) flipingTransforms_.emplace_back(t, (t->right().x > 0) != looksLeft);
   VisualDirectionSwitched = Engine::Callback<Engine::Vector3>(this, &CharacterMovement::FlipTransforms, "FlipTransforms");
   KeepInBounds = unit_ && (unit_->hasPlayerSlot || unit_->IsBoss());
+  if (unit_ && unit_->IsPlayer()) {
+    odometer = std::make_unique<Odometer>();
+    odometer->Start(*unit_, controller);
+  }
+}
+
+// ---- odometer ------------------------------------------------------------------------------
+
+void CharacterMovement::Odometer::Start(const Unit& unit, Engine::CharacterController* cc) {
+  controller = cc;
+  character = unit.MyCharacterPlaystyle();
+  position = cc ? cc->transform()->position() : unit.UnitPosition();
+  nextCount_ = Engine::Time::time() + Interval;
+}
+
+void CharacterMovement::Odometer::Tick() {
+  if (Engine::Time::time() < nextCount_) return;
+  nextCount_ = Engine::Time::time() + Interval;
+  Update();
+}
+
+void CharacterMovement::Odometer::Update() {
+  if (suspended || !controller) return;
+  const Engine::Vector3 now = controller->transform()->position();
+  if (auto* stats = CharacterServices::statistics) stats->AddDistance(character, (now - position).magnitude());
+  position = now;
+}
+
+void CharacterMovement::Odometer::Suspend() {
+  Update();
+  suspended = true;
+}
+
+void CharacterMovement::Odometer::Resume() {
+  if (controller) position = controller->transform()->position();
+  suspended = false;
 }
 
 Engine::Transform* CharacterMovement::Visual() const { return characterVisual_ ? characterVisual_->Transform() : nullptr; }
@@ -144,6 +180,7 @@ void CharacterMovement::FlipTransforms(Engine::Vector3 dir) {
 // ---- teleports and forced moves ------------------------------------------------------------
 
 void CharacterMovement::TeleportTo(Engine::Vector3 position, bool keepVelofityY) {
+  if (odometer) odometer->Suspend();
   Engine::CharacterController* cc = CC();
   const bool wasEnabled = cc && cc->IsEnabled();
   if (cc) cc->SetEnabled(false);
@@ -155,6 +192,7 @@ void CharacterMovement::TeleportTo(Engine::Vector3 position, bool keepVelofityY)
   else if (unit_)
     unit_->transform()->SetPosition(position);
   if (cc) cc->SetEnabled(wasEnabled);
+  if (odometer) odometer->Resume();
 }
 
 void CharacterMovement::ForceMovement(Engine::Vector3 move) {
@@ -246,6 +284,7 @@ void CharacterMovement::UpdateMove(bool treeWillUpdate) {
     Move(treeWillUpdate);
   CheckBounds();
   CheckPosition();
+  if (odometer) odometer->Tick();
 }
 
 void CharacterMovement::CheckPosition() {
@@ -339,6 +378,7 @@ void CharacterMovement::Jump() {
   }
   currentGMultiplier = -2.f * h / (T * g * T);
   Velocity.y = g * (-0.5f * currentGMultiplier) * T;
+  if (auto* stats = CharacterServices::statistics; stats && unit_) stats->AddJump(unit_->MyCharacterPlaystyle());
 }
 
 void CharacterMovement::Gravity() {
@@ -363,6 +403,7 @@ void CharacterMovement::ConstantSpeedMove(bool treeWillUpdate) {
 void CharacterMovement::CheckBounds() {
   IStageBounds* b = CharacterServices::bounds;
   if (!b || !unit_) return;
+  if (spawnSection < 0) spawnSection = b->CurrentSection();
   const Engine::Vector3 p = Position();
   const float dL = b->LeftDistance(p);
   const float dR = b->RightDistance(p);
@@ -374,6 +415,7 @@ void CharacterMovement::CheckBounds() {
   const bool player = unit_->hasPlayerSlot;
   if (!player && !unit_->IsBoss()) return;
   if (b->IntroPlaying()) return;
+  if (!player && b->CurrentSection() != spawnSection) return;
   if (!KeepInBounds) return;
   if (dL <= 0 && (!player || b->LeftBlocksPlayer(*unit_)) && !BoundsCollisionsDisabled)
     TeleportTo({p.x - dL, p.y, p.z}, true);

@@ -3,6 +3,7 @@
 // jumps with a computed gravity multiplier, ground test, constant-speed pushes, stage bounds,
 // push-back of struck immune units, teleports. x runs along the stage, z is depth, y height.
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ class Transform;
 namespace Core::Character {
 
 class BaseCharacterStats;
+class BaseCharacterPlaystyleSO;
 class CharacterVisual;
 class Unit;
 
@@ -51,6 +53,26 @@ struct ConstantSpeedInstance {
 
 class CharacterMovement {
  public:
+  /// A player's travelled distance for the statistics, counted every half second of game time.
+  class Odometer {
+   public:
+    static constexpr float Interval = 0.5f;
+    Engine::Ref<Engine::CharacterController> controller;
+    bool suspended = false;
+    Engine::Vector3 position;
+    const BaseCharacterPlaystyleSO* character = nullptr;
+
+    void Start(const Unit& unit, Engine::CharacterController* cc);
+    /// Called each movement step; counts once per interval.
+    void Tick();
+    void Update();
+    void Suspend();
+    void Resume();
+
+   private:
+    float nextCount_ = 0;
+  };
+
   static constexpr int FloorLayerMask = 256;
   static constexpr float GroundDistance = 0.1f;
   static constexpr float FloorRayLength = 50.f;
@@ -91,6 +113,9 @@ class CharacterMovement {
   ConstantSpeedInstance speedInstance;
   bool sustainConstantSpeed = false;
   int64_t lastFrame = -1;
+  /// The stage section current at the first bounds check (bosses stay in theirs).
+  int spawnSection = -1;
+  std::unique_ptr<Odometer> odometer;
 
   bool CanMove() const { return CanWalk || CanRotate; }
   void SetCanMove(bool v) { CanWalk = CanRotate = v; }

@@ -74,6 +74,8 @@ class IStatisticsService {
   virtual void AddAttack(const BaseCharacterPlaystyleSO* character, const IAttack& attack, float dmg) = 0;
   virtual void AddCritical(const BaseCharacterPlaystyleSO* character) = 0;
   virtual void AddKill(const BaseCharacterPlaystyleSO* character, const BaseCharacterPlaystyleSO* killed) = 0;
+  virtual void AddJump(const BaseCharacterPlaystyleSO* /*character*/) {}
+  virtual void AddDistance(const BaseCharacterPlaystyleSO* /*character*/, float /*distance*/) {}
 };
 
 /// The per-stage game manager as the character core sees it.

@@ -255,3 +255,42 @@ TEST_F(MovementTest, VisualLayersAndBlinkDuration) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DistanceStatistics : RecordingStatistics {
+  float distance = 0;
+  int jumps = 0;
+  void AddJump(const BaseCharacterPlaystyleSO*) override { ++jumps; }
+  void AddDistance(const BaseCharacterPlaystyleSO*, float d) override { distance += d; }
+};
+
+TEST(MovementStatistics, PlayersCountTheirDistanceButNotTeleportsAndTheirJumps) {
+  UnitWorld w;
+  DistanceStatistics stats;
+  CharacterServices::statistics = &stats;
+  Unit* hero = w.Spawn("Vava");
+  Unit* enemy = w.Spawn("Zombie", {4, 0, 0}, 2);
+  ASSERT_NE(hero->MyCharacterMovement()->odometer, nullptr);
+  EXPECT_EQ(enemy->MyCharacterMovement()->odometer, nullptr);
+  CharacterMovement& m = *hero->MyCharacterMovement();
+  const float x0 = hero->transform()->position().x;
+  for (int i = 0; i < 60; ++i) {
+    w.tw.Step();
+    m.SetMovementDirection({1, 0});
+    m.UpdateMove(true);
+  }
+  const float walked = hero->transform()->position().x - x0;
+  m.TeleportTo({-20, 0, 0}, false);  // a jump across the map is not travelled
+  for (int i = 0; i < 40; ++i) {
+    w.tw.Step();
+    m.UpdateMove(true);
+  }
+  EXPECT_NEAR(stats.distance, walked, 0.3f);
+  m.SetGrounded(true);
+  m.Jump();
+  EXPECT_EQ(stats.jumps, 1);
+  CharacterServices::statistics = nullptr;
+}
+
+}  // namespace
