@@ -66,6 +66,16 @@ TEST_F(MovementTest, JumpTableUsesStillOrForwardValues) {
   m->Jump();
   EXPECT_TRUE(std::isfinite(m->currentGMultiplier));
   EXPECT_FLOAT_EQ(m->Velocity.y, 0);
+  // A world without gravity still gives a finite jump.
+  s.jumpDuration = 0.3f;
+  const Vector3 g0 = Engine::Physics::gravity();
+  Engine::Physics::SetGravity({0, 0, 0});
+  m->SetGrounded(true);
+  m->Jump();
+  EXPECT_TRUE(std::isfinite(m->currentGMultiplier));
+  EXPECT_TRUE(std::isfinite(m->Velocity.y));
+  EXPECT_GT(m->Velocity.y, 0);
+  Engine::Physics::SetGravity(g0);
 }
 
 TEST_F(MovementTest, AJumpLeavesTheFloorAndLandsAfterItsDuration) {
