@@ -204,3 +204,34 @@ TEST(AnimationBoolParameterSetterTest, SetsItsBoolsOnEnterAndExitInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BridgeNeighbours, EnemiesNearAndInTheGroundAheadOfAPlayer) {
+  UnitWorld w;
+  Unit* hero = w.Spawn("Vava", {0, 0, 0}, 1);
+  Unit* near = w.Spawn("Zombie", {1.4f + 1.f, 0, 0.5f}, 2);  // 1.4 past the hero's facing point
+  Unit* far = w.Spawn("Zombie", {10, 0, 0}, 2);
+  w.game.Roster(2).Add(near);
+  w.game.Roster(2).Add(far);
+  AnimatorController& a = *hero->Animator();
+  std::vector<IUnit*> enemies{near, far};
+  EXPECT_FALSE(a.IsEnemyNearby(enemies));  // 2.4 along x is not near
+
+  // Only when some enemy is in the ground does the player look ahead.
+  a.ParseAnimatorValues();
+  EXPECT_FALSE(a.NearbyEnemyInGround);
+  far->Animator()->InGround = true;
+  a.ParseAnimatorValues();
+  EXPECT_TRUE(a.NearbyEnemyInGround);
+  // Facing away, the point ahead is on the other side.
+  hero->MyCharacterMovement()->ForceFlipToLeft();
+  a.ParseAnimatorValues();
+  EXPECT_FALSE(a.NearbyEnemyInGround);
+
+  near->MyCharacterMovement()->TeleportTo({2.f, 0, 0.5f}, false);
+  EXPECT_TRUE(a.IsEnemyNearby(enemies));
+  EXPECT_FALSE(near->Animator()->IsEnemyNearby({hero}));  // only players ask
+}
+
+}  // namespace
