@@ -118,7 +118,15 @@ bool SceneCoordinator::LoadScenes(const std::vector<Engine::GameObject*>& object
 Engine::Routine SceneCoordinator::ActivateAfterFrame(std::string sceneName) {
   co_await Engine::NextFrame();
   auto& sm = Engine::SceneManager::Of(*world());
-  if (Engine::Scene* s = sm.GetSceneByName(sceneName)) sm.SetActiveScene(s);
+  // A plain load is ready from the next frame; a call made between frames needs one more.
+  for (int tries = 0; tries < 3; ++tries) {
+    Engine::Scene* s = sm.GetSceneByName(sceneName);
+    if (s && s->isLoaded()) {
+      sm.SetActiveScene(s);
+      co_return;
+    }
+    co_await Engine::NextFrame();
+  }
 }
 
 void SceneCoordinator::ChangeScene(const std::string& sceneName) {
