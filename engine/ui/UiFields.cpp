@@ -52,7 +52,8 @@ void Image::VisitFields(FieldVisitor& v) {
   v.Field("sprite", sprite);
   v.Field("color", color);
   v.Field("raycastTarget", raycastTarget);
-  v.Field("type", type);
+  // Not "type": that key names the component class in scene data.
+  v.Field("imageType", type);
   v.Field("fillMethod", fillMethod);
   v.Field("fillAmount", fillAmount);
   v.Field("fillOrigin", fillOrigin);

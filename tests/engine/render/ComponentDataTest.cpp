@@ -60,7 +60,7 @@ TEST(ComponentData, ComponentsAreCreatedByNameAndReadTheirFields) {
   EXPECT_EQ(text->alignment, HorizontalAlignment::Center);
 
   auto* img = dynamic_cast<Image*>(go->AddComponent("Engine.Image"));
-  EXPECT_EQ(FromJson(*img, R"({"type": "Filled", "fillAmount": 0.3, "fillMethod": "Vertical"})"), 0u);
+  EXPECT_EQ(FromJson(*img, R"({"imageType": "Filled", "fillAmount": 0.3, "fillMethod": "Vertical"})"), 0u);
   EXPECT_EQ(img->type, ImageType::Filled);
 
   auto* src = dynamic_cast<AudioSource*>(go->AddComponent("Engine.AudioSource"));
