@@ -1,0 +1,18 @@
+// Combat classes created by their data names.
+#include "engine/core/ClassRegistry.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/AttackCountLimiter.h"
+#include "game/combat/AttackDealer.h"
+#include "game/combat/MotionModules.h"
+
+namespace Core {
+ENGINE_REGISTER_CLASS(AttackConfig, "Core.AttackConfig");
+ENGINE_REGISTER_CLASS(AttackDealer, "Core.AttackDealer");
+ENGINE_REGISTER_CLASS(AttackCountLimiter, "Core.AttackCountLimiter");
+ENGINE_REGISTER_CLASS(Attacks::CoreModule, "Core.Attacks.CoreModule");
+ENGINE_REGISTER_CLASS(Throwback, "Throwback");
+ENGINE_REGISTER_CLASS(Attacks::Dash, "Core.Attacks.Dash");
+ENGINE_REGISTER_CLASS(Attacks::DelayDash, "Core.Attacks.DelayDash");
+ENGINE_REGISTER_CLASS(Attacks::DampedDash, "Core.Attacks.DampedDash");
+ENGINE_REGISTER_CLASS(Attacks::AdjustPos, "Core.Attacks.AdjustPos");
+}  // namespace Core
