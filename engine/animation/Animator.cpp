@@ -116,10 +116,10 @@ void Animator::BuildRuntime() {
     r.weight = li == 0 ? 1.f : l.defaultWeight;
     r.behaviours.resize(l.states.size());
     for (size_t s = 0; s < l.states.size(); ++s)
-      for (const auto& spec : l.states[s].behaviours) {
-        auto b = ClassRegistry::Create<StateMachineBehaviour>(spec.className);
+      for (const auto& recipe : l.states[s].behaviours) {
+        auto b = ClassRegistry::Create<StateMachineBehaviour>(recipe.className);
         if (!b) continue;  // the class registry logged it
-        if (spec.prototype) Serialization::CopyFields(*spec.prototype, *b);
+        if (recipe.prototype) Serialization::CopyFields(*recipe.prototype, *b);
         r.behaviours[s].push_back(std::move(b));
       }
   }

@@ -29,12 +29,12 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 // Any WAV SDL reads, converted to 16-bit stereo at its own rate.
 bool DecodeWav(const std::string& path, std::vector<int16_t>& out, int& freq) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wavFormat;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return false;
+  if (!SDL_LoadWAV(path.c_str(), &wavFormat, &buf, &len)) return false;
   SDL_AudioCVT cvt;
-  int rc = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, spec.freq);
+  int rc = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 2, wavFormat.freq);
   if (rc < 0) {
     SDL_FreeWAV(buf);
     return false;
@@ -49,7 +49,7 @@ bool DecodeWav(const std::string& path, std::vector<int16_t>& out, int& freq) {
   out.resize(bytes / 2);
   std::memcpy(out.data(), work.data(), out.size() * 2);
   if (out.size() % 2) out.pop_back();
-  freq = spec.freq;
+  freq = wavFormat.freq;
   return true;
 }
 
