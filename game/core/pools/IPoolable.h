@@ -1,0 +1,26 @@
+#pragma once
+// A pool key: a data asset naming the template that instances are copied from.
+#include <string>
+
+#include "engine/assets/DataAsset.h"
+
+namespace Engine {
+class GameObject;
+}
+
+namespace Core {
+
+class IPoolable {
+ public:
+  virtual ~IPoolable() = default;
+  virtual Engine::GameObject* PoolableGameObject() = 0;
+  virtual bool Allowed() const = 0;
+  virtual std::string name() const = 0;
+};
+
+class PoolableSO : public Engine::DataAsset, public IPoolable {
+ public:
+  std::string name() const override { return Engine::DataAsset::name(); }
+};
+
+}  // namespace Core

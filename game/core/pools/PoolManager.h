@@ -1,0 +1,82 @@
+#pragma once
+// Hands out game objects from per-key pools so nothing is made or destroyed during play. An
+// instance is in use while active and free while inactive; users give it back by deactivating it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Multicast.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/routines/Routine.h"
+#include "game/core/Singleton.h"
+#include "game/core/pools/IPoolable.h"
+
+namespace Engine {
+class Transform;
+}
+
+namespace Core {
+
+class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInstanceAtGetAttribute {
+ public:
+  static constexpr const char* ObjectPoolName = "ObjectPool";
+
+  struct ItemPool {
+    std::shared_ptr<std::vector<Engine::GameObject*>> items = std::make_shared<std::vector<Engine::GameObject*>>();
+    Engine::Transform* Parent = nullptr;
+    std::shared_ptr<Engine::Multicast<>> onPoolDecommission = std::make_shared<Engine::Multicast<>>();
+  };
+
+  /// Dictionary order: the order keys were added.
+  std::vector<std::pair<IPoolable*, ItemPool>> pools;
+  Engine::Transform* transform_ = nullptr;
+  bool isInit = false;
+  Engine::Multicast<IPoolable*, Engine::GameObject*> OnObjectCreated;
+  Engine::Multicast<IPoolable*> OnPoolCreation;
+  Engine::Multicast<IPoolable*> OnPoolDecommission;
+
+  /// Which keys hold characters (their pools are destroyed by the wipe), and the quick kill of
+  /// a unit on an instance; both are set by the character module.
+  static std::function<bool(IPoolable*)>& IsCharacterKey();
+  static std::function<void(Engine::GameObject*)>& QuickKillUnit();
+
+  void CreateItemPool(IPoolable* key, int amount, bool ExpandIfExists);
+  void ExpandItemPool(IPoolable* key, int amount);
+  Engine::GameObject* GetItem(IPoolable* key, bool allowCreation);
+  Engine::GameObject* GetItem(IPoolable* key, Engine::Vector3 position, Engine::Quaternion rotation, bool allowCreation,
+                              bool activeSelfState);
+  bool PoolExists(IPoolable* key) const { return Find(key) != nullptr; }
+  int GetSize(IPoolable* key) const;
+  std::vector<Engine::GameObject*> GetAllInUse(IPoolable* key) const;
+  Engine::GameObject* GetParentObjectPool(IPoolable* key, bool allowCreation, bool logError);
+  std::vector<Engine::GameObject*> GetParentObjectsPool(const std::vector<IPoolable*>& keys, bool allowCreation, bool logError);
+  void RemoveFromPool(Engine::GameObject* instance);
+  void DecommissionPool(IPoolable* key, float delay);
+  void DecommissionAllPools();
+  void DeactivePool(IPoolable* key);
+  void Wipe();
+  void DisableAll();
+  void DisableAllDanger();
+
+  void Awake() override;
+  void OnDestroy() override;
+  ENGINE_CLONEABLE(PoolManager)
+
+ private:
+  void Init();
+  ItemPool* Find(IPoolable* key);
+  const ItemPool* Find(IPoolable* key) const;
+  void NewPool(IPoolable* key, int amount);
+  void MakeInstance(IPoolable* key, ItemPool& pool);
+  Engine::GameObject* FirstFree(const ItemPool& pool) const;
+  void Decommission(ItemPool pool, float delay);
+  void DecommissionNow(const ItemPool& pool);
+  Engine::Routine DecommissionLater(ItemPool pool, float delay);
+  /// Pools waiting out a delayed decommission: released even when the manager goes first.
+  std::vector<ItemPool> pending_;
+};
+
+}  // namespace Core

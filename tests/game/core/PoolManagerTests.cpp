@@ -1,0 +1,159 @@
+// Object pools: growth, wipe and decommission rules on a headless world.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+#include "engine/testing/TestWorld.h"
+#include "game/core/Singleton.h"
+#include "game/core/StageChangeRegistry.h"
+#include "game/core/pools/PoolManager.h"
+
+using namespace Engine;
+using Core::PoolManager;
+
+namespace {
+
+struct TestKey : Core::IPoolable {
+  std::string keyName;
+  Ref<GameObject> tpl;
+  bool allowed = true;
+  bool character = false;
+  GameObject* PoolableGameObject() override { return tpl.Get(); }
+  bool Allowed() const override { return allowed; }
+  std::string name() const override { return keyName; }
+};
+
+struct Pools : ::testing::Test {
+  Testing::TestWorld tw;
+  PoolManager* pm = nullptr;
+  void SetUp() override {
+    Core::BaseSingleton::ResetRunState();
+    Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+    Log::Clear();
+    tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
+    pm = PoolManager::Instance();
+    ASSERT_TRUE(pm);
+    PoolManager::IsCharacterKey() = [](Core::IPoolable* k) { return static_cast<TestKey*>(k)->character; };
+  }
+  void TearDown() override {
+    PoolManager::IsCharacterKey() = [](Core::IPoolable*) { return false; };
+    Core::BaseSingleton::AdditiveSceneLoader() = savedLoader;
+  }
+  std::function<void(const std::string&)> savedLoader = Core::BaseSingleton::AdditiveSceneLoader();
+  TestKey Key(const std::string& name, bool character = false) {
+    TestKey k;
+    k.keyName = name;
+    k.tpl = Ref<GameObject>(tw.Create(name + "Template"));
+    k.character = character;
+    return k;
+  }
+};
+
+}  // namespace
+
+TEST_F(Pools, GetItemGrowsByOneAndReusesTheFirstFree) {
+  TestKey fx = Key("Spark");
+  pm->CreateItemPool(&fx, 3, false);
+  GameObject* root = pm->transform_->gameObject();
+  EXPECT_EQ(root->name(), "ObjectPool");
+  EXPECT_FLOAT_EQ(root->transform()->localScale().y, 1.15f);
+  EXPECT_FALSE(fx.tpl->activeSelf()) << "copies start inactive";
+  for (int i = 0; i < 3; ++i) pm->GetItem(&fx, {float(i), 0, 0}, Quaternion::identity(), false, true);
+  GameObject* fourth = pm->GetItem(&fx, false);
+  ASSERT_TRUE(fourth);
+  EXPECT_EQ(pm->GetSize(&fx), 4);
+  EXPECT_FALSE(fourth->activeSelf());
+  EXPECT_EQ(pm->GetItem(&fx, false), fourth) << "not activated, so still free";
+  EXPECT_EQ(pm->GetAllInUse(&fx).size(), 3u);
+  fx.allowed = false;
+  Log::Clear();
+  EXPECT_EQ(pm->GetItem(&fx, true), nullptr);
+  EXPECT_EQ(Log::Count(""), 0) << "a key that is not allowed gives nothing, silently";
+}
+
+TEST_F(Pools, CreateItemPoolSizes) {
+  struct Case {
+    int amount;
+    bool expand;
+    int expected;
+  };
+  for (Case c : {Case{3, true, 5}, Case{8, false, 8}, Case{8, true, 13}}) {
+    SCOPED_TRACE(c.amount);
+    TestKey k = Key("K" + std::to_string(c.amount) + (c.expand ? "e" : ""));
+    pm->CreateItemPool(&k, 5, false);
+    pm->CreateItemPool(&k, c.amount, c.expand);
+    EXPECT_EQ(pm->GetSize(&k), c.expected);
+    pm->DecommissionPool(&k, 0);
+  }
+  TestKey empty = Key("Empty");
+  int created = 0;
+  pm->OnPoolCreation += Callback<Core::IPoolable*>::Lambda(this, [&](Core::IPoolable*) { ++created; });
+  pm->CreateItemPool(&empty, 0, false);
+  EXPECT_TRUE(Log::Contains("Incorrect amount, must be greater than 0"));
+  EXPECT_TRUE(pm->PoolExists(&empty));
+  EXPECT_EQ(created, 1);
+  EXPECT_TRUE(pm->GetParentObjectPool(&empty, false, true));
+  EXPECT_TRUE(pm->GetItem(&empty, false));
+  EXPECT_EQ(pm->GetSize(&empty), 1);
+  Log::Clear();
+  EXPECT_EQ(pm->GetItem(nullptr, true), nullptr);
+  EXPECT_TRUE(Log::Contains("Value cannot be null!"));
+}
+
+TEST_F(Pools, DelayedDecommissionForgetsAtOnceAndDestroysLater) {
+  TestKey fx = Key("Smoke");
+  pm->CreateItemPool(&fx, 2, false);
+  GameObject* moved = pm->GetItem(&fx, {}, Quaternion::identity(), false, true);
+  GameObject* holder = tw.Create("Character");
+  moved->transform()->SetParent(holder->transform());
+  Ref<GameObject> movedRef(moved), parentRef(pm->GetParentObjectPool(&fx, false, false));
+  pm->DecommissionPool(&fx, 2);
+  EXPECT_FALSE(pm->PoolExists(&fx));
+  Log::Clear();
+  EXPECT_EQ(pm->GetItem(&fx, false), nullptr);
+  EXPECT_TRUE(Log::Contains("ItemPool does not exist Create it first"));
+  tw.StepSeconds(1.9);
+  EXPECT_TRUE(movedRef.Get());
+  tw.StepSeconds(0.3);
+  EXPECT_FALSE(movedRef.Get()) << "a moved instance goes with its pool";
+  EXPECT_FALSE(parentRef.Get()) << "nothing else was under the pool object";
+  EXPECT_TRUE(Log::Contains("Decommission Smoke pool"));
+  GameObject* stranger = tw.Create("Stranger");
+  pm->RemoveFromPool(stranger);
+  tw.Step();
+  EXPECT_TRUE(Ref<GameObject>(stranger).Get());
+}
+
+TEST_F(Pools, WipeBeforeAStageChangeDropsCharacterPoolsOnly) {
+  TestKey a = Key("Axel", true), b = Key("Blaze", true), fx = Key("Hit"), item = Key("Apple");
+  for (TestKey* k : {&a, &b, &fx, &item}) {
+    pm->CreateItemPool(k, 2, false);
+    pm->GetItem(k, {}, Quaternion::identity(), false, true);
+  }
+  Ref<GameObject> axelPool(pm->GetParentObjectPool(&a, false, false));
+  Log::Clear();
+  Core::StageChangeRegistry::Instance()->BeforeStageChangeInvoke();
+  tw.Step();
+  EXPECT_FALSE(pm->PoolExists(&a));
+  EXPECT_FALSE(pm->PoolExists(&b));
+  EXPECT_FALSE(axelPool.Get());
+  EXPECT_TRUE(pm->GetAllInUse(&fx).empty());
+  EXPECT_TRUE(pm->GetAllInUse(&item).empty());
+  EXPECT_TRUE(Log::Contains("Pool count after wipe:\nHit:2\nApple:2\n"));
+}
+
+TEST_F(Pools, ExistingRootKeepsItsScale) {
+  // Drop the root the manager made, so the scene's own one is found.
+  tw->DestroyImmediate(pm->transform_->gameObject());
+  pm->transform_ = nullptr;
+  pm->isInit = false;
+  GameObject* own = tw.Create("ObjectPool");
+  TestKey k = Key("Crate");
+  pm->CreateItemPool(&k, 1, false);
+  EXPECT_EQ(pm->transform_, own->transform());
+  EXPECT_FLOAT_EQ(own->transform()->localScale().y, 1.f);
+}
