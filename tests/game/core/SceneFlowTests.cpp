@@ -13,6 +13,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/core/data/DataContainer.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/LoadingScreen.h"
 #include "game/core/scenes/SceneAssetStreaming.h"
@@ -270,4 +271,12 @@ TEST_F(LoadingFlow, HideScreenInAStageWaitsForTheStageLoadedList) {
   tw.Step(60);
   EXPECT_TRUE(Log::Contains("Loading screen hidden"));
   Core::GameManagerLink::Object() = saved;
+}
+
+TEST_F(SceneFlow, ManagersSceneRegistersThePlayableCharacters) {
+  tw.Step();  // containers register when they start
+  auto* heroes = Core::DataContainer::GetContainer("Core.Character.CharacterSO", "Player");
+  ASSERT_TRUE(heroes);
+  EXPECT_EQ(heroes->Count(), 4);
+  EXPECT_EQ((*heroes)[0]->name(), "Vava");
 }

@@ -1,0 +1,83 @@
+#include "game/core/data/DataContainer.h"
+
+#include <algorithm>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+
+namespace Core {
+
+ENGINE_REGISTER_CLASS(DataContainer, "Core.DataContainer");
+
+void TypesDerivedFromBase::SetSelectedType(std::string name) {
+  selectedType = std::move(name);
+  resolved_ = false;
+  TypeOfSelected();
+}
+
+const std::string& TypesDerivedFromBase::TypeOfSelected() {
+  if (!resolved_ && !selectedType.empty()) {
+    typeOfSelected = Engine::ClassRegistry::Find(selectedType) ? selectedType : std::string();
+    resolved_ = true;
+  }
+  return typeOfSelected;
+}
+
+std::vector<std::pair<DataContainer::Accessor, DataContainer*>>& DataContainer::Containers() {
+  static std::vector<std::pair<Accessor, DataContainer*>> containers;
+  return containers;
+}
+
+DataContainer* DataContainer::GetContainer(const std::string& baseType, const std::string& tag) {
+  for (auto& [key, c] : Containers())
+    if (key.CanBeAccessedBy(baseType, tag)) return c;
+  return nullptr;
+}
+
+std::vector<DataContainer*> DataContainer::GetContainers(const std::string& baseType) {
+  std::vector<DataContainer*> out;
+  for (auto& [key, c] : Containers())
+    if (key.BaseType == baseType) out.push_back(c);
+  return out;
+}
+
+int DataContainer::Append(const std::vector<std::shared_ptr<Engine::DataAsset>>& newData) {
+  int appended = 0;
+  for (const auto& d : newData) {
+    if (std::find(Data.begin(), Data.end(), d) != Data.end()) continue;
+    Data.push_back(d);
+    ++appended;
+  }
+  return appended;
+}
+
+void DataContainer::Start() {
+  if (Data.empty() || !Data.front()) return;
+  accessor = {baseType.TypeOfSelected(), dataTag.tag};
+  for (auto& [key, registered] : Containers()) {
+    if (!(key == accessor)) continue;
+    const int appended = registered->Append(Data);
+    Engine::Log::InfoOn(registered->gameObject(), "Appended {} entries from {} to {} (duplicates skipped {})", appended,
+                        gameObject()->name(), registered->gameObject()->name(), Count() - appended);
+    world()->Destroy(gameObject());
+    return;
+  }
+  Containers().emplace_back(accessor, this);
+}
+
+void DataContainer::OnDestroy() {
+  // A gone container must not be handed out.
+  auto& all = Containers();
+  all.erase(std::remove_if(all.begin(), all.end(), [this](auto& e) { return e.second == this; }), all.end());
+}
+
+void DataContainer::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("dataTag", dataTag);
+  v.Field("baseType", baseType);
+  v.Field("Data", Data);
+}
+
+}  // namespace Core

@@ -1,0 +1,93 @@
+#pragma once
+// A scene's list of data assets of one base type under one tag, found by code through a
+// run-wide registry. A later container with the same type and tag pours its entries into the
+// registered one and goes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/DataAsset.h"
+#include "engine/routines/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/serialization/FieldVisitor.h"
+
+namespace Core {
+
+/// A data tag picked in the editor.
+struct DataTagProperty {
+  std::string tag;
+  std::string adress;
+  operator const std::string&() const { return tag; }
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("tag", tag);
+    v.Field("adress", adress);
+  }
+};
+
+/// An animator trigger name picked in the editor.
+struct TriggerProperty {
+  std::string trigger;
+  std::string adress;
+  operator const std::string&() const { return trigger; }
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("trigger", trigger);
+    v.Field("adress", adress);
+  }
+};
+
+/// A type picked by its registered class name.
+struct TypesDerivedFromBase {
+  std::string selectedType;
+  std::string zeroType;
+  void SetSelectedType(std::string name);
+  /// The registered class name, or empty when the name names no class.
+  const std::string& TypeOfSelected();
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("selectedType", selectedType);
+    v.Field("zeroType", zeroType);
+  }
+
+ private:
+  std::string typeOfSelected;
+  bool resolved_ = false;
+};
+
+class DataContainer : public Engine::Component {
+ public:
+  struct Accessor {
+    static constexpr const char* NoTag = "";
+    static constexpr const char* Any = "Any";
+    static constexpr const char* Player = "Player";
+    static constexpr const char* Enemy = "Enemy";
+    std::string BaseType;  // a registered class name; empty for no type
+    std::string Tag;
+    bool operator==(const Accessor&) const = default;
+    bool CanBeAccessedBy(const std::string& keyType, const std::string& keyTag) const {
+      if (BaseType != keyType) return false;
+      return keyTag == Any || Tag == keyTag;
+    }
+  };
+
+  DataTagProperty dataTag;
+  TypesDerivedFromBase baseType;
+  std::vector<std::shared_ptr<Engine::DataAsset>> Data;
+  Accessor accessor;
+
+  /// Registered containers in registration order.
+  static std::vector<std::pair<Accessor, DataContainer*>>& Containers();
+  static DataContainer* GetContainer(const std::string& baseType, const std::string& tag);
+  static std::vector<DataContainer*> GetContainers(const std::string& baseType);
+
+  int Append(const std::vector<std::shared_ptr<Engine::DataAsset>>& newData);
+  int Count() const { return static_cast<int>(Data.size()); }
+  std::shared_ptr<Engine::DataAsset>& operator[](int i) { return Data[static_cast<size_t>(i)]; }
+  auto begin() { return Data.begin(); }
+  auto end() { return Data.end(); }
+
+  void Start() override;
+  void OnDestroy() override;
+  void VisitFields(Engine::FieldVisitor& v) override;
+  ENGINE_CLONEABLE(DataContainer)
+};
+
+}  // namespace Core
