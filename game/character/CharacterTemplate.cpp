@@ -16,6 +16,7 @@
 #include "game/character/Controller.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitCombat.h"
 
 namespace Core::Character {
 
@@ -93,6 +94,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   hitCol->SetEnabled(false);
 
   auto* unit = root->AddComponent<Unit>();
+  root->AddComponent<Core::Character::UnitCombat>();
   unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
   unit->useFixed = useFixed;
   unit->hasPlayerSlot = playerSlot;

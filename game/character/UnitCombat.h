@@ -1,0 +1,69 @@
+#pragma once
+// The unit as combat sees it, and its hit reception: sits on the unit's root, gives the attack
+// hitbox its dealer and the body hitbox its receiver, and filters every blow that lands.
+#include <memory>
+
+#include "engine/physics/Collider.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "game/combat/AttackDealer.h"
+#include "game/combat/AttackInstance.h"
+#include "game/combat/ICombatUnit.h"
+
+namespace Core::Character {
+
+class Unit;
+
+class UnitCombat : public Engine::Component, public Core::ICombatUnit {
+ public:
+  ENGINE_CLONEABLE(UnitCombat)
+
+  Unit* MyUnit() const;
+  /// The unit's last received attack record (kept only with an attack).
+  std::shared_ptr<Core::AttackInstance> enemyAttackInstance;
+  float lastRecivedTime = -1;
+  /// While no hit state plays the attack's on-hit modules at its entry, reception runs them
+  /// with the hit itself; a hit state that does so switches this off.
+  static inline bool HitModulesOnReception = true;
+  std::shared_ptr<Core::AttackConfig> lastRecivedConfig;
+
+  /// Contact of the body hitbox with `other`: ally volumes, then the attack path.
+  void OnContact(Engine::Collider* other);
+  /// The attack path; true when the contact was taken up (with or without effect).
+  bool HandleAttack(Engine::Collider* other);
+
+  // ICombatUnit
+  std::string UnitName() const override;
+  Engine::Vector3 UnitPosition() const override;
+  Engine::Component* UnitComponent() override { return this; }
+  float VisualDirectionX() const override;
+  bool ShowsHit() const override;
+  bool IsSoftImmune() const override;
+  float DistanceToGround() const override;
+  Engine::Vector3 VelocityVector() const override;
+  void StartConstantSpeed(const Core::ConstantSpeedInstance& motion, bool startImmediately) override;
+  bool MoveController(Engine::Vector3 delta) override;
+  const Core::AttackInstance* EnemyAttackInstance() const override;
+  Core::AttackDealer* MyAttackDealer() const override { return dealer_.Get(); }
+  Team* UnitTeam() const override;
+  bool IsPlayer() const override;
+  BaseCharacterStats* Stats() const override;
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  float sustainUntil_ = -1;
+  Engine::Ref<Unit> unit_;
+  Engine::Ref<Core::AttackDealer> dealer_;
+};
+
+/// Sits on the body hitbox and hands its trigger contacts to the unit.
+class HitReception : public Engine::Component {
+ public:
+  ENGINE_CLONEABLE(HitReception)
+  Engine::Ref<UnitCombat> owner;
+  void OnTriggerEnter(Engine::Collider* other) override;
+};
+
+}  // namespace Core::Character

@@ -1,0 +1,111 @@
+// Two real characters trade blows headless: damage, knock-back, records, cooldown, teams.
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/time/Time.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackConfig.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Core::Character::UnitCombat;
+
+namespace {
+
+struct FightTest : ::testing::Test {
+  UnitWorld w;
+  Unit* hero = nullptr;
+  Unit* enemy = nullptr;
+  UnitCombat* heroCombat = nullptr;
+  UnitCombat* enemyCombat = nullptr;
+  void SetUp() override {
+    Engine::Random::InitState(42);
+    hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+    enemy = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+    ASSERT_TRUE(hero && enemy);
+    heroCombat = hero->GetComponent<UnitCombat>();
+    enemyCombat = enemy->GetComponent<UnitCombat>();
+    ASSERT_TRUE(heroCombat && enemyCombat);
+    ASSERT_TRUE(heroCombat->MyAttackDealer() && enemyCombat->MyAttackDealer());
+  }
+  std::shared_ptr<Core::AttackConfig> Attack(const std::string& name) {
+    auto a = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/" + name + ".json");
+    EXPECT_TRUE(a && a->IsValid()) << name;
+    return a;
+  }
+  /// Swings `who`'s hitbox with `attack` for a short window and lets it settle.
+  void Swing(UnitCombat* who, const std::shared_ptr<Core::AttackConfig>& attack, int frames = 4) {
+    who->MyAttackDealer()->SetAttackConfig(attack);
+    who->MyAttackDealer()->EnableAttackCollider(0.05f);
+    w.tw.Step(frames);
+  }
+};
+
+TEST_F(FightTest, HeroHitsEnemyOncePerSwingAndKnocksItBack) {
+  float hp0 = enemy->MyStats()->hp;
+  auto jab = Attack("Vava_Combo1");
+  Swing(heroCombat, jab);
+  float afterOne = enemy->MyStats()->hp;
+  EXPECT_LT(afterOne, hp0);
+  EXPECT_GE(hp0 - afterOne, jab->Damage() * 0.5f);
+  ASSERT_TRUE(enemyCombat->enemyAttackInstance);
+  EXPECT_EQ(enemyCombat->enemyAttackInstance->AttackConfig(), jab);
+  EXPECT_EQ(enemyCombat->enemyAttackInstance->Attacker(), heroCombat->MyAttackDealer());
+
+  // Re-swinging the same attack inside the cooldown does nothing more.
+  Swing(heroCombat, jab, 2);
+  EXPECT_EQ(enemy->MyStats()->hp, afterOne);
+  w.tw.Step(5);  // the window closes
+
+  // A different attack is not held by the cooldown; the finisher knocks the enemy away.
+  float x0 = enemy->transform()->position().x;
+  Swing(heroCombat, Attack("Vava_Combo3"), 30);
+  EXPECT_LT(enemy->MyStats()->hp, afterOne);
+  EXPECT_GT(enemy->transform()->position().x, x0 + 0.3f) << "knocked back away from the hero";
+}
+
+TEST_F(FightTest, EnemyHitsHeroAndTeammatesDoNotHurtEachOther) {
+  // A second zombie on the hero's other side, facing it.
+  auto* left = w.Spawn("Zombie", {-0.8f, 0, 2}, 2, 2);
+  auto* leftCombat = left->GetComponent<UnitCombat>();
+  float heroHp = hero->MyStats()->hp;
+  Swing(leftCombat, Attack("Zombie_Attack"));
+  EXPECT_LT(hero->MyStats()->hp, heroHp);
+  EXPECT_GE(heroHp - hero->MyStats()->hp, 6 * 0.5f);
+
+  // The right-hand zombie's blow passes its teammate untouched.
+  auto* mate = w.Spawn("Zombie", {1.5f, 0, 2}, 2, 2);
+  float mateHp = mate->MyStats()->hp;
+  Swing(enemyCombat, Attack("Brute_Attack"));
+  EXPECT_EQ(mate->MyStats()->hp, mateHp);
+}
+
+TEST_F(FightTest, VetoesSoftAndHardImmunity) {
+  float hp = enemy->MyStats()->hp;
+  auto t = heroCombat->MyAttackDealer()->CanAttackFunc().Add([](Core::Character::IUnit*) { return false; });
+  Swing(heroCombat, Attack("Vava_Combo2"));
+  EXPECT_EQ(enemy->MyStats()->hp, hp) << "vetoed: taken up without effect";
+  heroCombat->MyAttackDealer()->CanAttackFunc().Remove(t);
+  w.tw.Step(5);
+
+  // Soft immunity (a standing sprite is taller than wide): damage, no knock-back.
+  enemy->SetImmune(5);
+  float x0 = enemy->transform()->position().x;
+  auto softHit = Core::AttackConfig::DullAttack({});
+  softHit->CoreModule()->damage = 5;
+  Swing(heroCombat, softHit, 8);
+  EXPECT_LT(enemy->MyStats()->hp, hp);
+  EXPECT_NEAR(enemy->transform()->position().x, x0, 1e-3f);
+  hp = enemy->MyStats()->hp;
+
+  // Without the soft reaction an immune unit takes nothing and is pushed back.
+  auto hard = Core::AttackConfig::DullAttack({});
+  hard->CoreModule()->damage = 10;
+  hard->CoreModule()->enableSoftImmune = false;
+  Swing(heroCombat, hard, 10);
+  EXPECT_EQ(enemy->MyStats()->hp, hp);
+  EXPECT_GT(enemy->transform()->position().x, x0) << "pushed back";
+}
+
+}  // namespace
