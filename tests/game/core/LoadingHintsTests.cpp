@@ -1,0 +1,54 @@
+// Loading hints: each hint for its own duration, then fade out, a half-second gap and the next.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/testing/TestWorld.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/core/scenes/LoadingHints.h"
+
+using namespace Engine;
+
+TEST(LoadingHints, HintsFollowEachOtherInOrderWithTheirDurations) {
+  Testing::TestWorld tw;
+  auto set = std::make_shared<Core::LoadingHintsSet>();
+  const std::vector<float> durations = {4, 6, 2};
+  for (int i = 0; i < 3; ++i) {
+    auto h = std::make_shared<Core::LoadingHint>();
+    h->hintHeader.entry = std::string(1, char('A' + i));
+    h->hintText.entry = "text";
+    h->hintDuration = durations[size_t(i)];
+    set->hints.push_back(h);
+  }
+  GameObject* go = tw.Create("Hints");
+  auto* group = go->AddComponent<CanvasGroup>();
+  auto* text = go->AddComponent<Text>();
+  auto* hints = go->AddComponent<Core::LoadingHintsController>();
+  hints->setOfHints = set;
+  hints->hintCanvas = Ref<CanvasGroup>(group);
+  hints->hintMainText = Ref<Text>(text);
+  hints->StartGeneratingHints();
+  const int first = hints->CurrentIndex();
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(text->text(), std::string("<B>") + char('A' + first) + " -</B>  text");
+  EXPECT_FLOAT_EQ(group->alpha, 1.f) << "the first hint shows at once";
+  std::vector<std::pair<int, float>> changes{{first, Time::time()}};
+  tw.StepUntil([&] {
+    if (hints->CurrentIndex() != changes.back().first) changes.emplace_back(hints->CurrentIndex(), Time::time());
+    return changes.size() == 5;
+  }, 3000);
+  ASSERT_EQ(changes.size(), 5u);
+  for (size_t i = 1; i < changes.size(); ++i) {
+    EXPECT_EQ(changes[i].first, (changes[i - 1].first + 1) % 3) << "next index, wrapping";
+    // Shown for its duration, 0.5 s fade-out, 0.5 s gap; the next fade-in follows the change.
+    const float expected = durations[size_t(changes[i - 1].first)] + 1.0f + (i > 1 ? 0.5f : 0.f);
+    EXPECT_NEAR(changes[i].second - changes[i - 1].second, expected, 4.f / 60) << i;
+  }
+  hints->StopGeneratingHints();
+  const int stopped = hints->CurrentIndex();
+  tw.StepSeconds(10);
+  EXPECT_EQ(hints->CurrentIndex(), stopped);
+}
