@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/loading/SceneManager.h"
+#include "engine/ui/CanvasSystem.h"
 #include "game/core/Singleton.h"
 #include "game/core/scenes/SplashScreenController.h"
 
@@ -14,6 +15,8 @@ void GameBoot::Start(Engine::World& world, bool headless) {
     Engine::Log::Error("The build has no scenes: nothing to boot");
     return;
   }
+  // The splash, loading and menu screens are canvases.
+  Engine::CanvasSystem::Of(world);
   scenes.LoadScene(0, Engine::LoadSceneMode::Single);
   // The managers come with the boot scene so the first scene change finds the loading manager.
   BaseSingleton::AssureManagersLoaded();
