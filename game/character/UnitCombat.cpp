@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Messages.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
@@ -25,6 +26,16 @@ namespace Core::Character {
 
 ENGINE_REGISTER_CLASS(UnitCombat, "Core.Character.UnitCombat");
 ENGINE_REGISTER_CLASS(HitReception, "Core.Character.HitReception");
+ENGINE_REGISTER_MESSAGE(UnitCombat, SetAttackCollider);
+ENGINE_REGISTER_MESSAGE(UnitCombat, DisableAttackCollider);
+
+void UnitCombat::DisableAttackCollider() {
+  if (auto* d = dealer_.Get()) d->DisableAttackCollider();
+}
+
+void UnitCombat::SetAttackCollider() {
+  if (auto* d = dealer_.Get()) d->OnSetCollider();
+}
 
 Unit* UnitCombat::MyUnit() const { return unit_.Get(); }
 

@@ -49,6 +49,11 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool IsPlayer() const override;
   BaseCharacterStats* Stats() const override;
 
+  /// The clips' event that opens the hit window: the hitbox runs the attack's set-collider hooks.
+  void SetAttackCollider();
+  /// Closes the hit window once its minimum has passed.
+  void DisableAttackCollider();
+
   void Awake() override;
   void Update() override;
 

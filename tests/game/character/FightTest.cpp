@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "engine/scene/Messages.h"
 #include "engine/time/Time.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/UnitCombat.h"
@@ -106,6 +107,21 @@ TEST_F(FightTest, VetoesSoftAndHardImmunity) {
   Swing(heroCombat, hard, 10);
   EXPECT_EQ(enemy->MyStats()->hp, hp);
   EXPECT_GT(enemy->transform()->position().x, x0) << "pushed back";
+}
+
+struct RecordingSetCollider : Core::AttackConfigModule, Core::IOnSetCollider {
+  int calls = 0;
+  void OnSetCollider(Core::AttackDealer*) override { ++calls; }
+};
+
+TEST_F(FightTest, ClipEventRunsTheAttacksSetColliderHooks) {
+  auto cfg = Core::AttackConfig::DullAttack({});
+  auto rec = std::make_shared<RecordingSetCollider>();
+  cfg->Modules.push_back(rec);
+  heroCombat->MyAttackDealer()->SetAttackConfig(cfg);
+  EXPECT_TRUE(Engine::Messages::Send(*hero->gameObject(), "SetAttackCollider"));
+  w.tw.Step(2);
+  EXPECT_EQ(rec->calls, 1);
 }
 
 }  // namespace
