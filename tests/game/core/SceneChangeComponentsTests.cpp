@@ -9,6 +9,7 @@
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/SceneChangeComponents.h"
 #include "game/core/scenes/SceneFlowHooks.h"
+#include "game/core/scenes/SceneHelpers.h"
 #include "game/core/scenes/SceneLoader.h"
 
 using namespace Engine;
@@ -107,4 +108,33 @@ TEST_F(SceneRequests, SceneUnloadsItselfOnceOnlyItsObjectIsLeft) {
   tw->DestroyImmediate(stage->GetRootGameObjects().front());
   tw.StepSeconds(1.1);
   EXPECT_FALSE(sm.GetSceneByName("Stage1"));
+}
+
+TEST_F(SceneRequests, SceneChangerHandsTheRightStageToTheLevelEnd) {
+  auto* changer = tw.Create("Changer")->AddComponent<Core::SceneChanger>();
+  auto current = std::make_shared<DataAsset>(), next = std::make_shared<DataAsset>(), last = std::make_shared<DataAsset>();
+  changer->LastStageSO = last;
+  struct Call {
+    std::shared_ptr<DataAsset> stage;
+    bool restart, won;
+  };
+  std::vector<Call> calls;
+  Core::SceneChanger::OnLevelCompleted() = [&](std::shared_ptr<DataAsset> s, bool r, bool w) { calls.push_back({s, r, w}); };
+  Core::SceneChanger::CurrentStage() = [&] { return current; };
+  Core::SceneChanger::NextStage() = [&] { return next; };
+  changer->ReloadScene();
+  changer->LoadPreviousScene();
+  changer->LoadNextScene();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_TRUE(calls[0].stage == current && calls[0].restart && !calls[0].won);
+  EXPECT_TRUE(calls[1].stage == last && calls[1].restart && !calls[1].won);
+  EXPECT_TRUE(calls[2].stage == next && !calls[2].restart && calls[2].won);
+  int loaded = 0;
+  changer->onSceneLoaded += Callback<>::Lambda(this, [&] { ++loaded; });
+  tw.scenes().LoadScene("Stage1", LoadSceneMode::Additive);
+  tw.Step();
+  EXPECT_EQ(loaded, 1);
+  Core::SceneChanger::OnLevelCompleted() = nullptr;
+  Core::SceneChanger::CurrentStage() = nullptr;
+  Core::SceneChanger::NextStage() = nullptr;
 }
