@@ -180,12 +180,14 @@ std::shared_ptr<DataAsset> AssetDatabase::LoadUncached(const std::string& key) {
   a->name_ = Stem(key);
   detail::JsonReader reader(doc, key, context_.get());
   if (reader.EnterObject()) {
-    reader.Consume("type");
     if (reader.EnterField("name")) {
       reader.String(a->name_);
       reader.ExitField();
     }
+    reader.Hide("type");
+    reader.Hide("name");
     a->VisitFields(reader);
+    reader.VisitExtraFields([&](FieldVisitor& v) { a->VisitFields(v); });
     reader.ExitObject();
   }
   a->OnLoaded();

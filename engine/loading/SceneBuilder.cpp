@@ -337,17 +337,18 @@ class Builder {
         continue;
       }
       if (p.componentEntry) {
-        reader.Consume("type");
-        reader.Consume("id");
+        reader.Hide("type");
+        reader.Hide("id");
       }
       if (auto e = p.node->find("enabled"); e != p.node->end()) {
-        reader.Consume("enabled");
+        reader.Hide("enabled");
         if (e->is_boolean())
           p.component->SetEnabled(e->get<bool>());
         else
           reader.Error("'enabled': expected true or false");
       }
       p.component->VisitFields(reader);
+      reader.VisitExtraFields([&](FieldVisitor& v) { p.component->VisitFields(v); });
       reader.ExitObject();
       errors += reader.errors();
     }

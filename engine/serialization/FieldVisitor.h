@@ -78,6 +78,10 @@ class FieldVisitor {
   virtual void WriteNull() = 0;
   /// The "type" key of the current record (polymorphic modules): read or written.
   virtual bool TypeName(std::string& name) = 0;
+  /// Reading: enters the record's "fields" sub-record when it has one (fields whose names the
+  /// record's own keys take, such as a field called "type" of a polymorphic module).
+  virtual bool EnterExtraFields() { return false; }
+  virtual void ExitExtraFields() {}
   /// The rest of the current record is not read (its class is unknown): no unknown-field errors.
   virtual void IgnoreRest() {}
   /// Reports bad data at the current place (file and JSON path are added).
@@ -229,9 +233,13 @@ void Visit(FieldVisitor& v, T& value) {
       else
         value = ClassRegistry::Create<E>(type);
     }
-    if (value)
+    if (value) {
       value->VisitFields(v);
-    else
+      if (v.EnterExtraFields()) {
+        value->VisitFields(v);
+        v.ExitExtraFields();
+      }
+    } else
       v.IgnoreRest();
     v.ExitObject();
   } else if constexpr (detail::IsAssetPtr<D>::value) {

@@ -83,9 +83,39 @@ void JsonReader::Consume(std::string_view key) {
   if (!frames_.empty()) frames_.back().used.emplace_back(key);
 }
 
+bool JsonReader::EnterExtraFields() {
+  const Json* cur = nodes_.back();
+  if (!cur->is_object()) return false;
+  auto it = cur->find("fields");
+  if (it == cur->end()) return false;
+  Consume("fields");
+  nodes_.push_back(&*it);
+  path_.emplace_back("fields");
+  if (EnterObject()) return true;
+  nodes_.pop_back();
+  path_.pop_back();
+  return false;
+}
+
+void JsonReader::ExitExtraFields() {
+  ExitObject();
+  nodes_.pop_back();
+  path_.pop_back();
+}
+
+void JsonReader::Hide(std::string_view key) {
+  if (frames_.empty()) return;
+  Consume(key);
+  frames_.back().hidden.emplace_back(key);
+}
+
 bool JsonReader::EnterField(std::string_view name) {
   const Json* cur = nodes_.back();
   if (!cur->is_object()) return false;
+  if (!frames_.empty() && frames_.back().obj == cur) {
+    auto& h = frames_.back().hidden;
+    if (std::find(h.begin(), h.end(), name) != h.end()) return false;
+  }
   auto it = cur->find(name);
   if (it == cur->end()) return false;
   Consume(name);
@@ -105,7 +135,7 @@ bool JsonReader::EnterObject() {
     Expected("a record");
     return false;
   }
-  frames_.push_back(Frame{cur, {}});
+  frames_.push_back(Frame{cur, {}, {}});
   return true;
 }
 
@@ -152,6 +182,7 @@ bool JsonReader::TypeName(std::string& name) {
     return false;
   }
   name = it->get<std::string>();
+  Hide("type");  // the class, not a field called "type"
   return true;
 }
 
@@ -347,6 +378,11 @@ void JsonReader::ObjectRef(ObjectId& id, const ObjectRefTarget& target) {
 bool JsonWriter::EnterField(std::string_view name) {
   Json& cur = *nodes_.back();
   if (!cur.is_object()) cur = Json::object();
+  // A field called "type" of a record whose "type" is its class goes into "fields".
+  if (name == "type" && std::find(typed_.begin(), typed_.end(), &cur) != typed_.end()) {
+    nodes_.push_back(&cur["fields"]["type"]);
+    return true;
+  }
   nodes_.push_back(&cur[std::string(name)]);
   return true;
 }
@@ -370,6 +406,7 @@ void JsonWriter::EnterElement(size_t) {
 
 bool JsonWriter::TypeName(std::string& name) {
   (*nodes_.back())["type"] = name;
+  typed_.push_back(nodes_.back());
   return true;
 }
 

@@ -23,6 +23,19 @@ class JsonReader final : public FieldVisitor {
   void SetAssetTable(std::vector<std::shared_ptr<DataAsset>>* t) { assets_ = t; }
   /// Marks a key of the current record as handled so it is not reported as unknown.
   void Consume(std::string_view key);
+  /// Marks a key of the current record as not a field: fields of that name read as absent
+  /// (the class key "type" of a record whose class has a field called "type").
+  void Hide(std::string_view key);
+  /// Reads the record's "fields" sub-record with `visit` too: the place for fields whose names
+  /// are taken by the record's own keys.
+  template <class F>
+  void VisitExtraFields(F&& visit) {
+    if (!EnterExtraFields()) return;
+    visit(*this);
+    ExitExtraFields();
+  }
+  bool EnterExtraFields() override;
+  void ExitExtraFields() override;
   /// Skips the unknown-field check for the current record (free-form records).
   void AllowUnknown() { if (!frames_.empty()) frames_.back().allowUnknown = true; }
   size_t errors() const { return errors_; }
@@ -56,6 +69,7 @@ class JsonReader final : public FieldVisitor {
   struct Frame {
     const Json* obj;
     std::vector<std::string> used;
+    std::vector<std::string> hidden;
     bool allowUnknown = false;
   };
   void Expected(std::string_view what);
@@ -103,6 +117,7 @@ class JsonWriter final : public FieldVisitor {
 
  private:
   std::vector<Json*> nodes_;
+  std::vector<const Json*> typed_;  // records whose "type" key holds their class
   WriteContext* ctx_;
   bool rawIds_ = false;
   std::vector<std::shared_ptr<DataAsset>>* assets_ = nullptr;

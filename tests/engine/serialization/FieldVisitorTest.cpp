@@ -97,6 +97,22 @@ TEST_F(Fixture, BadDataGivesOneClearErrorEachAndKeepsDefaults) {
   }
 }
 
+TEST_F(Fixture, AFieldNamedTypeLivesUnderFieldsBesideTheClass) {
+  struct TypedModule : TestModule {
+    TestMove type = TestMove::Null;
+    void VisitFields(FieldVisitor& v) override { v.Field("type", type); }
+  };
+  ClassRegistry::Register<TypedModule>("Tests.TypedModule");
+  TestStatsSO s;
+  EXPECT_EQ(Serialization::FromJson(s, R"({"modules": [{"type": "Tests.TypedModule", "fields": {"type": "B"}}]})"), 0u);
+  ASSERT_EQ(s.modules.size(), 1u);
+  EXPECT_EQ(static_cast<TypedModule&>(*s.modules[0]).type, TestMove::B);
+  TestStatsSO back;
+  EXPECT_EQ(Serialization::FromJson(back, Serialization::ToJson(s)), 0u) << Serialization::ToJson(s);
+  ASSERT_EQ(back.modules.size(), 1u);
+  EXPECT_EQ(static_cast<TypedModule&>(*back.modules[0]).type, TestMove::B);
+}
+
 TEST_F(Fixture, CopyFieldsCopiesPolymorphicModulesAndSharesAssets) {
   TestStatsSO a;
   a.hp = 5;
