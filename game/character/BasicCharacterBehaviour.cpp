@@ -10,6 +10,10 @@
 #include "game/character/CharacterServices.h"
 #include "game/character/Controller.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/AttackConfigModule.h"
+#include "game/combat/CoreModule.h"
 
 namespace Core::Character {
 
@@ -204,6 +208,86 @@ void B::BlockState::OnStateUpdate() {
 void B::BlockState::OnStateExit(bool isRepeating) {
   State::OnStateExit(isRepeating);
   if (AnimatorController* a = bridge()) a->SetLastAttackWasSuccesful(false);
+}
+
+
+// ---- attacks -------------------------------------------------------------------------------
+
+UnitCombat* B::AttackState::combat() const {
+  Unit* u = unit();
+  return u ? u->GetComponent<UnitCombat>() : nullptr;
+}
+
+void B::AttackState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  const RunningAnimOptimize* record = CurrentStateData();
+  if (!record) return;
+  // The same attack blended into another clip of it: the attack already runs.
+  if (AttackConfig && AttackConfig == record->AttackConfig && record->clip != animation) return;
+  if (!record->AttackConfig) return;
+  animation = record->clip;
+  AttackConfig = record->AttackConfig;
+  UnitCombat* uc = combat();
+  if (uc && uc->MyAttackDealer()) uc->MyAttackDealer()->SetAttackConfig(AttackConfig);
+  if (bridge()) bridge()->SetLastAttackWasSuccesful(false);
+  Unit* u = unit();
+  if (CharacterMovement* m = movement()) {
+    if (!m->FlipLock) {
+      Controller* ctr = u ? u->MyController() : nullptr;
+      m->ForceFlip(ctr ? Engine::Vector3{ctr->direction.x, 0, 0} : Engine::Vector3{});
+    }
+    m->CanWalk = m->CanRotate = false;
+    m->StopConstantSpeed(false);
+  }
+  std::vector<Core::IOnAttackStart*> starts;
+  if (AttackConfig->TryGetModules(starts))
+    for (auto* s : starts) s->OnAttackStart(uc);
+  Attacks::CoreModule* core = AttackConfig->CoreModule();
+  if (core && core->immuneWithAttack && u) u->SetImmune(0.1f);
+}
+
+void B::AttackState::OnStateUpdate() {
+  CharacterMovement* m = movement();
+  if (m) m->CanWalk = m->CanRotate = false;
+  if (!AttackConfig) return;
+  Unit* u = unit();
+  if (Attacks::CoreModule* core = AttackConfig->CoreModule(); core && u) {
+    // Renewed every frame, so the protection ends shortly after the attack does.
+    if (core->immuneWithAttack) u->SetImmune(0.1f);
+    if (core->grabImmuneWithAttack) u->SetGrabImmune(0.1f);
+    if (core->preventReceivingDamage) u->SetResistant(0.1f);
+  }
+  if (!m) return;
+  if (m->HasActiveConstantSpeedBehaviour()) m->SustainConstantSpeed();
+  m->UpdateMove(true);
+}
+
+void B::AttackState::OnStateExit(bool isRepeating) {
+  if (isRepeating) return;
+  UnitCombat* uc = combat();
+  if (AttackConfig) {
+    std::vector<Core::IOnAttackEnd*> ends;
+    if (AttackConfig->TryGetModules(ends))
+      for (auto* e : ends) e->OnAttackEnd(uc);
+  }
+  CharacterMovement* m = movement();
+  if (m) m->StopConstantSpeed(false);
+  if (uc) uc->DisableAttackCollider();
+  if (m) m->FlipLock = false;
+  AttackConfig.reset();
+}
+
+void B::JumpAttackState::OnStateUpdate() {
+  AttackState::OnStateUpdate();
+  AnimatorController* a = bridge();
+  CharacterMovement* m = movement();
+  // Landing: the push of the jump attack must not carry the character along the ground.
+  if (a && m && a->VelocityY < 0 && m->DistanceToGround < 0.25f && a->RealTime > 0.05f) m->StopConstantSpeed(false);
+}
+
+void B::ChaseAttack::OnStateEnter(bool isRepeating) {
+  if (AnimatorController* a = bridge(); a && a->MoveDirectionX < 0 && movement()) movement()->ForceFlipToLeft();
+  AttackState::OnStateEnter(isRepeating);
 }
 
 }  // namespace Core::Character

@@ -16,6 +16,7 @@ class Unit;
 class AnimatorController;
 class CharacterMovement;
 class StunSource;
+class UnitCombat;
 
 class BasicCharacterBehaviour : public CharacterBehaviour {
  public:
@@ -74,11 +75,24 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   class AttackState : public State {
    public:
     using State::State;
-    const IAttackConfiguration* AttackConfig = nullptr;
+    /// The attack in progress; none between attacks.
+    std::shared_ptr<Core::AttackConfig> AttackConfig;
     std::string animation;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+    UnitCombat* combat() const;
   };
-  class JumpAttackState : public AttackState { public: using AttackState::AttackState; };
-  class ChaseAttack : public AttackState { public: using AttackState::AttackState; };
+  class JumpAttackState : public AttackState {
+   public:
+    using AttackState::AttackState;
+    void OnStateUpdate() override;
+  };
+  class ChaseAttack : public AttackState {
+   public:
+    using AttackState::AttackState;
+    void OnStateEnter(bool isRepeating) override;
+  };
   class UseWeaponState : public AttackState {
    public:
     UseWeaponState(IUnit* c, std::vector<std::string> n, MoveType m) : AttackState(c, std::move(n)), moveType(m) {}

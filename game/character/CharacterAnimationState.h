@@ -12,6 +12,10 @@
 #include "engine/animation/StateMachineBehaviour.h"
 #include "game/character/MoveType.h"
 
+namespace Core {
+class AttackConfig;
+}
+
 namespace Core::Character {
 
 class IUnit;
@@ -56,7 +60,7 @@ class RunningAnimOptimize : public Engine::StateMachineBehaviour {
   IUnit* context = nullptr;
   std::string stateName;
   int nameHash = 0;
-  const IAttackConfiguration* AttackConfig = nullptr;
+  std::shared_ptr<Core::AttackConfig> AttackConfig;
   std::string clip;
   std::vector<MoveType> exits;
   int BlockAnyState = -1;

@@ -4,7 +4,9 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Messages.h"
 #include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/BasicCharacterBehaviour.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "tests/game/character/UnitFixtures.h"
@@ -122,6 +124,56 @@ TEST_F(FightTest, ClipEventRunsTheAttacksSetColliderHooks) {
   EXPECT_TRUE(Engine::Messages::Send(*hero->gameObject(), "SetAttackCollider"));
   w.tw.Step(2);
   EXPECT_EQ(rec->calls, 1);
+}
+
+
+struct RecordingStartEnd : Core::AttackConfigModule, Core::IOnAttackStart, Core::IOnAttackEnd {
+  std::vector<std::string>* log = nullptr;
+  void OnAttackStart(Core::ICombatUnit*) override { log->push_back("start"); }
+  void OnAttackEnd(Core::ICombatUnit*) override { log->push_back("end"); }
+};
+
+TEST_F(FightTest, AttackStateArmsTheHitboxForItsAttackAndDisarmsItOnExit) {
+  using Core::Character::BasicCharacterBehaviour;
+  using Core::Character::RunningAnimOptimize;
+  std::vector<std::string> log;
+  auto cfg = Core::AttackConfig::DullAttack({});
+  cfg->CoreModule()->damage = 10;
+  cfg->CoreModule()->immuneWithAttack = true;
+  auto hooks = std::make_shared<RecordingStartEnd>();
+  hooks->log = &log;
+  cfg->Modules.push_back(hooks);
+  RunningAnimOptimize attack("Attack"), bare("Attack"), idle("Idle");
+  attack.AttackConfig = cfg;
+  attack.clip = "Punch";
+
+  auto* dealer = heroCombat->MyAttackDealer();
+  attack.OnStateEnter(hero, 0);
+  auto* state = dynamic_cast<BasicCharacterBehaviour::AttackState*>(hero->Animator()->States().CurrentState(0));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->AttackConfig, cfg);
+  EXPECT_EQ(state->animation, "Punch");
+  EXPECT_EQ(dealer->AttackConfig(), cfg);
+  EXPECT_TRUE(hero->IsImmune());
+
+  float hp = enemy->MyStats()->hp;
+  dealer->EnableAttackCollider(0.05f);
+  w.tw.Step(4);
+  EXPECT_LT(enemy->MyStats()->hp, hp);
+
+  // Leaving runs the end hooks once and switches the volume off; a record without an
+  // attack arms nothing.
+  idle.OnStateEnter(hero, 0);
+  EXPECT_FALSE(state->AttackConfig);
+  w.tw.Step(6);
+  EXPECT_FALSE(dealer->ColliderOn());
+  bare.OnStateEnter(hero, 0);
+  EXPECT_FALSE(state->AttackConfig);
+  idle.OnStateEnter(hero, 0);
+  // A second fresh entry with the same attack starts it again.
+  attack.OnStateEnter(hero, 0);
+  idle.OnStateEnter(hero, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "end", "start", "end"}));
 }
 
 }  // namespace
