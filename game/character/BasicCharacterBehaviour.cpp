@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
@@ -9,6 +10,7 @@
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterServices.h"
 #include "game/character/Controller.h"
+#include "game/character/EnemyCharacterStats.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
@@ -288,6 +290,84 @@ void B::JumpAttackState::OnStateUpdate() {
 void B::ChaseAttack::OnStateEnter(bool isRepeating) {
   if (AnimatorController* a = bridge(); a && a->MoveDirectionX < 0 && movement()) movement()->ForceFlipToLeft();
   AttackState::OnStateEnter(isRepeating);
+}
+
+
+// ---- hits ----------------------------------------------------------------------------------
+
+void B::GetHitState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  Unit* u = unit();
+  UnitCombat* uc = u ? u->GetComponent<UnitCombat>() : nullptr;
+  std::shared_ptr<Core::AttackInstance> received = uc ? uc->enemyAttackInstance : nullptr;
+  Core::AttackDealer* attacker = received ? received->Attacker() : nullptr;
+  if (!received || !attacker) {
+    AttackConfig.reset();
+    return;
+  }
+  uc->DisableAttackCollider();
+  AttackConfig = received->AttackConfig();
+  AnimatorController* a = bridge();
+  if (a && AttackConfig) a->SetHit(AttackConfig.get(), AttackConfig->MinHitDuration(), true, true);
+  if (a) a->Dizzy = false;
+  CharacterMovement* m = movement();
+  if (m) m->StopConstantSpeed(false);
+  Core::ICombatUnit* hitter = attacker->unit();
+  if (hitter && m && dynamic_cast<EnemyCharacterStats*>(u->MyStats())) m->ForceFlip({-hitter->VisualDirectionX(), 0, 0});
+  if (!AttackConfig) return;
+  // Reception still plays the on-hit modules itself while the animator has no hit states.
+  if (!UnitCombat::HitModulesOnReception) {
+    std::vector<Core::IOnAttackHit*> hits;
+    if (AttackConfig->TryGetModules(hits))
+      for (auto* h : hits) h->OnAttackHit(attacker, uc);
+  }
+  const bool dizzyImmuneSelect = a && a->HitSelect >= 10 && a->HitSelect <= 19;
+  std::vector<Core::IOnDizzyAttackHit*> dizzy;
+  if (!dizzyImmuneSelect && AttackConfig->TryGetModules(dizzy))
+    for (auto* d : dizzy) d->OnDizzyAttackHit(uc);
+}
+
+void B::GetHitState::OnStateUpdate() {
+  AnimatorController* a = bridge();
+  CharacterMovement* m = movement();
+  Unit* u = unit();
+  // A victim stuck in a hit with health left falls instead.
+  if (a && a->RealTime > 10.f && a->Hp > 0) a->SetHitFall(true);
+  if (m) {
+    m->CanWalk = m->CanRotate = false;
+    if (m->HasActiveConstantSpeedBehaviour()) m->SustainConstantSpeed();
+    m->UpdateMove(true);
+  }
+  if (AttackConfig && u) {
+    Attacks::CoreModule* core = AttackConfig->CoreModule();
+    if (core && core->immuneWithGetHit && immune) u->SetImmune(0.1f);
+    if (shake && a && a->HitSelect >= 0 && a->HitSelect <= 9 && Engine::Time::frameCount() % 3 == 0 && a->Hp > 0 &&
+        Engine::Time::timeScale() > 1e-6f) {
+      shakeVector = shakeVector * -1.f;
+      auto* cc = m ? m->CC() : nullptr;
+      if (cc && cc->IsEnabled() && cc->gameObject()->activeInHierarchy()) cc->Move(shakeVector);
+    }
+  }
+  ChaseDrift();
+}
+
+void B::GetHitState::OnBeforeParseParametersToController() {
+  AnimatorController* a = bridge();
+  if (!a) return;
+  if (!immune) a->ResetHitSoft(false);
+  Unit* u = unit();
+  if (u && dynamic_cast<BossCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()) && a->Velocity < 6) a->Velocity *= 0.3f;
+}
+
+void B::GetHitState::OnStateExit(bool isRepeating) {
+  State::OnStateExit(isRepeating);
+  if (isRepeating) return;
+  AnimatorController* a = bridge();
+  // A trigger fired this frame or the last hands the record to the next hit state.
+  if (!a || a->HitTrigger()) return;
+  a->ResetHit(true);
+  if (Unit* u = unit())
+    if (auto* uc = u->GetComponent<UnitCombat>()) uc->enemyAttackInstance.reset();
 }
 
 }  // namespace Core::Character

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Vector3.h"
 #include "game/character/CharacterAnimationState.h"
 #include "game/character/CharacterBehaviour.h"
 #include "game/character/MoveType.h"
@@ -109,8 +110,19 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
    public:
     GetHitState(IUnit* c, std::vector<std::string> n, bool shake, bool immune)
         : State(c, std::move(n)), shake(shake), immune(immune) {}
+    static constexpr float GROUND_BOUNCE_COOLDOWN = 0.5f;
+    /// The received attack of this hit; none when the hit had no attacker.
+    std::shared_ptr<Core::AttackConfig> AttackConfig;
+    float hitCounter[5] = {};
+    int lastHitPointer = 0;
+    float bounceEffectCooldown = 0;
+    Engine::Vector3 shakeVector{0.02f, 0, 0};
     bool shake;
     bool immune;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnBeforeParseParametersToController() override;
+    void OnStateExit(bool isRepeating) override;
   };
   class SlideHit : public GetHitState { public: using GetHitState::GetHitState; };
   class FreezeHit : public GetHitState { public: using GetHitState::GetHitState; };

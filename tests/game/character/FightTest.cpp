@@ -176,4 +176,60 @@ TEST_F(FightTest, AttackStateArmsTheHitboxForItsAttackAndDisarmsItOnExit) {
   EXPECT_EQ(log, (std::vector<std::string>{"start", "end", "start", "end"}));
 }
 
+
+struct RecordingHit : Core::AttackConfigModule, Core::IOnAttackHit, Core::IOnDizzyAttackHit {
+  int hits = 0, dizzy = 0;
+  void OnAttackHit(Core::AttackDealer*, Core::ICombatUnit*) override { ++hits; }
+  void OnDizzyAttackHit(Core::ICombatUnit*) override { ++dizzy; }
+};
+
+TEST_F(FightTest, HitStateTakesTheReceivedAttackTurnsToTheHitterAndHandsItOn) {
+  using Core::Character::BasicCharacterBehaviour;
+  using Core::Character::RunningAnimOptimize;
+  struct StandInOff {
+    bool was = UnitCombat::HitModulesOnReception;
+    StandInOff() { UnitCombat::HitModulesOnReception = false; }
+    ~StandInOff() { UnitCombat::HitModulesOnReception = was; }
+  } standInOff;
+  auto cfg = Core::AttackConfig::DullAttack({});
+  auto rec = std::make_shared<RecordingHit>();
+  cfg->Modules.push_back(rec);
+  auto* a = enemy->Animator();
+  RunningAnimOptimize hit("Hit"), idle("Idle");
+
+  // Without a record the hit arms nothing.
+  enemyCombat->enemyAttackInstance.reset();
+  hit.OnStateEnter(enemy, 0);
+  auto* state = dynamic_cast<BasicCharacterBehaviour::GetHitState*>(a->States().CurrentState(0));
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(state->AttackConfig);
+  EXPECT_EQ(rec->hits, 0);
+  idle.OnStateEnter(enemy, 0);
+
+  // Hit selects 10-19 spare the dizzy hooks; others run them.
+  struct Case { int select; int dizzy; };
+  for (Case c : {Case{5, 1}, Case{12, 0}, Case{19, 0}, Case{20, 1}}) {
+    rec->hits = rec->dizzy = 0;
+    enemyCombat->enemyAttackInstance =
+        std::make_shared<Core::AttackInstance>(cfg, heroCombat->MyAttackDealer(), nullptr);
+    a->HitSelect = c.select;
+    hit.OnStateEnter(enemy, 0);
+    EXPECT_EQ(state->AttackConfig, cfg);
+    EXPECT_EQ(rec->hits, 1) << c.select;
+    EXPECT_EQ(rec->dizzy, c.dizzy) << c.select;
+    a->SetHitTrigger(false);
+    idle.OnStateEnter(enemy, 0);
+    EXPECT_FALSE(enemyCombat->enemyAttackInstance) << "a finished hit clears the record";
+  }
+
+  // An enemy hit from behind faces the hitter; a fresh trigger keeps the record for the next hit.
+  enemy->MyCharacterMovement()->ForceFlipToRight();
+  enemyCombat->enemyAttackInstance = std::make_shared<Core::AttackInstance>(cfg, heroCombat->MyAttackDealer(), nullptr);
+  hit.OnStateEnter(enemy, 0);
+  EXPECT_LT(enemyCombat->VisualDirectionX(), 0) << "faces the hero on its left";
+  a->SetHitTrigger(true);
+  idle.OnStateEnter(enemy, 0);
+  EXPECT_TRUE(enemyCombat->enemyAttackInstance);
+}
+
 }  // namespace
