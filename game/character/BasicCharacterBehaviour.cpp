@@ -9,6 +9,7 @@
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterServices.h"
+#include "game/character/ChargeAccessor.h"
 #include "game/character/Controller.h"
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/Unit.h"
@@ -368,6 +369,81 @@ void B::GetHitState::OnStateExit(bool isRepeating) {
   a->ResetHit(true);
   if (Unit* u = unit())
     if (auto* uc = u->GetComponent<UnitCombat>()) uc->enemyAttackInstance.reset();
+}
+
+
+// ---- standing up and dizziness -------------------------------------------------------------
+
+void B::StandupState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  if (AnimatorController* a = bridge()) a->InGround = false;
+  if (Unit* u = unit()) u->ResetImmune();
+  if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
+}
+
+void B::StandupState::OnStateUpdate() {
+  Unit* u = unit();
+  if (!u) return;
+  const bool alive = u->MyStats() && u->MyStats()->hp > 0;
+  if (!alive || !immune) {
+    u->SetGrabImmune(0.1f);
+  } else if (!(u->SkipImmune && !dynamic_cast<BossCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()))) {
+    // Getting up is protected, so a lying unit cannot be juggled back down.
+    u->SetImmune(0.1f);
+    if (AnimatorController* a = bridge()) a->ResetHit(true);
+  }
+  if (CharacterMovement* m = movement(); m && !m->Grounded()) m->UpdateMove(true);
+  ChaseDrift();
+}
+
+void B::StandupState::OnBeforeParseParametersToController() {
+  AnimatorController* a = bridge();
+  if (immune || !a || !a->HitTrigger()) return;
+  Unit* u = unit();
+  UnitCombat* uc = u ? u->GetComponent<UnitCombat>() : nullptr;
+  if (uc && uc->enemyAttackInstance && uc->enemyAttackInstance->AttackConfig()) {
+    std::vector<Core::IOnAttackHit*> hits;
+    if (uc->enemyAttackInstance->AttackConfig()->TryGetModules(hits))
+      for (auto* h : hits) h->OnAttackHit(uc->enemyAttackInstance->Attacker(), uc);
+  }
+  if (movement()) movement()->StopConstantSpeed(false);
+  a->ResetHitSoft(false);
+}
+
+void B::StandupState::OnStateExit(bool isRepeating) {
+  State::OnStateExit(isRepeating);
+  if (AnimatorController* a = bridge()) {
+    a->isSuperActive = false;
+    a->ResetHit(true);
+  }
+  if (Unit* u = unit()) u->SkipImmune = false;
+}
+
+void B::DizzyState::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  if (isRepeating) return;
+  if (AnimatorController* a = bridge()) a->ResetHit(true);
+  activeTime = Engine::Time::deltaTime();
+  if (Unit* u = unit(); u && u->MyController()) u->MyController()->InputCount = 0;
+}
+
+void B::DizzyState::OnStateUpdate() {
+  activeTime += Engine::Time::deltaTime();
+  AnimatorController* a = bridge();
+  Unit* u = unit();
+  if (!a || !u) return;
+  BaseCharacterStats* stats = u->MyStats();
+  Controller* ctr = u->MyController();
+  const bool timeUp = key && activeTime >= key->dizzyTimePeriod;
+  const bool brokeFree = stats && stats->useInputToRelease && ctr && ctr->InputCount > inputMultiplier * stats->inputCountToRelease;
+  if (timeUp || brokeFree) a->Dizzy = false;
+  if (CharacterMovement* m = movement(); m && a->DistanceToTheGround > 0) m->UpdateMove(true);
+}
+
+void B::DizzyState::OnStateExit(bool isRepeating) {
+  State::OnStateExit(isRepeating);
+  if (AnimatorController* a = bridge()) a->ResetHit(true);
+  if (!isRepeating) activeTime = 0;
 }
 
 }  // namespace Core::Character

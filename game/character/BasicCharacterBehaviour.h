@@ -133,6 +133,10 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
    public:
     StandupState(IUnit* c, std::vector<std::string> n, bool immune) : State(c, std::move(n)), immune(immune) {}
     bool immune;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnBeforeParseParametersToController() override;
+    void OnStateExit(bool isRepeating) override;
   };
   class DizzyState : public State {
    public:
@@ -140,6 +144,10 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
         : State(c, std::move(n)), key(std::move(key)), inputMultiplier(inputMultiplier) {}
     std::shared_ptr<StunSource> key;
     float inputMultiplier;
+    float activeTime = 0;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
   };
   class GrabState : public State {
    public:

@@ -7,6 +7,8 @@
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/ChargeAccessor.h"
+#include "game/character/Controller.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "tests/game/character/UnitFixtures.h"
@@ -230,6 +232,50 @@ TEST_F(FightTest, HitStateTakesTheReceivedAttackTurnsToTheHitterAndHandsItOn) {
   a->SetHitTrigger(true);
   idle.OnStateEnter(enemy, 0);
   EXPECT_TRUE(enemyCombat->enemyAttackInstance);
+}
+
+
+TEST_F(FightTest, StandingUpProtectsAndDizzinessEndsByTimeOrStruggle) {
+  using Core::Character::BasicCharacterBehaviour;
+  using Core::Character::RunningAnimOptimize;
+  RunningAnimOptimize stand("Stand"), idle("Idle");
+  hero->SkipImmune = false;
+  stand.OnStateEnter(hero, 0);
+  w.tw.Step(1);
+  EXPECT_TRUE(hero->IsImmune()) << "protected while getting up";
+  hero->SkipImmune = true;
+  idle.OnStateEnter(hero, 0);
+  EXPECT_FALSE(hero->SkipImmune) << "the skip lasts one stand-up";
+
+  auto key = std::make_shared<Core::Character::StunSource>();
+  key->dizzyTimePeriod = 1;
+  BasicCharacterBehaviour::DizzyState dizzy(hero, {"Dizzy"}, key, 0.5f);
+  auto* a = hero->Animator();
+  auto* stats = hero->MyStats();
+  auto* ctr = hero->MyController();
+  ASSERT_TRUE(a && stats && ctr);
+  stats->useInputToRelease = true;
+  stats->inputCountToRelease = 10;
+  struct Case { int inputs; bool awake; };
+  for (Case c : {Case{4, false}, Case{5, false}, Case{6, true}}) {
+    a->Dizzy = true;
+    dizzy.OnStateEnter(false);
+    EXPECT_EQ(ctr->InputCount, 0) << "struggling starts over";
+    ctr->InputCount = c.inputs;
+    dizzy.OnStateUpdate();
+    EXPECT_EQ(!a->Dizzy, c.awake) << c.inputs;
+    dizzy.OnStateExit(false);
+  }
+  // Without struggling the daze ends after its period.
+  stats->useInputToRelease = false;
+  a->Dizzy = true;
+  dizzy.OnStateEnter(false);
+  dizzy.activeTime = 0.9f;
+  dizzy.OnStateUpdate();
+  EXPECT_TRUE(a->Dizzy);
+  dizzy.activeTime = 1.f;
+  dizzy.OnStateUpdate();
+  EXPECT_FALSE(a->Dizzy);
 }
 
 }  // namespace
