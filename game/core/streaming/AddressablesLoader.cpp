@@ -1,0 +1,66 @@
+#include "game/core/streaming/AddressablesLoader.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/routines/Waits.h"
+#include "engine/scene/World.h"
+#include "game/core/streaming/AnimatorManager.h"
+#include "game/core/streaming/AtlasManager.h"
+
+namespace Core {
+
+ENGINE_REGISTER_CLASS(AddressablesLoader, "AddressablesLoader");
+
+AddressablesLoader*& AddressablesLoader::Instance() {
+  static AddressablesLoader* instance = nullptr;
+  return instance;
+}
+
+void AddressablesLoader::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("playersAnimators", playersAnimators);
+  v.Field("scenesWithAnimators", scenesWithAnimators);
+}
+
+void AddressablesLoader::Awake() {
+  Instance() = this;
+  ISceneAssetStreaming::Current() = this;
+  transform()->SetParent(nullptr);
+  world()->DontDestroyOnLoad(gameObject());
+  _scenesWithAnimators.clear();
+  for (const auto& entry : scenesWithAnimators) {
+    if (!_scenesWithAnimators.emplace(entry.SceneName, entry.AnimatorsReferences).second)
+      Engine::Log::Error("AddressablesLoader: scene {} is listed twice", entry.SceneName);
+  }
+  StartRoutine(LoadPlayers());
+}
+
+void AddressablesLoader::OnDestroy() {
+  if (Instance() == this) Instance() = nullptr;
+  if (ISceneAssetStreaming::Current() == this) ISceneAssetStreaming::Current() = nullptr;
+}
+
+Engine::Routine AddressablesLoader::LoadPlayers() {
+  // Asking also starts the managers' scene when it is missing.
+  if (!AnimatorManager::Instance()) co_await Engine::WaitUntil([] { return AnimatorManager::Instance() != nullptr; });
+  for (const auto& reference : playersAnimators) AnimatorManager::Instance()->LoadAnimator(reference);
+}
+
+bool AddressablesLoader::ReleasingDone() const {
+  const bool atlas = AtlasManager::HasInstance() && AtlasManager::Instance()->IsReleasingAll();
+  const bool animator = AnimatorManager::HasInstance() && AnimatorManager::Instance()->IsReleasingAll();
+  return !atlas && !animator;
+}
+
+void AddressablesLoader::LoadAddressablesForScene(const std::string& sceneName) {
+  auto it = _scenesWithAnimators.find(sceneName);
+  if (it == _scenesWithAnimators.end() || !AnimatorManager::HasInstance()) return;
+  for (const auto& reference : it->second) AnimatorManager::Instance()->LoadAnimator(reference);
+}
+
+void AddressablesLoader::UnloadAddressablesForScene(const std::string&) {
+  if (AtlasManager::HasInstance()) AtlasManager::Instance()->ReleaseAll();
+  if (AnimatorManager::HasInstance()) AnimatorManager::Instance()->ReleaseAll();
+}
+
+}  // namespace Core

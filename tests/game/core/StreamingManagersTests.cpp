@@ -1,0 +1,215 @@
+// Streamed controllers, atlases and templates: shared loads, keep-alive counts, kept names,
+// releases on scene change, on a headless world over a temporary assets folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SpriteAtlasRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/loading/AssetStreamer.h"
+#include "engine/testing/TestWorld.h"
+#include "game/core/Singleton.h"
+#include "game/core/scenes/SceneAssetStreaming.h"
+#include "game/core/streaming/AddressableManager.h"
+#include "game/core/streaming/AddressablesLoader.h"
+#include "game/core/streaming/AnimatorManager.h"
+#include "game/core/streaming/AtlasManager.h"
+
+using namespace Engine;
+using Core::AnimatorManager;
+using Core::AtlasManager;
+
+namespace {
+
+struct Streaming : ::testing::Test {
+  Testing::TestWorld tw;
+  std::filesystem::path dir;
+  AnimatorManager* animators = nullptr;
+  AtlasManager* atlases = nullptr;
+
+  void Write(const std::string& rel, const std::string& text) {
+    auto p = dir / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+  void SetUp() override {
+    Core::BaseSingleton::ResetRunState();
+    Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+    Core::AddressableManager::ResetForRun();
+    Log::Clear();
+    dir = std::filesystem::temp_directory_path() /
+          ("brawler-stream-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()));
+    for (const char* n : {"Goblin", "Vava", "Thug", "Rat"})
+      Write(std::string("anim/") + n + ".json",
+            std::string(R"({"type": "Core.AnimatorControllerAsset", "name": ")") + n + "\"}");
+    for (const char* n : {"Stage1", "CommonEFFECTS", "Items", "Menu"})
+      Write(std::string("atlas/") + n + ".json",
+            std::string(R"({"type": "Engine.SpriteAtlas", "name": ")") + n + R"(", "sprites": []})");
+    Write("prefabs/Spark.json", R"({"root": {"id": 1, "name": "Spark", "components": []}})");
+    AssetDatabase::Of(tw.world()).SetRoot(dir);
+    GameObject* managers = tw.Create("Managers");
+    animators = managers->AddComponent<AnimatorManager>();
+    atlases = managers->AddComponent<AtlasManager>();
+    for (const char* n : {"Stage1", "CommonEFFECTS", "Items", "Menu"})
+      atlases->allowedByDefault.push_back({AssetReference(std::string("atlas/") + n + ".json"), n});
+    tw.Step();
+  }
+  void TearDown() override {
+    Core::AddressableManager::ResetForRun();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static AssetReference Anim(const std::string& n) { return AssetReference("anim/" + n + ".json"); }
+  int Refs(const std::string& path) { return AssetStreamer::Of(tw.world()).ReferenceCount(path); }
+  void Settle() {
+    tw.StepUntil([&] { return animators->IsReady() && !animators->IsReleasingAll() && atlases->IsReady() &&
+                              !atlases->IsReleasingAll(); },
+                 120);
+    tw.Step(2);
+  }
+};
+
+}  // namespace
+
+TEST_F(Streaming, TwoRequestsInOneFrameShareOneLoad) {
+  std::vector<std::shared_ptr<Core::AnimatorControllerAsset>> got;
+  animators->LoadAnimator(Anim("Goblin"), [&](auto c) { got.push_back(c); });
+  animators->LoadAnimator(Anim("Goblin"), [&](auto c) { got.push_back(c); });
+  EXPECT_FALSE(animators->IsReady());
+  Settle();
+  ASSERT_EQ(got.size(), 2u);
+  ASSERT_TRUE(got[0]);
+  EXPECT_EQ(got[0], got[1]);
+  EXPECT_EQ(got[0]->name(), "Goblin");
+  EXPECT_EQ(Refs("anim/Goblin.json"), 1);
+  // Answered at once when already loaded.
+  bool now = false;
+  animators->LoadAnimator(Anim("Goblin"), [&](auto c) { now = c == got[0]; });
+  EXPECT_TRUE(now);
+}
+
+TEST_F(Streaming, OneByOneControllerSurvivesOneSectionChange) {
+  animators->LoadAnimator(Anim("Goblin"), [](auto) {});
+  animators->LoadAnimator(Anim("Vava"), [](auto) {});
+  Settle();
+  animators->ManageLoadedCharacters({Anim("Thug")});
+  Settle();
+  EXPECT_EQ(animators->_animatorsHandles.count("anim/Goblin.json"), 1u);
+  EXPECT_EQ(animators->_animatorsHandles.count("anim/Thug.json"), 1u);
+  animators->ManageLoadedCharacters({Anim("Rat")});
+  Settle();
+  EXPECT_EQ(animators->_animatorsHandles.count("anim/Goblin.json"), 0u);
+  EXPECT_EQ(Refs("anim/Goblin.json"), 0);
+  EXPECT_EQ(animators->_animatorsHandles.count("anim/Thug.json"), 0u);
+  EXPECT_EQ(animators->_animatorsHandles.count("anim/Rat.json"), 1u);
+  EXPECT_EQ(animators->_animatorsHandles.count("anim/Vava.json"), 1u) << "hero controllers stay";
+}
+
+TEST_F(Streaming, FullReleaseWaitsForLoadsAndHoldsLaterRequests) {
+  animators->LoadAnimator(Anim("Goblin"));
+  animators->LoadAnimator(Anim("Vava"));
+  animators->ReleaseAll();
+  EXPECT_TRUE(animators->IsReleasingAll());
+  std::shared_ptr<Core::AnimatorControllerAsset> late;
+  animators->LoadAnimator(Anim("Goblin"), [&](auto c) { late = c; });
+  EXPECT_FALSE(late);
+  Settle();
+  EXPECT_FALSE(animators->IsReleasingAll());
+  ASSERT_TRUE(late) << "answered after the release with a fresh load";
+  EXPECT_EQ(late->name(), "Goblin");
+  EXPECT_EQ(Refs("anim/Goblin.json"), 1);
+  EXPECT_EQ(Refs("anim/Vava.json"), 1);
+  EXPECT_TRUE(animators->_additionalLoadedAnimators.empty()) << "the release ends by clearing every count";
+}
+
+TEST_F(Streaming, FailedLoadStillAnswersAndEndsTheWait) {
+  bool called = false;
+  std::shared_ptr<Core::AnimatorControllerAsset> got;
+  animators->LoadAnimator(Anim("Missing"), [&](auto c) {
+    called = true;
+    got = c;
+  });
+  Settle();
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(got);
+  EXPECT_TRUE(animators->IsReady());
+}
+
+TEST_F(Streaming, AtlasRequestsAnsweredOnlyForAllowedNames) {
+  auto& registry = SpriteAtlasRegistry::Of(tw.world());
+  std::shared_ptr<SpriteAtlas> stage, unknown;
+  bool unknownCalled = false;
+  registry.Request("Stage1", [&](auto a) { stage = a; });
+  registry.Request("Elsewhere", [&](auto a) {
+    unknownCalled = true;
+    unknown = a;
+  });
+  Settle();
+  ASSERT_TRUE(stage);
+  EXPECT_EQ(stage->name(), "Stage1");
+  EXPECT_FALSE(unknownCalled) << "a name that is not allowed is not answered";
+}
+
+TEST_F(Streaming, AtlasReleaseKeepsEffectAndItemAtlases) {
+  for (const char* n : {"Stage1", "CommonEFFECTS", "Items", "Menu"}) atlases->LoadAtlas(n, [](auto) {});
+  Settle();
+  EXPECT_EQ(atlases->_atlasesHandles.size(), 4u);
+  atlases->ReleaseAll();
+  Settle();
+  EXPECT_EQ(atlases->_atlasesHandles.count("atlas/CommonEFFECTS.json"), 1u);
+  EXPECT_EQ(atlases->_atlasesHandles.count("atlas/Items.json"), 1u);
+  EXPECT_EQ(atlases->_atlasesHandles.count("atlas/Stage1.json"), 0u);
+  EXPECT_EQ(Refs("atlas/Menu.json"), 0);
+}
+
+TEST_F(Streaming, SceneLoaderStartsBothReleasesAndReportsWhenDone) {
+  GameObject* go = tw.Create("Loader");
+  go->SetActive(false);
+  auto* loader = go->AddComponent<Core::AddressablesLoader>();
+  loader->scenesWithAnimators.push_back({"Stage1", {Anim("Goblin")}});
+  loader->playersAnimators.push_back(Anim("Vava"));
+  go->SetActive(true);
+  EXPECT_EQ(Core::ISceneAssetStreaming::Current(), loader);
+  Settle();
+  EXPECT_EQ(Refs("anim/Vava.json"), 1) << "heroes asked for when the loader wakes";
+  // Loads still in flight hold both releases until they land.
+  atlases->LoadAtlas("Stage1", [](auto) {});
+  animators->LoadAnimator(Anim("Rat"));
+  loader->UnloadAddressablesForScene("NoStageHere");
+  EXPECT_FALSE(loader->ReleasingDone());
+  EXPECT_TRUE(loader->IsReleasing());
+  Settle();
+  EXPECT_EQ(Refs("anim/Rat.json"), 0);
+  EXPECT_EQ(Refs("anim/Vava.json"), 1);
+  EXPECT_TRUE(loader->ReleasingDone());
+  EXPECT_EQ(Refs("atlas/Stage1.json"), 0);
+  loader->LoadAddressablesForScene("Stage1");
+  Settle();
+  EXPECT_EQ(Refs("anim/Goblin.json"), 1);
+  tw->DestroyImmediate(go);
+  EXPECT_EQ(Core::ISceneAssetStreaming::Current(), nullptr);
+}
+
+TEST_F(Streaming, TemplateCacheKeepsWhatOthersStillHold) {
+  Core::AssetReferenceGameObject spark("prefabs/Spark.json");
+  GameObject* tpl = Core::AddressableManager::GetObject(spark);
+  ASSERT_TRUE(tpl);
+  EXPECT_EQ(tpl->name(), "Spark");
+  EXPECT_EQ(Core::AddressableManager::GetObject(spark), tpl) << "cached";
+  auto other = AssetStreamer::Of(tw.world()).LoadAssetAsync<GameObject>("prefabs/Spark.json");
+  other.WaitForCompletion();
+  Core::AddressableManager::ReleaseAll();
+  EXPECT_EQ(Core::AddressableManager::loadedGameObjects.count("prefabs/Spark.json"), 1u);
+  other.Release();
+  Core::AddressableManager::ReleaseAll();
+  EXPECT_EQ(Core::AddressableManager::loadedGameObjects.count("prefabs/Spark.json"), 0u);
+  EXPECT_EQ(Refs("prefabs/Spark.json"), 0);
+}
