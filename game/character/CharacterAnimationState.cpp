@@ -10,6 +10,7 @@
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
 #include "game/character/IUnit.h"
+#include "game/combat/AttackConfig.h"
 
 namespace Core::Character {
 
@@ -41,6 +42,7 @@ void RunningAnimOptimize::VisitFields(Engine::FieldVisitor& v) {
   v.Field("stateName", stateName);
   v.Field("BlockAnyState", BlockAnyState);
   v.Field("clip", clip);
+  v.Field("AttackConfig", AttackConfig);
   if (!stateName.empty()) nameHash = StringToHash(stateName);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/Messages.h"
+#include "engine/serialization/Json.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -276,6 +277,16 @@ TEST_F(FightTest, StandingUpProtectsAndDizzinessEndsByTimeOrStruggle) {
   dizzy.activeTime = 1.f;
   dizzy.OnStateUpdate();
   EXPECT_FALSE(a->Dizzy);
+}
+
+
+TEST_F(FightTest, AnimatorStateRecordNamesItsAttackInData) {
+  Core::Character::RunningAnimOptimize record;
+  auto& db = Engine::AssetDatabase::Of(w.tw.world());
+  Engine::Serialization::FromJson(record, R"({"stateName": "Attack", "clip": "Combo1", "AttackConfig": "attacks/Vava_Combo1.json"})",
+                   "record.json", &db.context());
+  EXPECT_EQ(record.AttackConfig, Attack("Vava_Combo1"));
+  EXPECT_EQ(record.clip, "Combo1");
 }
 
 }  // namespace
