@@ -20,6 +20,9 @@
 #include "game/core/scenes/SceneAssetStreaming.h"
 #include "game/core/streaming/AddressableManager.h"
 #include "game/core/streaming/AddressablesLoader.h"
+#include "game/core/streaming/AnimatorAssetController.h"
+#include "engine/animation/Animator.h"
+#include "engine/scene/Transform.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
 
@@ -53,6 +56,9 @@ struct Streaming : ::testing::Test {
     for (const char* n : {"Stage1", "CommonEFFECTS", "Items", "Menu"})
       Write(std::string("atlas/") + n + ".json",
             std::string(R"({"type": "Engine.SpriteAtlas", "name": ")") + n + R"(", "sprites": []})");
+    Write("anim/Knight.json", R"({"type": "Core.AnimatorControllerAsset", "name": "Knight", "controller": "anim/knight.controller.json"})");
+    Write("anim/knight.controller.json",
+          R"({"name": "Knight", "parameters": [], "clips": [], "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})");
     Write("prefabs/Spark.json", R"({"root": {"id": 1, "name": "Spark", "components": []}})");
     AssetDatabase::Of(tw.world()).SetRoot(dir);
     GameObject* managers = tw.Create("Managers");
@@ -212,4 +218,77 @@ TEST_F(Streaming, TemplateCacheKeepsWhatOthersStillHold) {
   Core::AddressableManager::ReleaseAll();
   EXPECT_EQ(Core::AddressableManager::loadedGameObjects.count("prefabs/Spark.json"), 0u);
   EXPECT_EQ(Refs("prefabs/Spark.json"), 0);
+}
+
+namespace {
+struct AnimatedObjects : Streaming {
+  void TearDown() override {
+    Core::AnimatorAssetController::CameraView() = nullptr;
+    Core::AnimatorAssetController::TeleportUnit() = nullptr;
+    Streaming::TearDown();
+  }
+  Core::AnimatorAssetController* Make(const std::string& name, Vector3 at, bool onDestroyOnly) {
+    GameObject* go = tw.Create(name);
+    go->SetActive(false);
+    go->transform()->SetPosition(at);
+    go->AddComponent<Animator>();
+    auto* c = go->AddComponent<Core::AnimatorAssetController>();
+    c->animatorControllerReference = Anim("Knight");
+    c->releaseOnDestroyOnly = onDestroyOnly;
+    return c;
+  }
+};
+}  // namespace
+
+TEST_F(AnimatedObjects, SecondAnswerWithoutReleaseIsAnErrorAndKeepsTheController) {
+  auto* c = Make("Knight1", {}, true);
+  c->gameObject()->SetActive(true);
+  Settle();
+  auto* animator = c->gameObject()->GetComponent<Animator>();
+  ASSERT_TRUE(animator->runtimeAnimatorController());
+  auto first = animator->runtimeAnimatorController();
+  c->gameObject()->SetActive(false);
+  c->gameObject()->SetActive(true);
+  Settle();
+  EXPECT_TRUE(Log::Contains("Second load of animation! Something is wrong! Knight1"));
+  EXPECT_EQ(animator->runtimeAnimatorController(), first);
+  // A normal disable clears the registration: no error on the next spawn.
+  Log::Clear();
+  c->releaseOnDestroyOnly = false;
+  c->gameObject()->SetActive(false);
+  c->gameObject()->SetActive(true);
+  Settle();
+  EXPECT_FALSE(Log::Contains("Second load of animation!"));
+}
+
+TEST_F(AnimatedObjects, LateControllerPutsAnOffViewCharacterJustOutside) {
+  Core::AnimatorAssetController::ViewStrip strip{0, 10, 5};
+  Core::AnimatorAssetController::CameraView() = [&](auto& s) {
+    s = strip;
+    return true;
+  };
+  Vector3 teleported{-100, -100, -100};
+  Core::AnimatorAssetController::TeleportUnit() = [&](GameObject*, Vector3 p) {
+    teleported = p;
+    return true;
+  };
+  auto* c = Make("Knight2", {12, 1, 2}, false);
+  c->gameObject()->SetActive(true);
+  strip = {3, 11.5f, 8};  // the camera moved right before the controller arrived
+  Settle();
+  EXPECT_FLOAT_EQ(teleported.x, 12.5f);
+  EXPECT_FLOAT_EQ(teleported.y, 1);
+  EXPECT_FLOAT_EQ(teleported.z, 2);
+}
+
+TEST_F(AnimatedObjects, MissingReferenceOrAnimatorIsAWarning) {
+  auto* c = Make("Bare", {}, false);
+  c->animatorControllerReference = {};
+  c->gameObject()->SetActive(true);
+  EXPECT_TRUE(Log::Contains("AnimatorAssetController without reference!"));
+  GameObject* go = tw.Create("NoAnimator");
+  go->SetActive(false);
+  go->AddComponent<Core::AnimatorAssetController>()->animatorControllerReference = Anim("Knight");
+  go->SetActive(true);
+  EXPECT_TRUE(Log::Contains("AnimatorAssetController without animator!"));
 }

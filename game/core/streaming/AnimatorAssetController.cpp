@@ -1,0 +1,110 @@
+#include "game/core/streaming/AnimatorAssetController.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "game/core/streaming/AnimatorManager.h"
+
+namespace Core {
+
+ENGINE_REGISTER_CLASS(AnimatorAssetController, "Core.AnimatorAssetController");
+
+std::function<bool(AnimatorAssetController::ViewStrip&)>& AnimatorAssetController::CameraView() {
+  static std::function<bool(ViewStrip&)> view;
+  return view;
+}
+
+std::function<std::string(Engine::GameObject*)>& AnimatorAssetController::CharacterAnimatorOf() {
+  static std::function<std::string(Engine::GameObject*)> of;
+  return of;
+}
+
+std::function<bool(Engine::GameObject*, Engine::Vector3)>& AnimatorAssetController::TeleportUnit() {
+  static std::function<bool(Engine::GameObject*, Engine::Vector3)> teleport;
+  return teleport;
+}
+
+namespace {
+bool View(AnimatorAssetController::ViewStrip& strip) {
+  auto& view = AnimatorAssetController::CameraView();
+  return view && view(strip);
+}
+}  // namespace
+
+void AnimatorAssetController::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("character", character);
+  v.Field("animatorControllerReference", animatorControllerReference);
+  v.Field("animator", animator);
+  v.Field("releaseOnDestroyOnly", releaseOnDestroyOnly);
+}
+
+Engine::AssetReference AnimatorAssetController::Reference() const {
+  if (!character.empty()) return Engine::AssetReference(character);
+  if (animatorControllerReference.RuntimeKeyIsValid()) return animatorControllerReference;
+  return {};
+}
+
+void AnimatorAssetController::OnEnable() {
+  if (Reference().address.empty() && CharacterAnimatorOf()) character = CharacterAnimatorOf()(gameObject());
+  if (Reference().address.empty()) {
+    Engine::Log::WarningOn(this, "AnimatorAssetController without reference!");
+    return;
+  }
+  if (!animator.Get()) animator = Engine::Ref<Engine::Animator>(GetComponent<Engine::Animator>());
+  if (!animator.Get()) {
+    Engine::Log::WarningOn(this, "AnimatorAssetController without animator!");
+    return;
+  }
+  auto* manager = AnimatorManager::Instance();
+  if (!manager) return;
+  Engine::Ref<AnimatorAssetController> self(this);
+  const bool outside = MentToSpawnOutsideOfView();
+  manager->LoadAnimator(Reference(), [self, outside](std::shared_ptr<AnimatorControllerAsset> c) {
+    if (auto* me = self.Get()) outside ? me->LoadAndTeleport(std::move(c)) : me->Load(std::move(c));
+  });
+}
+
+void AnimatorAssetController::OnDisable() {
+  if (!releaseOnDestroyOnly) Release();
+}
+
+bool AnimatorAssetController::MentToSpawnOutsideOfView() const {
+  ViewStrip strip;
+  if (!View(strip)) return false;
+  const float x = transform()->position().x;
+  return x < strip.left || x > strip.right;
+}
+
+void AnimatorAssetController::Load(std::shared_ptr<AnimatorControllerAsset> controller) {
+  Engine::Animator* a = animator.Get();
+  if (!a) return;
+  if (registered) {
+    Engine::Log::ErrorOn(this, "Second load of animation! Something is wrong! {}", gameObject()->name());
+    if (a->runtimeAnimatorController()) return;
+  }
+  registered = true;
+  a->SetController(controller ? controller->Controller() : nullptr);
+}
+
+void AnimatorAssetController::LoadAndTeleport(std::shared_ptr<AnimatorControllerAsset> controller) {
+  Load(std::move(controller));
+  TeleportOutsideOfView();
+}
+
+void AnimatorAssetController::TeleportOutsideOfView() {
+  ViewStrip strip;
+  if (!TeleportUnit() || !View(strip)) return;
+  const Engine::Vector3 p = transform()->position();
+  if (strip.cameraX > p.x && p.x > strip.left - 1)
+    TeleportUnit()(gameObject(), Engine::Vector3(strip.left - 1, p.y, p.z));
+  else if (strip.cameraX < p.x && p.x < strip.right + 1)
+    TeleportUnit()(gameObject(), Engine::Vector3(strip.right + 1, p.y, p.z));
+}
+
+void AnimatorAssetController::Release() {
+  if (registered && AnimatorManager::HasInstance()) registered = false;
+}
+
+}  // namespace Core

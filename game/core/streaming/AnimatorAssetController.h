@@ -1,0 +1,53 @@
+#pragma once
+// Gives the object's animator its streamed controller each time the object is enabled. A
+// character that was meant to appear outside the view is put back just outside it when its
+// controller arrives late, so it does not pop up inside the picture.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/animation/Animator.h"
+#include "engine/loading/AssetReference.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/serialization/FieldVisitor.h"
+#include "game/core/streaming/AnimatorControllerAsset.h"
+
+namespace Core {
+
+class AnimatorAssetController : public Engine::Component {
+ public:
+  /// The visible strip of the stage camera: its left and right edges and the camera's own x.
+  struct ViewStrip {
+    float left = 0, right = 0, cameraX = 0;
+  };
+  /// Set by the camera controller while one exists; false when there is none.
+  static std::function<bool(ViewStrip&)>& CameraView();
+  /// The controller address of the character on `go` (its unit's character data), else empty.
+  static std::function<std::string(Engine::GameObject*)>& CharacterAnimatorOf();
+  /// Moves the character on `go` to `p` (the unit's teleport, vertical speed not kept); false
+  /// when `go` has no unit.
+  static std::function<bool(Engine::GameObject*, Engine::Vector3)>& TeleportUnit();
+
+  /// The character's controller address, set from the editor or the object's unit.
+  std::string character;
+  Engine::AssetReference animatorControllerReference;
+  Engine::Ref<Engine::Animator> animator;
+  bool releaseOnDestroyOnly = false;
+  bool registered = false;
+
+  /// The character's controller when set, else the own reference when valid, else none.
+  Engine::AssetReference Reference() const;
+  bool MentToSpawnOutsideOfView() const;
+  void Load(std::shared_ptr<AnimatorControllerAsset> controller);
+  void LoadAndTeleport(std::shared_ptr<AnimatorControllerAsset> controller);
+  void TeleportOutsideOfView();
+  void Release();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void VisitFields(Engine::FieldVisitor& v) override;
+};
+
+}  // namespace Core
