@@ -446,4 +446,14 @@ void B::DizzyState::OnStateExit(bool isRepeating) {
   if (!isRepeating) activeTime = 0;
 }
 
+
+// A chain of throw hits keeps the first hit's data: only a fresh entry takes the attack.
+void B::GetContinousHitState::OnStateEnter(bool isRepeating) {
+  if (!isRepeating) GetHitState::OnStateEnter(false);
+}
+
+void B::GetContinousHitState::OnStateExit(bool isRepeating) {
+  if (!isRepeating) GetHitState::OnStateExit(false);
+}
+
 }  // namespace Core::Character

@@ -127,7 +127,12 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   class SlideHit : public GetHitState { public: using GetHitState::GetHitState; };
   class FreezeHit : public GetHitState { public: using GetHitState::GetHitState; };
   class FreezeHitState : public GetHitState { public: using GetHitState::GetHitState; };
-  class GetContinousHitState : public GetHitState { public: using GetHitState::GetHitState; };
+  class GetContinousHitState : public GetHitState {
+   public:
+    using GetHitState::GetHitState;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateExit(bool isRepeating) override;
+  };
   class HurricaneGetHit : public GetHitState { public: using GetHitState::GetHitState; };
   class StandupState : public State {
    public:

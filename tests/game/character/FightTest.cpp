@@ -233,6 +233,13 @@ TEST_F(FightTest, HitStateTakesTheReceivedAttackTurnsToTheHitterAndHandsItOn) {
   a->SetHitTrigger(true);
   idle.OnStateEnter(enemy, 0);
   EXPECT_TRUE(enemyCombat->enemyAttackInstance);
+
+  // A chain of throw hits takes the attack once.
+  RunningAnimOptimize thrown("Throw Hit");
+  rec->hits = 0;
+  a->HitSelect = 5;
+  for (int i = 0; i < 3; ++i) thrown.OnStateEnter(enemy, 0);
+  EXPECT_EQ(rec->hits, 1);
 }
 
 
