@@ -21,6 +21,7 @@
 #include "game/core/streaming/AddressableManager.h"
 #include "game/core/streaming/AddressablesLoader.h"
 #include "game/core/streaming/AnimatorAssetController.h"
+#include "game/core/streaming/SimpleAtlasLoader.h"
 #include "engine/animation/Animator.h"
 #include "engine/scene/Transform.h"
 #include "game/core/streaming/AnimatorManager.h"
@@ -59,6 +60,9 @@ struct Streaming : ::testing::Test {
     Write("anim/Knight.json", R"({"type": "Core.AnimatorControllerAsset", "name": "Knight", "controller": "anim/knight.controller.json"})");
     Write("anim/knight.controller.json",
           R"({"name": "Knight", "parameters": [], "clips": [], "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]})");
+    Write("addresses.json", R"({"addresses": {"Props.spriteatlasv2": "atlas/Props.json"}})");
+    Write("atlas/Props.json",
+          R"({"type": "Engine.SpriteAtlas", "name": "Props", "sprites": [{"name": "barrel", "rect": [0, 0, 8, 8]}]})");
     Write("prefabs/Spark.json", R"({"root": {"id": 1, "name": "Spark", "components": []}})");
     AssetDatabase::Of(tw.world()).SetRoot(dir);
     GameObject* managers = tw.Create("Managers");
@@ -291,4 +295,25 @@ TEST_F(AnimatedObjects, MissingReferenceOrAnimatorIsAWarning) {
   go->AddComponent<Core::AnimatorAssetController>()->animatorControllerReference = Anim("Knight");
   go->SetActive(true);
   EXPECT_TRUE(Log::Contains("AnimatorAssetController without animator!"));
+}
+
+TEST_F(Streaming, AtlasHeldWhileEnabledAndItsSpriteSet) {
+  GameObject* go = tw.Create("Props");
+  go->SetActive(false);
+  auto* loader = go->AddComponent<Ombrak::SimpleAtlasLoader>();
+  loader->atlasReference.AtlasName = "Props";
+  auto* renderer = go->AddComponent<SpriteRenderer>();
+  auto* setter = go->AddComponent<Ombrak::SimpleSpriteSetter>();
+  setter->loader = Ref<Ombrak::SimpleAtlasLoader>(loader);
+  setter->spriteName = "barrel";
+  go->SetActive(true);
+  Settle();
+  ASSERT_TRUE(loader->Atlas);
+  EXPECT_EQ(loader->handles.size(), 1u);
+  EXPECT_EQ(Refs("atlas/Props.json"), 1);
+  EXPECT_EQ(renderer->sprite(), loader->Atlas->GetSprite("barrel"));
+  go->SetActive(false);
+  EXPECT_EQ(Refs("atlas/Props.json"), 0);
+  EXPECT_TRUE(loader->handles.empty());
+  EXPECT_TRUE(loader->Atlas) << "the last atlas stays";
 }
