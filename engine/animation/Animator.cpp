@@ -272,22 +272,14 @@ void Animator::Play(int stateHash, int layer, float normalizedTime) {
 }
 
 void Animator::CrossFade(int stateHash, float normalizedDuration, int layer, float normalizedOffset) {
-  int li = ResolveLayerForState(stateHash, layer);
-  if (li < 0) {
-    Log::WarningOn(gameObject(), "Animator: CrossFade to unknown state #{} on layer {} ignored", stateHash, layer);
-    return;
-  }
-  auto& p = layers_[li].pending;
-  p = {};
-  p.kind = PendingKind::CrossFade;
-  p.state = controller_->layers[li].FindState(stateHash);
-  p.duration = normalizedDuration;
-  p.fixedDuration = false;
-  p.offsetNormalized = true;
-  p.offsetSeconds = std::isinf(normalizedOffset) ? 0.f : normalizedOffset;
+  QueueCrossFade(stateHash, layer, normalizedDuration, false, std::isinf(normalizedOffset) ? 0.f : normalizedOffset);
 }
 
 void Animator::CrossFadeInFixedTime(int stateHash, float seconds, int layer, float offsetSeconds) {
+  QueueCrossFade(stateHash, layer, seconds, true, offsetSeconds);
+}
+
+void Animator::QueueCrossFade(int stateHash, int layer, float duration, bool fixedTime, float offset) {
   int li = ResolveLayerForState(stateHash, layer);
   if (li < 0) {
     Log::WarningOn(gameObject(), "Animator: CrossFade to unknown state #{} on layer {} ignored", stateHash, layer);
@@ -297,10 +289,10 @@ void Animator::CrossFadeInFixedTime(int stateHash, float seconds, int layer, flo
   p = {};
   p.kind = PendingKind::CrossFade;
   p.state = controller_->layers[li].FindState(stateHash);
-  p.duration = seconds;
-  p.fixedDuration = true;
-  p.offsetNormalized = false;
-  p.offsetSeconds = offsetSeconds;
+  p.duration = duration;
+  p.fixedDuration = fixedTime;
+  p.offsetNormalized = !fixedTime;  // normalised fades take a normalised offset, fixed ones seconds
+  p.offsetSeconds = offset;
 }
 
 // ---- update -------------------------------------------------------------------------------

@@ -137,6 +137,7 @@ class Animator : public Component {
   bool WantsFrameCallbacks() const override { return false; }
 
  private:
+  void QueueCrossFade(int stateHash, int layer, float duration, bool fixedTime, float offset);
   friend class AnimatorSystem;
 
   enum class PendingKind { None, Play, CrossFade };
