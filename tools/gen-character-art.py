@@ -24,6 +24,18 @@ CHARACTERS = {
     "Brute": ((130, 100, 80), "enemies/Brute/Brute.json", False, 1.3),
 }
 
+# Animator state -> attack played there. The other heroes borrow Vava's set until they get their own.
+HERO_ATTACKS = {"Combo1": "attacks/Vava_Combo1.json", "Combo2": "attacks/Vava_Combo2.json",
+                "Combo3": "attacks/Vava_Combo3.json", "JumpAttack": "attacks/Vava_JumpAttack.json",
+                "ChaseAttack": "attacks/Vava_RunningAttack.json", "Super": "attacks/Vava_Super.json"}
+ATTACKS = {"Vava": HERO_ATTACKS, "Zeziz": HERO_ATTACKS, "VuzeDad": HERO_ATTACKS, "Vedade": HERO_ATTACKS,
+           "Zombie": {"Attack": "attacks/Zombie_Attack.json"}, "Brute": {"Attack": "attacks/Brute_Attack.json"}}
+# The combo steps are separate animator states run by the one attack logic state.
+LOGIC_NAME = {"Combo1": "Attack", "Combo2": "Attack", "Combo3": "Attack"}
+# Get-hit states by hit select hundred (the variant is the remainder).
+HIT_STATES = [("Hit", 0), ("Fall Hit", 100), ("Slide Hit", 300), ("Freeze Hit", 400), ("Burn Hit", 500),
+              ("Throw Hit", 600), ("Lying Down Hit", 700)]
+
 # Layer-0 animator states: (name, pose, frames, loop, frame rate)
 STATES = [
     ("Idle", "stand", 4, True, 6), ("Move", "walk", 4, True, 8), ("Run", "run", 4, True, 12),
@@ -40,7 +52,8 @@ STATES = [
     ("StandFromTrap", "crouch", 3, False, 8), ("SpawnFromGround", "sink", 3, False, 8), ("Spawn", "crouch", 3, False, 8),
     ("SpawnLaying", "lie", 3, False, 8), ("JumpInSpawn", "jump", 3, False, 8), ("InstantSpawn", "stand", 1, False, 8),
     ("BonusLvlThrow", "punch", 3, False, 10), ("Boss Jump", "jump", 3, False, 8), ("Spawn Minions", "win", 3, False, 8),
-    ("Dizzy", "spin", 4, True, 6),
+    ("Dizzy", "spin", 4, True, 6), ("Combo1", "punch", 3, False, 10), ("Combo2", "punch", 3, False, 12),
+    ("Combo3", "kick", 3, False, 10),
 ]
 LAYER1 = [("NoAura", None, 0, True, 8), ("Aura", "aura", 2, True, 8)]
 
@@ -242,21 +255,58 @@ def to(dest, conds=None, exit_time=None):
     return t
 
 
-def locomotion(state):
-    """Transitions out of each state for walking, running, jumping, turning mid-air and blocking."""
+def ground_attacks(state, attacks):
+    """Attack starts from standing, walking and running; the running attack replaces the combo on the run."""
+    out = [to("Dizzy", [cond("Dizzy")])]
+    if "Super" in attacks:
+        out.append(to("Super", [cond("BPressed")]))
+    if state == "Run" and "ChaseAttack" in attacks:
+        out.append(to("ChaseAttack", [cond("APressed")]))
+    for first in ("Combo1", "Attack"):
+        if first in attacks:
+            out.append(to(first, [cond("APressed")]))
+            break
+    return out
+
+
+def locomotion(state, attacks):
+    """Transitions out of each state for walking, running, jumping, turning mid-air, blocking, attacks and hits."""
     ground_actions = [to("Jump", [cond("JumpPressed")]), to("Block", [cond("SuperPressed")])]
+    if state in ("Idle", "Move", "Run"):
+        ground_actions = ground_attacks(state, attacks) + ground_actions
     if state == "Idle":
         return ground_actions + [to("Run", [cond("Running")] + m) for m in MOVING] + [to("Move", m) for m in MOVING]
     if state == "Move":
         return ground_actions + [to("Run", [cond("Running")]), to("Idle", STILL)]
     if state == "Run":
         return ground_actions + [to("Move", [cond("Running", "false")]), to("Idle", STILL)]
+    air_attack = [to("JumpAttack", [cond("APressed")])] if "JumpAttack" in attacks else []
     if state == "Jump":
-        return [to("ReverseJump", [cond("VelocityX", "greater", 0.5), cond("MoveDirectionX", "less", -0.5)]),
-                to("ReverseJump", [cond("VelocityX", "less", -0.5), cond("MoveDirectionX", "greater", 0.5)]),
-                to("Idle", LANDED)]
+        return air_attack + [
+            to("ReverseJump", [cond("VelocityX", "greater", 0.5), cond("MoveDirectionX", "less", -0.5)]),
+            to("ReverseJump", [cond("VelocityX", "less", -0.5), cond("MoveDirectionX", "greater", 0.5)]),
+            to("Idle", LANDED)]
     if state == "ReverseJump":
+        return air_attack + [to("Idle", LANDED)]
+    if state == "JumpAttack":
         return [to("Idle", LANDED)]
+    if state in ("Combo1", "Combo2"):
+        # The next step is taken on a press once the swing is past its first third.
+        nxt = "Combo2" if state == "Combo1" else "Combo3"
+        return [to(nxt, [cond("APressed"), cond("NormalizedTime", "greater", 0.33)]), to("Idle", exit_time=1.0)]
+    if state in ("Combo3", "Attack", "ChaseAttack", "Super"):
+        return [to("Idle", exit_time=1.0)]
+    if state in ("Hit", "Slide Hit", "Freeze Hit", "Burn Hit"):
+        return [to("Dizzy", [cond("Dizzy")], exit_time=1.0), to("Idle", exit_time=1.0)]
+    if state in ("Fall Hit", "Throw Hit"):
+        # Down on the ground first, then up again.
+        return [to("Stand", [cond("GroundDetected")], exit_time=1.0)]
+    if state == "Lying Down Hit":
+        return [to("Stand", exit_time=1.0)]
+    if state == "Stand":
+        return [to("Idle", exit_time=1.0)]
+    if state == "Dizzy":
+        return [to("Idle", [cond("Dizzy", "false")])]
     if state == "Block":
         return [to("Idle", exit_time=1.0)]
     if state in ("Spawn", "SpawnLaying", "JumpInSpawn", "InstantSpawn", "SpawnFromGround"):
@@ -270,7 +320,7 @@ def clip(state, frames, loop, rate, atlas):
          "tracks": [{"path": "Flip/Offset/Sprite", "component": "SpriteRenderer", "property": "sprite",
                      "type": "sprite", "atlas": atlas, "frames": [sprite_name(state, i) for i in range(frames)]}]}
     length = frames / rate
-    if state in ("Attack", "JumpAttack", "ChaseAttack", "UseWeapon", "GrabAttack", "BonusLvlThrow", "Super"):
+    if state in ("Attack", "Combo1", "Combo2", "Combo3", "JumpAttack", "ChaseAttack", "UseWeapon", "GrabAttack", "BonusLvlThrow", "Super"):
         c["events"] = [{"time": round(length * 0.34, 4), "function": "SetAttackCollider"},
                        {"time": round(length * 0.99, 4), "function": "DisableAttackCollider"}]
     if state in ("Move", "Run"):
@@ -278,13 +328,16 @@ def clip(state, frames, loop, rate, atlas):
     return c
 
 
-def record(state, layer):
+def record(state, layer, attacks=None):
     del layer  # the animator knows the layer
-    return {"class": "Core.Character.RunningAnimOptimize",
-            "fields": {"stateName": state, "BlockAnyState": BLOCKING.get(state, -1)}}
+    fields = {"stateName": LOGIC_NAME.get(state, state), "BlockAnyState": BLOCKING.get(state, -1)}
+    if attacks and state in attacks:
+        fields["clip"] = state
+        fields["AttackConfig"] = attacks[state]
+    return {"class": "Core.Character.RunningAnimOptimize", "fields": fields}
 
 
-def controller(name, atlas):
+def controller(name, atlas, attacks):
     params = [{"name": n, "type": k} for n, k in DEFAULT_PARAMETERS + EXTRA_PARAMETERS]
     for p in params:
         if p["name"] == "Hp":
@@ -294,12 +347,16 @@ def controller(name, atlas):
     clips, base = [], []
     for state, pose, frames, loop, rate in STATES:
         clips.append(clip(state, frames, loop, rate, atlas))
-        base.append({"name": state, "clip": state, "behaviours": [record(state, 0)], "transitions": locomotion(state)})
+        base.append({"name": state, "clip": state, "behaviours": [record(state, 0, attacks)],
+                     "transitions": locomotion(state, attacks)})
     spawn = [("Spawn", 0), ("InstantSpawn", 1), ("JumpInSpawn", 3), ("SpawnFromGround", 4), ("SpawnLaying", 5)]
     any_state = [to("Win", [cond("Win")]), to("Lose", [cond("Lose")]), to("Idle", [cond("ForceIdle")])]
     any_state += [to(s, [cond("Reset"), cond("SpawnVariant", "equals", v)]) for s, v in spawn]
     for t in any_state[:2]:
         t["canTransitionToSelf"] = False
+    # A hit cuts into anything but the states that block it (super, dying, the end of the stage).
+    any_state += [to(s, [cond("HitTrigger"), cond("HitSelect", "greater", v - 1), cond("HitSelect", "less", v + 100),
+                         cond("BlockAnyState", "less", 10)]) for s, v in HIT_STATES]
     clips.append(clip("Aura", 2, True, 8, atlas))
     aura = [{"name": "NoAura", "behaviours": [record("NoAura", 1)],
              "transitions": [to("Aura", [cond("AuraCharingTime", "greater", 0)])]},
@@ -325,11 +382,11 @@ def main():
     for d in ("art", "animator", "templates"):
         os.makedirs(os.path.join(ROOT, d), exist_ok=True)
     write_json(os.path.join(ROOT, "animator", "Common.controller.json"),
-               controller("Common", "characters/art/Vava.atlas.json"))
+               controller("Common", "characters/art/Vava.atlas.json", HERO_ATTACKS))
     for name, (body, data, hero, scale) in CHARACTERS.items():
         sheet(name, body)
         write_json(os.path.join(ROOT, "animator", name + ".controller.json"),
-                   controller(name, "characters/art/" + name + ".atlas.json"))
+                   controller(name, "characters/art/" + name + ".atlas.json", ATTACKS[name]))
         write_json(os.path.join(ROOT, "templates", name + ".template.json"), template(name, data, hero, scale))
 
 

@@ -179,7 +179,8 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
   if (immune && !core->ignoreImmune && !soft) {
     if (auto* m = u->MyCharacterMovement()) {
       m->PushBack(dealer->transform()->position(), cfg->Damage());
-      if (HitModulesOnReception) sustainUntil_ = now + 0.5f;
+      // No hit state plays for a push back, so reception keeps it moving.
+      sustainUntil_ = now + 0.5f;
     }
     return false;
   }

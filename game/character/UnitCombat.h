@@ -22,9 +22,9 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   /// The unit's last received attack record (kept only with an attack).
   std::shared_ptr<Core::AttackInstance> enemyAttackInstance;
   float lastRecivedTime = -1;
-  /// While no hit state plays the attack's on-hit modules at its entry, reception runs them
-  /// with the hit itself; a hit state that does so switches this off.
-  static inline bool HitModulesOnReception = true;
+  /// The hit states play the attack's on-hit modules at their entry; set this for a unit set-up
+  /// without hit states, so reception runs them with the hit itself.
+  static inline bool HitModulesOnReception = false;
   std::shared_ptr<Core::AttackConfig> lastRecivedConfig;
 
   /// Contact of the body hitbox with `other`: ally volumes, then the attack path.

@@ -41,6 +41,7 @@ TEST_F(BridgeTest, WritesEveryParameterInTableOrderEachPass) {
 }
 
 TEST(BridgeContent, EveryCharacterControllerHasTheParametersWithTheirKinds) {
+  UnitWorld w;  // the states' attacks load through the world's asset database
   std::vector<std::pair<std::string, Engine::AnimatorControllerParameterType>> all =
       AnimatorController::AnimatorDefaultParameters();
   for (auto& p : AnimatorController::WrittenParameters()) all.push_back(p);
