@@ -14,6 +14,7 @@
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/combat/AttackConfig.h"
 
 namespace Core::Character {
 
@@ -380,9 +381,12 @@ void AnimatorController::Apply(bool sync, std::function<void()> action) {
     action();
 }
 
-void AnimatorController::SetHit(const IAttackConfiguration* /*config*/, float minHitResetTime, bool sync, bool soft) {
-  // The drawn get-hit kind comes with the attack configurations; until then a plain hit.
-  SetHit(0, minHitResetTime, sync, soft);
+void AnimatorController::SetHit(const IAttackConfiguration* config, float minHitResetTime, bool sync, bool soft) {
+  // A fresh hit draws its get-hit kind; the hit state's own soft call keeps the one drawn.
+  int select = 0;
+  if (auto* c = dynamic_cast<const Core::AttackConfig*>(config))
+    select = soft ? c->LastGetHitTrigger : const_cast<Core::AttackConfig*>(c)->GetHitTrigger();
+  SetHit(select, minHitResetTime, sync, soft);
 }
 
 void AnimatorController::SetHit(int hitSelect, float minHitResetTime, bool sync, bool soft) {

@@ -69,6 +69,10 @@ TEST_F(FightTest, HeroHitsEnemyOncePerSwingAndKnocksItBack) {
   Swing(heroCombat, Attack("Vava_Combo3"), 30);
   EXPECT_LT(enemy->MyStats()->hp, afterOne);
   EXPECT_GT(enemy->transform()->position().x, x0 + 0.3f) << "knocked back away from the hero";
+  // The finisher's falling hit lays the enemy down; it stands up again afterwards.
+  auto* laid = enemy->Animator()->States().CurrentRecord(0);
+  ASSERT_TRUE(laid);
+  EXPECT_TRUE(laid->stateName == "Fall Hit" || laid->stateName == "Stand") << laid->stateName;
 }
 
 TEST_F(FightTest, EnemyHitsHeroAndTeammatesDoNotHurtEachOther) {
