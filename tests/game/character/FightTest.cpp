@@ -301,3 +301,28 @@ TEST_F(FightTest, AnimatorStateRecordNamesItsAttackInData) {
 }
 
 }  // namespace
+
+TEST_F(FightTest, PressingAttackRunsTheComboThroughTheAnimatorAndTheVictimPlaysItsHit) {
+  auto clipOf = [](Unit* u) {
+    auto* r = u->Animator()->States().CurrentRecord(0);
+    return r ? r->clip.empty() ? r->stateName : r->clip : std::string();
+  };
+  float hp0 = enemy->MyStats()->hp;
+  bool sawCombo1 = false, sawCombo2 = false, sawHit = false;
+  for (int f = 0; f < 90 && !sawCombo2; ++f) {
+    // Pressing every few frames: the first press starts the combo, a later one chains it.
+    if (f % 6 == 0) hero->MyController()->AddMove(Core::Character::MoveType::A, true);
+    w.tw.Step(1);
+    if (!sawCombo1 && clipOf(hero) == "Combo1") {
+      // No attack module opens the hitbox on the clip event yet; open it as one would.
+      heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+      sawCombo1 = true;
+    }
+    sawCombo2 |= clipOf(hero) == "Combo2";
+    sawHit |= clipOf(enemy) == "Hit";
+  }
+  EXPECT_TRUE(sawCombo1);
+  EXPECT_TRUE(sawCombo2) << "a press late in the first swing chains the second";
+  EXPECT_TRUE(sawHit);
+  EXPECT_LT(enemy->MyStats()->hp, hp0);
+}
