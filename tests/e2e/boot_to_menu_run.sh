@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A plain headless run boots from the splash pictures and the title screen through the loading
+# A plain headless run boots from the splash pictures, the clip and the title screen through the loading
 # screen into the main menu, whose menu-loaded list runs once.
 set -u
 bin=$1
@@ -8,7 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin" --headless --frames 600 --seed 4 --data-dir "$work" --assets "$root/assets" >"$work/run.log" 2>&1 \
   || { cat "$work/run.log"; echo "boot run failed"; exit 1; }
-expected=("Load Managers" "Splash SplashStudio shown" "Splash SplashEngine shown" "Splash TitleScreen shown"
+expected=("Load Managers" "Splash SplashStudio shown" "Splash SplashEngine shown" "Splash SplashClip shown"
+          "Splash TitleScreen shown"
           "Title screen skipped" "TryLoadScenes" "Loading screen shown" "Scene change to MainMenu"
           "Menu loaded" "Active scene: MainMenu" "Loading screen hidden")
 line=0

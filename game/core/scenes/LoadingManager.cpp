@@ -35,36 +35,36 @@ bool DirectSwap(Engine::GameObject* toUnload, std::vector<std::string> scenes, c
 bool LoadingManager::LoadScenes(Engine::GameObject* objectToUnload, bool waitAtLastFrame, Action onStart, Action onComplete,
                                 const std::vector<std::string>& scenesToLoad) {
   if (scenesToLoad.empty()) return false;
-  Action complete = WithTimeScaleReset(std::move(onComplete));
   Engine::Log::Info("TryLoadScenes");
   if (auto* manager = Instance()) {
     if (manager->IsWorking) return false;
     manager->IsWorking = true;
     manager->StartRoutine(manager->LoadRoutine(scenesToLoad, Engine::Ref<Engine::GameObject>(objectToUnload), waitAtLastFrame, 0,
-                                               UnloadOptons::SceneOfThisGO, std::move(onStart), std::move(complete)));
+                                               UnloadOptons::SceneOfThisGO, std::move(onStart),
+                                               WithTimeScaleReset(std::move(onComplete))));
     return true;
   }
-  DirectSwap(objectToUnload, scenesToLoad, onStart, std::move(complete));
+  // The time scale is reset only by changes that go through the manager.
+  DirectSwap(objectToUnload, scenesToLoad, onStart, std::move(onComplete));
   return true;
 }
 
 bool LoadingManager::LoadScenes(SceneLoader* sceneLoader, bool disableLoadingScreen, Action onStart, Action onComplete) {
   if (!sceneLoader) return false;
-  Action complete = WithTimeScaleReset(std::move(onComplete));
   std::vector<std::string> names = sceneLoader->SceneNames();
   Engine::Log::Info("TryLoadScenes");
   if (names.empty()) return false;
   auto* manager = Instance();
   if (!manager || disableLoadingScreen) {
     DirectSwap(ChooseObjectToUnload(sceneLoader->unloadOptions, sceneLoader->gameObject()), std::move(names), onStart,
-               std::move(complete));
+               std::move(onComplete));
     return true;
   }
   if (manager->IsWorking) return false;
   manager->IsWorking = true;
   manager->StartRoutine(manager->LoadRoutine(std::move(names), Engine::Ref<Engine::GameObject>(sceneLoader->gameObject()),
                                              sceneLoader->waitAtLeastFrame, sceneLoader->waitTime_ms, sceneLoader->unloadOptions,
-                                             std::move(onStart), std::move(complete)));
+                                             std::move(onStart), WithTimeScaleReset(std::move(onComplete))));
   return true;
 }
 

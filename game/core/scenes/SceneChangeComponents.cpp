@@ -4,15 +4,19 @@
 #include "engine/loading/SceneManager.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/SceneFlowHooks.h"
+#include "game/core/scenes/SceneHelpers.h"
 #include "game/core/scenes/SceneLoader.h"
 
 ENGINE_REGISTER_CLASS(BackToMenu, "BackToMenu");
 ENGINE_REGISTER_CLASS(EndScreenLoader, "EndScreenLoader");
 ENGINE_REGISTER_CLASS(IntroIdleLoader, "IntroIdleLoader");
+ENGINE_REGISTER_CLASS(ActivatorContainer, "ActivatorContainer");
+ENGINE_REGISTER_MESSAGE(ActivatorContainer, ActiveContainer);
 ENGINE_REGISTER_CLASS(Core::UnloadSceneWhenEmpty, "Core.UnloadSceneWhenEmpty");
 
 namespace Core {
@@ -91,6 +95,19 @@ void EndScreenLoader::VisitFields(Engine::FieldVisitor& v) {
   Component::VisitFields(v);
   v.Field("LoseEndScreen", LoseEndScreen);
   v.Field("Container", Container);
+  v.Field("bossUI", bossUI);
+}
+
+void ActivatorContainer::ActiveContainer() {
+  auto& current = Core::SceneChanger::CurrentStage();
+  std::shared_ptr<Engine::DataAsset> stage = current ? current() : nullptr;
+  if (!stage || (stage->name() != "Stage1" && stage->name() != "TestStage")) return;
+  if (auto* c = container.Get()) c->SetActive(true);
+}
+
+void ActivatorContainer::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("container", container);
 }
 
 void IntroIdleLoader::Start() { _timer = idleTimeToPlayIntro; }

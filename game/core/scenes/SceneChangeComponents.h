@@ -28,6 +28,8 @@ class EndScreenLoader : public Core::Singleton<EndScreenLoader> {
  public:
   Engine::Ref<Core::SceneLoader> LoseEndScreen;
   Engine::Ref<Engine::GameObject> Container;
+  /// The boss health bars; hiding them goes through SceneFlowHooks::DisableAllBossSliders.
+  Engine::Ref<Engine::Component> bossUI;
   bool IsGamingOver = false;
   void GoToLose(float delay);
   void VisitFields(Engine::FieldVisitor& v) override;
@@ -54,6 +56,18 @@ class IntroIdleLoader : public Engine::Component {
 
  private:
   bool started_ = false;
+};
+
+/// Shows `container` only in the first stage (and the test stage).
+class ActivatorContainer : public Engine::Component {
+ public:
+  Engine::Ref<Engine::GameObject> container;
+  void ActiveContainer();
+  void VisitFields(Engine::FieldVisitor& v) override;
+  ENGINE_CLONEABLE(ActivatorContainer)
+
+ protected:
+  bool WantsFrameCallbacks() const override { return false; }
 };
 
 namespace Core {

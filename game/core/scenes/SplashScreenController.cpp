@@ -66,7 +66,8 @@ void SplashScreenController::EndSequence() {
   if (onEndMultipleCallsPrevention) return;
   onEndMultipleCallsPrevention = true;
   // The arcade intro clears the setting when it first plays.
-  auto* setting = Core::GameSettings().GetOrCreate<bool>(SettingsID::firstLaunch, true);
+  Engine::SettingsProvider& settings = provider ? *provider : Core::GameSettings();
+  auto* setting = settings.GetOrCreate<bool>(SettingsID::firstLaunch, true);
   const bool firstLaunch = setting && setting->Value();
   Engine::Log::Info("Splash sequence ended");
   Core::SceneLoader* loader = (firstLaunch || forceIntro) ? _arcadeSceneLoader.Get() : _sceneLoader.Get();

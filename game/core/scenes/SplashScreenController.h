@@ -9,6 +9,9 @@
 namespace Core {
 class SceneLoader;
 }
+namespace Engine {
+class SettingsProvider;
+}
 
 class SplashScreenController : public Core::Singleton<SplashScreenController> {
  public:
@@ -17,6 +20,7 @@ class SplashScreenController : public Core::Singleton<SplashScreenController> {
   Engine::Ref<Core::SceneLoader> _arcadeSceneLoader;
   float _timeBetweenSplashes = 0.25f;
   int _currentIndex = 0;
+  Engine::SettingsProvider* provider = nullptr;  // none: the game's provider
   bool forceIntro = false;
   bool onEndMultipleCallsPrevention = false;
 

@@ -138,3 +138,27 @@ TEST_F(SceneRequests, SceneChangerHandsTheRightStageToTheLevelEnd) {
   Core::SceneChanger::CurrentStage() = nullptr;
   Core::SceneChanger::NextStage() = nullptr;
 }
+
+TEST_F(SceneRequests, ContainerShowsOnlyInTheFirstAndTheTestStage) {
+  auto saved = Core::SceneChanger::CurrentStage();
+  struct Case {
+    const char* stage;  // nullptr: no stage running
+    bool shown;
+  };
+  for (Case c : {Case{"Stage1", true}, Case{"TestStage", true}, Case{"Stage2", false}, Case{nullptr, false}}) {
+    SCOPED_TRACE(c.stage ? c.stage : "none");
+    std::shared_ptr<DataAsset> asset;
+    if (c.stage) {
+      asset = std::make_shared<DataAsset>();
+      asset->SetName(c.stage);
+    }
+    Core::SceneChanger::CurrentStage() = [asset] { return asset; };
+    GameObject* container = tw.Create("Container");
+    container->SetActive(false);
+    auto* activator = tw.Create("Activator")->AddComponent<ActivatorContainer>();
+    activator->container = Ref<GameObject>(container);
+    activator->ActiveContainer();
+    EXPECT_EQ(container->activeSelf(), c.shown);
+  }
+  Core::SceneChanger::CurrentStage() = saved;
+}

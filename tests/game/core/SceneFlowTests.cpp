@@ -243,12 +243,15 @@ TEST_F(LoadingFlow, FailedChangeFreesTheManagerAndTheDirectPathRunsCallbacks) {
   int starts = 0, completions = 0;
   Core::SceneLoader* direct = MakeLoader({"Stage1"}, 0, true);
   direct->unloadOptions = Core::UnloadOptons::Nothing;
+  Time::SetTimeScale(0.5f);
   EXPECT_TRUE(Core::LoadingManager::LoadScenes(direct, true, [&] { ++starts; }, [&] { ++completions; }));
   EXPECT_FALSE(manager->IsWorking) << "the direct path does not mark the manager busy";
   ASSERT_TRUE(tw.StepUntil([&] { return completions > 0; }, 600));
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(events, (std::vector<std::string>{"loaded Stage1"})) << "no loading events on the direct path";
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << "only changes through the manager reset the time scale";
+  Time::SetTimeScale(1.f);
 }
 
 TEST_F(LoadingFlow, HideScreenInAStageWaitsForTheStageLoadedList) {

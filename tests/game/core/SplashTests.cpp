@@ -12,6 +12,7 @@
 #include "engine/testing/SceneFixtures.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/video/VideoPlayer.h"
 #include "game/core/Singleton.h"
 #include "game/core/scenes/SceneLoader.h"
 #include "game/core/scenes/SplashScreenController.h"
@@ -59,8 +60,9 @@ TEST_F(Splash, SkipRulesAcrossPicturesAndTheTitleScreen) {
   ASSERT_TRUE(controller);
   GameObject* studio = Find("SplashStudio");
   GameObject* engineLogo = Find("SplashEngine");
+  GameObject* clip = Find("SplashClip");
   GameObject* title = Find("TitleScreen");
-  ASSERT_TRUE(studio && engineLogo && title);
+  ASSERT_TRUE(studio && engineLogo && clip && title);
 
   ASSERT_TRUE(tw.StepUntil([] { return Time::time() >= 0.2f; }));
   controller->OnSkip();
@@ -76,8 +78,15 @@ TEST_F(Splash, SkipRulesAcrossPicturesAndTheTitleScreen) {
 
   // The second picture runs its course: 0.5 s in, 1 s shown, 0.5 s out, then a 0.25 s gap.
   const float shownAt = Time::time();
-  ASSERT_TRUE(tw.StepUntil([&] { return title->activeSelf(); }, 600));
+  ASSERT_TRUE(tw.StepUntil([&] { return clip->activeSelf(); }, 600));
   EXPECT_NEAR(Time::time() - shownAt, 2.25f, 4.f / 60);
+  // The clip (1.5 s) plays from the assets folder, then the title screen follows after the gap.
+  auto* player = clip->GetComponent<VideoPlayer>();
+  ASSERT_TRUE(player && player->isPlaying());
+  EXPECT_TRUE(player->skipOnDrop);
+  const float clipAt = Time::time();
+  ASSERT_TRUE(tw.StepUntil([&] { return title->activeSelf(); }, 600));
+  EXPECT_NEAR(Time::time() - clipAt, 1.75f, 4.f / 60);
 
   controller->OnSkip();
   EXPECT_FALSE(Log::Contains("Title screen skipped")) << "no skip before the prompt shows";
