@@ -4,6 +4,8 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/loading/AssetStreamer.h"
+#include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
@@ -54,6 +56,40 @@ int DataContainer::Append(const std::vector<std::shared_ptr<Engine::DataAsset>>&
 }
 
 void DataContainer::Start() {
+  if (AddressableData.empty()) return Register();
+  StartRoutine(StreamThenRegister());
+}
+
+Engine::Routine DataContainer::StreamThenRegister() {
+  auto& streamer = Engine::AssetStreamer::Of(*world());
+  std::vector<Engine::AssetHandle<Engine::DataAsset>> loads;
+  for (const Engine::AssetReference& reference : AddressableData) {
+    if (!reference.RuntimeKeyIsValid()) {
+      // Nothing could ever finish loading it; waiting would hold the container back for good.
+      Engine::Log::WarningOn(gameObject(), "DataContainer {}: streamed entry \"{}\" names no asset", gameObject()->name(),
+                             reference.address);
+      loads.emplace_back();
+      continue;
+    }
+    loads.push_back(streamer.LoadAssetAsync<Engine::DataAsset>(reference));
+  }
+  handles_ = loads;
+  co_await Engine::WaitUntil([&loads] {
+    return std::all_of(loads.begin(), loads.end(), [](const auto& h) { return !h.IsValid() || h.IsDone(); });
+  });
+  for (size_t i = 0; i < loads.size(); ++i) {
+    if (auto asset = loads[i].Result()) {
+      Data.push_back(std::move(asset));
+    } else if (loads[i].IsValid()) {
+      // A failed load still ends the wait; the entry is left out rather than added as a gap.
+      Engine::Log::WarningOn(gameObject(), "DataContainer {}: could not load \"{}\"", gameObject()->name(),
+                             AddressableData[i].address);
+    }
+  }
+  Register();
+}
+
+void DataContainer::Register() {
   if (Data.empty() || !Data.front()) return;
   accessor = {baseType.TypeOfSelected(), dataTag.tag};
   for (auto& [key, registered] : Containers()) {
@@ -71,6 +107,8 @@ void DataContainer::OnDestroy() {
   // A gone container must not be handed out.
   auto& all = Containers();
   all.erase(std::remove_if(all.begin(), all.end(), [this](auto& e) { return e.second == this; }), all.end());
+  for (auto& handle : handles_) handle.Release();
+  handles_.clear();
 }
 
 void DataContainer::VisitFields(Engine::FieldVisitor& v) {
@@ -78,6 +116,7 @@ void DataContainer::VisitFields(Engine::FieldVisitor& v) {
   v.Field("dataTag", dataTag);
   v.Field("baseType", baseType);
   v.Field("Data", Data);
+  v.Field("AddressableData", AddressableData);
 }
 
 }  // namespace Core

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/assets/DataAsset.h"
+#include "engine/loading/AssetHandle.h"
+#include "engine/loading/AssetReference.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/serialization/FieldVisitor.h"
@@ -71,6 +73,8 @@ class DataContainer : public Engine::Component {
   DataTagProperty dataTag;
   TypesDerivedFromBase baseType;
   std::vector<std::shared_ptr<Engine::DataAsset>> Data;
+  /// Streamed data assets appended to Data, in this order, before the container registers.
+  std::vector<Engine::AssetReference> AddressableData;
   Accessor accessor;
 
   /// Registered containers in registration order.
@@ -84,10 +88,17 @@ class DataContainer : public Engine::Component {
   auto begin() { return Data.begin(); }
   auto end() { return Data.end(); }
 
+  /// Streams AddressableData first when it has entries; registers (or merges) afterwards.
   void Start() override;
   void OnDestroy() override;
   void VisitFields(Engine::FieldVisitor& v) override;
   ENGINE_CLONEABLE(DataContainer)
+
+ private:
+  Engine::Routine StreamThenRegister();
+  void Register();
+  /// Loads of AddressableData, held while the container lives.
+  std::vector<Engine::AssetHandle<Engine::DataAsset>> handles_;
 };
 
 }  // namespace Core

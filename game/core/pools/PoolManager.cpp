@@ -1,6 +1,7 @@
 #include "game/core/pools/PoolManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/loading/SceneManager.h"
@@ -9,7 +10,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/core/pools/ManagedPoolableGameObject.h"
 
 namespace Core {
 
@@ -45,6 +48,17 @@ void PoolManager::Awake() {
   if (auto* registry = StageChangeRegistry::Instance())
     registry->RegisterBeforeStageChange(OrderedActionList::Action(this, &PoolManager::Wipe, "Wipe"), 10);
   Init();
+  if (ShaderVariantCollection) {
+    const auto started = std::chrono::steady_clock::now();
+    ShaderVariantCollection->WarmUp();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Engine::Log::Info("Warmed up {} shaders in {}s", ShaderVariantCollection->variantCount(), seconds);
+  }
+}
+
+void PoolManager::VisitFields(Engine::FieldVisitor& v) {
+  Singleton::VisitFields(v);
+  v.Field("ShaderVariantCollection", ShaderVariantCollection);
 }
 
 void PoolManager::OnDestroy() {
@@ -94,6 +108,12 @@ void PoolManager::MakeInstance(IPoolable* key, ItemPool& pool) {
 
 void PoolManager::NewPool(IPoolable* key, int amount) {
   ItemPool pool;
+  if (auto* managed = dynamic_cast<ManagedPoolableGameObject*>(key)) {
+    // Bound to the reference, not the key: a delayed decommission may outlive the key asset.
+    AssetReferenceGameObject reference = managed->reference;
+    pool.onPoolDecommission->Add(Engine::Callback<>::Lambda(
+        managed, [reference] { AddressableManager::Release(reference); }, "Release"));
+  }
   Engine::GameObject* parent = world()->CreateGameObject(key->name());
   if (Engine::GameObject* tpl = key->PoolableGameObject()) tpl->SetActive(false);
   pool.Parent = parent->transform();
@@ -203,11 +223,12 @@ Engine::GameObject* PoolManager::GetParentObjectPool(IPoolable* key, bool allowC
   return nullptr;
 }
 
-std::vector<Engine::GameObject*> PoolManager::GetParentObjectsPool(const std::vector<IPoolable*>& keys, bool allowCreation,
-                                                                   bool logError) {
-  std::vector<Engine::GameObject*> out;
-  for (IPoolable* key : keys) out.push_back(GetParentObjectPool(key, allowCreation, logError));
-  return out;
+Engine::GameObject* PoolManager::ParentObjectsSequence::iterator::operator*() const {
+  if (!fetched_) {
+    value_ = seq_->manager_->GetParentObjectPool(seq_->keys_[index_], seq_->allowCreation_, seq_->logError_);
+    fetched_ = true;
+  }
+  return value_;
 }
 
 void PoolManager::RemoveFromPool(Engine::GameObject* instance) {

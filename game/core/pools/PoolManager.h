@@ -13,6 +13,7 @@
 #include "engine/routines/Routine.h"
 #include "game/core/Singleton.h"
 #include "game/core/pools/IPoolable.h"
+#include "game/core/pools/ShaderVariantCollection.h"
 
 namespace Engine {
 class Transform;
@@ -37,6 +38,43 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
   Engine::Multicast<IPoolable*, Engine::GameObject*> OnObjectCreated;
   Engine::Multicast<IPoolable*> OnPoolCreation;
   Engine::Multicast<IPoolable*> OnPoolDecommission;
+  /// Read ahead once when the manager wakes; none by default.
+  std::shared_ptr<Core::ShaderVariantCollection> ShaderVariantCollection;
+
+  /// GetParentObjectPool per key, asked only as the walk reaches that key.
+  class ParentObjectsSequence {
+   public:
+    class iterator {
+     public:
+      using value_type = Engine::GameObject*;
+      using difference_type = std::ptrdiff_t;
+      iterator() = default;
+      iterator(const ParentObjectsSequence* seq, size_t index) : seq_(seq), index_(index) {}
+      Engine::GameObject* operator*() const;
+      iterator& operator++() {
+        ++index_;
+        fetched_ = false;
+        return *this;
+      }
+      void operator++(int) { ++*this; }
+      bool operator==(const iterator& o) const { return index_ == o.index_; }
+
+     private:
+      const ParentObjectsSequence* seq_ = nullptr;
+      size_t index_ = 0;
+      mutable bool fetched_ = false;
+      mutable Engine::GameObject* value_ = nullptr;
+    };
+    ParentObjectsSequence(PoolManager* manager, std::vector<IPoolable*> keys, bool allowCreation, bool logError)
+        : manager_(manager), keys_(std::move(keys)), allowCreation_(allowCreation), logError_(logError) {}
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, keys_.size()); }
+
+   private:
+    PoolManager* manager_;
+    std::vector<IPoolable*> keys_;
+    bool allowCreation_, logError_;
+  };
 
   /// Which keys hold characters (their pools are destroyed by the wipe), and the quick kill of
   /// a unit on an instance; both are set by the character module.
@@ -52,7 +90,11 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
   int GetSize(IPoolable* key) const;
   std::vector<Engine::GameObject*> GetAllInUse(IPoolable* key) const;
   Engine::GameObject* GetParentObjectPool(IPoolable* key, bool allowCreation, bool logError);
-  std::vector<Engine::GameObject*> GetParentObjectsPool(const std::vector<IPoolable*>& keys, bool allowCreation, bool logError);
+  /// Lazy: walking the sequence asks for (and may create) each pool in turn. Do not keep it past
+  /// the manager's life.
+  ParentObjectsSequence GetParentObjectsPool(std::vector<IPoolable*> keys, bool allowCreation, bool logError) {
+    return ParentObjectsSequence(this, std::move(keys), allowCreation, logError);
+  }
   void RemoveFromPool(Engine::GameObject* instance);
   void DecommissionPool(IPoolable* key, float delay);
   void DecommissionAllPools();
@@ -63,6 +105,7 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
 
   void Awake() override;
   void OnDestroy() override;
+  void VisitFields(Engine::FieldVisitor& v) override;
   ENGINE_CLONEABLE(PoolManager)
 
  private:

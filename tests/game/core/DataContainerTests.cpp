@@ -1,4 +1,5 @@
-// The data registry: merging by type and tag, tag queries and withdrawal on destroy.
+// The data registry: merging by type and tag, tag queries, withdrawal on destroy, streamed
+// entries, and object lists found by their exact class.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Ref.h"
 #include "engine/testing/TestWorld.h"
+#include "game/core/Singleton.h"
 #include "game/core/data/DataContainer.h"
+#include "game/core/data/ObjListManager.h"
+#include "game/core/types/ObjList.h"
+#include "tests/game/core/TempAssets.h"
 
 using namespace Engine;
 using Core::DataContainer;
@@ -76,4 +81,61 @@ TEST_F(Registry, TagQueriesAndExactTypes) {
   // A destroyed container withdraws.
   tw->DestroyImmediate(enemy->gameObject());
   EXPECT_EQ(DataContainer::GetContainer(T, "Enemy"), nullptr);
+}
+
+TEST_F(Registry, StreamedEntriesJoinInReferenceOrderBeforeRegistering) {
+  CoreTesting::TempAssets assets;
+  for (const char* n : {"a", "b", "c"})
+    assets.Write(std::string("data/") + n + ".json", std::string(R"({"type": "Tests.RegistryEntrySO", "name": ")") + n + "\"}");
+  assets.Use(tw.world());
+  auto x = Asset("x");
+  DataContainer* mixed = Make("Mixed", "Tests.RegistryEntrySO", "Player", {x});
+  mixed->AddressableData = {AssetReference("data/c.json"), AssetReference("data/a.json")};
+  DataContainer* streamed = Make("Streamed", "Tests.RegistryEntrySO", "Enemy", {});
+  streamed->AddressableData = {AssetReference("data/b.json"), AssetReference("data/missing.json"), AssetReference(""),
+                               AssetReference("data/a.json")};
+  tw.Step();
+  EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", "Enemy"), nullptr) << "not before its loads finished";
+  EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", "Player"), nullptr);
+  ASSERT_TRUE(tw.StepUntil([] { return DataContainer::Containers().size() == 2; }, 30)) << "a failed load ends the wait";
+  ASSERT_EQ(mixed->Count(), 3);
+  EXPECT_EQ((*mixed)[0], x);
+  EXPECT_EQ((*mixed)[1]->name(), "c");
+  EXPECT_EQ((*mixed)[2]->name(), "a");
+  ASSERT_EQ(streamed->Count(), 2) << "failed and empty references leave no gap";
+  EXPECT_EQ((*streamed)[0]->name(), "b");
+  EXPECT_EQ((*streamed)[1]->name(), "a");
+  EXPECT_TRUE(Log::Contains("could not load \"data/missing.json\""));
+  EXPECT_TRUE(Log::Contains("names no asset"));
+  EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", "Enemy"), streamed);
+  // Only failed loads: nothing to register.
+  DataContainer* none = Make("None", "Tests.RegistryEntrySO", "None", {});
+  none->AddressableData = {AssetReference("data/missing.json")};
+  tw.Step(5);
+  EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", "None"), nullptr);
+}
+
+namespace {
+struct EntryListSO : DataAsset, Core::ObjList<Core::IListable*> {};
+struct SpecialEntryListSO : EntryListSO {};
+struct OtherListSO : DataAsset, Core::ObjList<Core::IListable*> {};
+struct TestListManager : Core::ObjListManager {
+  ENGINE_CLONEABLE(TestListManager)
+};
+ENGINE_REGISTER_CLASS(TestListManager, "Tests.TestListManager");
+}  // namespace
+
+TEST_F(Registry, ObjListsAreFoundByTheirExactClass) {
+  Core::BaseSingleton::ResetRunState();
+  auto special = std::make_shared<SpecialEntryListSO>();
+  auto other = std::make_shared<OtherListSO>();
+  auto plain = std::make_shared<EntryListSO>();
+  auto* manager = tw.Create("Lists")->AddComponent<TestListManager>();
+  manager->objLists = {nullptr, special, other};
+  EXPECT_EQ(Core::ObjListManager::Instance(), manager);
+  EXPECT_EQ(manager->GetObjList<EntryListSO>(), nullptr) << "a derived list is not a match";
+  EXPECT_EQ(manager->GetObjList<SpecialEntryListSO>(), special);
+  EXPECT_EQ(manager->GetObjList<OtherListSO>(), other);
+  manager->objLists.push_back(plain);
+  EXPECT_EQ(manager->GetObjList<EntryListSO>(), plain);
 }

@@ -157,3 +157,35 @@ TEST_F(Pools, ExistingRootKeepsItsScale) {
   EXPECT_EQ(pm->transform_, own->transform());
   EXPECT_FLOAT_EQ(own->transform()->localScale().y, 1.f);
 }
+
+namespace {
+struct EnableCounter : Component {
+  int enables = 0, disables = 0;
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+  ENGINE_CLONEABLE(EnableCounter)
+};
+}  // namespace
+
+TEST_F(Pools, DisableAllQuickKillsAndTheDangerousFormRunsHandlersAgain) {
+  for (bool danger : {false, true}) {
+    SCOPED_TRACE(danger);
+    TestKey k = Key(danger ? "Danger" : "Plain");
+    k.tpl->AddComponent<EnableCounter>();
+    pm->CreateItemPool(&k, 3, false);
+    GameObject* a = pm->GetItem(&k, {}, Quaternion::identity(), false, true);
+    GameObject* b = pm->GetItem(&k, {}, Quaternion::identity(), false, true);
+    auto* counter = a->GetComponent<EnableCounter>();
+    counter->enables = counter->disables = 0;
+    std::vector<GameObject*> killed;
+    PoolManager::QuickKillUnit() = [&](GameObject* go) { killed.push_back(go); };
+    if (danger) pm->DisableAllDanger();
+    else pm->DisableAll();
+    PoolManager::QuickKillUnit() = nullptr;
+    EXPECT_EQ(killed, (std::vector<GameObject*>{a, b})) << "only instances in use";
+    EXPECT_TRUE(pm->GetAllInUse(&k).empty());
+    EXPECT_EQ(counter->enables, danger ? 1 : 0);
+    EXPECT_EQ(counter->disables, danger ? 2 : 1);
+    pm->DecommissionPool(&k, 0);
+  }
+}
