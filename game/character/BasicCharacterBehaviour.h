@@ -176,6 +176,8 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
         : AttackState(c, std::move(n)), obstacleLead(obstacleLead) {}
     float obstacleLead;
     std::vector<IUnit*> alreadyHit;
+    /// A super attack is running somewhere.
+    static inline bool IsActive = false;
   };
   class AuraManagement : public State {
    public:

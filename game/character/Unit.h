@@ -1,6 +1,7 @@
 #pragma once
 // A character in play: builds its bridge, movement, visual and behaviour from its data at the
 // first Init, keeps its immunity timers, and runs the frame, late and fixed passes.
+#include <list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ class Transform;
 
 namespace Core {
 class DyingHandler;
+enum class SurfaceType;
 }
 
 namespace Core::Character {
@@ -70,6 +72,8 @@ class Unit : public Engine::Component, public IUnit {
   bool SkipImmune = false;
   bool IsDead = false;
   Engine::Bounds defaultHitBox;
+  /// The surfaces the unit stands in, newest first.
+  std::list<Core::SurfaceType> surfaces;
 
   void Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dyingHandler, std::shared_ptr<Team> team);
   bool IsInitialised() const { return myCharacterBehaviour_ != nullptr; }

@@ -17,15 +17,16 @@
 #include "game/character/CharacterVisual.h"
 #include "game/character/CharacterTemplate.h"
 #include "game/character/Controller.h"
+#include "game/character/HitReception.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/ConstantSpeedInstance.h"
+#include "game/combat/IGrappleStatus.h"
 
 namespace Core::Character {
 
 ENGINE_REGISTER_CLASS(UnitCombat, "Core.Character.UnitCombat");
-ENGINE_REGISTER_CLASS(HitReception, "Core.Character.HitReception");
 ENGINE_REGISTER_MESSAGE(UnitCombat, SetAttackCollider);
 ENGINE_REGISTER_MESSAGE(UnitCombat, DisableAttackCollider);
 
@@ -138,92 +139,35 @@ BaseCharacterStats* UnitCombat::Stats() const {
   return u ? u->MyStats() : nullptr;
 }
 
-void UnitCombat::OnContact(Engine::Collider* other) {
+bool UnitCombat::IsPredictedTobeGrappled() const {
+  auto* g = gameObject()->GetComponentInChildren<Core::IGrappleStatus>(true);
+  return g && g->IsPredictedTobeGrappled();
+}
+bool UnitCombat::IsGrappling() const {
+  auto* g = gameObject()->GetComponentInChildren<Core::IGrappleStatus>(true);
+  return g && g->IsGrappling();
+}
+void UnitCombat::SetImmune(float time) {
+  if (auto* u = MyUnit()) u->SetImmune(time);
+}
+void UnitCombat::SustainMotion() {
   auto* u = MyUnit();
-  if (!u || !other || u->IsDead) return;
-  // An ally's volume: nothing.
-  if (auto* sub = other->gameObject()->GetComponentInParent<IUnitSubordinate>(true)) {
-    auto* sup = dynamic_cast<Unit*>(sub->UnitSuperior());
-    if (sup && sup->MyTeam() && u->MyTeam() && sup->MyTeam()->value == u->MyTeam()->value) return;
-  }
-  HandleAttack(other);
+  auto* m = u ? u->MyCharacterMovement() : nullptr;
+  if (!m) return;
+  m->SustainConstantSpeed();
+  m->UpdateMove(false);
 }
-
-bool UnitCombat::HandleAttack(Engine::Collider* other) {
-  Unit* u = MyUnit();
-  auto* dealer = other->gameObject()->GetComponent<Core::AttackDealer>();
-  // 1. a live dealer that is not our own
-  if (!dealer || dealer == dealer_.Get() || dealer->unit() == this || !dealer->Active()) return false;
-  auto cfg = dealer->AttackConfig();
-  if (!cfg) return false;
-  auto* core = cfg->CoreModule();
-  // 2. same team
-  if (auto* t = dealer->MyTeam(); t && u->MyTeam() && t->value == u->MyTeam()->value) return false;
-  // 3. bonus levels
-  if (core->ignoreOnBonusLvl && CharacterServices::game && CharacterServices::game->IsBonusLevel()) return false;
-  // 4. stuck in the ground: only in-ground hitters reach it (none of those yet)
-  auto* bridge = u->Animator();
-  if (bridge && bridge->InGround) return false;
-  // 5. a player in a super takes the hit up without effect
-  if (u->IsPlayer() && bridge && bridge->isSuperActive) return true;
-  // 6. soft immunity, tested in order, stopping at the first that fails
-  float now = Engine::Time::time();
-  bool immune = u->IsImmune();
-  auto* visual = u->MyCharacterVisual();
-  bool soft = immune && core->enableSoftImmune &&
-              ((visual && visual->heightFactor() > 0.75f) || DistanceToGround() > 0.05f) &&
-              !Core::HitTrigger::IsHitSelect(cfg->GetHitTrigger(), Core::HitTrigger::HitSelect::GrabThrowHit) &&
-              !core->ignoreImmune && u->MyStats() && u->MyStats()->hp > 0;
-  u->SetSoftImmune(soft);
-  // 7. plain immunity pushes the unit back
-  if (immune && !core->ignoreImmune && !soft) {
-    if (auto* m = u->MyCharacterMovement()) {
-      m->PushBack(dealer->transform()->position(), cfg->Damage());
-      // No hit state plays for a push back, so reception keeps it moving.
-      sustainUntil_ = now + 0.5f;
-    }
-    return false;
-  }
-  // 8. re-hit cooldown of the same attack
-  if (cfg == lastRecivedConfig) {
-    float colliderDuration = -1;  // no set-collider module in this attack's list yet
-    float cooldown = std::max({core->minCooldown, 0.2f, std::min(colliderDuration * 0.5f, 1.f)});
-    if (now - lastRecivedTime < cooldown) return false;
-  }
-  // 9. a player whose controller a set piece holds
-  if (u->IsPlayer() && u->MyController() && u->MyController()->ControllerBlocked()) return false;
-  // 11. vetoes
-  if (!dealer->CanAttack(u)) return true;
-  // 12. damage, unless resistant or blocking
-  bool lethal = false;
-  auto* state = u->States() ? u->States()->CurrentState(0) : nullptr;
-  bool blocking = dynamic_cast<BasicCharacterBehaviour::BlockState*>(state) != nullptr;
-  if (!u->IsDamageResistant() && !blocking && u->MyStats()) lethal = u->MyStats()->DealDamage(*cfg, dealer);
-  // 13. record
-  if (auto* au = dynamic_cast<UnitCombat*>(dealer->unit()); au && au->MyUnit() && au->MyUnit()->Animator())
-    au->MyUnit()->Animator()->SetLastAttackWasSuccesful(true);
-  auto rec = Core::AttackInstance::AttackFromDealer(dealer);
-  if (rec->IsValid()) enemyAttackInstance = rec;
-  // 14. reaction
-  bool runHooks = !(lethal || !soft);
-  if (!runHooks) {
-    if (bridge) bridge->SetHit(cfg.get(), cfg->MinHitDuration(), true, false);
-    runHooks = HitModulesOnReception;
-  }
-  if (runHooks) {
-    std::vector<Core::IOnAttackHit*> hooks;
-    if (cfg->TryGetModules(hooks))
-      for (auto* h : hooks) h->OnAttackHit(dealer, this);
-  }
-  // 15.
-  u->SaveLastAttack(cfg.get());
-  lastRecivedConfig = cfg;
-  lastRecivedTime = now;
-  return true;
+bool UnitCombat::LastAttackLanded() const {
+  auto* u = MyUnit();
+  auto* b = u ? u->Animator() : nullptr;
+  return b && (b->LastAttackWasSuccesful() || b->HitTrigger());
 }
-
-void HitReception::OnTriggerEnter(Engine::Collider* other) {
-  if (auto* o = owner.Get()) o->OnContact(other);
+void UnitCombat::ReceiveAttack(std::shared_ptr<Core::AttackInstance> record) {
+  if (record && record->IsValid()) enemyAttackInstance = std::move(record);
+}
+void UnitCombat::SetHit(const Core::AttackConfig* config, float minHitResetTime, bool sync, bool soft) {
+  auto* u = MyUnit();
+  if (auto* b = u ? u->Animator() : nullptr) b->SetHit(config, minHitResetTime, sync, soft);
 }
 
 }  // namespace Core::Character

@@ -1,6 +1,6 @@
 #pragma once
-// The unit as combat sees it, and its hit reception: sits on the unit's root, gives the attack
-// hitbox its dealer and the body hitbox its receiver, and filters every blow that lands.
+// The unit as combat sees it: sits on the unit's root, gives the attack hitbox its dealer and
+// the body hitbox its receiver. Its contact handling (the hit filter) is in HitReception.cpp.
 #include <memory>
 
 #include "engine/physics/Collider.h"
@@ -27,8 +27,14 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   static inline bool HitModulesOnReception = false;
   std::shared_ptr<Core::AttackConfig> lastRecivedConfig;
 
-  /// Contact of the body hitbox with `other`: ally volumes, then the attack path.
+  /// Contact of the body hitbox with `other` begins: dying, surfaces, ally volumes, then the
+  /// tries in order (co-op combo, attack).
   void OnContact(Engine::Collider* other);
+  /// Contact ends: a surface left.
+  void OnContactEnd(Engine::Collider* other);
+  /// Two allied players' attack hitboxes meet while each plays its pairing's attack: both start
+  /// the double attack. True when they did.
+  bool HandleComboAttack(Engine::Collider* other);
   /// The attack path; true when the contact was taken up (with or without effect).
   bool HandleAttack(Engine::Collider* other);
 
@@ -48,6 +54,13 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   Team* UnitTeam() const override;
   bool IsPlayer() const override;
   BaseCharacterStats* Stats() const override;
+  bool IsPredictedTobeGrappled() const override;
+  bool IsGrappling() const override;
+  void SetImmune(float time) override;
+  void SustainMotion() override;
+  bool LastAttackLanded() const override;
+  void ReceiveAttack(std::shared_ptr<Core::AttackInstance> record) override;
+  void SetHit(const Core::AttackConfig* config, float minHitResetTime, bool sync, bool soft) override;
 
   /// The clips' event that opens the hit window: the hitbox runs the attack's set-collider hooks.
   void SetAttackCollider();
@@ -61,14 +74,6 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   float sustainUntil_ = -1;
   Engine::Ref<Unit> unit_;
   Engine::Ref<Core::AttackDealer> dealer_;
-};
-
-/// Sits on the body hitbox and hands its trigger contacts to the unit.
-class HitReception : public Engine::Component {
- public:
-  ENGINE_CLONEABLE(HitReception)
-  Engine::Ref<UnitCombat> owner;
-  void OnTriggerEnter(Engine::Collider* other) override;
 };
 
 }  // namespace Core::Character

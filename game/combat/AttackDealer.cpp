@@ -1,5 +1,6 @@
 #include "game/combat/AttackDealer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -8,9 +9,11 @@
 #include "engine/scene/Transform.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
+#include "game/character/BaseCharacterStats.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/ICombatUnit.h"
+#include "game/combat/Toss.h"
 
 namespace Core {
 
@@ -33,6 +36,10 @@ void AttackDealer::SetUnitCache(ICombatUnit* u) { _unit = u ? u->UnitComponent()
 bool AttackDealer::LookingRight() const {
   auto* u = unit();
   return u && u->VisualDirectionX() > 0;
+}
+bool AttackDealer::IsGrappling() const {
+  auto* u = unit();
+  return u && u->IsGrappling();
 }
 Character::IPlayerSlotCredit* AttackDealer::MyPlayerSlot() const {
   if (auto* e = externalUser()) return e->UnitPlayerSlot();
@@ -141,6 +148,67 @@ void AttackDealer::SetUnit(ICombatUnit* u) {
 }
 
 void AttackDealer::SetExternalUser(ICombatUnit* user) { externalUser_ = user ? user->UnitComponent() : nullptr; }
+
+void AttackDealer::SetExternalUser(ICombatUnit* user, const Attacks::Toss& throwEnemy) {
+  if (externaUserCoroutine) StopRoutine(externaUserCoroutine);
+  // The module is shared data; the flight keeps its own copy of the numbers.
+  externaUserCoroutine =
+      StartRoutine(ThrownUnitRoutine(user ? user->UnitComponent() : nullptr, std::make_shared<Attacks::Toss>(throwEnemy)));
+}
+
+Engine::Routine AttackDealer::ThrownUnitRoutine(Engine::Ref<Engine::Component> userRef,
+                                                std::shared_ptr<Attacks::Toss> toss) {
+  if (auto* self = unit(); self && toss->ThrewEnemyImmuneToAttacks) self->SetImmune(0.1f);
+  co_await Engine::NextFrame();
+
+  externalUser_ = userRef;
+  attackConfig = toss->EnemyIntoProjectile;
+  didLastAttackHit = false;
+  auto cfg = attackConfig;
+  auto* self = unit();
+  if (cfg && self) {
+    std::vector<IOnAttackStart*> starts;
+    if (cfg->TryGetModules(starts))
+      for (auto* h : starts) h->OnAttackStart(self);
+    std::vector<IOnSetCollider*> sets;
+    if (cfg->TryGetModules(sets))
+      for (auto* h : sets) h->OnSetCollider(this);
+  }
+  auto* user = AsUnit(userRef.Get());
+  if (self && user) self->StartConstantSpeed(toss->GetSpeedInstance(*self, *user), true);
+  SwitchCollider(true);
+  float end = Engine::Time::time() + std::clamp(toss->tossDuration, 1.f, 10.f);
+
+  bool impact = false;
+  for (;;) {
+    self = unit();
+    if (!(Engine::Time::time() < end && AsUnit(userRef.Get()) && self && self->ShowsHit())) break;
+    self->SustainMotion();
+    co_await Engine::NextFrame();
+    self = unit();
+    if (!self) break;
+    if (toss->ThrewEnemyImmuneToAttacks) {
+      self->SetImmune(0.1f);
+      continue;
+    }
+    if (self->LastAttackLanded()) {
+      co_await Engine::WaitForSeconds(0.05f);
+      impact = true;
+      break;
+    }
+  }
+  self = unit();
+  if (impact && self && cfg) {
+    // The flying unit takes the blow it dealt.
+    self->ReceiveAttack(std::make_shared<AttackInstance>(cfg, this, nullptr));
+    if (auto* stats = self->Stats()) stats->DealDamage(*cfg, this);
+    self->SetHit(cfg.get(), cfg->MinHitDuration(), true, false);
+  }
+  co_await Engine::WaitForSeconds(0.05f);
+  SwitchCollider(false);
+  externalUser_ = nullptr;
+  externaUserCoroutine = {};
+}
 
 void AttackDealer::ResetExtrnalUser() {
   if (externaUserCoroutine) StopRoutine(externaUserCoroutine);

@@ -17,6 +17,9 @@ namespace Core {
 class AttackConfig;
 class AttackInstance;
 class ICombatUnit;
+namespace Attacks {
+class Toss;
+}
 namespace Character {
 class Team;
 }
@@ -55,6 +58,8 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer {
 
   // virtual reads (object dealers replace them)
   virtual bool LookingRight() const;
+  /// The owning unit holds someone.
+  virtual bool IsGrappling() const;
   virtual Character::IPlayerSlotCredit* MyPlayerSlot() const override;
   virtual const AttackInstance* EnemyAttackInstance() const;
   virtual Character::Team* MyTeam() const;
@@ -74,7 +79,12 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer {
   void SetColliderRaw(const Engine::Bounds& bounds);
   void SetUnit(ICombatUnit* u);
   void SetExternalUser(ICombatUnit* user);
+  /// Turns this dealer's unit, thrown by `user`, into a flying hitbox of the throw's
+  /// `EnemyIntoProjectile` for at most 10 s; a running flight is replaced.
+  void SetExternalUser(ICombatUnit* user, const Attacks::Toss& throwEnemy);
+  /// Ends a flight at once: routine stopped, user cleared, volume off.
   void ResetExtrnalUser();
+  bool InFlight() const { return externaUserCoroutine.IsRunning(); }
 
   bool CanAttack(Character::IUnit* victim) const { return canAttackFunc.Invoke(victim); }
   PredicateEvent<Character::IUnit*>& CanAttackFunc() { return canAttackFunc; }
@@ -93,6 +103,7 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer {
   Engine::Routine SetColliderRoutine();
   Engine::Routine EnableRoutine(float time);
   Engine::Routine DisableRoutine();
+  Engine::Routine ThrownUnitRoutine(Engine::Ref<Engine::Component> user, std::shared_ptr<Attacks::Toss> toss);
 
   std::string lastHitTrigger;
   float attackDMGMultiplier = 1;

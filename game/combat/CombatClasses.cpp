@@ -4,6 +4,8 @@
 #include "game/combat/AttackCountLimiter.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/MotionModules.h"
+#include "game/combat/SetCollider.h"
+#include "game/combat/Toss.h"
 
 namespace Core {
 ENGINE_REGISTER_CLASS(AttackConfig, "Core.AttackConfig");
@@ -15,4 +17,7 @@ ENGINE_REGISTER_CLASS(Attacks::Dash, "Core.Attacks.Dash");
 ENGINE_REGISTER_CLASS(Attacks::DelayDash, "Core.Attacks.DelayDash");
 ENGINE_REGISTER_CLASS(Attacks::DampedDash, "Core.Attacks.DampedDash");
 ENGINE_REGISTER_CLASS(Attacks::AdjustPos, "Core.Attacks.AdjustPos");
+ENGINE_REGISTER_CLASS(Attacks::SetCollider, "Core.Attacks.SetCollider");
+ENGINE_REGISTER_CLASS(Attacks::InGroundHitter, "Core.Attacks.InGroundHitter");
+ENGINE_REGISTER_CLASS(Attacks::Toss, "Toss");
 }  // namespace Core

@@ -1,6 +1,8 @@
 #pragma once
 // The fighter as combat sees it: what hitboxes, hit reception and motion modules read of and
 // ask of a unit. The unit component implements it; test doubles implement it too.
+#include <memory>
+
 #include "engine/math/Vector3.h"
 #include "game/character/IUnit.h"
 #include "game/combat/HitTrigger.h"
@@ -15,6 +17,7 @@ class IPlayerSlotCredit;
 
 namespace Core {
 
+class AttackConfig;
 class AttackDealer;
 class AttackInstance;
 struct ConstantSpeedInstance;
@@ -50,6 +53,21 @@ class ICombatUnit : public Character::IUnit {
   virtual Character::Team* UnitTeam() const { return nullptr; }
   virtual Character::IPlayerSlotCredit* UnitPlayerSlot() const { return nullptr; }
   virtual bool IsPlayer() const { return false; }
+  /// Its grab handler's view: someone is about to hold it / it holds someone (Core::IGrappleStatus).
+  virtual bool IsPredictedTobeGrappled() const { return false; }
+  virtual bool IsGrappling() const { return false; }
+
+  // ---- a thrown unit's flight ----------------------------------------------------------------
+  /// Immune for `time` seconds from now (a running longer immunity is kept).
+  virtual void SetImmune(float /*time*/) {}
+  /// Keeps the running motion going and moves the unit by it this frame.
+  virtual void SustainMotion() {}
+  /// Its hitbox has just landed a blow, or its hit trigger fired.
+  virtual bool LastAttackLanded() const { return false; }
+  /// Stores `record` as the last attack received.
+  virtual void ReceiveAttack(std::shared_ptr<AttackInstance> /*record*/) {}
+  /// Plays the hit of `config` through the animator bridge.
+  virtual void SetHit(const AttackConfig* /*config*/, float /*minHitResetTime*/, bool /*sync*/, bool /*soft*/) {}
 };
 
 }  // namespace Core

@@ -1,0 +1,46 @@
+#pragma once
+// The calls combat makes into effects, sounds, feedback and the achievement rules, which live in
+// other subsystems. A subsystem installs its handler in `CombatFeedback::handler`; every call is
+// also kept in a short log (newest last) so a headless run can tell what was asked for.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace Core {
+
+class AttackDealer;
+class ICombatUnit;
+
+class ICombatFeedbackHandler {
+ public:
+  virtual ~ICombatFeedbackHandler() = default;
+  /// The visual's immune flash, its sound and the immune feedback, for an enemy struck while immune.
+  virtual void ActivateImmuneEffect(AttackDealer* /*dealer*/, ICombatUnit* /*victim*/) {}
+  /// The achievement checks' "was hit" flag of a unit with a player slot.
+  virtual void WasHit(ICombatUnit* /*victim*/) {}
+};
+
+struct CombatFeedback {
+  struct Call {
+    std::string what;    // "ImmuneEffect", "WasHit"
+    std::string victim;  // the unit's object name
+    int64_t frame = 0;
+  };
+  static constexpr size_t LogLength = 64;
+
+  static inline ICombatFeedbackHandler* handler = nullptr;
+  static inline std::deque<Call> log;
+
+  /// The immune effect, and then the attack's immune-hit hooks with (dealer, victim).
+  static void ActivateImmuneEffect(AttackDealer* dealer, ICombatUnit* victim);
+  static void WasHit(ICombatUnit* victim);
+  /// Calls of `what` in the log (all of them with an empty victim name).
+  static int Count(std::string_view what, std::string_view victim = {});
+  static void Reset() {
+    handler = nullptr;
+    log.clear();
+  }
+};
+
+}  // namespace Core

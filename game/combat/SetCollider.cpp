@@ -1,0 +1,41 @@
+#include "game/combat/SetCollider.h"
+
+#include "game/combat/AttackDealer.h"
+#include "game/combat/ICombatUnit.h"
+
+namespace Core::Attacks {
+
+void SetCollider::OnSetCollider(AttackDealer* attacker) {
+  if (ActivationEvent != Event::onSetCollider || !attacker) return;
+  if (rawRange)
+    attacker->SetColliderRaw(range.ToBounds());
+  else
+    attacker->SetCollider(range.ToBounds());
+  attacker->EnableAttackCollider(colliderDuration);
+}
+
+void SetCollider::OpenOnOwnDealer(ICombatUnit* attacker) const {
+  auto* d = attacker ? attacker->MyAttackDealer() : nullptr;
+  if (!d) return;
+  d->SetCollider(range.ToBounds());
+  d->EnableAttackCollider(colliderDuration);
+  d->SetIsCriticalDamage(false);
+}
+
+void SetCollider::OnAttackStart(ICombatUnit* attacker) {
+  if (ActivationEvent == Event::onStart) OpenOnOwnDealer(attacker);
+}
+
+void SetCollider::OnAttackEnd(ICombatUnit* attacker) {
+  if (ActivationEvent == Event::onEnd) OpenOnOwnDealer(attacker);
+}
+
+void SetCollider::VisitFields(Engine::FieldVisitor& v) {
+  AttackConfigModule::VisitFields(v);
+  v.Field("ActivationEvent", ActivationEvent);
+  v.Field("range", range);
+  v.Field("colliderDuration", colliderDuration);
+  v.Field("rawRange", rawRange);
+}
+
+}  // namespace Core::Attacks
