@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
+#include "game/character/SlideHitController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/Team.h"
@@ -302,6 +303,7 @@ void AnimatorController::ParseAnimatorValues() {
   JumpACooldown -= dt;
 
   // Grab, co-op combo, slide, pick-up and weapon values are written by those handlers.
+  if (auto* slide = context.MySlideHitController()) CanPerformSlideAttack = slide->CanPerformSlideAttack();
   CanPickWeapon = CanPickWeapon && !IsEnemyNearby(enemies);
 
   const bool player = IsPlayerUnit();

@@ -12,11 +12,13 @@
 #include "game/character/ChargeAccessor.h"
 #include "game/character/Controller.h"
 #include "game/character/EnemyCharacterStats.h"
+#include "game/character/HitStateServices.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackConfigModule.h"
 #include "game/combat/CoreModule.h"
+#include "game/combat/FeedbackModules.h"
 
 namespace Core::Character {
 
@@ -46,9 +48,9 @@ void BasicCharacterBehaviour::Init(IUnit* iunit) {
   add(std::make_shared<GetHitState>(c, Names{"Hit", "Fall Hit", "Burn Hit", "Lying Down Hit"}, true, true));
   add(std::make_shared<SlideHit>(c, Names{"Slide Hit"}, true, true));
   add(std::make_shared<FreezeHit>(c, Names{"Freeze Hit"}, false, true));
-  add(std::make_shared<GetContinousHitState>(c, Names{"Throw Hit"}, true, true));
+  add(std::make_shared<GetContinousHitState>(c, Names{"Throw Hit"}, true));
   add(std::make_shared<TrappedHitState>(c, Names{"Trapped Hit"}, true, true));
-  add(std::make_shared<HurricaneGetHit>(c, Names{"Hurricane Hit"}, true, true));
+  add(std::make_shared<HurricaneGetHit>(c, Names{"Hurricane Hit"}, true));
   add(std::make_shared<JumpState>(c, Names{"Jump"}, 0.f));
   add(std::make_shared<ReverseJumpState>(c, Names{"ReverseJump"}, 0.f));
   add(std::make_shared<AttackState>(c, Names{"Attack"}));
@@ -245,6 +247,9 @@ void B::AttackState::OnStateEnter(bool isRepeating) {
   std::vector<Core::IOnAttackStart*> starts;
   if (AttackConfig->TryGetModules(starts))
     for (auto* s : starts) s->OnAttackStart(uc);
+  // An attack with its own start sound replaces the table's sound of its type.
+  Core::Attacks::SoundOnStart* own = nullptr;
+  if (!AttackConfig->TryGetModule(own)) PlayAttackTableSound(u, AttackSoundType::SoundOnStart, u, *AttackConfig);
   Attacks::CoreModule* core = AttackConfig->CoreModule();
   if (core && core->immuneWithAttack && u) u->SetImmune(0.1f);
 }
@@ -293,167 +298,5 @@ void B::ChaseAttack::OnStateEnter(bool isRepeating) {
   AttackState::OnStateEnter(isRepeating);
 }
 
-
-// ---- hits ----------------------------------------------------------------------------------
-
-void B::GetHitState::OnStateEnter(bool isRepeating) {
-  State::OnStateEnter(isRepeating);
-  Unit* u = unit();
-  UnitCombat* uc = u ? u->GetComponent<UnitCombat>() : nullptr;
-  std::shared_ptr<Core::AttackInstance> received = uc ? uc->enemyAttackInstance : nullptr;
-  Core::AttackDealer* attacker = received ? received->Attacker() : nullptr;
-  if (!received || !attacker) {
-    AttackConfig.reset();
-    return;
-  }
-  uc->DisableAttackCollider();
-  AttackConfig = received->AttackConfig();
-  AnimatorController* a = bridge();
-  if (a && AttackConfig) a->SetHit(AttackConfig.get(), AttackConfig->MinHitDuration(), true, true);
-  if (a) a->Dizzy = false;
-  CharacterMovement* m = movement();
-  if (m) m->StopConstantSpeed(false);
-  Core::ICombatUnit* hitter = attacker->unit();
-  if (hitter && m && dynamic_cast<EnemyCharacterStats*>(u->MyStats())) m->ForceFlip({-hitter->VisualDirectionX(), 0, 0});
-  if (!AttackConfig) return;
-  // Reception still plays the on-hit modules itself while the animator has no hit states.
-  if (!UnitCombat::HitModulesOnReception) {
-    std::vector<Core::IOnAttackHit*> hits;
-    if (AttackConfig->TryGetModules(hits))
-      for (auto* h : hits) h->OnAttackHit(attacker, uc);
-  }
-  const bool dizzyImmuneSelect = a && a->HitSelect >= 10 && a->HitSelect <= 19;
-  std::vector<Core::IOnDizzyAttackHit*> dizzy;
-  if (!dizzyImmuneSelect && AttackConfig->TryGetModules(dizzy))
-    for (auto* d : dizzy) d->OnDizzyAttackHit(uc);
-}
-
-void B::GetHitState::OnStateUpdate() {
-  AnimatorController* a = bridge();
-  CharacterMovement* m = movement();
-  Unit* u = unit();
-  // A victim stuck in a hit with health left falls instead.
-  if (a && a->RealTime > 10.f && a->Hp > 0) a->SetHitFall(true);
-  if (m) {
-    m->CanWalk = m->CanRotate = false;
-    if (m->HasActiveConstantSpeedBehaviour()) m->SustainConstantSpeed();
-    m->UpdateMove(true);
-  }
-  if (AttackConfig && u) {
-    Attacks::CoreModule* core = AttackConfig->CoreModule();
-    if (core && core->immuneWithGetHit && immune) u->SetImmune(0.1f);
-    if (shake && a && a->HitSelect >= 0 && a->HitSelect <= 9 && Engine::Time::frameCount() % 3 == 0 && a->Hp > 0 &&
-        Engine::Time::timeScale() > 1e-6f) {
-      shakeVector = shakeVector * -1.f;
-      auto* cc = m ? m->CC() : nullptr;
-      if (cc && cc->IsEnabled() && cc->gameObject()->activeInHierarchy()) cc->Move(shakeVector);
-    }
-  }
-  ChaseDrift();
-}
-
-void B::GetHitState::OnBeforeParseParametersToController() {
-  AnimatorController* a = bridge();
-  if (!a) return;
-  if (!immune) a->ResetHitSoft(false);
-  Unit* u = unit();
-  if (u && dynamic_cast<BossCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()) && a->Velocity < 6) a->Velocity *= 0.3f;
-}
-
-void B::GetHitState::OnStateExit(bool isRepeating) {
-  State::OnStateExit(isRepeating);
-  if (isRepeating) return;
-  AnimatorController* a = bridge();
-  // A trigger fired this frame or the last hands the record to the next hit state.
-  if (!a || a->HitTrigger()) return;
-  a->ResetHit(true);
-  if (Unit* u = unit())
-    if (auto* uc = u->GetComponent<UnitCombat>()) uc->enemyAttackInstance.reset();
-}
-
-
-// ---- standing up and dizziness -------------------------------------------------------------
-
-void B::StandupState::OnStateEnter(bool isRepeating) {
-  State::OnStateEnter(isRepeating);
-  if (AnimatorController* a = bridge()) a->InGround = false;
-  if (Unit* u = unit()) u->ResetImmune();
-  if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
-}
-
-void B::StandupState::OnStateUpdate() {
-  Unit* u = unit();
-  if (!u) return;
-  const bool alive = u->MyStats() && u->MyStats()->hp > 0;
-  if (!alive || !immune) {
-    u->SetGrabImmune(0.1f);
-  } else if (!(u->SkipImmune && !dynamic_cast<BossCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()))) {
-    // Getting up is protected, so a lying unit cannot be juggled back down.
-    u->SetImmune(0.1f);
-    if (AnimatorController* a = bridge()) a->ResetHit(true);
-  }
-  if (CharacterMovement* m = movement(); m && !m->Grounded()) m->UpdateMove(true);
-  ChaseDrift();
-}
-
-void B::StandupState::OnBeforeParseParametersToController() {
-  AnimatorController* a = bridge();
-  if (immune || !a || !a->HitTrigger()) return;
-  Unit* u = unit();
-  UnitCombat* uc = u ? u->GetComponent<UnitCombat>() : nullptr;
-  if (uc && uc->enemyAttackInstance && uc->enemyAttackInstance->AttackConfig()) {
-    std::vector<Core::IOnAttackHit*> hits;
-    if (uc->enemyAttackInstance->AttackConfig()->TryGetModules(hits))
-      for (auto* h : hits) h->OnAttackHit(uc->enemyAttackInstance->Attacker(), uc);
-  }
-  if (movement()) movement()->StopConstantSpeed(false);
-  a->ResetHitSoft(false);
-}
-
-void B::StandupState::OnStateExit(bool isRepeating) {
-  State::OnStateExit(isRepeating);
-  if (AnimatorController* a = bridge()) {
-    a->isSuperActive = false;
-    a->ResetHit(true);
-  }
-  if (Unit* u = unit()) u->SkipImmune = false;
-}
-
-void B::DizzyState::OnStateEnter(bool isRepeating) {
-  State::OnStateEnter(isRepeating);
-  if (isRepeating) return;
-  if (AnimatorController* a = bridge()) a->ResetHit(true);
-  activeTime = Engine::Time::deltaTime();
-  if (Unit* u = unit(); u && u->MyController()) u->MyController()->InputCount = 0;
-}
-
-void B::DizzyState::OnStateUpdate() {
-  activeTime += Engine::Time::deltaTime();
-  AnimatorController* a = bridge();
-  Unit* u = unit();
-  if (!a || !u) return;
-  BaseCharacterStats* stats = u->MyStats();
-  Controller* ctr = u->MyController();
-  const bool timeUp = key && activeTime >= key->dizzyTimePeriod;
-  const bool brokeFree = stats && stats->useInputToRelease && ctr && ctr->InputCount > inputMultiplier * stats->inputCountToRelease;
-  if (timeUp || brokeFree) a->Dizzy = false;
-  if (CharacterMovement* m = movement(); m && a->DistanceToTheGround > 0) m->UpdateMove(true);
-}
-
-void B::DizzyState::OnStateExit(bool isRepeating) {
-  State::OnStateExit(isRepeating);
-  if (AnimatorController* a = bridge()) a->ResetHit(true);
-  if (!isRepeating) activeTime = 0;
-}
-
-
-// A chain of throw hits keeps the first hit's data: only a fresh entry takes the attack.
-void B::GetContinousHitState::OnStateEnter(bool isRepeating) {
-  if (!isRepeating) GetHitState::OnStateEnter(false);
-}
-
-void B::GetContinousHitState::OnStateExit(bool isRepeating) {
-  if (!isRepeating) GetHitState::OnStateExit(false);
-}
 
 }  // namespace Core::Character

@@ -7,9 +7,16 @@
 #include <vector>
 
 #include "engine/math/Vector3.h"
+#include "engine/routines/Routine.h"
+#include "engine/scene/Ref.h"
 #include "game/character/CharacterAnimationState.h"
 #include "game/character/CharacterBehaviour.h"
 #include "game/character/MoveType.h"
+
+namespace Engine {
+class GameObject;
+class Sprite;
+}  // namespace Engine
 
 namespace Core::Character {
 
@@ -123,17 +130,53 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     void OnStateUpdate() override;
     void OnBeforeParseParametersToController() override;
     void OnStateExit(bool isRepeating) override;
+    UnitCombat* combat() const;
   };
-  class SlideHit : public GetHitState { public: using GetHitState::GetHitState; };
-  class FreezeHit : public GetHitState { public: using GetHitState::GetHitState; };
-  class FreezeHitState : public GetHitState { public: using GetHitState::GetHitState; };
-  class GetContinousHitState : public GetHitState {
+  class SlideHit : public GetHitState {
    public:
     using GetHitState::GetHitState;
+    bool doOnce = false;
+    float lastVX = -1, lastVZ = -1, enterTime = -1;
     void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
     void OnStateExit(bool isRepeating) override;
   };
-  class HurricaneGetHit : public GetHitState { public: using GetHitState::GetHitState; };
+  class FreezeHit : public GetHitState {
+   public:
+    using GetHitState::GetHitState;
+    std::shared_ptr<Engine::Sprite> freezePos;
+    bool turnOff = false;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateLateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+    /// World extents of the frozen sprite: top, bottom, left, right (all 1 without a sprite).
+    void FindSpriteSize(float& top, float& bottom, float& left, float& right) const;
+  };
+  class FreezeHitState : public GetHitState {
+   public:
+    FreezeHitState(IUnit* c, std::vector<std::string> n) : GetHitState(c, std::move(n), true, true) {}
+    float freezeTimer = 0;
+    float timeToUnfreeze = 3;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class GetContinousHitState : public GetHitState {
+   public:
+    GetContinousHitState(IUnit* c, std::vector<std::string> n, bool shake) : GetHitState(c, std::move(n), shake, true) {}
+    void OnStateEnter(bool isRepeating) override;
+    void OnBeforeParseParametersToController() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class HurricaneGetHit : public GetHitState {
+   public:
+    HurricaneGetHit(IUnit* c, std::vector<std::string> n, bool shake) : GetHitState(c, std::move(n), shake, true) {}
+    Engine::Vector3 lastVelocity;
+    float randomStartDelay = 0;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
   class StandupState : public State {
    public:
     StandupState(IUnit* c, std::vector<std::string> n, bool immune) : State(c, std::move(n)), immune(immune) {}
@@ -145,11 +188,12 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   };
   class DizzyState : public State {
    public:
-    DizzyState(IUnit* c, std::vector<std::string> n, std::shared_ptr<StunSource> key, float inputMultiplier)
-        : State(c, std::move(n)), key(std::move(key)), inputMultiplier(inputMultiplier) {}
-    std::shared_ptr<StunSource> key;
-    float inputMultiplier;
+    DizzyState(IUnit* c, std::vector<std::string> n, std::shared_ptr<StunSource> key, float inputMultipler)
+        : State(c, std::move(n)), GOActivatorKey(std::move(key)), inputMultipler(inputMultipler) {}
+    std::shared_ptr<StunSource> GOActivatorKey;
     float activeTime = 0;
+    float inputMultipler = 0.5f;
+    Engine::Ref<Engine::GameObject> effectGO;
     void OnStateEnter(bool isRepeating) override;
     void OnStateUpdate() override;
     void OnStateExit(bool isRepeating) override;

@@ -14,6 +14,7 @@
 #include "game/character/AnimationEvents.h"
 #include "game/character/CharacterSO.h"
 #include "game/character/Controller.h"
+#include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
@@ -92,6 +93,15 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   hitCol->size = hitBox.size;
   hitCol->SetTrigger(true);
   hitCol->SetEnabled(false);
+
+  // The slide-attack range; the volumes of two units meet on the "Enemy" layer.
+  Engine::GameObject* slide = world.CreateGameObject(Ombrak::SlideHitDetector::ObjectName, root->transform());
+  slide->SetLayer(SlideHitDetectorLayer);
+  auto* slideCol = slide->AddComponent<Engine::BoxCollider>();
+  slideCol->center = {0, capsuleHeight * 0.5f, 0};
+  slideCol->size = {1.2f, capsuleHeight, 0.8f};
+  slideCol->SetTrigger(true);
+  slide->AddComponent<Ombrak::SlideHitDetector>();
 
   auto* unit = root->AddComponent<Unit>();
   root->AddComponent<Core::Character::UnitCombat>();

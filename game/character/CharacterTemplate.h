@@ -30,6 +30,8 @@ class CharacterTemplate : public Engine::DataAsset {
   static constexpr int BodyHitboxLayer = 7;
   static constexpr int AttackHitboxLayer = 6;
   static constexpr int CharacterLayer = 9;
+  /// The slide-attack range volumes, on the layer named "Enemy".
+  static constexpr int SlideHitDetectorLayer = 10;
 
   std::shared_ptr<CharacterSO> character;
   std::string controller;   // animator controller under the assets folder

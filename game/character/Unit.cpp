@@ -20,6 +20,9 @@
 #include "game/character/CharacterServices.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Controller.h"
+#include "game/character/IGrappleView.h"
+#include "game/character/SlideHitController.h"
+#include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
 
 namespace Core::Character {
@@ -107,6 +110,9 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
       myHitBox_ = box;
       break;
     }
+
+  slideHitController_ =
+      std::make_unique<Ombrak::SlideHitController>(this, gameObject()->GetComponentInChildren<Ombrak::SlideHitDetector>(true));
 
   myCharacterBehaviour_->Init(this);
   hitboxMask = "AttackHitbox";
@@ -197,6 +203,8 @@ void Unit::QuickKill() {
 }
 
 Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentInChildren<Engine::Animator>(true); }
+
+IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
 
 bool Unit::IsPlayer() const { return dynamic_cast<PlayerCharacterPlaystyleSO*>(playstyle_.get()) != nullptr; }
 

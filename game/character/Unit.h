@@ -30,6 +30,10 @@ class DyingHandler;
 enum class SurfaceType;
 }
 
+namespace Ombrak {
+class SlideHitController;
+}
+
 namespace Core::Character {
 
 class AnimatorController;
@@ -39,6 +43,7 @@ class CharacterBehaviour;
 class CharacterSO;
 class Controller;
 class IAttackConfiguration;
+class IGrappleView;
 class Team;
 
 class Unit : public Engine::Component, public IUnit {
@@ -128,6 +133,10 @@ class Unit : public Engine::Component, public IUnit {
   BaseCharacterStats* MyStats() const { return myStats_.get(); }
   Team* MyTeam() const { return myTeam_.get(); }
   Core::DyingHandler* MyDyingHandler() const { return myDyingHandler_; }
+  /// Sliding units in this unit's slide-attack range, and this unit's own slide.
+  Ombrak::SlideHitController* MySlideHitController() const { return slideHitController_.get(); }
+  /// The grab handler beside the unit, when there is one.
+  IGrappleView* MyGrappleHandler() const;
   bool IsPlayer() const;
 
   // ---- IUnit -----------------------------------------------------------------------------------
@@ -162,6 +171,7 @@ class Unit : public Engine::Component, public IUnit {
   std::unique_ptr<BaseCharacterStats> myStats_;
   std::shared_ptr<Team> myTeam_;
   Core::DyingHandler* myDyingHandler_ = nullptr;
+  std::unique_ptr<Ombrak::SlideHitController> slideHitController_;
   Engine::Ref<Controller> myController_;
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;

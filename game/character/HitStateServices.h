@@ -1,0 +1,75 @@
+#pragma once
+// What the attack and hit states ask of the effects, sounds and feedback managers. Those
+// managers install one implementation here while they exist; an empty slot plays nothing,
+// spawns nothing and reports nothing spawned.
+#include <functional>
+#include <string>
+
+#include "engine/math/Vector3.h"
+#include "game/character/CharacterEnums.h"
+#include "game/combat/CoreModule.h"
+
+namespace Engine {
+class Component;
+class GameObject;
+}  // namespace Engine
+
+namespace Core {
+class AttackConfig;
+}
+
+namespace Core::Character {
+
+class IUnit;
+
+/// Which sound of an attack plays (the attack-sound player keeps one per unit, type and frame).
+enum class AttackSoundType { SoundOnStart = 0, SoundOnHit = 1 };
+
+class IHitStateServices {
+ public:
+  virtual ~IHitStateServices() = default;
+  /// The attack-sound table's start or hit clips for (audio type, attack type), played by the
+  /// attack-sound player for `unit`.
+  virtual void PlayAttackSound(IUnit* unit, AttackSoundType type, CharacterAudioType audio, AttackType attack) = 0;
+  /// A sound module's own clips, for `unit`.
+  virtual void PlayModuleSound(IUnit* unit, AttackSoundType type) = 0;
+  /// The feedback manager's on-hit feedback.
+  virtual void OnHitFeedback(const Core::AttackConfig& config, IUnit* attacker, IUnit* victim) = 0;
+  /// A ground-bounce effect beside `unit`; true when one was spawned.
+  virtual bool SpawnBounceEffect(IUnit& unit, float offsetX) = 0;
+  /// An effect of `effectType` at `position`, ending once `endWhen` holds; the spawned object
+  /// (owned by the effect pool, valid for this frame) or none.
+  virtual Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
+                                          std::function<bool()> endWhen, bool startActive) = 0;
+  /// Pauses or resumes the particles of a spawned effect.
+  virtual void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) = 0;
+  /// The attack's generic effect-spawn module spawns its effect from `user` onto `affected`.
+  virtual void SpawnGenericEffect(const Core::AttackConfig& config, IUnit* user, IUnit* affected) = 0;
+  /// Stops every running feedback of this type.
+  virtual void StopFeedback(const std::string& feedbackType) = 0;
+  /// Stops the custom sound of an effect asset, fading it out over `fadeTime` seconds.
+  virtual void StopEffectSound(const std::string& effectType, float fadeTime) = 0;
+  /// The first arena border on the camera facing against the unit's motion takes the unit's
+  /// collision (a slid victim reaching the border).
+  virtual void HitArenaBorder(IUnit& unit, bool movingRight) = 0;
+  /// The object that runs effect routines (the effect manager's); none: the unit runs them.
+  virtual Engine::Component* EffectHost() const = 0;
+};
+
+struct HitStateServices {
+  /// Non-owning; the installing manager clears it when it goes.
+  static inline IHitStateServices* service = nullptr;
+};
+
+/// The attack-sound table's start or hit clips of `config`'s attack type and `audioOf`'s audio
+/// type, played for `player`; nothing without an installed service.
+void PlayAttackTableSound(IUnit* player, AttackSoundType type, const IUnit* audioOf, const Core::AttackConfig& config);
+
+/// Effect and feedback names the hit states use.
+struct HitStateEffects {
+  static constexpr const char* Freeze = "Zeziz_A_30_Super_Freeze";
+  static constexpr const char* Daze = "DazeEffect";
+  static constexpr const char* HurricaneFeedback = "SuperZeziz_A_31_OnHit";
+};
+
+}  // namespace Core::Character
