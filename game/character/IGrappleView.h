@@ -1,15 +1,14 @@
 #pragma once
-// The grab handler as the hit states and slide hits see it; the grab handler implements it on
-// its component beside the unit.
+// The grab handler as the hit states and slide hits see it: combat's view of it plus whether
+// someone holds the unit now and who holds it first. The grab handler implements it on its
+// component beside the unit.
 #include "game/character/IUnit.h"
+#include "game/combat/IGrappleStatus.h"
 
 namespace Core::Character {
 
-class IGrappleView {
+class IGrappleView : public Core::IGrappleStatus {
  public:
-  virtual ~IGrappleView() = default;
-  /// Someone holds or is about to hold this unit (its attacker list is not empty).
-  virtual bool IsPredictedTobeGrappled() const = 0;
   /// Someone holds this unit now.
   virtual bool IsGrappled() const = 0;
   /// The first holder in the unit's attacker list, or none.

@@ -89,6 +89,7 @@ class FakeGrapple : public Engine::Component, public IGrappleView {
   HolderStub holder;
   bool hasHolder = false;
   bool IsPredictedTobeGrappled() const override { return predicted; }
+  bool IsGrappling() const override { return false; }
   bool IsGrappled() const override { return grappled; }
   IUnitSubordinate* FirstAttacker() const override { return hasHolder ? const_cast<HolderStub*>(&holder) : nullptr; }
 };
