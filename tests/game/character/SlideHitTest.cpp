@@ -1,0 +1,123 @@
+// Slide attacks: sliding units in a unit's range volume, as real characters meet on the floor.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/CharacterTemplate.h"
+#include "game/character/SlideHitController.h"
+#include "game/character/SlideHitDetector.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackConfig.h"
+#include "tests/game/character/HitStateFixtures.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Core::Character::RunningAnimOptimize;
+using Ombrak::SlideHitController;
+
+namespace {
+
+struct SlideHitTest : ::testing::Test {
+  UnitWorld w;
+  Unit* hero = nullptr;
+  Unit* other = nullptr;
+  Unit* enemy = nullptr;
+  void SetUp() override {
+    // The range volumes meet on the layer named "Enemy", as in the project's physics settings.
+    Engine::PhysicsSystem::Of(w.tw.world()).settings().layerNames[CharacterTemplate::SlideHitDetectorLayer] = "Enemy";
+    hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+    other = w.Spawn("Vava", {0, 0, 8}, 1, 0);
+    enemy = w.Spawn("Zombie", {6, 0, 2}, 2, 2);
+    ASSERT_TRUE(hero && other && enemy);
+  }
+  SlideHitController& Of(Unit* u) { return *u->MySlideHitController(); }
+  void MoveTo(Unit* u, Engine::Vector3 p, int frames = 2) {
+    u->MyCharacterMovement()->TeleportTo(p, false);
+    w.tw.Step(frames);
+  }
+};
+
+TEST_F(SlideHitTest, EveryUnitHasARangeAndASlideController) {
+  for (Unit* u : {hero, other, enemy}) {
+    ASSERT_TRUE(u->MySlideHitController());
+    auto* detector = u->gameObject()->GetComponentInChildren<Ombrak::SlideHitDetector>(true);
+    ASSERT_TRUE(detector);
+    EXPECT_EQ(Of(u).detector.Get(), detector);
+    EXPECT_EQ(detector->hitboxMask, 1 << CharacterTemplate::SlideHitDetectorLayer);
+    EXPECT_FALSE(Of(u).IsInSlide());
+  }
+}
+
+TEST_F(SlideHitTest, ASlidingUnitInRangeOffersASlideAttackUntilItLeaves) {
+  Of(enemy).SetIsInSlide(true);
+  MoveTo(enemy, {0.6f, 0, 2});
+  ASSERT_TRUE(Of(hero).CanPerformSlideAttack());
+  EXPECT_EQ(Of(hero).GetFirstHitUnit(), enemy);
+  EXPECT_TRUE(hero->Animator()->CanPerformSlideAttack) << "the bridge's parameter follows the list";
+  EXPECT_FALSE(Of(other).CanPerformSlideAttack()) << "out of the other hero's range";
+  MoveTo(enemy, {6, 0, 2});
+  EXPECT_FALSE(Of(hero).CanPerformSlideAttack());
+  EXPECT_FALSE(hero->Animator()->CanPerformSlideAttack);
+}
+
+TEST_F(SlideHitTest, NoSlideAttackOnTheEnemyOnesOwnThrowSent) {
+  Of(enemy).SetIsInSlide(true);
+  Of(enemy).SetThrownByUnit(hero);
+  MoveTo(other, {0, 0, 2.3f}, 0);
+  MoveTo(enemy, {0.6f, 0, 2});
+  EXPECT_FALSE(Of(hero).CanPerformSlideAttack());
+  EXPECT_TRUE(Of(other).CanPerformSlideAttack()) << "a partner may strike it";
+}
+
+TEST_F(SlideHitTest, AUnitThatStopsSlidingInsideTheRangeLeavesTheList) {
+  Of(enemy).SetIsInSlide(true);
+  MoveTo(enemy, {0.6f, 0, 2});
+  ASSERT_TRUE(Of(hero).CanPerformSlideAttack());
+  Of(enemy).SetIsInSlide(false);  // still inside the volume: no contact ends
+  w.tw.Step(2);
+  EXPECT_FALSE(Of(hero).CanPerformSlideAttack());
+}
+
+TEST_F(SlideHitTest, EnteringTwiceListsOnce) {
+  Of(enemy).SetIsInSlide(true);
+  MoveTo(enemy, {0.6f, 0, 2});
+  Of(hero).OnSlideInRange(enemy);
+  Of(hero).OnSlideInRange(enemy);
+  EXPECT_EQ(Of(hero).unitsInRange.size(), 1u);
+}
+
+TEST_F(SlideHitTest, AUnitNotSlidingWhenItEntersIsNeverListed) {
+  MoveTo(enemy, {0.6f, 0, 2});
+  Of(enemy).SetIsInSlide(true);
+  w.tw.Step(3);
+  EXPECT_FALSE(Of(hero).CanPerformSlideAttack());
+}
+
+TEST_F(SlideHitTest, TheSlideReactionMarksTheVictimAndItsThrower) {
+  RecordingHitServices services;
+  auto* grapple = enemy->gameObject()->AddComponent<FakeGrapple>();
+  grapple->hasHolder = true;
+  grapple->holder.superior = hero;
+  auto* enemyCombat = enemy->GetComponent<Core::Character::UnitCombat>();
+  auto* heroCombat = hero->GetComponent<Core::Character::UnitCombat>();
+  auto slide = Core::AttackConfig::DullAttack({Core::HitTrigger::HitSelect::SlideHit, Core::HitTrigger::HitVariant::Variant1});
+  enemyCombat->enemyAttackInstance = std::make_shared<Core::AttackInstance>(slide, heroCombat->MyAttackDealer(), nullptr);
+  RunningAnimOptimize slid("Slide Hit"), idle("Idle");
+  slid.OnStateEnter(enemy, 0);
+  EXPECT_TRUE(Of(enemy).IsInSlide());
+  EXPECT_EQ(Of(enemy).ThrownByUnit(), hero);
+  idle.OnStateEnter(enemy, 0);
+  EXPECT_FALSE(Of(enemy).IsInSlide());
+  EXPECT_EQ(Of(enemy).ThrownByUnit(), nullptr);
+
+  // Nobody to blame: the slide goes on without a thrower.
+  grapple->hasHolder = false;
+  Engine::Log::Clear();
+  slid.OnStateEnter(enemy, 0);
+  EXPECT_TRUE(Of(enemy).IsInSlide());
+  EXPECT_EQ(Of(enemy).ThrownByUnit(), nullptr);
+  EXPECT_TRUE(Engine::Log::Contains("Can't catch thrown by unit"));
+}
+
+}  // namespace
