@@ -27,6 +27,9 @@ Engine::GameObject* AddressableManager::GetObject(const AssetReferenceGameObject
   const std::string& key = reference.address;
   if (auto it = loadedGameObjects.find(key); it != loadedGameObjects.end()) {
     if (auto* go = it->second.object.Get()) return go;
+    // The cached template went: give its load back before asking again.
+    it->second.handle.Release();
+    loadedGameObjects.erase(it);
   }
   Engine::AssetHandle<Engine::GameObject> handle;
   if (auto op = operations.find(key); op != operations.end()) {
@@ -38,6 +41,11 @@ Engine::GameObject* AddressableManager::GetObject(const AssetReferenceGameObject
   }
   handle.WaitForCompletion();
   Engine::GameObject* go = handle.Result();
+  if (!go) {
+    // The streamer logged the failure; nothing cached, so a later call tries again.
+    handle.Release();
+    return nullptr;
+  }
   loadedGameObjects[key] = CachedObject{Engine::Ref<Engine::GameObject>(go), handle};
   return go;
 }

@@ -19,6 +19,7 @@ AddressablesLoader*& AddressablesLoader::Instance() {
 void AddressablesLoader::VisitFields(Engine::FieldVisitor& v) {
   Component::VisitFields(v);
   v.Field("playersAnimators", playersAnimators);
+  v.Field("scenesWithStage", scenesWithStage);
   v.Field("scenesWithAnimators", scenesWithAnimators);
 }
 
@@ -27,6 +28,11 @@ void AddressablesLoader::Awake() {
   ISceneAssetStreaming::Current() = this;
   transform()->SetParent(nullptr);
   world()->DontDestroyOnLoad(gameObject());
+  _scenesWithAddressables.clear();
+  for (const auto& entry : scenesWithStage) {
+    if (!_scenesWithAddressables.emplace(entry.SceneName, entry.Stage).second)
+      Engine::Log::Error("AddressablesLoader: scene {} is listed twice", entry.SceneName);
+  }
   _scenesWithAnimators.clear();
   for (const auto& entry : scenesWithAnimators) {
     if (!_scenesWithAnimators.emplace(entry.SceneName, entry.AnimatorsReferences).second)
@@ -53,12 +59,18 @@ bool AddressablesLoader::ReleasingDone() const {
 }
 
 void AddressablesLoader::LoadAddressablesForScene(const std::string& sceneName) {
+  if (auto stage = _scenesWithAddressables.find(sceneName); stage != _scenesWithAddressables.end() && stage->second) {
+    stage->second->LoadIntros();
+    stage->second->ManageLoadedCharacters(Stages::StageSO::PathID::Main, 0);
+  }
   auto it = _scenesWithAnimators.find(sceneName);
   if (it == _scenesWithAnimators.end() || !AnimatorManager::HasInstance()) return;
   for (const auto& reference : it->second) AnimatorManager::Instance()->LoadAnimator(reference);
 }
 
-void AddressablesLoader::UnloadAddressablesForScene(const std::string&) {
+void AddressablesLoader::UnloadAddressablesForScene(const std::string& sceneName) {
+  if (auto stage = _scenesWithAddressables.find(sceneName); stage != _scenesWithAddressables.end() && stage->second)
+    stage->second->UnloadIntros();
   if (AtlasManager::HasInstance()) AtlasManager::Instance()->ReleaseAll();
   if (AnimatorManager::HasInstance()) AnimatorManager::Instance()->ReleaseAll();
 }

@@ -23,7 +23,12 @@ void SimpleAtlasLoader::LoadAtlas(const std::string&) {
   Engine::Ref<SimpleAtlasLoader> self(this);
   handle.Completed([self](const Engine::AssetHandle<Engine::SpriteAtlas>& h) {
     auto* me = self.Get();
-    if (!me) return;
+    if (!me) {
+      // The loader went before its atlas came: nobody holds this load.
+      Engine::AssetHandle<Engine::SpriteAtlas> orphan = h;
+      orphan.Release();
+      return;
+    }
     me->handles.push_back(h);
     me->Atlas = h.Result();
   });

@@ -26,6 +26,7 @@
 #include "engine/scene/Transform.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
+#include "game/stage/StageSO.h"
 
 using namespace Engine;
 using Core::AnimatorManager;
@@ -316,4 +317,126 @@ TEST_F(Streaming, AtlasHeldWhileEnabledAndItsSpriteSet) {
   EXPECT_EQ(Refs("atlas/Props.json"), 0);
   EXPECT_TRUE(loader->handles.empty());
   EXPECT_TRUE(loader->Atlas) << "the last atlas stays";
+}
+
+namespace {
+using Core::Stages::StageSO;
+using Core::Stages::StageSectionSO;
+
+std::shared_ptr<Core::Character::CharacterSO> Character(const std::string& anim, const std::string& dependency = {}) {
+  auto c = CreateAsset<Core::Character::CharacterSO>(anim);
+  c->UsedAnimator = anim.empty() ? "" : "anim/" + anim + ".json";
+  c->DependencyAnimator = dependency.empty() ? "" : "anim/" + dependency + ".json";
+  return c;
+}
+std::shared_ptr<StageSectionSO> Section(std::vector<std::vector<std::shared_ptr<Core::Character::CharacterSO>>> groups) {
+  auto s = CreateAsset<StageSectionSO>("Section");
+  for (auto& g : groups) {
+    Core::Stages::EnemySpawnGroup group;
+    for (auto& c : g) group.enemySpawn.push_back({c});
+    s->enemySpawnsGroup.push_back(group);
+  }
+  return s;
+}
+std::vector<std::string> Addresses(const std::vector<AssetReference>& refs) {
+  std::vector<std::string> out;
+  for (const auto& r : refs) out.push_back(r.address.substr(5, r.address.size() - 10));  // "anim/X.json" -> X
+  return out;
+}
+}  // namespace
+
+TEST(StageData, SectionAnimatorsGatherNeighboursOnceEach) {
+  auto goblin = Character("Goblin", "Knight"), thug = Character("Thug"), rat = Character("Rat"), vava = Character("Vava");
+  auto extra = Section({{vava}});
+  auto stage = CreateAsset<StageSO>("Stage1");
+  StageSO::StoryPath main;
+  main.sections = {Section({{goblin}, {goblin, thug}}), Section({{thug}}), Section({{rat}}), Section({{goblin}})};
+  main.sections[2]->SetAdditionalSectionToLoad(extra);
+  main.sections[2]->SetAdditionalCharacters({Character(""), rat});
+  StageSO::StoryPath secret;
+  secret.pathID = StageSO::PathID::Secret1;
+  secret.sections = {Section({{rat}})};
+  stage->paths = {main, secret};
+  struct Case {
+    StageSO::PathID path;
+    int section;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {StageSO::PathID::Main, 0, {"Goblin", "Thug", "Knight"}},  // sections 0 and 1; dependencies after
+      {StageSO::PathID::Main, 2, {"Rat", "Thug", "Goblin", "Vava", "Knight"}},  // 2, 1, 3, its extra section
+      {StageSO::PathID::Main, 3, {"Goblin", "Rat", "Knight"}},   // the last two only
+      {StageSO::PathID::Secret1, 0, {"Rat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    EXPECT_EQ(Addresses(stage->SectionAnimators(c.path, c.section)), c.expected);
+  }
+  stage->paths = {main};
+  EXPECT_TRUE(stage->SectionAnimators(StageSO::PathID::Secret1, 0).empty()) << "no such path";
+}
+
+TEST_F(Streaming, StageIntrosLoadOnceAndGoWithTheScene) {
+  Write("intros/Doctor.json", R"({"type": "Core.AnimatorControllerAsset", "name": "Doctor"})");
+  auto stage = CreateAsset<StageSO>("Stage1");
+  EXPECT_TRUE(stage->IntrosLoaded()) << "nothing to stream";
+  stage->introsAssetReferences = {AssetReference("intros/Doctor.json"), AssetReference("intros/Missing.json")};
+  stage->LoadIntros();
+  stage->LoadIntros();
+  EXPECT_EQ(stage->_introsHandles.size(), 2u) << "a reference already loading is not started again";
+  EXPECT_FALSE(stage->IntrosLoaded());
+  tw.Step(2);
+  EXPECT_TRUE(stage->IntrosLoaded()) << "a failed intro counts as done";
+  auto intros = stage->AddressableIntros();
+  ASSERT_EQ(intros.size(), 2u);
+  ASSERT_TRUE(intros[0]);
+  EXPECT_EQ(intros[0]->name(), "Doctor");
+  EXPECT_FALSE(intros[1]);
+  EXPECT_EQ(Refs("intros/Doctor.json"), 1);
+  stage->UnloadIntros();
+  EXPECT_EQ(Refs("intros/Doctor.json"), 0);
+  EXPECT_TRUE(stage->_introsHandles.empty());
+  stage->LoadIntros();
+  EXPECT_EQ(stage->_introsHandles.size(), 2u) << "loads again after an unload";
+  stage->UnloadIntros();
+}
+
+TEST_F(Streaming, SceneWithStageStreamsItsFirstSectionThenItsExtraControllers) {
+  Write("intros/Doctor.json", R"({"type": "Core.AnimatorControllerAsset", "name": "Doctor"})");
+  auto stage = CreateAsset<StageSO>("Stage1");
+  stage->introsAssetReferences = {AssetReference("intros/Doctor.json")};
+  StageSO::StoryPath main;
+  main.sections = {Section({{Character("Goblin")}}), Section({{Character("Thug")}}), Section({{Character("Rat")}})};
+  stage->paths = {main};
+  GameObject* go = tw.Create("Loader");
+  go->SetActive(false);
+  auto* loader = go->AddComponent<Core::AddressablesLoader>();
+  loader->scenesWithStage.push_back({"Stage1", stage});
+  loader->scenesWithAnimators.push_back({"Stage1", {Anim("Knight")}});
+  go->SetActive(true);
+  loader->LoadAddressablesForScene("Stage1");
+  Settle();
+  EXPECT_EQ(Refs("intros/Doctor.json"), 1);
+  EXPECT_EQ(Refs("anim/Goblin.json"), 1);
+  EXPECT_EQ(Refs("anim/Thug.json"), 1) << "section 1 is section 0's neighbour";
+  EXPECT_EQ(Refs("anim/Rat.json"), 0);
+  EXPECT_EQ(Refs("anim/Knight.json"), 1);
+  loader->UnloadAddressablesForScene("Stage1");
+  EXPECT_EQ(Refs("intros/Doctor.json"), 0) << "the stage's intros go at once";
+  Settle();
+  EXPECT_TRUE(loader->ReleasingDone());
+  EXPECT_EQ(Refs("anim/Goblin.json"), 0);
+  EXPECT_EQ(Refs("anim/Knight.json"), 0);
+}
+
+TEST(StageData, AuthoredFirstStageNamesItsEnemies) {
+  Testing::TestWorld tw;
+  AssetDatabase::Of(tw.world()).SetRoot(std::filesystem::path(BRAWLER_SOURCE_DIR) / "assets");
+  auto stage = AssetDatabase::Of(tw.world()).Load<StageSO>("stages/Stage1.json");
+  ASSERT_TRUE(stage);
+  EXPECT_EQ(stage->StageName(), "Stage1");
+  std::vector<std::string> got;
+  for (const auto& r : stage->SectionAnimators(StageSO::PathID::Main, 0)) got.push_back(r.address);
+  EXPECT_EQ(got, (std::vector<std::string>{"characters/animator/Zombie.controller.json",
+                                           "characters/animator/Brute.controller.json"}));
 }
