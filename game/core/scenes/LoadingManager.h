@@ -19,6 +19,7 @@ class SceneLoader;
 class LoadingManager : public Singleton<LoadingManager> {
  public:
   using Action = std::function<void()>;
+  using UnloadOptons = ::Core::UnloadOptons;
 
   bool IsWorking = false;
   bool IsVisible = false;

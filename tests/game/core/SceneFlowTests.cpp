@@ -12,10 +12,15 @@
 #include "engine/testing/SceneFixtures.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/data/DataContainer.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/LoadingScreen.h"
+#include "game/core/scenes/LoadingScreenAnimatedObjects.h"
+#include "game/core/scenes/LoadingScreenBackgroundMover.h"
+#include "game/core/scenes/LoadingScreenImageFader.h"
 #include "game/core/scenes/SceneAssetStreaming.h"
 #include "game/core/scenes/SceneCoordinator.h"
 #include "game/core/scenes/SceneLoader.h"
@@ -282,4 +287,35 @@ TEST_F(SceneFlow, ManagersSceneRegistersThePlayableCharacters) {
   ASSERT_TRUE(heroes);
   EXPECT_EQ(heroes->Count(), 4);
   EXPECT_EQ((*heroes)[0]->name(), "Vava");
+}
+
+TEST_F(LoadingFlow, LoadingCanvasDecorationsRunWhileItIsShown) {
+  auto* screen = tw->FindObjectOfType<Core::LoadingScreen>(true);
+  auto* set = tw->FindObjectOfType<Core::LoadingScreenAnimatedObjectsSet>(true);
+  auto* mover = tw->FindObjectOfType<Core::LoadingScreenBackgroundMover>(true);
+  auto* fader = tw->FindObjectOfType<Core::LoadingScreenImageFader>(true);
+  ASSERT_TRUE(screen && set && mover && fader);
+  ASSERT_GE(set->animatedObjects.size(), 2u);
+  tw.Step();  // the screen picks its background when it starts
+  ASSERT_TRUE(screen->background.Get() && screen->background->sprite) << "a background picture is chosen at start";
+  RectTransform* city = mover->cityBackground.Get();
+  ASSERT_TRUE(city);
+  const Vector2 home = city->anchoredPosition;
+
+  screen->ShowScreen();
+  auto* picture = set->animatedElementObject->GetComponentInChildren<Image>(true);
+  ASSERT_TRUE(picture && picture->sprite);
+  bool fromTheSet = false;
+  for (auto& entry : set->animatedObjects) fromTheSet = fromTheSet || entry->baseSprite == picture->sprite;
+  EXPECT_TRUE(fromTheSet);
+  const float alpha = fader->imageToFade->color.a;
+  tw.Step(60);
+  EXPECT_LT(city->anchoredPosition.x, home.x) << "the city slides";
+  EXPECT_NE(fader->imageToFade->color.a, alpha) << "the glow pulses";
+
+  screen->HideScreen();
+  ASSERT_TRUE(tw.StepUntil([&] { return Log::Contains("Loading screen hidden"); }, 600));
+  EXPECT_EQ(city->anchoredPosition, home) << "the city is back for the next showing";
+  EXPECT_FALSE(mover->moveCoroutine.IsActive());
+  EXPECT_FALSE(fader->fadeCoroutine.IsActive());
 }
