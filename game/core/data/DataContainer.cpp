@@ -97,6 +97,9 @@ void DataContainer::Register() {
     const int appended = registered->Append(Data);
     Engine::Log::InfoOn(registered->gameObject(), "Appended {} entries from {} to {} (duplicates skipped {})", appended,
                         gameObject()->name(), registered->gameObject()->name(), Count() - appended);
+    // The streamed entries now live in the registered container; so do their loads.
+    registered->handles_.insert(registered->handles_.end(), handles_.begin(), handles_.end());
+    handles_.clear();
     world()->Destroy(gameObject());
     return;
   }

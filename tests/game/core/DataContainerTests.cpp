@@ -6,6 +6,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/loading/AssetStreamer.h"
 #include "engine/scene/Ref.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Singleton.h"
@@ -108,6 +109,15 @@ TEST_F(Registry, StreamedEntriesJoinInReferenceOrderBeforeRegistering) {
   EXPECT_TRUE(Log::Contains("could not load \"data/missing.json\""));
   EXPECT_TRUE(Log::Contains("names no asset"));
   EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", "Enemy"), streamed);
+  // A later container of the same key pours its streamed entry in; the load stays held.
+  DataContainer* late = Make("Late", "Tests.RegistryEntrySO", "Enemy", {});
+  late->AddressableData = {AssetReference("data/c.json")};
+  Ref<GameObject> lateObject(late->gameObject());
+  tw.Step(5);
+  EXPECT_FALSE(lateObject.Get());
+  ASSERT_EQ(streamed->Count(), 3);
+  EXPECT_EQ((*streamed)[2]->name(), "c");
+  EXPECT_EQ(AssetStreamer::Of(tw.world()).ReferenceCount("data/c.json"), 2) << "the Player container's load and the one handed over";
   // Only failed loads: nothing to register.
   DataContainer* none = Make("None", "Tests.RegistryEntrySO", "None", {});
   none->AddressableData = {AssetReference("data/missing.json")};

@@ -26,6 +26,7 @@
 #include "game/core/scenes/SceneLoader.h"
 #include "game/core/scenes/SplashScreenController.h"
 #include "game/core/settings/SettingsID.h"
+#include "game/core/streaming/AddressablesLoader.h"
 
 using namespace Engine;
 using Engine::Testing::SceneTestWorld;
@@ -318,4 +319,15 @@ TEST_F(LoadingFlow, LoadingCanvasDecorationsRunWhileItIsShown) {
   EXPECT_EQ(city->anchoredPosition, home) << "the city is back for the next showing";
   EXPECT_FALSE(mover->moveCoroutine.IsActive());
   EXPECT_FALSE(fader->fadeCoroutine.IsActive());
+}
+
+TEST_F(SceneFlow, ManagersSceneKnowsTheFirstStageData) {
+  auto* loader = Core::AddressablesLoader::Instance();
+  ASSERT_TRUE(loader);
+  auto it = loader->_scenesWithAddressables.find("Stage1");
+  ASSERT_NE(it, loader->_scenesWithAddressables.end());
+  ASSERT_TRUE(it->second);
+  EXPECT_EQ(it->second->StageName(), "Stage1") << "a stage scene is named as its stage data asset";
+  ASSERT_FALSE(it->second->Paths().empty());
+  EXPECT_EQ(it->second->Paths().front().pathID, Core::Stages::StageSO::PathID::Main);
 }
