@@ -1,5 +1,6 @@
 #include "game/core/scenes/LoadingHints.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/localization/Localization.h"
 #include "engine/routines/Waits.h"
@@ -97,6 +98,11 @@ Engine::Routine LoadingHintsController::FadeCanvas(float to) {
 
 Engine::Routine LoadingHintsController::HintRoutine() {
   if (!setOfHints || setOfHints->hints.empty()) co_return;
+  for (const auto& hint : setOfHints->hints)
+    if (!hint) {
+      Engine::Log::Error("Loading hints {}: a hint is missing, no hints shown", setOfHints->name());
+      co_return;
+    }
   const int count = static_cast<int>(setOfHints->hints.size());
   int i = Engine::Random::Range(0, count);
   Show(i);

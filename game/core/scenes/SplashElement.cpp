@@ -106,4 +106,5 @@ void SplashFirstScreen::VisitFields(Engine::FieldVisitor& v) {
   v.Field("_splashScreenController", _splashScreenController);
   v.Field("_sceneLoader", _sceneLoader);
   v.Field("_fadeTime", _fadeTime);
+  v.Field("_once", _once);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
@@ -51,4 +52,22 @@ TEST(LoadingHints, HintsFollowEachOtherInOrderWithTheirDurations) {
   const int stopped = hints->CurrentIndex();
   tw.StepSeconds(10);
   EXPECT_EQ(hints->CurrentIndex(), stopped);
+}
+
+TEST(LoadingHints, ASetWithAMissingHintShowsNothingAndSaysSo) {
+  Testing::TestWorld tw;
+  Log::Clear();
+  auto set = std::make_shared<Core::LoadingHintsSet>();
+  set->SetName("Broken");
+  auto h = std::make_shared<Core::LoadingHint>();
+  h->hintDuration = 0.1f;
+  set->hints = {h, nullptr};
+  GameObject* go = tw.Create("Hints");
+  auto* hints = go->AddComponent<Core::LoadingHintsController>();
+  hints->setOfHints = set;
+  hints->hintMainText = Ref<Text>(go->AddComponent<Text>());
+  hints->StartGeneratingHints();
+  tw.StepSeconds(3);
+  EXPECT_EQ(hints->CurrentIndex(), -1);
+  EXPECT_EQ(Log::Count("Loading hints Broken: a hint is missing"), 1);
 }
