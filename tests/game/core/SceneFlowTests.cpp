@@ -27,6 +27,7 @@
 #include "game/core/scenes/SplashScreenController.h"
 #include "game/core/settings/SettingsID.h"
 #include "game/core/streaming/AddressablesLoader.h"
+#include "game/core/streaming/AnimatorManager.h"
 
 using namespace Engine;
 using Engine::Testing::SceneTestWorld;
@@ -330,4 +331,28 @@ TEST_F(SceneFlow, ManagersSceneKnowsTheFirstStageData) {
   EXPECT_EQ(it->second->StageName(), "Stage1") << "a stage scene is named as its stage data asset";
   ASSERT_FALSE(it->second->Paths().empty());
   EXPECT_EQ(it->second->Paths().front().pathID, Core::Stages::StageSO::PathID::Main);
+}
+
+TEST_F(SceneFlow, SwapIntoAStageStreamsItsFirstSectionAndTheNextSwapReleasesIt) {
+  auto* loader = Core::AddressablesLoader::Instance();
+  ASSERT_TRUE(loader);
+  ASSERT_EQ(Core::ISceneAssetStreaming::Current(), loader);
+  auto* animators = Core::AnimatorManager::Instance();
+  ASSERT_TRUE(animators);
+  const auto needed = loader->_scenesWithAddressables.at("Stage1")->SectionAnimators(Core::Stages::StageSO::PathID::Main, 0);
+  ASSERT_FALSE(needed.empty());
+  GameObject* menu = Open("MainMenu");
+  auto toStage = coordinator().LoadScenesTask(menu, {"Stage1"});
+  ASSERT_TRUE(tw.StepUntil([&] { return toStage.IsCompleted(); }, 600));
+  EXPECT_FALSE(toStage.IsFaulted()) << toStage.Error();
+  tw.StepUntil([&] { return animators->IsReady(); }, 60);
+  for (const auto& r : needed) EXPECT_EQ(animators->_animatorsHandles.count(r.address), 1u) << r.address;
+
+  Scene* stage = sm().GetSceneByName("Stage1");
+  ASSERT_TRUE(stage && !stage->GetRootGameObjects().empty());
+  auto toOutro = coordinator().LoadScenesTask(stage->GetRootGameObjects().front(), {"OutroArcade"});
+  ASSERT_TRUE(tw.StepUntil([&] { return toOutro.IsCompleted(); }, 600));
+  EXPECT_FALSE(toOutro.IsFaulted()) << toOutro.Error();
+  EXPECT_TRUE(loader->ReleasingDone());
+  for (const auto& r : needed) EXPECT_EQ(animators->_animatorsHandles.count(r.address), 0u) << r.address;
 }
