@@ -91,7 +91,8 @@ Engine::Routine DataContainer::StreamThenRegister() {
 
 void DataContainer::Register() {
   if (Data.empty() || !Data.front()) return;
-  accessor = {baseType.TypeOfSelected(), dataTag.tag};
+  accessor.BaseType = baseType.TypeOfSelected();
+  accessor.Tag = dataTag.tag;
   for (auto& [key, registered] : Containers()) {
     if (!(key == accessor)) continue;
     const int appended = registered->Append(Data);

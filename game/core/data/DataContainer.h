@@ -15,6 +15,13 @@
 
 namespace Core {
 
+/// Marks a class whose string constants the editor offers as data tags.
+struct DataTagContainerAttribute {
+  bool operator==(const DataTagContainerAttribute&) const = default;
+};
+/// Marks a class whose string constants the editor offers as animator trigger names.
+struct TriggerContainerAttribute {};
+
 /// A data tag picked in the editor.
 struct DataTagProperty {
   std::string tag;
@@ -56,7 +63,7 @@ struct TypesDerivedFromBase {
 
 class DataContainer : public Engine::Component {
  public:
-  struct Accessor {
+  struct Accessor : DataTagContainerAttribute {
     static constexpr const char* NoTag = "";
     static constexpr const char* Any = "Any";
     static constexpr const char* Player = "Player";

@@ -115,3 +115,12 @@ TEST_F(ManagedPools, WakingManagerReadsItsShadersAhead) {
   go->SetActive(true);
   EXPECT_TRUE(Log::Contains("Warmed up 2 shaders in "));
 }
+
+TEST_F(ManagedPools, MissingTemplateIsNotCached) {
+  auto key = Key("Ghost", "prefabs/Missing.json");
+  EXPECT_EQ(key->PoolableGameObject(), nullptr);
+  EXPECT_EQ(Core::AddressableManager::loadedGameObjects.count("prefabs/Missing.json"), 0u);
+  EXPECT_EQ(AssetStreamer::Of(tw.world()).ReferenceCount("prefabs/Missing.json"), 0) << "the failed load is given back";
+  assets.Write("prefabs/Missing.json", R"({"root": {"id": 1, "name": "Ghost", "components": []}})");
+  EXPECT_TRUE(key->PoolableGameObject()) << "asked again once the file is there";
+}
