@@ -12,6 +12,7 @@
 #include "game/character/SlideHitController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/ComboAttack.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/core/StageChangeRegistry.h"
@@ -302,8 +303,13 @@ void AnimatorController::ParseAnimatorValues() {
   SuperUseCooldown -= dt;
   JumpACooldown -= dt;
 
-  // Grab, co-op combo, slide, pick-up and weapon values are written by those handlers.
+  // Grab, pick-up and weapon values are written by those handlers.
   if (auto* slide = context.MySlideHitController()) CanPerformSlideAttack = slide->CanPerformSlideAttack();
+  if (auto* combo = context.ComboAttack()) {
+    ComboAttack = combo->InComboAttack;
+    ComboAttackStarted = combo->ComboAttackStarted;
+    ComboVariant = combo->AnimationVariant;
+  }
   CanPickWeapon = CanPickWeapon && !IsEnemyNearby(enemies);
 
   const bool player = IsPlayerUnit();

@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterServices.h"
+#include "game/character/ComboAttackGlobalData.h"
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/PlayerCharacterStats.h"
 
@@ -287,6 +288,11 @@ std::unique_ptr<BaseCharacterStats> PlayerCharacterStats::Clone(IUnit* owner) co
   c->ComboData = ComboData;
   c->InitClone(*this, owner);
   return c;
+}
+
+void PlayerCharacterStats::VisitFields(Engine::FieldVisitor& v) {
+  BaseCharacterStats::VisitFields(v);
+  v.Field("ComboData", ComboData);
 }
 
 const PlayerCharacterStats& PlayerCharacterStats::original() const {

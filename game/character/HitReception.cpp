@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
@@ -12,7 +13,10 @@
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterServices.h"
 #include "game/character/CharacterVisual.h"
+#include "game/character/ComboAttack.h"
+#include "game/character/ComboAttackGlobalData.h"
 #include "game/character/Controller.h"
+#include "game/character/PlayerCharacterStats.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
@@ -26,10 +30,15 @@ namespace Core::Character {
 ENGINE_REGISTER_CLASS(HitReception, "Core.Character.HitReception");
 
 void HitReception::OnTriggerEnter(Engine::Collider* other) {
-  if (auto* o = owner.Get()) o->OnContact(other);
+  auto* o = owner.Get();
+  if (!o) return;
+  if (attackHitbox)
+    o->HandleComboAttack(other);
+  else
+    o->OnContact(other);
 }
 void HitReception::OnTriggerExit(Engine::Collider* other) {
-  if (auto* o = owner.Get()) o->OnContactEnd(other);
+  if (auto* o = owner.Get(); o && !attackHitbox) o->OnContactEnd(other);
 }
 
 void UnitCombat::OnContact(Engine::Collider* other) {
@@ -60,7 +69,30 @@ void UnitCombat::OnContactEnd(Engine::Collider* other) {
   }
 }
 
-bool UnitCombat::HandleComboAttack(Engine::Collider* /*other*/) { return false; }
+bool UnitCombat::HandleComboAttack(Engine::Collider* other) {
+  Unit* u = MyUnit();
+
+  auto* own = dealer_.Get();
+  if (!u || !own || !own->ColliderOn() || !own->AttackConfig()) return false;
+  auto* stats = dynamic_cast<PlayerCharacterStats*>(u->MyStats());
+  if (!u->IsPlayer() || !stats) return false;
+  if (!other || !other->gameObject()) return false;
+  // Without layer names loaded the mask's layer is the fixed hitbox layer.
+  int mask = Engine::Physics::NameToLayer(u->hitboxMask);
+  if (other->gameObject()->layer() != (mask >= 0 ? mask : Core::AttackDealer::HitboxLayer)) return false;
+  auto* partnerCombat = other->gameObject()->GetComponentInParent<UnitCombat>(true);
+  Unit* partner = partnerCombat ? partnerCombat->MyUnit() : nullptr;
+  auto* theirs = partnerCombat ? partnerCombat->MyAttackDealer() : nullptr;
+  if (!partner || partner == u || !theirs || !theirs->ColliderOn()) return false;
+  auto* team = theirs->MyTeam();
+  if (!team || !u->MyTeam() || team->value != u->MyTeam()->value) return false;
+  if (!stats->ComboData) return false;
+  auto [found, row] = stats->ComboData->GetCorrectCharacterComboInfo(u, partner);
+  if (!found || !u->ComboAttack() || !partner->ComboAttack()) return false;
+  u->ComboAttack()->OnComboSynced(row, partner);
+  partner->ComboAttack()->OnComboSynced(row, u);
+  return true;
+}
 
 namespace {
 

@@ -19,8 +19,10 @@
 #include "game/character/CharacterSO.h"
 #include "game/character/CharacterServices.h"
 #include "game/character/CharacterVisual.h"
+#include "game/character/ComboAttack.h"
 #include "game/character/Controller.h"
 #include "game/character/IGrappleView.h"
+#include "game/character/PlayerCharacterStats.h"
 #include "game/character/SlideHitController.h"
 #include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
@@ -77,6 +79,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
   }
   characterSO_ = std::move(characterSO);
   playstyle_ = characterSO_->playstyle;
+  comboAttack_ = std::make_unique<Ombrak::ComboAttack>(this);
 
   animator_ = std::make_unique<AnimatorController>(*this);
   animator_->Reset(true);
@@ -163,6 +166,16 @@ void Unit::SetDizzy(float time, bool removeCurrentDizzy) {
 bool Unit::IsDizzy() const { return dizzyUntill > Now(); }
 bool Unit::SoftImmune() const { return softImmuneFrame == static_cast<int64_t>(Engine::Time::frameCount()); }
 void Unit::SetSoftImmune(bool value) { softImmuneFrame = value ? static_cast<int64_t>(Engine::Time::frameCount()) : -1; }
+
+void Unit::ForceComboAttack(Unit* partner) {
+  auto* stats = dynamic_cast<PlayerCharacterStats*>(myStats_.get());
+  if (!stats || !stats->ComboData || !comboAttack_ || comboAttack_->InComboAttack) return;
+  if (!partner || !partner->ComboAttack()) return;
+  auto [found, row] = stats->ComboData->GetCorrectCharacterComboInfo(this, partner);
+  if (!found) return;
+  comboAttack_->OnComboSynced(row, partner);
+  partner->ComboAttack()->OnComboSynced(row, this);
+}
 
 void Unit::SaveLastAttack(const IAttackConfiguration* a) { lastRecivedAttack = {a, Now()}; }
 

@@ -29,6 +29,9 @@ namespace Core {
 class DyingHandler;
 enum class SurfaceType;
 }
+namespace Ombrak {
+class ComboAttack;
+}
 
 namespace Ombrak {
 class SlideHitController;
@@ -107,6 +110,9 @@ class Unit : public Engine::Component, public IUnit {
   const IAttackConfiguration* LastAttack() const { return lastAttack_; }
 
   void CloneStats();
+  /// Starts the co-op double attack with `partner` when this unit is a hero that is not in one
+  /// already and its stats' pairings have a row for the two (the tutorial's start on demand).
+  void ForceComboAttack(Unit* partner);
   void SetAttackCollider();
   void DisableAttackCollider() {}
   /// Footprints come with the effects; the clips' calls are accepted meanwhile.
@@ -132,6 +138,8 @@ class Unit : public Engine::Component, public IUnit {
   BaseCharacterPlaystyleSO* MyCharacterPlaystyle() const { return playstyle_.get(); }
   BaseCharacterStats* MyStats() const { return myStats_.get(); }
   Team* MyTeam() const { return myTeam_.get(); }
+  /// The co-op double-attack state; none before the first Init.
+  Ombrak::ComboAttack* ComboAttack() const { return comboAttack_.get(); }
   Core::DyingHandler* MyDyingHandler() const { return myDyingHandler_; }
   /// Sliding units in this unit's slide-attack range, and this unit's own slide.
   Ombrak::SlideHitController* MySlideHitController() const { return slideHitController_.get(); }
@@ -165,6 +173,7 @@ class Unit : public Engine::Component, public IUnit {
   std::unique_ptr<AnimatorController> animator_;
   std::unique_ptr<CharacterMovement> movement_;
   std::unique_ptr<CharacterVisual> visual_;
+  std::unique_ptr<Ombrak::ComboAttack> comboAttack_;
   std::shared_ptr<CharacterBehaviour> myCharacterBehaviour_;
   std::shared_ptr<CharacterSO> characterSO_;
   std::shared_ptr<BaseCharacterPlaystyleSO> playstyle_;

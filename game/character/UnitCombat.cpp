@@ -53,6 +53,10 @@ void UnitCombat::Awake() {
       }
       d->SetUnitCache(this);
       dealer_ = d;
+      auto* r = go->GetComponent<HitReception>();
+      if (!r) r = go->AddComponent<HitReception>();
+      r->owner = this;
+      r->attackHitbox = true;
     } else if (go->layer() == CharacterTemplate::BodyHitboxLayer) {
       auto* r = go->GetComponent<HitReception>();
       if (!r) r = go->AddComponent<HitReception>();
