@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/character/CharacterMovement.h"
+#include "game/character/Unit.h"
 #include "game/core/streaming/AnimatorManager.h"
 
 namespace Core {
@@ -15,13 +17,14 @@ std::function<bool(AnimatorAssetController::ViewStrip&)>& AnimatorAssetControlle
   return view;
 }
 
-std::function<std::string(Engine::GameObject*)>& AnimatorAssetController::CharacterAnimatorOf() {
-  static std::function<std::string(Engine::GameObject*)> of;
-  return of;
-}
-
 std::function<bool(Engine::GameObject*, Engine::Vector3)>& AnimatorAssetController::TeleportUnit() {
-  static std::function<bool(Engine::GameObject*, Engine::Vector3)> teleport;
+  static std::function<bool(Engine::GameObject*, Engine::Vector3)> teleport = [](Engine::GameObject* go, Engine::Vector3 p) {
+    auto* unit = go ? go->GetComponent<Character::Unit>() : nullptr;
+    Character::CharacterMovement* movement = unit ? unit->MyCharacterMovement() : nullptr;
+    if (!movement) return false;
+    movement->TeleportTo(p, false);
+    return true;
+  };
   return teleport;
 }
 
@@ -41,13 +44,15 @@ void AnimatorAssetController::VisitFields(Engine::FieldVisitor& v) {
 }
 
 Engine::AssetReference AnimatorAssetController::Reference() const {
-  if (!character.empty()) return Engine::AssetReference(character);
+  if (character && !character->UsedAnimator.empty()) return Engine::AssetReference(character->UsedAnimator);
   if (animatorControllerReference.RuntimeKeyIsValid()) return animatorControllerReference;
   return {};
 }
 
 void AnimatorAssetController::OnEnable() {
-  if (Reference().address.empty() && CharacterAnimatorOf()) character = CharacterAnimatorOf()(gameObject());
+  if (Reference().address.empty()) {
+    if (auto* unit = GetComponent<Character::Unit>(); unit && unit->GetCharacterSO()) character = unit->GetCharacterSO();
+  }
   if (Reference().address.empty()) {
     Engine::Log::WarningOn(this, "AnimatorAssetController without reference!");
     return;

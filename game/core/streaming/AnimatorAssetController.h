@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/serialization/FieldVisitor.h"
+#include "game/character/CharacterSO.h"
 #include "game/core/streaming/AnimatorControllerAsset.h"
 
 namespace Core {
@@ -24,20 +25,18 @@ class AnimatorAssetController : public Engine::Component {
   };
   /// Set by the camera controller while one exists; false when there is none.
   static std::function<bool(ViewStrip&)>& CameraView();
-  /// The controller address of the character on `go` (its unit's character data), else empty.
-  static std::function<std::string(Engine::GameObject*)>& CharacterAnimatorOf();
-  /// Moves the character on `go` to `p` (the unit's teleport, vertical speed not kept); false
-  /// when `go` has no unit.
+  /// Moves the character on `go` to `p`; false when `go` has no unit. By default the unit's
+  /// movement teleport, vertical speed not kept.
   static std::function<bool(Engine::GameObject*, Engine::Vector3)>& TeleportUnit();
 
-  /// The character's controller address, set from the editor or the object's unit.
-  std::string character;
+  /// Editor-set, or taken from the object's unit when the object is enabled.
+  std::shared_ptr<Character::CharacterSO> character;
   Engine::AssetReference animatorControllerReference;
   Engine::Ref<Engine::Animator> animator;
   bool releaseOnDestroyOnly = false;
   bool registered = false;
 
-  /// The character's controller when set, else the own reference when valid, else none.
+  /// The character's UsedAnimator when it has one, else the own reference when valid, else none.
   Engine::AssetReference Reference() const;
   bool MentToSpawnOutsideOfView() const;
   void Load(std::shared_ptr<AnimatorControllerAsset> controller);

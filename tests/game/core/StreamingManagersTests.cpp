@@ -227,9 +227,10 @@ TEST_F(Streaming, TemplateCacheKeepsWhatOthersStillHold) {
 
 namespace {
 struct AnimatedObjects : Streaming {
+  std::function<bool(GameObject*, Vector3)> savedTeleport = Core::AnimatorAssetController::TeleportUnit();
   void TearDown() override {
     Core::AnimatorAssetController::CameraView() = nullptr;
-    Core::AnimatorAssetController::TeleportUnit() = nullptr;
+    Core::AnimatorAssetController::TeleportUnit() = savedTeleport;
     Streaming::TearDown();
   }
   Core::AnimatorAssetController* Make(const std::string& name, Vector3 at, bool onDestroyOnly) {
@@ -284,6 +285,20 @@ TEST_F(AnimatedObjects, LateControllerPutsAnOffViewCharacterJustOutside) {
   EXPECT_FLOAT_EQ(teleported.x, 12.5f);
   EXPECT_FLOAT_EQ(teleported.y, 1);
   EXPECT_FLOAT_EQ(teleported.z, 2);
+}
+
+TEST_F(AnimatedObjects, CharacterAnimatorComesBeforeTheOwnReference) {
+  auto* c = Make("Knight3", {}, false);
+  c->animatorControllerReference = Anim("Goblin");
+  c->character = CreateAsset<Core::Character::CharacterSO>("Knight");
+  c->character->UsedAnimator = "anim/Knight.json";
+  EXPECT_EQ(c->Reference(), Anim("Knight"));
+  c->gameObject()->SetActive(true);
+  Settle();
+  EXPECT_TRUE(c->gameObject()->GetComponent<Animator>()->runtimeAnimatorController());
+  EXPECT_EQ(Refs("anim/Goblin.json"), 0);
+  c->character->UsedAnimator.clear();
+  EXPECT_EQ(c->Reference(), Anim("Goblin")) << "a character without a controller falls back";
 }
 
 TEST_F(AnimatedObjects, MissingReferenceOrAnimatorIsAWarning) {
