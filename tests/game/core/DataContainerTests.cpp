@@ -127,7 +127,7 @@ TEST_F(Registry, StreamedEntriesJoinInReferenceOrderBeforeRegistering) {
 
 namespace {
 struct EntryListSO : DataAsset, Core::ObjList<Core::IListable*> {};
-struct SpecialEntryListSO : EntryListSO {};
+struct NarrowEntryListSO : EntryListSO {};
 struct OtherListSO : DataAsset, Core::ObjList<Core::IListable*> {};
 struct TestListManager : Core::ObjListManager {
   ENGINE_CLONEABLE(TestListManager)
@@ -137,14 +137,14 @@ ENGINE_REGISTER_CLASS(TestListManager, "Tests.TestListManager");
 
 TEST_F(Registry, ObjListsAreFoundByTheirExactClass) {
   Core::BaseSingleton::ResetRunState();
-  auto special = std::make_shared<SpecialEntryListSO>();
+  auto narrow = std::make_shared<NarrowEntryListSO>();
   auto other = std::make_shared<OtherListSO>();
   auto plain = std::make_shared<EntryListSO>();
   auto* manager = tw.Create("Lists")->AddComponent<TestListManager>();
-  manager->objLists = {nullptr, special, other};
+  manager->objLists = {nullptr, narrow, other};
   EXPECT_EQ(Core::ObjListManager::Instance(), manager);
   EXPECT_EQ(manager->GetObjList<EntryListSO>(), nullptr) << "a derived list is not a match";
-  EXPECT_EQ(manager->GetObjList<SpecialEntryListSO>(), special);
+  EXPECT_EQ(manager->GetObjList<NarrowEntryListSO>(), narrow);
   EXPECT_EQ(manager->GetObjList<OtherListSO>(), other);
   manager->objLists.push_back(plain);
   EXPECT_EQ(manager->GetObjList<EntryListSO>(), plain);
