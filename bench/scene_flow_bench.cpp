@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/testing/SceneFixtures.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/time/Time.h"
 #include "game/core/Singleton.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/core/scenes/SceneCoordinator.h"
@@ -43,8 +44,11 @@ void BM_PoolGetAndRelease10k(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolGetAndRelease10k)->Unit(benchmark::kMillisecond);
 
-// One swap from the boot scene into the main menu, frames stepped on the fake clock.
+// One swap from the boot scene into the main menu, frames stepped on the fake clock. The time
+// is the work per swap; "game_ms" is how long the swap lasts on the game clock (its 100 ms hold
+// before the menu wakes and the 10 ms polls included).
 void BM_BootToMenuSwap(benchmark::State& state) {
+  double gameSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Engine::Testing::SceneTestWorld tw{BRAWLER_SOURCE_DIR "/assets", "scenes/build.json"};
@@ -55,13 +59,16 @@ void BM_BootToMenuSwap(benchmark::State& state) {
     tw.Step();
     sm.SetActiveScene(sm.GetSceneByName("Boot2"));
     Engine::GameObject* marker = tw.Create("Marker");
+    const double startedAt = Engine::Time::realtimeSinceStartup();
     state.ResumeTiming();
     auto task = Core::SceneCoordinator::Instance()->LoadScenesTask(marker, {"MainMenu"});
     tw.StepUntil([&] { return task.IsCompleted(); }, 1000);
     state.PauseTiming();
+    gameSeconds += Engine::Time::realtimeSinceStartup() - startedAt;
     Engine::Log::Clear();
     state.ResumeTiming();
   }
+  state.counters["game_ms"] = state.iterations() ? gameSeconds * 1000.0 / static_cast<double>(state.iterations()) : 0.0;
 }
 BENCHMARK(BM_BootToMenuSwap)->Unit(benchmark::kMillisecond);
 

@@ -124,3 +124,24 @@ TEST_F(Splash, EndOfTheSequenceChoosesTheIntroOnFirstLaunch) {
   }
   firstLaunch->SetAndApply(true);
 }
+
+TEST_F(Splash, AControllerWithItsOwnProviderReadsFirstLaunchThereAndForceIntroOverridesIt) {
+  Core::GameSettings().GetOrCreate<bool>(SettingsID::firstLaunch, true)->SetAndApply(true);
+  SettingsProvider own("SplashTest");
+  own.GetOrCreate<bool>(SettingsID::firstLaunch, false)->SetAndApply(false);
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    GameObject* root = tw.Create("Splash");
+    auto* menu = tw.Create("Menu")->AddComponent<RecordingLoader>();
+    auto* intro = tw.Create("Intro")->AddComponent<RecordingLoader>();
+    auto* controller = root->AddComponent<SplashScreenController>();
+    controller->provider = &own;
+    controller->forceIntro = force;
+    controller->_sceneLoader = Ref<Core::SceneLoader>(menu);
+    controller->_arcadeSceneLoader = Ref<Core::SceneLoader>(intro);
+    tw.Step(60);
+    EXPECT_EQ(menu->runs, force ? 0 : 1);
+    EXPECT_EQ(intro->runs, force ? 1 : 0);
+    tw->DestroyImmediate(root);
+  }
+}
