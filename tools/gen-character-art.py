@@ -291,9 +291,9 @@ def locomotion(state, attacks):
     if state == "JumpAttack":
         return [to("Idle", LANDED)]
     if state in ("Combo1", "Combo2"):
-        # The next step is taken on a press once the swing is past its first third.
+        # The next step is taken on a press once the swing has struck (its hit event sits at a third).
         nxt = "Combo2" if state == "Combo1" else "Combo3"
-        return [to(nxt, [cond("APressed"), cond("NormalizedTime", "greater", 0.33)]), to("Idle", exit_time=1.0)]
+        return [to(nxt, [cond("APressed"), cond("NormalizedTime", "greater", 0.5)]), to("Idle", exit_time=1.0)]
     if state in ("Combo3", "Attack", "ChaseAttack", "Super"):
         return [to("Idle", exit_time=1.0)]
     if state in ("Hit", "Slide Hit", "Freeze Hit", "Burn Hit"):

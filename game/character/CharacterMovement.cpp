@@ -39,8 +39,8 @@ Engine::Vector3 ConstantSpeedInstance::UpdateVelocity(Engine::Vector3 g, bool gr
         velocity.y = 0;
       }
     }
-    // Friction: the horizontal speed fades out over the stop time.
-    const float k = stopTime > 0 ? std::max(0.f, 1.f - dt / stopTime) : 0.f;
+    // Friction: the horizontal speed fades out over the stop time; without one (a dash) it holds.
+    const float k = stopTime > 0 ? std::max(0.f, 1.f - dt / stopTime) : 1.f;
     velocity.x *= k;
     velocity.z *= k;
     if (instantStopOnGround) velocity.x = velocity.z = 0;

@@ -18,6 +18,7 @@
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
+#include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
 
@@ -39,6 +40,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("hitBox", hitBox);
   v.Field("useFixed", useFixed);
   v.Field("playerSlot", playerSlot);
+  v.Field("enableSmashCrushEffect", enableSmashCrushEffect);
 }
 
 void CharacterTemplate::OnLoaded() {
@@ -70,6 +72,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   root->AddComponent<Controller>();
   auto* animator = root->AddComponent<Engine::Animator>();
   root->AddComponent<AnimationEvents>();
+  root->AddComponent<Core::RandomCritical>()->enableSmashCrushEffect = enableSmashCrushEffect;
 
   Engine::GameObject* flip = world.CreateGameObject("Flip", root->transform());
   Engine::GameObject* offset = world.CreateGameObject("Offset", flip->transform());

@@ -43,6 +43,8 @@ class CharacterTemplate : public Engine::DataAsset {
   TemplateBox hitBox;
   bool useFixed = false;
   bool playerSlot = false;
+  /// The unit's criticals are on (its critical roll's switch).
+  bool enableSmashCrushEffect = false;
 
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnLoaded() override;

@@ -26,6 +26,8 @@
 #include "game/character/SlideHitController.h"
 #include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
 
@@ -108,6 +110,8 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
     if (t) flips.push_back(t.Get());
   movement_ = std::make_unique<CharacterMovement>(characterController_.Get(), myStats_.get(), visual_.get(), flips);
 
+  randomCritical_ = gameObject()->GetComponent<Core::RandomCritical>();
+
   for (auto* box : gameObject()->GetComponentsInChildren<Engine::BoxCollider>(true))
     if (box->gameObject()->layer() == kBodyHitboxLayer) {
       myHitBox_ = box;
@@ -126,6 +130,9 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
     if (mods->Modifiers().NoChargedAttacks) animator_->OutsideBlockAnyState += 10;
   }
   SubscribeCoop();
+  // A player whose criticals are on starts with a critical hitbox.
+  if (auto* rc = randomCritical_.Get(); rc && rc->enableSmashCrushEffect && IsPlayer())
+    if (auto* uc = GetComponent<UnitCombat>(); uc && uc->MyAttackDealer()) uc->MyAttackDealer()->SetIsCriticalDamage(true);
   if (auto* box = MyHitBox()) defaultHitBox = Engine::Bounds(box->center, box->size);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/character/Controller.h"
 #include "game/character/IUnit.h"
+#include "game/combat/RandomCritical.h"
 
 namespace Engine {
 class Animator;
@@ -27,6 +28,7 @@ class Transform;
 
 namespace Core {
 class DyingHandler;
+class RandomCritical;
 enum class SurfaceType;
 }
 namespace Ombrak {
@@ -145,6 +147,8 @@ class Unit : public Engine::Component, public IUnit {
   Ombrak::SlideHitController* MySlideHitController() const { return slideHitController_.get(); }
   /// The grab handler beside the unit, when there is one.
   IGrappleView* MyGrappleHandler() const;
+  /// The critical roll on the unit's root, when it has one.
+  Core::RandomCritical* MyRandomCritical() const { return randomCritical_.Get(); }
   bool IsPlayer() const;
 
   // ---- IUnit -----------------------------------------------------------------------------------
@@ -181,6 +185,7 @@ class Unit : public Engine::Component, public IUnit {
   std::shared_ptr<Team> myTeam_;
   Core::DyingHandler* myDyingHandler_ = nullptr;
   std::unique_ptr<Ombrak::SlideHitController> slideHitController_;
+  Engine::Ref<Core::RandomCritical> randomCritical_;
   Engine::Ref<Controller> myController_;
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;

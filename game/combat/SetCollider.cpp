@@ -2,6 +2,9 @@
 
 #include "game/combat/AttackDealer.h"
 #include "game/combat/ICombatUnit.h"
+#include "game/combat/RandomCritical.h"
+
+#include "engine/scene/GameObject.h"
 
 namespace Core::Attacks {
 
@@ -12,6 +15,10 @@ void SetCollider::OnSetCollider(AttackDealer* attacker) {
   else
     attacker->SetCollider(range.ToBounds());
   attacker->EnableAttackCollider(colliderDuration);
+  // A player's window may turn critical, on the unit's own seeded roll.
+  ICombatUnit* unit = attacker->unit();
+  Engine::Component* host = unit && unit->IsPlayer() ? unit->UnitComponent() : nullptr;
+  if (auto* roll = host ? host->gameObject()->GetComponent<RandomCritical>() : nullptr) roll->CriticalRandomizer(attacker);
 }
 
 void SetCollider::OpenOnOwnDealer(ICombatUnit* attacker) const {

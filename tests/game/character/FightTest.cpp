@@ -1,6 +1,8 @@
 // Two real characters trade blows headless: damage, knock-back, records, cooldown, teams.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/Random.h"
 #include "engine/scene/Messages.h"
 #include "engine/serialization/Json.h"
@@ -302,27 +304,122 @@ TEST_F(FightTest, AnimatorStateRecordNamesItsAttackInData) {
 
 }  // namespace
 
-TEST_F(FightTest, PressingAttackRunsTheComboThroughTheAnimatorAndTheVictimPlaysItsHit) {
-  auto clipOf = [](Unit* u) {
-    auto* r = u->Animator()->States().CurrentRecord(0);
-    return r ? r->clip.empty() ? r->stateName : r->clip : std::string();
+namespace {
+
+std::string ClipOf(Unit* u) {
+  auto* r = u->Animator()->States().CurrentRecord(0);
+  return r ? r->clip.empty() ? r->stateName : r->clip : std::string();
+}
+
+/// Presses A every few frames until the hero's third swing is over, watching both sides.
+struct ComboRun {
+  std::set<std::string> heroClips, enemyStates;
+  int framesWithOpenHitbox = 0;
+  void Run(FightTest& t, int maxFrames = 240) {
+    bool thirdStarted = false;
+    for (int f = 0; f < maxFrames; ++f) {
+      // A press late in each swing chains the next one; none once the finisher runs.
+      if (!thirdStarted && f % 6 == 0) t.hero->MyController()->AddMove(Core::Character::MoveType::A, true);
+      t.w.tw.Step(1);
+      const std::string clip = ClipOf(t.hero);
+      heroClips.insert(clip);
+      thirdStarted |= clip == "Combo3";
+      framesWithOpenHitbox += t.heroCombat->MyAttackDealer()->ColliderOn();
+      auto* r = t.enemy->Animator()->States().CurrentRecord(0);
+      if (r) enemyStates.insert(r->stateName);
+      if (thirdStarted && enemyStates.count("Stand") && ClipOf(t.enemy) == "Idle") break;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(FightTest, PressesRunTheThreeHitComboThatHurtsKnocksBackAndLaysTheEnemyDown) {
+  enemy->MyCharacterMovement()->ForceFlipToLeft();
+  const float hp0 = enemy->MyStats()->hp;
+  const float x0 = enemy->transform()->position().x;
+  const float configured = Attack("Vava_Combo1")->Damage() + Attack("Vava_Combo2")->Damage() + Attack("Vava_Combo3")->Damage();
+  ComboRun run;
+  run.Run(*this);
+  for (const char* clip : {"Combo1", "Combo2", "Combo3"}) EXPECT_TRUE(run.heroClips.count(clip)) << clip;
+  EXPECT_GT(run.framesWithOpenHitbox, 0) << "the clips' events open the hitbox";
+  EXPECT_FALSE(heroCombat->MyAttackDealer()->ColliderOn()) << "and the swings close it";
+  EXPECT_FLOAT_EQ(hp0 - enemy->MyStats()->hp, configured) << "each swing lands once, none critical";
+  EXPECT_GT(enemy->transform()->position().x, x0 + 0.3f) << "knocked back away from the hero";
+  EXPECT_GT(hero->transform()->position().x, 0.2f) << "the second swing's dash carries the hero along the ground";
+  EXPECT_TRUE(run.enemyStates.count("Hit"));
+  EXPECT_TRUE(run.enemyStates.count("Fall Hit")) << "the finisher lays the enemy down";
+  EXPECT_TRUE(run.enemyStates.count("Stand")) << "and it gets up again";
+}
+
+TEST_F(FightTest, CriticalsComeFromTheHerosOwnSeededRoll) {
+  // The same seed gives the same rolls; the roll only ever sets the flag.
+  auto rolls = [](uint64_t seed) {
+    UnitWorld world;
+    Engine::Random::InitState(seed);
+    Unit* u = world.Spawn("Vava", {0, 0, 2}, 1, 0);
+    auto* roll = u->MyRandomCritical();
+    auto* dealer = u->GetComponent<UnitCombat>()->MyAttackDealer();
+    roll->enableSmashCrushEffect = true;
+    roll->criticalChance = 50;
+    std::string out;
+    for (int i = 0; i < 24; ++i) {
+      dealer->SetIsCriticalDamage(false);
+      roll->CriticalRandomizer(dealer);
+      out += dealer->IsCriticalDamage() ? 'C' : '.';
+    }
+    return out;
   };
-  float hp0 = enemy->MyStats()->hp;
-  bool sawCombo1 = false, sawCombo2 = false, sawHit = false;
-  for (int f = 0; f < 90 && !sawCombo2; ++f) {
-    // Pressing every few frames: the first press starts the combo, a later one chains it.
+  const std::string a = rolls(42);
+  EXPECT_EQ(a, rolls(42));
+  EXPECT_NE(a, rolls(43));
+  EXPECT_NE(a.find('C'), std::string::npos);
+  EXPECT_NE(a.find('.'), std::string::npos);
+
+  // Criticals off (the data's default): the combo never turns critical.
+  auto* roll = hero->MyRandomCritical();
+  ASSERT_TRUE(roll);
+  EXPECT_FALSE(roll->enableSmashCrushEffect);
+  EXPECT_FALSE(heroCombat->MyAttackDealer()->IsCriticalDamage());
+
+  // Always critical: the first window's roll makes the first blow finish a common enemy.
+  roll->enableSmashCrushEffect = true;
+  roll->SetAlwaysCrit(true);
+  enemy->MyCharacterMovement()->ForceFlipToLeft();
+  bool critBeforeHit = false;
+  for (int f = 0; f < 60 && enemy->MyStats()->hp > 0; ++f) {
     if (f % 6 == 0) hero->MyController()->AddMove(Core::Character::MoveType::A, true);
     w.tw.Step(1);
-    if (!sawCombo1 && clipOf(hero) == "Combo1") {
-      // No attack module opens the hitbox on the clip event yet; open it as one would.
-      heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
-      sawCombo1 = true;
-    }
-    sawCombo2 |= clipOf(hero) == "Combo2";
-    sawHit |= clipOf(enemy) == "Hit";
+    critBeforeHit |= heroCombat->MyAttackDealer()->IsCriticalDamage();
   }
-  EXPECT_TRUE(sawCombo1);
-  EXPECT_TRUE(sawCombo2) << "a press late in the first swing chains the second";
-  EXPECT_TRUE(sawHit);
-  EXPECT_LT(enemy->MyStats()->hp, hp0);
+  EXPECT_TRUE(critBeforeHit);
+  EXPECT_LE(enemy->MyStats()->hp, 0) << "a critical finishes a common enemy";
+}
+
+TEST_F(FightTest, TheEnemysSwingHurtsTheHeroUnlessItBlocks) {
+  enemy->MyCharacterMovement()->ForceFlipToLeft();
+  auto swingFromEnemy = [&] {
+    enemy->MyController()->AddMove(Core::Character::MoveType::A, true);
+    for (int f = 0; f < 40; ++f) w.tw.Step(1);
+  };
+  for (int f = 0; f < 60 && ClipOf(hero) != "Idle"; ++f) w.tw.Step(1);  // past the spawn
+  // Blocking: the blow lands on the guard.
+  const float hp0 = hero->MyStats()->hp;
+  hero->MyController()->AddMove(Core::Character::MoveType::Block, true);
+  w.tw.Step(2);
+  ASSERT_EQ(ClipOf(hero), "Block");
+  enemy->MyController()->AddMove(Core::Character::MoveType::A, true);
+  bool enemyAttacked = false;
+  for (int f = 0; f < 20; ++f) {
+    w.tw.Step(1);
+    enemyAttacked |= enemyCombat->MyAttackDealer()->ColliderOn();
+  }
+  EXPECT_TRUE(enemyAttacked);
+  EXPECT_EQ(hero->MyStats()->hp, hp0) << "blocking takes no damage";
+
+  // Off guard, the next swing hurts.
+  for (int f = 0; f < 60; ++f) w.tw.Step(1);
+  ASSERT_NE(ClipOf(hero), "Block");
+  swingFromEnemy();
+  EXPECT_FLOAT_EQ(hp0 - hero->MyStats()->hp, Attack("Zombie_Attack")->Damage());
 }
