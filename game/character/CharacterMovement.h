@@ -13,6 +13,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
+#include "game/combat/HitTrigger.h"
 
 namespace Engine {
 class CharacterController;
@@ -27,7 +28,6 @@ class CharacterVisual;
 class Unit;
 
 /// How a push ends at a bound (read by arena borders).
-enum class BoundsInteraction { stop = 0, bounce = 1, passThrough = 2, none = 3 };
 
 /// An active constant-speed motion (knock-back, throws, dashes): velocity under gravity with
 /// friction over a stop time and ground bounces.
@@ -101,7 +101,8 @@ class CharacterMovement {
   bool BlockInputs = false;
   bool CanWalk = true, CanRotate = true, CanJump = true;
   bool BoundsCollisionsDisabled = false;
-  BoundsInteraction CurrentBoundsInteraction = BoundsInteraction::none;
+  /// How a push ends at a bound (set by knock-backs, read by borders).
+  Core::BoundsInteraction CurrentBoundsInteraction = Core::BoundsInteraction::none;
   Engine::Vector3 currentVisualDirection{1, 0, 0};
   bool KeepInBounds = false;
   bool WasGrounded = true;

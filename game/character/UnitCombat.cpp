@@ -80,6 +80,24 @@ bool UnitCombat::IsSoftImmune() const {
   auto* u = MyUnit();
   return u && u->SoftImmune();
 }
+bool UnitCombat::Grabbed() const {
+  auto* u = MyUnit();
+  return u && u->Animator() && u->Animator()->Grabbed;
+}
+bool UnitCombat::InAttackState() const {
+  auto* u = MyUnit();
+  auto* s = u && u->States() ? u->States()->CurrentState(0) : nullptr;
+  return dynamic_cast<BasicCharacterBehaviour::AttackState*>(s) || dynamic_cast<BasicCharacterBehaviour::BossJump*>(s);
+}
+bool UnitCombat::InStandUpState() const {
+  auto* u = MyUnit();
+  auto* s = u && u->States() ? u->States()->CurrentState(0) : nullptr;
+  return dynamic_cast<BasicCharacterBehaviour::StandupState*>(s) != nullptr;
+}
+void UnitCombat::SetCurrentBoundsInteraction(Core::BoundsInteraction b) {
+  auto* u = MyUnit();
+  if (auto* m = u ? u->MyCharacterMovement() : nullptr) m->CurrentBoundsInteraction = b;
+}
 float UnitCombat::DistanceToGround() const {
   auto* u = MyUnit();
   auto* m = u ? u->MyCharacterMovement() : nullptr;

@@ -45,6 +45,10 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   float VisualDirectionX() const override;
   bool ShowsHit() const override;
   bool IsSoftImmune() const override;
+  bool Grabbed() const override;
+  bool InAttackState() const override;
+  bool InStandUpState() const override;
+  void SetCurrentBoundsInteraction(Core::BoundsInteraction b) override;
   float DistanceToGround() const override;
   Engine::Vector3 VelocityVector() const override;
   void StartConstantSpeed(const Core::ConstantSpeedInstance& motion, bool startImmediately) override;

@@ -13,6 +13,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/ICombatUnit.h"
+#include "game/combat/SetCollider.h"
 #include "game/combat/Toss.h"
 
 namespace Core {
@@ -133,6 +134,11 @@ void AttackDealer::SetCollider(const Engine::Bounds& bounds) {
     if (auto* own = u ? u->MyAttackDealer() : nullptr) m = own->AttackColliderMultiplier();
     box->size = bounds.extents * (2.f * m / a);
   }
+}
+
+void AttackDealer::SetCollider() {
+  Attacks::SetCollider* module = nullptr;
+  if (attackConfig && attackConfig->TryGetModule(module)) SetCollider(module->range.ToBounds());
 }
 
 void AttackDealer::SetColliderRaw(const Engine::Bounds& bounds) {

@@ -49,6 +49,9 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer {
   void SetFakeMiss(bool f) { fakeMiss = f; }
   bool Active() const { return active; }
   void SetActive(bool a) { active = a; }
+  /// The input controller using this hitbox; nothing here depends on it.
+  Engine::Component* MyController() const { return myController.Get(); }
+  void SetMyController(Engine::Component* c) { myController = c; }
   const std::shared_ptr<Core::AttackConfig>& AttackConfig() const { return attackConfig; }
   ICombatUnit* externalUser() const;
 
@@ -77,6 +80,8 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer {
   /// Places and sizes the volume from a box in the unit's space.
   void SetCollider(const Engine::Bounds& bounds);
   void SetColliderRaw(const Engine::Bounds& bounds);
+  /// The attack's set-collider module's range, when it has one.
+  void SetCollider();
   void SetUnit(ICombatUnit* u);
   void SetExternalUser(ICombatUnit* user);
   /// Turns this dealer's unit, thrown by `user`, into a flying hitbox of the throw's
@@ -116,6 +121,7 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer {
   mutable Engine::Ref<Engine::Component> _unit;
   bool fakeMiss = false;
   bool active = true;
+  Engine::Ref<Engine::Component> myController;
   std::shared_ptr<Core::AttackConfig> attackConfig;
 };
 

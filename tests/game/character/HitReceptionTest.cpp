@@ -18,6 +18,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/CombatFeedback.h"
 #include "game/combat/IGrappleStatus.h"
+#include "game/combat/MotionModules.h"
 #include "game/combat/SetCollider.h"
 #include "tests/game/character/UnitFixtures.h"
 
@@ -61,7 +62,7 @@ std::ostream& operator<<(std::ostream& o, const Outcome& r) {
 
 struct ReceptionTest : ::testing::Test {
   // Declared before the world so that units let go of them first.
-  Core::Character::RunningAnimOptimize freezeRecord{"Freeze Hit"}, blockRecord{"Block"};
+  Core::Character::RunningAnimOptimize freezeRecord{"Freeze Hit"}, blockRecord{"Block"}, attackRecord{"Attack"};
   UnitWorld w;
   Unit* hero = nullptr;
   Unit* zombie = nullptr;
@@ -136,6 +137,12 @@ constexpr Outcome kIgnored{};
 constexpr Outcome kPushed{false, false, false, false, true, true, false};
 
 void Immune(ReceptionTest& t) { t.victim->SetImmune(5); }
+std::shared_ptr<Core::Throwback> Knockback() {
+  auto k = std::make_shared<Core::Throwback>();
+  k->throwbackVelocity = {4, 0, 0};
+  k->throwbackDuration = 1;
+  return k;
+}
 void HardImmune(ReceptionTest& t) {
   Immune(t);
   t.attack->CoreModule()->enableSoftImmune = false;
@@ -189,6 +196,19 @@ const std::vector<Case> kCases = {
     {"an enemy in a super is hit normally",
      [](ReceptionTest& t) { t.victim->Animator()->isSuperActive = true; }, kHit},
     {"soft immunity: damage and on-hit hooks, no hit animation", Immune,
+     {true, true, false, true, false, false, false}},
+    {"a soft-immune victim is knocked back by the attack's hooks",
+     [](ReceptionTest& t) {
+       Immune(t);
+       t.attack->Modules.push_back(Knockback());
+     },
+     {true, true, false, true, true, false, false}},
+    {"a soft-immune victim in the middle of its own attack keeps its ground",
+     [](ReceptionTest& t) {
+       t.attackRecord.OnStateEnter(t.victim, 0);
+       Immune(t);
+       t.attack->Modules.push_back(Knockback());
+     },
      {true, true, false, true, false, false, false}},
     {"soft immunity does not hold off a lethal blow",
      [](ReceptionTest& t) {

@@ -44,6 +44,18 @@ class FakeFighter : public Engine::Component, public Core::ICombatUnit {
   }
   const Core::AttackInstance* EnemyAttackInstance() const override { return received.get(); }
   Core::AttackDealer* MyAttackDealer() const override { return dealer; }
+  void SetImmune(float time) override { immuneCalls.push_back(time); }
+  void SustainMotion() override { ++sustains; }
+  bool LastAttackLanded() const override { return landed; }
+  void ReceiveAttack(std::shared_ptr<Core::AttackInstance> record) override { received = std::move(record); }
+  void SetHit(const Core::AttackConfig* c, float minHitResetTime, bool sync, bool soft) override {
+    hits.push_back({c, minHitResetTime, sync, soft});
+  }
+  struct HitCall {
+    const Core::AttackConfig* config;
+    float minHitResetTime;
+    bool sync, soft;
+  };
 
   float facing = 1;
   bool showsHit = false, grabbed = false, softImmune = false, inAttack = false, standingUp = false;
@@ -56,6 +68,10 @@ class FakeFighter : public Engine::Component, public Core::ICombatUnit {
   int grabBreaks = 0;
   std::shared_ptr<Core::AttackInstance> received;
   Core::AttackDealer* dealer = nullptr;
+  std::vector<float> immuneCalls;
+  int sustains = 0;
+  bool landed = false;
+  std::vector<HitCall> hits;
 };
 
 /// A fighter at `pos` with its hitbox child: a trigger box on the hitbox layer.
