@@ -388,6 +388,10 @@ def main():
         write_json(os.path.join(ROOT, "animator", name + ".controller.json"),
                    controller(name, "characters/art/" + name + ".atlas.json", ATTACKS[name]))
         write_json(os.path.join(ROOT, "templates", name + ".template.json"), template(name, data, hero, scale))
+        # What the character data streams: a counted handle on the controller file.
+        write_json(os.path.join(ROOT, "animator", name + ".animator.json"),
+                   {"type": "Core.AnimatorControllerAsset", "name": name,
+                    "controller": "characters/animator/" + name + ".controller.json"})
 
 
 if __name__ == "__main__":

@@ -452,6 +452,12 @@ TEST(StageData, AuthoredFirstStageNamesItsEnemies) {
   EXPECT_EQ(stage->StageName(), "Stage1");
   std::vector<std::string> got;
   for (const auto& r : stage->SectionAnimators(StageSO::PathID::Main, 0)) got.push_back(r.address);
-  EXPECT_EQ(got, (std::vector<std::string>{"characters/animator/Zombie.controller.json",
-                                           "characters/animator/Brute.controller.json"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"characters/animator/Zombie.animator.json",
+                                           "characters/animator/Brute.animator.json"}));
+  // What the stage names must stream as a controller handle with a readable controller.
+  for (const auto& address : got) {
+    auto handle = AssetDatabase::Of(tw.world()).Load<Core::AnimatorControllerAsset>(address);
+    ASSERT_TRUE(handle) << address;
+    EXPECT_TRUE(handle->Controller()) << address;
+  }
 }
