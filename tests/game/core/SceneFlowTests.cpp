@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/scene/Scene.h"
@@ -307,9 +308,13 @@ TEST_F(LoadingFlow, LoadingCanvasDecorationsRunWhileItIsShown) {
   screen->ShowScreen();
   auto* picture = set->animatedElementObject->GetComponentInChildren<Image>(true);
   ASSERT_TRUE(picture && picture->sprite);
-  bool fromTheSet = false;
-  for (auto& entry : set->animatedObjects) fromTheSet = fromTheSet || entry->baseSprite == picture->sprite;
-  EXPECT_TRUE(fromTheSet);
+  std::shared_ptr<Core::LoadingScreenAnimatedObjectSo> picked;
+  for (auto& entry : set->animatedObjects)
+    if (entry->baseSprite == picture->sprite) picked = entry;
+  ASSERT_TRUE(picked) << "the picture comes from the set";
+  auto* animator = set->animatedElementObject->GetComponent<Animator>();
+  ASSERT_TRUE(animator && picked->animator);
+  EXPECT_EQ(animator->runtimeAnimatorController(), picked->animator) << "the element plays the picked entry's animation";
   const float alpha = fader->imageToFade->color.a;
   tw.Step(60);
   EXPECT_LT(city->anchoredPosition.x, home.x) << "the city slides";
