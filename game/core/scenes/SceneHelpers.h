@@ -17,8 +17,10 @@ ENGINE_ENUM_NAMES(SurfaceType, {"Default", 0}, {"Sand", 100}, {"Metal", 300}, {"
 
 class Surface : public Engine::Component {
  public:
-  SurfaceType _surfaceType = SurfaceType::Default;
-  SurfaceType GetSurfaceType() const { return _surfaceType; }
+  ::Core::SurfaceType _surfaceType = ::Core::SurfaceType::Default;
+  ::Core::SurfaceType GetSurfaceType() const { return _surfaceType; }
+  /// The same read under the footstep code's name (it shadows the enum inside this class).
+  ::Core::SurfaceType SurfaceType() const { return _surfaceType; }
   void VisitFields(Engine::FieldVisitor& v) override;
   ENGINE_CLONEABLE(Surface)
 
