@@ -12,11 +12,11 @@
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterBehaviour.h"
 #include "game/core/types/ObjList.h"
-#include "engine/assets/DataAsset.h"
+#include "game/core/pools/IPoolable.h"
 
 namespace Core::Character {
 
-class CharacterSO : public Engine::DataAsset {
+class CharacterSO : public Core::PoolableSO {
  public:
   /// The shader name IsImprovedShader looks for.
   static constexpr const char* ImprovedShaderName = "Sprites/CustomLightsImproved";
@@ -37,8 +37,8 @@ class CharacterSO : public Engine::DataAsset {
   std::shared_ptr<Engine::Sprite> firstFrame;
   Engine::Vector3 spriteOffset;
 
-  Engine::GameObject* PoolableGameObject() const { return reference.Get(); }
-  bool Allowed() const { return true; }
+  Engine::GameObject* PoolableGameObject() override { return reference.Get(); }
+  bool Allowed() const override { return true; }
   bool DelayedJump() const { return delayedJump; }
   /// A new behaviour of the class named by `character`; none (and a log line) when that name
   /// is no registered behaviour class.

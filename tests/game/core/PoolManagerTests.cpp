@@ -40,10 +40,11 @@ struct Pools : ::testing::Test {
     PoolManager::IsCharacterKey() = [](Core::IPoolable* k) { return static_cast<TestKey*>(k)->character; };
   }
   void TearDown() override {
-    PoolManager::IsCharacterKey() = [](Core::IPoolable*) { return false; };
+    PoolManager::IsCharacterKey() = savedIsCharacter;
     Core::BaseSingleton::AdditiveSceneLoader() = savedLoader;
   }
   std::function<void(const std::string&)> savedLoader = Core::BaseSingleton::AdditiveSceneLoader();
+  std::function<bool(Core::IPoolable*)> savedIsCharacter = PoolManager::IsCharacterKey();
   TestKey Key(const std::string& name, bool character = false) {
     TestKey k;
     k.keyName = name;
@@ -178,10 +179,11 @@ TEST_F(Pools, DisableAllQuickKillsAndTheDangerousFormRunsHandlersAgain) {
     auto* counter = a->GetComponent<EnableCounter>();
     counter->enables = counter->disables = 0;
     std::vector<GameObject*> killed;
+    auto savedKill = PoolManager::QuickKillUnit();
     PoolManager::QuickKillUnit() = [&](GameObject* go) { killed.push_back(go); };
     if (danger) pm->DisableAllDanger();
     else pm->DisableAll();
-    PoolManager::QuickKillUnit() = nullptr;
+    PoolManager::QuickKillUnit() = savedKill;
     EXPECT_EQ(killed, (std::vector<GameObject*>{a, b})) << "only instances in use";
     EXPECT_TRUE(pm->GetAllInUse(&k).empty());
     EXPECT_EQ(counter->enables, danger ? 1 : 0);
