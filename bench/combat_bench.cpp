@@ -1,7 +1,10 @@
 // 4 heroes and 40 enemies on the stage floor trading blows: every unit swings its hitbox now
-// and then, so hit reception, damage, records and knock-back run each frame. The same crowd
-// without swings gives the share that is not combat (subtract it for the combat part).
+// and then (through the clip event's set-collider path), so hit reception, damage, records and
+// knock-back run each frame. The same crowd without swings gives the share that is not combat;
+// BM_CombatPart steps both side by side and reports the difference as combat_us per frame.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Random.h"
@@ -21,18 +24,24 @@ struct Brawl {
   UnitWorld w;
   std::vector<UnitCombat*> fighters;
   std::vector<std::shared_ptr<Core::AttackConfig>> attacks;
+  std::vector<Engine::Vector3> home;
   Brawl() {
     Engine::Random::InitState(5);
     auto& db = Engine::AssetDatabase::Of(w.tw.world());
     for (const char* a : {"Vava_Combo1", "Vava_Combo2", "Vava_Combo3", "Zombie_Attack", "Brute_Attack"})
       attacks.push_back(db.Load<Core::AttackConfig>(std::string("attacks/") + a + ".json"));
     const char* heroes[] = {"Vava", "Zeziz", "VuzeDad", "Vedade"};
-    for (int i = 0; i < kHeroes; ++i)
-      fighters.push_back(w.Spawn(heroes[i], {float(i) * 4.f - 8.f, 0, 2}, 1, 0)->GetComponent<UnitCombat>());
+    // Each hero between two packs of five: the pack ahead takes its blows, the pack behind
+    // (facing the same way) lands theirs on it.
+    for (int i = 0; i < kHeroes; ++i) home.push_back({float(i) * 5.f - 8.f, 0, 2});
+    for (int i = 0; i < kEnemies; ++i) {
+      int hero = i / 10, k = i % 10;
+      float side = k < 5 ? 0.75f : -0.75f;
+      home.push_back({home[hero].x + side, 0, 2.f + float(k % 5 - 2) * 0.1f});
+    }
+    for (int i = 0; i < kHeroes; ++i) fighters.push_back(w.Spawn(heroes[i], home[i], 1, 0)->GetComponent<UnitCombat>());
     for (int i = 0; i < kEnemies; ++i)
-      fighters.push_back(w.Spawn(i % 2 ? "Brute" : "Zombie", {float(i % 10) * 1.6f - 8.8f, 0, 1.f + float(i / 10) * 0.7f},
-                                 2, 0)
-                             ->GetComponent<UnitCombat>());
+      fighters.push_back(w.Spawn(i % 2 ? "Brute" : "Zombie", home[kHeroes + i], 2, 0)->GetComponent<UnitCombat>());
     w.tw.Step(40);
   }
   void Swing(int frame) {
@@ -41,9 +50,11 @@ struct Brawl {
       if (!f || (frame + int(i) * 3) % 20 != 0) continue;
       // Keep everyone alive so the whole crowd keeps fighting.
       if (auto* s = f->Stats(); s && s->hp < 30) s->hp = 100;
+      // Knock-backs scatter the crowd; each swing starts from home again.
+      f->transform()->SetPosition(home[i]);
       auto* d = f->MyAttackDealer();
       d->SetAttackConfig(attacks[(i < kHeroes ? (frame / 20) % 3 : 3 + i % 2)]);
-      d->EnableAttackCollider(0.05f);
+      d->OnSetCollider();  // as the attack clip's event does: the attack's module opens the window
     }
   }
 };
@@ -65,6 +76,33 @@ void BM_SameCrowdNoSwings(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SameCrowdNoSwings)->Unit(benchmark::kMicrosecond);
+
+void BM_CombatPart(benchmark::State& state) {
+  Brawl fighting, idle;
+  int frame = 0;
+  double fightUs = 0, idleUs = 0, hits = 0;
+  std::vector<float> lastHit(fighting.fighters.size(), -1);
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    fighting.Swing(frame++);
+    fighting.w.tw.Step();
+    auto t1 = Clock::now();
+    idle.w.tw.Step();
+    auto t2 = Clock::now();
+    fightUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    for (size_t i = 0; i < fighting.fighters.size(); ++i)
+      if (auto* f = fighting.fighters[i]; f && f->lastRecivedTime != lastHit[i]) {
+        lastHit[i] = f->lastRecivedTime;
+        ++hits;
+      }
+    idleUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  state.counters["frame_us"] = benchmark::Counter(fightUs, benchmark::Counter::kAvgIterations);
+  state.counters["hits_per_frame"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  state.counters["combat_us"] = benchmark::Counter(fightUs - idleUs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CombatPart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
