@@ -1,5 +1,7 @@
 #include "engine/ui/CanvasSystem.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <functional>
 
@@ -60,8 +62,10 @@ void CanvasSystem::DrawCanvas(Canvas& canvas, RenderDevice& device, int width, i
   device.SetViewProjection(Matrix4x4::identity(),
                            Matrix4x4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1));
   UiBatch batch(&device, material_.get());
-  std::function<void(GameObject*, float)> visit = [&](GameObject* go, float parentAlpha) {
+  std::function<void(GameObject*, float, const UiAffine&)> visit = [&](GameObject* go, float parentAlpha,
+                                                                       const UiAffine& parentMap) {
     if (!go->activeInHierarchy()) return;
+    UiAffine map = parentMap;
     float alpha = parentAlpha;
     bool stopped = false;
     for (auto* g : go->GetComponents<CanvasGroup>())
@@ -71,16 +75,24 @@ void CanvasSystem::DrawCanvas(Canvas& canvas, RenderDevice& device, int width, i
       }
     (void)stopped;
     if (auto* rt = go->GetComponent<RectTransform>()) {
+      Rect r = rt->CanvasRect();
+      r = Rect(r.x * scale, r.y * scale, r.width * scale, r.height * scale);
+      // Layout ignores rotation; a turned element turns its quads and its children about its pivot.
+      const Vector3 right = go->transform()->localRotation() * Vector3(1, 0, 0);
+      const float angle = std::atan2(right.y, right.x);
+      if (go != canvas.gameObject() && std::fabs(angle) > 1e-6f)
+        map = map.Rotated(angle, {r.x + r.width * rt->pivot.x, r.y + r.height * rt->pivot.y});
+      batch.SetTransform(map);
       for (auto* gr : go->GetComponents<Graphic>()) {
         if (!gr->IsEnabled() || alpha <= 0.f) continue;
-        Rect r = rt->CanvasRect();
-        gr->Populate(batch, Rect(r.x * scale, r.y * scale, r.width * scale, r.height * scale), alpha, scale);
+        gr->Populate(batch, r, alpha, scale);
         ++elements_;
       }
     }
-    for (int i = 0; i < go->transform()->childCount(); ++i) visit(go->transform()->GetChild(i)->gameObject(), alpha);
+    for (int i = 0; i < go->transform()->childCount(); ++i)
+      visit(go->transform()->GetChild(i)->gameObject(), alpha, map);
   };
-  visit(canvas.gameObject(), 1.f);
+  visit(canvas.gameObject(), 1.f, UiAffine{});
   batch.Flush();
   draws_ += batch.draws();
 }

@@ -10,9 +10,20 @@
 
 namespace Engine {
 
+/// A 2D affine map of screen pixels: p' = (a*x + c*y + tx, b*x + d*y + ty).
+struct UiAffine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  /// This map after a turn of `radians` about `pivot`.
+  UiAffine Rotated(float radians, Vector2 pivot) const;
+  bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+};
+
 class UiBatch {
  public:
   explicit UiBatch(RenderDevice* device, const Material* material) : device_(device), material_(material) {}
+  /// Applied to every vertex added from now on (rotated elements and their children).
+  void SetTransform(const UiAffine& t) { transform_ = t; }
   /// Corners bottom-left, bottom-right, top-right, top-left; uv likewise.
   void AddQuad(const std::shared_ptr<Texture>& texture, const Vector2 (&pos)[4], const Vector2 (&uv)[4], Color color);
   void AddRect(const std::shared_ptr<Texture>& texture, const Rect& r, const Rect& uv, Color color);
@@ -26,6 +37,7 @@ class UiBatch {
   RenderDevice* device_;
   const Material* material_;
   std::shared_ptr<Texture> texture_;
+  UiAffine transform_;
   std::vector<Vertex> verts_;
   std::vector<uint32_t> indices_;
   int draws_ = 0, quads_ = 0;

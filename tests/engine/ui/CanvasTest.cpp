@@ -1,6 +1,9 @@
 // Interface layout, rich text and canvas drawing on the null device.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/render/RenderPipeline.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Canvas.h"
@@ -151,6 +154,44 @@ TEST_F(CanvasTest, CanvasDrawsVisibleElementsInHierarchyOrder) {
   dev->quads = 0;
   tw.Step();
   EXPECT_EQ(dev->quads, 0);
+}
+
+// Keeps the corners of every quad drawn.
+struct CornerDevice final : RenderDevice {
+  std::vector<Vector2> corners;
+  void BeginFrame(int, int) override {}
+  void SetViewport(const Rect&) override {}
+  void Clear(bool, Color, bool) override {}
+  void SetViewProjection(const Matrix4x4&, const Matrix4x4&) override {}
+  void Draw(const DrawItem& d) override {
+    for (uint32_t i = 0; i < d.vertexCount; ++i) corners.push_back({d.vertices[i].position.x, d.vertices[i].position.y});
+  }
+  void ClearMask() override {}
+  void EndFrame() override {}
+  bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+};
+
+TEST_F(CanvasTest, TurnedElementsTurnTheirQuadsAndChildrenAboutTheirPivot) {
+  auto device = std::make_unique<CornerDevice>();
+  CornerDevice* dev = device.get();
+  RenderPipeline::Of(tw.world()).SetDevice(std::move(device));
+  RenderPipeline::Of(tw.world()).SetScreenSize(800, 600);
+  CanvasSystem::Of(tw.world());
+  // A 100x40 bar centred at (400, 300), turned a quarter about its centre, with a child at its right end.
+  auto* bar = Child(root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 40});
+  bar->gameObject()->AddComponent<Image>();
+  bar->transform()->SetLocalEulerAngles({0, 0, 90});
+  auto* tip = Child(bar->transform(), {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {10, 10});
+  tip->gameObject()->AddComponent<Image>();
+  tw.Step();
+  ASSERT_EQ(dev->corners.size(), 8u);
+  auto near = [](Vector2 a, Vector2 b) { return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f; };
+  // Bottom-left (350, 280) of the bar goes to (420, 250); its top-right (450, 320) to (380, 350).
+  EXPECT_TRUE(near(dev->corners[0], {420, 250})) << dev->corners[0].x << "," << dev->corners[0].y;
+  EXPECT_TRUE(near(dev->corners[2], {380, 350})) << dev->corners[2].x << "," << dev->corners[2].y;
+  // The child's centre (450, 300) follows the bar's turn to (400, 350).
+  Vector2 c{(dev->corners[4].x + dev->corners[6].x) / 2, (dev->corners[4].y + dev->corners[6].y) / 2};
+  EXPECT_TRUE(near(c, {400, 350})) << c.x << "," << c.y;
 }
 
 TEST_F(CanvasTest, FilledImagesShowTheirFraction) {
