@@ -71,9 +71,8 @@ void UnitCombat::OnContactEnd(Engine::Collider* other) {
 
 bool UnitCombat::HandleComboAttack(Engine::Collider* other) {
   Unit* u = MyUnit();
-
   auto* own = dealer_.Get();
-  if (!u || !own || !own->ColliderOn() || !own->AttackConfig()) return false;
+  if (!u || u->IsDead || !own || !own->ColliderOn() || !own->AttackConfig()) return false;
   auto* stats = dynamic_cast<PlayerCharacterStats*>(u->MyStats());
   if (!u->IsPlayer() || !stats) return false;
   if (!other || !other->gameObject()) return false;
