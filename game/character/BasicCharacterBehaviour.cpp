@@ -3,6 +3,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
@@ -15,10 +16,12 @@
 #include "game/character/HitStateServices.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
+#include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackConfigModule.h"
 #include "game/combat/CoreModule.h"
 #include "game/combat/FeedbackModules.h"
+#include "game/core/events/LifecycleEventComponents.h"
 
 namespace Core::Character {
 
@@ -252,6 +255,7 @@ void B::AttackState::OnStateEnter(bool isRepeating) {
   if (!AttackConfig->TryGetModule(own)) PlayAttackTableSound(u, AttackSoundType::SoundOnStart, u, *AttackConfig);
   Attacks::CoreModule* core = AttackConfig->CoreModule();
   if (core && core->immuneWithAttack && u) u->SetImmune(0.1f);
+  if (IWeaponManagerView* w = u ? u->MyWeaponManager() : nullptr) w->UnequipWeapon(MoveType::A);
 }
 
 void B::AttackState::OnStateUpdate() {
@@ -296,6 +300,81 @@ void B::JumpAttackState::OnStateUpdate() {
 void B::ChaseAttack::OnStateEnter(bool isRepeating) {
   if (AnimatorController* a = bridge(); a && a->MoveDirectionX < 0 && movement()) movement()->ForceFlipToLeft();
   AttackState::OnStateEnter(isRepeating);
+}
+
+// ---- weapons and pick-ups ------------------------------------------------------------------
+
+namespace {
+IWeaponManagerView* WeaponsOf(const Unit* u) { return u ? u->MyWeaponManager() : nullptr; }
+}  // namespace
+
+void B::UseWeaponState::OnStateEnter(bool isRepeating) {
+  AttackState::OnStateEnter(isRepeating);
+  if (IWeaponManagerView* w = WeaponsOf(unit())) w->SetWeaponInUse(moveType);
+}
+
+void B::UseWeaponState::OnStateExit(bool isRepeating) {
+  AttackState::OnStateExit(isRepeating);
+  if (IWeaponManagerView* w = WeaponsOf(unit())) w->SetWeaponInUse(MoveType::Null);
+}
+
+void B::UseWeaponStateWithProjectileEvent::OnStateEnter(bool isRepeating) {
+  State::OnStateEnter(isRepeating);
+  Unit* u = unit();
+  IWeaponManagerView* w = WeaponsOf(u);
+  if (!w) return;
+  Engine::Ref<Unit> owner(u);
+  // Each projectile tells this state when it is switched off, once.
+  w->AddProjectileEvent([this, owner](Engine::GameObject* projectile) {
+    if (!projectile || !owner.Get()) return;
+    auto* events = projectile->AddComponent<::BasicEvents>();
+    Engine::Ref<::BasicEvents> handle(events);
+    events->OnDisableAction.Add(Engine::Callback<>::Lambda(events, [this, owner, handle] {
+      if (owner.Get() && onProjectileStop) onProjectileStop();
+      if (auto* e = handle.Get()) Engine::Destroy(e);
+    }));
+  });
+  if (auto used = w->UsedAttackConfig(moveType)) {
+    std::vector<Core::IOnAttackStart*> starts;
+    if (used->TryGetModules(starts))
+      for (auto* s : starts) s->OnAttackStart(u->GetComponent<UnitCombat>());
+  }
+  w->SetWeaponInUse(moveType);
+}
+
+void B::UseWeaponStateWithProjectileEvent::OnStateExit(bool isRepeating) {
+  State::OnStateExit(isRepeating);
+  if (IWeaponManagerView* w = WeaponsOf(unit())) w->SetWeaponInUse(MoveType::Null);
+}
+
+void B::PickItemState::OnStateEnter(bool isRepeating) {
+  doOnce = true;
+  State::OnStateEnter(isRepeating);
+}
+
+void B::PickItemState::OnSetCollider() {
+  Unit* u = unit();
+  if (auto* uc = u ? u->GetComponent<UnitCombat>() : nullptr; uc && uc->MyAttackDealer())
+    uc->MyAttackDealer()->SetAttackConfig(nullptr);
+  PickUp();
+}
+
+void B::PickItemState::OnStateExit(bool isRepeating) {
+  State::OnStateExit(isRepeating);
+  PickUp();  // the item is taken at the latest when the state ends
+}
+
+void B::PickItemState::PickUp() {
+  Unit* u = unit();
+  IPickupService* pickups = PickupServices::service;
+  IWeaponManagerView* w = WeaponsOf(u);
+  auto armed = [w] { return w && w->HasWeapon(MoveType::A); };
+  if (!u || !pickups || !doOnce || armed() || !pickups->IsOnPickup(*u)) return;
+  doOnce = false;
+  const bool isFood = pickups->IsFoodUnder(*u);
+  pickups->EquipSteppedOnItem(*u);
+  // A weapon shows in the hands; anything else sounds.
+  if (!armed()) pickups->PlayPickUpSound(isFood);
 }
 
 

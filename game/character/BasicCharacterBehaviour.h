@@ -2,6 +2,7 @@
 // The common behaviour every character starts from: one object of each standard state,
 // registered under its animator state names. Locomotion states act here; the attack, hit,
 // grab, super, dying and spawn states are placeholders that only keep their settings.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,14 +106,30 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
    public:
     UseWeaponState(IUnit* c, std::vector<std::string> n, MoveType m) : AttackState(c, std::move(n)), moveType(m) {}
     MoveType moveType;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateExit(bool isRepeating) override;
   };
   class UseWeaponStateWithProjectileEvent : public State {
    public:
-    using State::State;
+    UseWeaponStateWithProjectileEvent(IUnit* c, std::vector<std::string> n, MoveType m, std::function<void()> onStop)
+        : State(c, std::move(n)), moveType(m), onProjectileStop(std::move(onStop)) {}
     MoveType moveType = MoveType::A;
-    bool onProjectileStop = false;
+    /// Called when a projectile shot in this state is switched off.
+    std::function<void()> onProjectileStop;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateExit(bool isRepeating) override;
   };
-  class PickItemState : public State { public: using State::State; bool doOnce = false; };
+  class PickItemState : public State {
+   public:
+    using State::State;
+    bool doOnce = false;
+    void OnStateEnter(bool isRepeating) override;
+    void OnSetCollider() override;
+    void OnStateExit(bool isRepeating) override;
+
+   private:
+    void PickUp();
+  };
   class GetHitState : public State {
    public:
     GetHitState(IUnit* c, std::vector<std::string> n, bool shake, bool immune)

@@ -26,6 +26,7 @@
 #include "game/character/SlideHitController.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
+#include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackConfigModule.h"
 #include "game/combat/CoreModule.h"
@@ -87,6 +88,10 @@ void B::GetHitState::OnStateEnter(bool isRepeating) {
     return;
   }
   uc->DisableAttackCollider();
+  if (IWeaponManagerView* w = u->MyWeaponManager()) {
+    w->UnequipWeapon(MoveType::A);
+    w->UnequipGrabbedWeapon(MoveType::A);
+  }
   u->StopGrapple(false);
   AttackConfig = received->AttackConfig();
   AnimatorController* a = bridge();
@@ -454,6 +459,7 @@ void B::DizzyState::OnStateEnter(bool isRepeating) {
     auto ended = [this, ref] { return !ref.Get() || activeTime <= 0; };
     effectGO = s->SpawnEffect(HitStateEffects::Daze, u->transform()->position(), lookLeft, ended, true);
   }
+  if (IWeaponManagerView* w = u->MyWeaponManager()) w->UnequipWeapon(MoveType::A);
   u->StopGrapple(false);
 }
 

@@ -27,6 +27,7 @@
 #include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
 #include "game/character/UnitCombat.h"
+#include "game/character/WeaponViews.h"
 #include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
@@ -225,6 +226,7 @@ void Unit::QuickKill() {
 Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentInChildren<Engine::Animator>(true); }
 
 IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
+IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComponent<IWeaponManagerView>(); }
 
 bool Unit::IsPlayer() const { return dynamic_cast<PlayerCharacterPlaystyleSO*>(playstyle_.get()) != nullptr; }
 

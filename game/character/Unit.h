@@ -49,6 +49,7 @@ class CharacterSO;
 class Controller;
 class IAttackConfiguration;
 class IGrappleView;
+class IWeaponManagerView;
 class Team;
 
 class Unit : public Engine::Component, public IUnit {
@@ -147,6 +148,8 @@ class Unit : public Engine::Component, public IUnit {
   Ombrak::SlideHitController* MySlideHitController() const { return slideHitController_.get(); }
   /// The grab handler beside the unit, when there is one.
   IGrappleView* MyGrappleHandler() const;
+  /// The weapon manager beside the unit, when there is one.
+  IWeaponManagerView* MyWeaponManager() const;
   /// The critical roll on the unit's root, when it has one.
   Core::RandomCritical* MyRandomCritical() const { return randomCritical_.Get(); }
   bool IsPlayer() const;

@@ -1,0 +1,54 @@
+#pragma once
+// The weapon manager and the pick-up manager as the attack and hit states see them. The weapon
+// manager implements its view on a component beside the unit; the pick-up manager installs
+// itself in `PickupServices::service` while it exists. Without them a unit holds no weapon and
+// stands on no pick-up.
+#include <functional>
+#include <memory>
+
+#include "game/character/MoveType.h"
+
+namespace Engine {
+class GameObject;
+}
+
+namespace Core {
+class AttackConfig;
+}
+
+namespace Core::Character {
+
+class IUnit;
+
+class IWeaponManagerView {
+ public:
+  virtual ~IWeaponManagerView() = default;
+  virtual bool HasWeapon(MoveType slot) const = 0;
+  /// The item in `slot` (if any) is unequipped and the slot emptied.
+  virtual void UnequipWeapon(MoveType slot) = 0;
+  virtual void UnequipGrabbedWeapon(MoveType slot) = 0;
+  virtual MoveType weaponInUse() const = 0;
+  virtual void SetWeaponInUse(MoveType slot) = 0;
+  /// `onProjectile` hears of every projectile the unit's weapons shoot from now on.
+  virtual void AddProjectileEvent(std::function<void(Engine::GameObject* projectile)> onProjectile) = 0;
+  /// The attack of the weapon in `slot`, or none.
+  virtual std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType slot) const = 0;
+};
+
+class IPickupService {
+ public:
+  virtual ~IPickupService() = default;
+  virtual bool IsOnPickup(const IUnit& unit) const = 0;
+  /// The pick-up under the unit heals (a stats-modification action with health above 0).
+  virtual bool IsFoodUnder(const IUnit& unit) const = 0;
+  /// The unit takes the item it stands on.
+  virtual void EquipSteppedOnItem(IUnit& unit) = 0;
+  virtual void PlayPickUpSound(bool isFood) = 0;
+};
+
+struct PickupServices {
+  /// Non-owning; the pick-up manager clears it when it goes.
+  static inline IPickupService* service = nullptr;
+};
+
+}  // namespace Core::Character

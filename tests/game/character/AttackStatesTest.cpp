@@ -1,0 +1,176 @@
+// Attack, weapon and pick-up states on a real hero: start sounds, the immunity tail, weapons in
+// use, projectiles reporting back, and taking items.
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/scene/World.h"
+#include "engine/time/Time.h"
+#include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/UnitCombat.h"
+#include "game/character/WeaponViews.h"
+#include "game/combat/AttackConfig.h"
+#include "tests/game/character/HitStateFixtures.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Core::Character::BasicCharacterBehaviour;
+using Core::Character::MoveType;
+using Core::Character::RunningAnimOptimize;
+
+namespace {
+
+class FakeWeapons : public Engine::Component, public IWeaponManagerView {
+ public:
+  bool armed = false;
+  MoveType inUse = MoveType::Null;
+  std::vector<std::string> log;
+  std::function<void(Engine::GameObject*)> projectiles;
+  std::shared_ptr<Core::AttackConfig> used;
+  bool HasWeapon(MoveType) const override { return armed; }
+  void UnequipWeapon(MoveType) override { log.push_back("unequip"); }
+  void UnequipGrabbedWeapon(MoveType) override { log.push_back("letgo"); }
+  MoveType weaponInUse() const override { return inUse; }
+  void SetWeaponInUse(MoveType m) override { inUse = m; }
+  void AddProjectileEvent(std::function<void(Engine::GameObject*)> f) override { projectiles = std::move(f); }
+  std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType) const override { return used; }
+};
+
+class FakePickups : public IPickupService {
+ public:
+  enum class Item { None, Weapon, Food, Coin } under = Item::None;
+  FakeWeapons* weapons = nullptr;
+  int taken = 0;
+  std::vector<bool> sounds;
+  FakePickups() { PickupServices::service = this; }
+  ~FakePickups() override { PickupServices::service = nullptr; }
+  bool IsOnPickup(const IUnit&) const override { return under != Item::None; }
+  bool IsFoodUnder(const IUnit&) const override { return under == Item::Food; }
+  void EquipSteppedOnItem(IUnit&) override {
+    ++taken;
+    if (under == Item::Weapon && weapons) weapons->armed = true;
+    under = Item::None;
+  }
+  void PlayPickUpSound(bool isFood) override { sounds.push_back(isFood); }
+};
+
+struct StartRecorder : Core::AttackConfigModule, Core::IOnAttackStart {
+  int starts = 0;
+  void OnAttackStart(Core::ICombatUnit*) override { ++starts; }
+};
+
+struct AttackStatesTest : ::testing::Test {
+  UnitWorld w;
+  RecordingHitServices services;
+  Unit* hero = nullptr;
+  FakeWeapons* weapons = nullptr;
+  RunningAnimOptimize idle{"Idle"};
+  void SetUp() override {
+    hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+    ASSERT_TRUE(hero);
+    weapons = hero->gameObject()->AddComponent<FakeWeapons>();
+  }
+  static std::shared_ptr<Core::AttackConfig> Attack() {
+    auto cfg = Core::AttackConfig::DullAttack({});
+    cfg->CoreModule()->damage = 1;
+    return cfg;
+  }
+};
+
+TEST_F(AttackStatesTest, EveryFreshEntryStartsTheAttackAndDropsTheWeapon) {
+  RunningAnimOptimize attack("Attack");
+  attack.AttackConfig = Attack();
+  auto hooks = std::make_shared<StartRecorder>();
+  attack.AttackConfig->Modules.push_back(hooks);
+  for (int i = 0; i < 2; ++i) {
+    attack.OnStateEnter(hero, 0);
+    idle.OnStateEnter(hero, 0);
+  }
+  EXPECT_EQ(hooks->starts, 2);
+  EXPECT_EQ(services.SoundCount(AttackSoundType::SoundOnStart), 2);
+  EXPECT_EQ(weapons->log, (std::vector<std::string>{"unequip", "unequip"}));
+}
+
+TEST_F(AttackStatesTest, ImmunityOfAnAttackEndsATenthAfterItsLastUpdate) {
+  RunningAnimOptimize attack("Attack");
+  attack.AttackConfig = Attack();
+  attack.AttackConfig->CoreModule()->immuneWithAttack = true;
+  attack.OnStateEnter(hero, 0);
+  w.tw.Step(10);
+  EXPECT_TRUE(hero->IsImmune());
+  idle.OnStateEnter(hero, 0);
+  const float end = Engine::Time::time();
+  while (Engine::Time::time() < end + 0.07f) w.tw.Step(1);
+  EXPECT_TRUE(hero->IsImmune());
+  while (Engine::Time::time() < end + 0.13f) w.tw.Step(1);
+  EXPECT_FALSE(hero->IsImmune());
+}
+
+TEST_F(AttackStatesTest, UsingAWeaponMarksItInUseUntilTheStateEnds) {
+  RunningAnimOptimize use("UseWeapon");
+  use.AttackConfig = Attack();
+  use.OnStateEnter(hero, 0);
+  EXPECT_EQ(weapons->inUse, MoveType::A);
+  idle.OnStateEnter(hero, 0);
+  EXPECT_EQ(weapons->inUse, MoveType::Null);
+
+  // A shooting state hears of each projectile's end once and starts the weapon's attack.
+  int stops = 0;
+  auto hooks = std::make_shared<StartRecorder>();
+  weapons->used = Attack();
+  weapons->used->Modules.push_back(hooks);
+  BasicCharacterBehaviour::UseWeaponStateWithProjectileEvent shoot(hero, {"Shoot"}, MoveType::A, [&] { ++stops; });
+  shoot.OnStateEnter(false);
+  EXPECT_EQ(weapons->inUse, MoveType::A);
+  EXPECT_EQ(hooks->starts, 1);
+  ASSERT_TRUE(weapons->projectiles);
+  auto* bullet = w.tw.Create("Bullet");
+  weapons->projectiles(bullet);
+  w.tw.Step(1);
+  bullet->SetActive(false);
+  w.tw.Step(1);
+  bullet->SetActive(true);
+  bullet->SetActive(false);
+  w.tw.Step(1);
+  EXPECT_EQ(stops, 1);
+  shoot.OnStateExit(false);
+  EXPECT_EQ(weapons->inUse, MoveType::Null);
+}
+
+TEST_F(AttackStatesTest, PickingUpTakesTheItemOnceWithTheRightSound) {
+  FakePickups pickups;
+  pickups.weapons = weapons;
+  RunningAnimOptimize pickup("Pickup");
+  auto state = [&] {
+    pickup.OnStateEnter(hero, 0);
+    return hero->Animator()->States().CurrentState(0);
+  };
+  struct Case {
+    FakePickups::Item item;
+    bool eventFires;  // the clip's set-collider event comes before the state ends
+    std::vector<bool> sounds;
+  };
+  const Case cases[] = {{FakePickups::Item::Weapon, true, {}},
+                        {FakePickups::Item::Food, true, {true}},
+                        {FakePickups::Item::Coin, false, {false}}};
+  for (const Case& c : cases) {
+    weapons->armed = false;
+    pickups.taken = 0;
+    pickups.sounds.clear();
+    pickups.under = c.item;
+    auto* s = state();
+    ASSERT_TRUE(dynamic_cast<BasicCharacterBehaviour::PickItemState*>(s));
+    if (c.eventFires) s->OnSetCollider();
+    idle.OnStateEnter(hero, 0);
+    EXPECT_EQ(pickups.taken, 1) << int(c.item);
+    EXPECT_EQ(pickups.sounds, c.sounds) << int(c.item);
+  }
+  // Already armed: nothing is taken.
+  weapons->armed = true;
+  pickups.taken = 0;
+  pickups.under = FakePickups::Item::Food;
+  state()->OnSetCollider();
+  idle.OnStateEnter(hero, 0);
+  EXPECT_EQ(pickups.taken, 0);
+}
+
+}  // namespace
