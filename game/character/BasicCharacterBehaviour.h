@@ -1,7 +1,7 @@
 #pragma once
 // The common behaviour every character starts from: one object of each standard state,
-// registered under its animator state names. Locomotion states act here; the attack, hit,
-// grab, super, dying and spawn states are placeholders that only keep their settings.
+// registered under its animator state names. Locomotion, attack and hit states act here (the
+// hit states in GetHitState.cpp); grab, super, dying and spawn states only keep their settings.
 #include <functional>
 #include <memory>
 #include <string>

@@ -400,8 +400,12 @@ void B::HurricaneGetHit::OnStateExit(bool isRepeating) {
 void B::StandupState::OnStateEnter(bool isRepeating) {
   State::OnStateEnter(isRepeating);
   if (AnimatorController* a = bridge()) a->InGround = false;
-  if (Unit* u = unit()) u->ResetImmune();
+  Unit* u = unit();
+  if (u) u->ResetImmune();
   if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
+  // A hero's string wrap starts swinging again as it gets up.
+  if (u && !dynamic_cast<EnemyCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()))
+    if (auto* s = Services()) s->RestartStringWrap(*u, 0.1f, 1.f);
 }
 
 void B::StandupState::OnStateUpdate() {

@@ -52,6 +52,9 @@ class IHitStateServices {
   /// The first arena border on the camera facing against the unit's motion takes the unit's
   /// collision (a slid victim reaching the border).
   virtual void HitArenaBorder(IUnit& unit, bool movingRight) = 0;
+  /// The string-wrap effect among the unit's children, when it has one, runs again at
+  /// `simSpeed` after `delay` seconds.
+  virtual void RestartStringWrap(IUnit& unit, float delay, float simSpeed) = 0;
   /// The object that runs effect routines (the effect manager's); none: the unit runs them.
   virtual Engine::Component* EffectHost() const = 0;
 };

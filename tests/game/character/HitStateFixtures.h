@@ -67,6 +67,7 @@ class RecordingHitServices : public IHitStateServices {
   void StopFeedback(const std::string& t) override { stoppedFeedback.push_back(t); }
   void StopEffectSound(const std::string& t, float) override { stoppedSounds.push_back(t); }
   void HitArenaBorder(IUnit&, bool movingRight) override { log.push_back(movingRight ? "border:right" : "border:left"); }
+  void RestartStringWrap(IUnit&, float, float) override { log.push_back("stringwrap"); }
   Engine::Component* EffectHost() const override { return host; }
   int SoundCount(AttackSoundType t) const {
     int n = 0;

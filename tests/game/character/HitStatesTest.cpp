@@ -12,6 +12,7 @@
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/CharacterVisual.h"
 #include "game/character/ChargeAccessor.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
@@ -265,6 +266,55 @@ TEST(HitStatesTest, VictimsHitFromBehindTurnToTheHitterByTheRules) {
     const float after = victim->MyCharacterMovement()->currentVisualDirection.x;
     EXPECT_EQ(after != before, c.turns) << c.victimIsEnemy << c.bonusLevel << c.aboutToBeGrabbed;
   }
+}
+
+TEST(HitStatesTest, AThrownVictimLandsWhereItsSpriteWasCarried) {
+  for (bool held : {false, true}) {
+    Duel d;
+    auto* grapple = d.enemy->gameObject()->AddComponent<FakeGrapple>();
+    grapple->grappled = held;
+    d.Receive(Duel::Attack(HitTrigger::HitSelect::GrabThrowHit, HitTrigger::HitVariant::Variant1), d.enemyCombat,
+              d.heroCombat);
+    RunningAnimOptimize thrown("Throw Hit"), idle("Idle");
+    thrown.OnStateEnter(d.enemy, 0);
+    auto* offset = d.enemy->MyCharacterVisual()->Transform();
+    const Engine::Vector3 start = d.enemy->transform()->position();
+    offset->SetPosition(start + Engine::Vector3{1.5f, 0, 0.5f});
+    idle.OnStateEnter(d.enemy, 0);
+    const Engine::Vector3 at = d.enemy->transform()->position();
+    if (held) {
+      EXPECT_NEAR(at.x, start.x, 1e-3f) << "a held victim stays with its holder";
+    } else {
+      EXPECT_NEAR(at.x, start.x + 1.5f, 1e-3f);
+      EXPECT_NEAR(at.z, start.z + 0.5f, 1e-3f);
+      EXPECT_NEAR(offset->position().x, at.x, 1e-3f) << "the sprite is back on the body";
+    }
+  }
+}
+
+TEST(HitStatesTest, AVictimStuckInAHitForTenSecondsFalls) {
+  Duel d;
+  d.enemy->MyAnimator()->SetEnabled(false);  // nothing ends the hit on its own
+  d.Receive(Duel::Attack(HitTrigger::HitSelect::DefaultHit, HitTrigger::HitVariant::Variant1), d.enemyCombat,
+            d.heroCombat);
+  RunningAnimOptimize hit("Hit");
+  hit.OnStateEnter(d.enemy, 0);
+  auto* a = d.enemy->Animator();
+  const float start = Engine::Time::time();
+  while (Engine::Time::time() - start < 9.9f) d.w.tw.Step(1);
+  EXPECT_NE(a->HitSelect, 100);
+  while (Engine::Time::time() - start < 10.1f) d.w.tw.Step(1);
+  EXPECT_EQ(a->HitSelect, 100) << "turned into a fall hit";
+  EXPECT_TRUE(a->HitTrigger());
+}
+
+TEST(HitStatesTest, GettingUpRestartsAHerosStringWrapOnly) {
+  Duel d;
+  RunningAnimOptimize enemyStands("Stand"), heroStands("Stand");
+  enemyStands.OnStateEnter(d.enemy, 0);
+  EXPECT_TRUE(d.services.log.empty());
+  heroStands.OnStateEnter(d.hero, 0);
+  EXPECT_EQ(d.services.log, std::vector<std::string>{"stringwrap"});
 }
 
 TEST(HitStatesTest, DazeEffectLastsWhileDizzyAndItsSoundFadesOnExit) {
