@@ -304,7 +304,7 @@ void AnimatorController::ParseAnimatorValues() {
   JumpACooldown -= dt;
 
   // Grab, pick-up and weapon values are written by those handlers.
-  if (auto* slide = context.MySlideHitController()) CanPerformSlideAttack = slide->CanPerformSlideAttack();
+  if (auto* slide = context.SlideHitController()) CanPerformSlideAttack = slide->CanPerformSlideAttack();
   if (auto* combo = context.ComboAttack()) {
     ComboAttack = combo->InComboAttack;
     ComboAttackStarted = combo->ComboAttackStarted;

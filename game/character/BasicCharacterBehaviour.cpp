@@ -289,6 +289,22 @@ void B::AttackState::OnStateExit(bool isRepeating) {
   AttackConfig.reset();
 }
 
+bool B::AttackState::HitTheUnit(Unit* victim, Core::AttackDealer* attacker,
+                                const std::shared_ptr<Core::AttackConfig>& config, float minHitDuration,
+                                bool dealDamage, bool sync) {
+  if (!victim || !config) return false;
+  if (AnimatorController* a = victim->Animator()) a->SetHit(config.get(), minHitDuration, sync, false);
+  UnitCombat* own = combat();
+  if (auto* vc = victim->GetComponent<UnitCombat>())
+    vc->ReceiveAttack(std::make_shared<Core::AttackInstance>(config, own ? own->MyAttackDealer() : nullptr, nullptr));
+  return dealDamage && victim->MyStats() ? victim->MyStats()->DealDamage(*config, attacker) : false;
+}
+
+bool B::AttackState::HitTheUnit(Unit* victim, Core::AttackDealer* attacker,
+                                const std::shared_ptr<Core::AttackConfig>& config, bool dealDamage, bool sync) {
+  return config && HitTheUnit(victim, attacker, config, config->MinHitDuration(), dealDamage, sync);
+}
+
 void B::JumpAttackState::OnStateUpdate() {
   AttackState::OnStateUpdate();
   AnimatorController* a = bridge();

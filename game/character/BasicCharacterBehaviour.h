@@ -19,6 +19,10 @@ class GameObject;
 class Sprite;
 }  // namespace Engine
 
+namespace Core {
+class AttackDealer;
+}
+
 namespace Core::Character {
 
 class Unit;
@@ -91,6 +95,14 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     void OnStateUpdate() override;
     void OnStateExit(bool isRepeating) override;
     UnitCombat* combat() const;
+    /// Hits `victim` directly with `config` from `attacker` (grab attacks, supers): the victim
+    /// plays the hit and keeps the attack as its received record from this unit's hitbox; with
+    /// `dealDamage` the victim's stats take the blow. True when the blow was lethal.
+    bool HitTheUnit(Unit* victim, Core::AttackDealer* attacker, const std::shared_ptr<Core::AttackConfig>& config,
+                    float minHitDuration, bool dealDamage, bool sync);
+    /// The same with the attack's own minimum hit duration.
+    bool HitTheUnit(Unit* victim, Core::AttackDealer* attacker, const std::shared_ptr<Core::AttackConfig>& config,
+                    bool dealDamage, bool sync);
   };
   class JumpAttackState : public AttackState {
    public:

@@ -175,7 +175,7 @@ void B::GetHitState::OnStateExit(bool isRepeating) {
 void B::SlideHit::OnStateEnter(bool isRepeating) {
   GetHitState::OnStateEnter(isRepeating);
   Unit* u = unit();
-  Ombrak::SlideHitController* slide = u ? u->MySlideHitController() : nullptr;
+  Ombrak::SlideHitController* slide = u ? u->SlideHitController() : nullptr;
   if (slide) slide->SetIsInSlide(true);
   doOnce = true;
   enterTime = Engine::Time::time();
@@ -215,7 +215,7 @@ void B::SlideHit::OnStateUpdate() {
 void B::SlideHit::OnStateExit(bool isRepeating) {
   GetHitState::OnStateExit(isRepeating);
   Unit* u = unit();
-  if (Ombrak::SlideHitController* slide = u ? u->MySlideHitController() : nullptr) {
+  if (Ombrak::SlideHitController* slide = u ? u->SlideHitController() : nullptr) {
     slide->SetThrownByUnit(nullptr);
     slide->SetIsInSlide(false);
   }

@@ -14,10 +14,10 @@ namespace {
 Engine::Routine WaitForSlideEnd(Engine::Ref<SlideHitController::Unit> owner, Engine::Ref<SlideHitController::Unit> unit) {
   auto sliding = [&unit] {
     auto* u = unit.Get();
-    return u && u->MySlideHitController() && u->MySlideHitController()->IsInSlide();
+    return u && u->SlideHitController() && u->SlideHitController()->IsInSlide();
   };
   co_await Engine::WaitWhile(sliding);
-  if (auto* o = owner.Get(); o && o->MySlideHitController()) o->MySlideHitController()->OnLeftSlideRange(unit.Get());
+  if (auto* o = owner.Get(); o && o->SlideHitController()) o->SlideHitController()->OnLeftSlideRange(unit.Get());
 }
 }  // namespace
 
@@ -44,7 +44,7 @@ void SlideHitController::OnSlideInRange(Unit* unit) {
   Prune();
   Unit* owner = unitOwner.Get();
   if (!unit || !owner) return;
-  auto* slide = unit->MySlideHitController();
+  auto* slide = unit->SlideHitController();
   if (slide && slide->ThrownByUnit() == owner) return;
   if (std::any_of(unitsInRange.begin(), unitsInRange.end(), [&](auto& r) { return r.Get() == unit; })) return;
   unitsInRange.emplace_back(unit);

@@ -17,7 +17,7 @@ Core::Character::Unit* SlideHitDetector::SlidingUnitOf(Engine::Collider* other) 
   const int layer = other->gameObject()->layer();
   if (layer < 0 || layer > 31 || !(hitboxMask & (1 << layer))) return nullptr;
   auto* unit = other->gameObject()->GetComponentInParent<Core::Character::Unit>();
-  auto* slide = unit ? unit->MySlideHitController() : nullptr;
+  auto* slide = unit ? unit->SlideHitController() : nullptr;
   return slide && slide->IsInSlide() ? unit : nullptr;
 }
 

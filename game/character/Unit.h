@@ -145,13 +145,13 @@ class Unit : public Engine::Component, public IUnit {
   Ombrak::ComboAttack* ComboAttack() const { return comboAttack_.get(); }
   Core::DyingHandler* MyDyingHandler() const { return myDyingHandler_; }
   /// Sliding units in this unit's slide-attack range, and this unit's own slide.
-  Ombrak::SlideHitController* MySlideHitController() const { return slideHitController_.get(); }
+  Ombrak::SlideHitController* SlideHitController() const { return slideHitController_.get(); }
   /// The grab handler beside the unit, when there is one.
   IGrappleView* MyGrappleHandler() const;
   /// The weapon manager beside the unit, when there is one.
   IWeaponManagerView* MyWeaponManager() const;
   /// The critical roll on the unit's root, when it has one.
-  Core::RandomCritical* MyRandomCritical() const { return randomCritical_.Get(); }
+  Core::RandomCritical* RandomCritical() const { return randomCritical_.Get(); }
   bool IsPlayer() const;
 
   // ---- IUnit -----------------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "engine/core/StringHash.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/BaseCharacterStats.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
@@ -171,6 +173,35 @@ TEST_F(AttackStatesTest, PickingUpTakesTheItemOnceWithTheRightSound) {
   state()->OnSetCollider();
   idle.OnStateEnter(hero, 0);
   EXPECT_EQ(pickups.taken, 0);
+}
+
+TEST_F(AttackStatesTest, HittingAUnitDirectlyPlaysTheHitAndHandsOverTheAttack) {
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+  auto* state = dynamic_cast<BasicCharacterBehaviour::AttackState*>(
+      hero->Animator()->States().GetState(0, Engine::StringToHash("Attack")));
+  ASSERT_TRUE(state && zombie);
+  auto* dealer = hero->GetComponent<UnitCombat>()->MyAttackDealer();
+  auto* received = zombie->GetComponent<UnitCombat>();
+  struct Case {
+    float damage;
+    bool dealDamage;
+    bool lethal;
+  };
+  for (Case c : {Case{5, false, false}, Case{5, true, false}, Case{1000, true, true}}) {
+    auto cfg = Attack();
+    cfg->CoreModule()->damage = c.damage;
+    const float hp = zombie->MyStats()->hp;
+    EXPECT_EQ(state->HitTheUnit(zombie, dealer, cfg, c.dealDamage, false), c.lethal) << c.damage;
+    EXPECT_TRUE(zombie->Animator()->IsHit);
+    ASSERT_TRUE(received->enemyAttackInstance);
+    EXPECT_EQ(received->enemyAttackInstance->AttackConfig(), cfg);
+    EXPECT_EQ(received->enemyAttackInstance->Attacker(), dealer);
+    if (!c.dealDamage) {
+      EXPECT_EQ(zombie->MyStats()->hp, hp);
+    } else if (!c.lethal) {
+      EXPECT_FLOAT_EQ(hp - zombie->MyStats()->hp, c.damage);
+    }
+  }
 }
 
 }  // namespace

@@ -358,7 +358,7 @@ TEST_F(FightTest, CriticalsComeFromTheHerosOwnSeededRoll) {
     UnitWorld world;
     Engine::Random::InitState(seed);
     Unit* u = world.Spawn("Vava", {0, 0, 2}, 1, 0);
-    auto* roll = u->MyRandomCritical();
+    auto* roll = u->RandomCritical();
     auto* dealer = u->GetComponent<UnitCombat>()->MyAttackDealer();
     roll->enableSmashCrushEffect = true;
     roll->criticalChance = 50;
@@ -377,7 +377,7 @@ TEST_F(FightTest, CriticalsComeFromTheHerosOwnSeededRoll) {
   EXPECT_NE(a.find('.'), std::string::npos);
 
   // Criticals off (the data's default): the combo never turns critical.
-  auto* roll = hero->MyRandomCritical();
+  auto* roll = hero->RandomCritical();
   ASSERT_TRUE(roll);
   EXPECT_FALSE(roll->enableSmashCrushEffect);
   EXPECT_FALSE(heroCombat->MyAttackDealer()->IsCriticalDamage());

@@ -31,7 +31,7 @@ struct SlideHitTest : ::testing::Test {
     enemy = w.Spawn("Zombie", {6, 0, 2}, 2, 2);
     ASSERT_TRUE(hero && other && enemy);
   }
-  SlideHitController& Of(Unit* u) { return *u->MySlideHitController(); }
+  SlideHitController& Of(Unit* u) { return *u->SlideHitController(); }
   void MoveTo(Unit* u, Engine::Vector3 p, int frames = 2) {
     u->MyCharacterMovement()->TeleportTo(p, false);
     w.tw.Step(frames);
@@ -40,7 +40,7 @@ struct SlideHitTest : ::testing::Test {
 
 TEST_F(SlideHitTest, EveryUnitHasARangeAndASlideController) {
   for (Unit* u : {hero, other, enemy}) {
-    ASSERT_TRUE(u->MySlideHitController());
+    ASSERT_TRUE(u->SlideHitController());
     auto* detector = u->gameObject()->GetComponentInChildren<Ombrak::SlideHitDetector>(true);
     ASSERT_TRUE(detector);
     EXPECT_EQ(Of(u).detector.Get(), detector);
