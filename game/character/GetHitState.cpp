@@ -45,9 +45,10 @@ IUnit* UnitOf(Core::ICombatUnit* c) {
   return comp ? comp->gameObject()->GetComponent<IUnit>() : nullptr;
 }
 
+// Read as hit reception reads it, so both agree on a grab about to start.
 bool PredictedGrabbed(const Unit* u) {
-  IGrappleView* g = u ? u->MyGrappleHandler() : nullptr;
-  return g && g->IsPredictedTobeGrappled();
+  auto* uc = u ? u->GetComponent<UnitCombat>() : nullptr;
+  return uc && uc->IsPredictedTobeGrappled();
 }
 
 bool Grappled(const Unit* u) {

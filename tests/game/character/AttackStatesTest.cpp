@@ -2,15 +2,18 @@
 // use, projectiles reporting back, and taking items.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/core/StringHash.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/BasicCharacterBehaviour.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/MotionModules.h"
 #include "tests/game/character/HitStateFixtures.h"
 #include "tests/game/character/UnitFixtures.h"
 
@@ -202,6 +205,30 @@ TEST_F(AttackStatesTest, HittingAUnitDirectlyPlaysTheHitAndHandsOverTheAttack) {
       EXPECT_FLOAT_EQ(hp - zombie->MyStats()->hp, c.damage);
     }
   }
+}
+
+TEST_F(AttackStatesTest, AJumpAttackKeepsItsMotionUntilItIsAboutToLand) {
+  hero->MyAnimator()->SetEnabled(false);  // the state runs as long as the test wants
+  hero->MyCharacterMovement()->TeleportTo({0, 2, 2}, false);
+  w.tw.Step(1);
+  RunningAnimOptimize jumpAttack("JumpAttack");
+  jumpAttack.AttackConfig = Attack();
+  auto dash = std::make_shared<Core::Attacks::Dash>();
+  dash->SpeedOnAttack = {2, 0, 0};
+  dash->AttackGravityMultiplier = 1;
+  jumpAttack.AttackConfig->Modules.push_back(dash);
+  jumpAttack.OnStateEnter(hero, 0);
+  auto* m = hero->MyCharacterMovement();
+  ASSERT_TRUE(m->HasActiveConstantSpeedBehaviour());
+  bool stoppedHigh = false, reachedLow = false;
+  for (int f = 0; f < 120 && !reachedLow; ++f) {
+    w.tw.Step(1);
+    if (m->DistanceToGround >= 0.25f && !m->HasActiveConstantSpeedBehaviour()) stoppedHigh = true;
+    reachedLow = m->DistanceToGround < 0.25f;
+  }
+  ASSERT_TRUE(reachedLow);
+  EXPECT_FALSE(stoppedHigh) << "in the air the motion goes on";
+  EXPECT_FALSE(m->HasActiveConstantSpeedBehaviour()) << "stopped in the frame it came low";
 }
 
 }  // namespace
