@@ -37,7 +37,7 @@ namespace Core::Character {
 namespace {
 using B = BasicCharacterBehaviour;
 
-IHitStateServices* Services() { return HitStateServices::service; }
+using Fx = HitStateServices;
 
 /// The unit behind a combat view (the hitter of a received attack).
 IUnit* UnitOf(Core::ICombatUnit* c) {
@@ -65,7 +65,7 @@ Engine::SpriteRenderer* FirstRenderer(const Unit* u) {
 
 /// Where effect routines run: the effect manager's object, else the game manager's, else the unit.
 Engine::Component* EffectHost(Unit* u) {
-  if (auto* s = Services(); s && s->EffectHost()) return s->EffectHost();
+  if (Engine::Component* host = Fx::EffectHost()) return host;
   if (auto* g = CharacterServices::game; g && g->RoutineHost()) return g->RoutineHost();
   return u;
 }
@@ -119,7 +119,7 @@ void B::GetHitState::OnStateEnter(bool isRepeating) {
   std::vector<Core::IOnDizzyAttackHit*> dizzy;
   if (!dizzyImmuneSelect && AttackConfig->TryGetModules(dizzy))
     for (auto* d : dizzy) d->OnDizzyAttackHit(uc);
-  if (auto* s = Services()) s->OnHitFeedback(*AttackConfig, hitterUnit, u);
+  Fx::OnHitFeedback(*AttackConfig, hitterUnit, u);
 }
 
 void B::GetHitState::OnStateUpdate() {
@@ -148,7 +148,7 @@ void B::GetHitState::OnStateUpdate() {
     const bool fallHitLanding = Core::HitTrigger::IsHitSelect(AttackConfig->LastGetHitTrigger, Core::HitTrigger::HitSelect::FallHit) &&
                                 a->NormalizedTime > 0.6f && a->NormalizedTime < 1.f;
     if (now >= bounceEffectCooldown && a->DistanceToTheGround < 0.5f && (fastFall || fallHitLanding))
-      if (auto* s = Services(); s && s->SpawnBounceEffect(*u, -1.f)) bounceEffectCooldown = now + GROUND_BOUNCE_COOLDOWN;
+      if (Fx::SpawnBounceEffect(*u, -1.f)) bounceEffectCooldown = now + GROUND_BOUNCE_COOLDOWN;
   }
   ChaseDrift();
 }
@@ -201,7 +201,7 @@ void B::SlideHit::OnStateUpdate() {
   // A sudden loss of speed: the victim has reached the arena's border.
   if (std::abs(a->VelocityX) - 1.f < lastVX * 0.5f || lastVZ > 0.2f) {
     doOnce = false;
-    if (auto* s = Services()) s->HitArenaBorder(*u, m && m->Velocity.x > 0);
+    Fx::HitArenaBorder(*u, m && m->Velocity.x > 0);
   }
   const float now = Engine::Time::time();
   if (Grappled(u)) {
@@ -242,17 +242,14 @@ Engine::Routine FreezeRoutine(Engine::Ref<Unit> ref, B::FreezeHit* state) {
   state->turnOff = false;
   const Engine::Vector3 p = u->transform()->position();
   Engine::GameObject* effect = nullptr;
-  IHitStateServices* s = Services();
-  if (s) {
-    auto ended = [ref, state] { return !ref.Get() || state->turnOff; };
-    effect = s->SpawnEffect(HitStateEffects::Freeze, {(right + left) * 0.25f + p.x * 0.5f, bottom - 0.3f, p.z}, true,
-                            ended, true);
-  }
+  auto ended = [ref, state] { return !ref.Get() || state->turnOff; };
+  effect = Fx::SpawnEffect(HitStateEffects::Freeze, {(right + left) * 0.25f + p.x * 0.5f, bottom - 0.3f, p.z}, true,
+                           ended, true);
   Engine::Ref<Engine::GameObject> effectRef(effect);
   if (effect) effect->transform()->SetLocalScale({b * 0.2f, a * 0.25f, b * 0.2f});
   co_await Engine::WaitForSeconds(2.45f);
   if (!ref.Get()) co_return;
-  if (s && effectRef.Get()) s->SetEffectParticlesPaused(effectRef.Get(), true);
+  Fx::SetEffectParticlesPaused(effectRef.Get(), true);
   auto thawing = [&ref] {
     Unit* v = ref.Get();
     return !v || !v->Animator() || v->Animator()->HitResetCooldown < 1.2f;
@@ -260,7 +257,7 @@ Engine::Routine FreezeRoutine(Engine::Ref<Unit> ref, B::FreezeHit* state) {
   co_await Engine::WaitUntil(thawing);
   u = ref.Get();
   if (!u) co_return;
-  if (s && effectRef.Get()) s->SetEffectParticlesPaused(effectRef.Get(), false);
+  Fx::SetEffectParticlesPaused(effectRef.Get(), false);
   auto* uc = u->GetComponent<UnitCombat>();
   // A victim frozen to death lets its death play out.
   if (u->Animator() && u->Animator()->Hp < 0 && uc && uc->enemyAttackInstance) u->Animator()->ResetHitSoft(true);
@@ -380,9 +377,9 @@ void B::HurricaneGetHit::OnStateUpdate() {
       visual->SetRotation(visual->Rotation() + float(Engine::Random::Range(1, 4)) * 90.f);
     Core::Attacks::EffectSpawnGeneric* effect = nullptr;
     UnitCombat* uc = combat();
-    if (AttackConfig && AttackConfig->TryGetModule(effect) && Services()) {
+    if (AttackConfig && AttackConfig->TryGetModule(effect)) {
       Core::AttackDealer* dealer = uc && uc->enemyAttackInstance ? uc->enemyAttackInstance->Attacker() : nullptr;
-      Services()->SpawnGenericEffect(*AttackConfig, UnitOf(dealer ? dealer->unit() : nullptr), u);
+      Fx::SpawnGenericEffect(*AttackConfig, UnitOf(dealer ? dealer->unit() : nullptr), u);
     }
   }
   lastVelocity = v;
@@ -393,7 +390,7 @@ void B::HurricaneGetHit::OnStateExit(bool isRepeating) {
   Unit* u = unit();
   if (CharacterVisual* visual = u ? u->MyCharacterVisual() : nullptr) visual->SetRotation(0);
   if (CharacterMovement* m = movement()) m->StopConstantSpeed(false);
-  if (auto* s = Services()) s->StopFeedback(HitStateEffects::HurricaneFeedback);
+  Fx::StopFeedback(HitStateEffects::HurricaneFeedback);
 }
 
 // ---- standing up ---------------------------------------------------------------------------
@@ -406,7 +403,7 @@ void B::StandupState::OnStateEnter(bool isRepeating) {
   if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
   // A hero's string wrap starts swinging again as it gets up.
   if (u && !dynamic_cast<EnemyCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()))
-    if (auto* s = Services()) s->RestartStringWrap(*u, 0.1f, 1.f);
+    Fx::RestartStringWrap(*u, 0.1f, 1.f);
 }
 
 void B::StandupState::OnStateUpdate() {
@@ -457,13 +454,11 @@ void B::DizzyState::OnStateEnter(bool isRepeating) {
   activeTime = Engine::Time::deltaTime();
   if (u && u->MyController()) u->MyController()->InputCount = 0;
   if (!u) return;
-  if (auto* s = Services()) {
-    CharacterMovement* m = movement();
-    const bool lookLeft = m && m->currentVisualDirection.x > 0;
-    Engine::Ref<Unit> ref(u);
-    auto ended = [this, ref] { return !ref.Get() || activeTime <= 0; };
-    effectGO = s->SpawnEffect(HitStateEffects::Daze, u->transform()->position(), lookLeft, ended, true);
-  }
+  CharacterMovement* m = movement();
+  const bool lookLeft = m && m->currentVisualDirection.x > 0;
+  Engine::Ref<Unit> ref(u);
+  auto ended = [this, ref] { return !ref.Get() || activeTime <= 0; };
+  effectGO = Fx::SpawnEffect(HitStateEffects::Daze, u->transform()->position(), lookLeft, ended, true);
   if (IWeaponManagerView* w = u->MyWeaponManager()) w->UnequipWeapon(MoveType::A);
   u->StopGrapple(false);
 }
@@ -488,7 +483,7 @@ void B::DizzyState::OnStateExit(bool isRepeating) {
   if (AnimatorController* a = bridge()) a->ResetHit(true);
   if (isRepeating) return;
   activeTime = 0;  // ends the daze effect
-  if (auto* s = Services()) s->StopEffectSound(HitStateEffects::Daze, 0.25f);
+  Fx::StopEffectSound(HitStateEffects::Daze, 0.25f);
 }
 
 }  // namespace Core::Character

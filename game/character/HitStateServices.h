@@ -2,8 +2,11 @@
 // What the attack and hit states ask of the effects, sounds and feedback managers. Those
 // managers install one implementation here while they exist; an empty slot plays nothing,
 // spawns nothing and reports nothing spawned.
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/math/Vector3.h"
 #include "game/character/CharacterEnums.h"
@@ -59,13 +62,44 @@ class IHitStateServices {
   virtual Engine::Component* EffectHost() const = 0;
 };
 
+/// The installed service, and the calls the states made of it: every call goes through here,
+/// is kept in a short log (newest last) so a headless run can tell what was asked for, and is
+/// passed on to the service when one is installed.
 struct HitStateServices {
+  struct Call {
+    std::string what;  // "AttackSound:SoundOnHit", "HitFeedback", "BounceEffect", "Effect", ...
+    std::string unit;  // the unit's object name, or the effect or feedback type
+    int64_t frame = 0;
+  };
+  static constexpr size_t LogLength = 64;
   /// Non-owning; the installing manager clears it when it goes.
   static inline IHitStateServices* service = nullptr;
+  static inline std::deque<Call> log;
+
+  static void PlayAttackSound(IUnit* unit, AttackSoundType type, CharacterAudioType audio, AttackType attack);
+  static void PlayModuleSound(IUnit* unit, AttackSoundType type);
+  static void OnHitFeedback(const Core::AttackConfig& config, IUnit* attacker, IUnit* victim);
+  static bool SpawnBounceEffect(IUnit& unit, float offsetX);
+  static Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
+                                         std::function<bool()> endWhen, bool startActive);
+  static void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused);
+  static void SpawnGenericEffect(const Core::AttackConfig& config, IUnit* user, IUnit* affected);
+  static void StopFeedback(const std::string& feedbackType);
+  static void StopEffectSound(const std::string& effectType, float fadeTime);
+  static void HitArenaBorder(IUnit& unit, bool movingRight);
+  static void RestartStringWrap(IUnit& unit, float delay, float simSpeed);
+  static Engine::Component* EffectHost();
+
+  /// Calls of `what` in the log (all of them with an empty `unit`).
+  static int Count(std::string_view what, std::string_view unit = {});
+  static void Reset() {
+    service = nullptr;
+    log.clear();
+  }
 };
 
 /// The attack-sound table's start or hit clips of `config`'s attack type and `audioOf`'s audio
-/// type, played for `player`; nothing without an installed service.
+/// type, played for `player` (recorded like every call above).
 void PlayAttackTableSound(IUnit* player, AttackSoundType type, const IUnit* audioOf, const Core::AttackConfig& config);
 
 /// Effect and feedback names the hit states use.

@@ -19,7 +19,7 @@ Character::IUnit* UnitOf(ICombatUnit* u) {
   return c ? c->gameObject()->GetComponent<Character::IUnit>() : nullptr;
 }
 void Play(ICombatUnit* u, Character::AttackSoundType type) {
-  if (auto* s = Character::HitStateServices::service) s->PlayModuleSound(UnitOf(u), type);
+  Character::HitStateServices::PlayModuleSound(UnitOf(u), type);
 }
 }  // namespace
 

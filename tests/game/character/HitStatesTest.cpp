@@ -317,6 +317,20 @@ TEST(HitStatesTest, GettingUpRestartsAHerosStringWrapOnly) {
   EXPECT_EQ(d.services.log, std::vector<std::string>{"stringwrap"});
 }
 
+TEST(HitStatesTest, WithoutAnEffectsManagerTheCallsAreStillRecorded) {
+  UnitWorld w;
+  HitStateServices::Reset();
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+  Unit* enemy = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+  auto* dealer = hero->GetComponent<UnitCombat>()->MyAttackDealer();
+  dealer->SetAttackConfig(Duel::Attack(HitTrigger::HitSelect::DefaultHit, HitTrigger::HitVariant::Variant1));
+  dealer->EnableAttackCollider(0.05f);
+  w.tw.Step(4);
+  EXPECT_EQ(HitStateServices::Count("AttackSound:SoundOnHit", hero->UnitName()), 1);
+  EXPECT_EQ(HitStateServices::Count("HitFeedback", enemy->UnitName()), 1);
+  HitStateServices::Reset();
+}
+
 TEST(HitStatesTest, DazeEffectLastsWhileDizzyAndItsSoundFadesOnExit) {
   Duel d;
   auto key = std::make_shared<Core::Character::StunSource>();
