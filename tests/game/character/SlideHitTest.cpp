@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/animation/Animator.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/testing/PhysicsScenes.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/CharacterTemplate.h"
 #include "game/character/SlideHitController.h"
 #include "game/character/SlideHitDetector.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/ConstantSpeedInstance.h"
 #include "tests/game/character/HitStateFixtures.h"
 #include "tests/game/character/UnitFixtures.h"
 
@@ -118,6 +121,26 @@ TEST_F(SlideHitTest, TheSlideReactionMarksTheVictimAndItsThrower) {
   EXPECT_TRUE(Of(enemy).IsInSlide());
   EXPECT_EQ(Of(enemy).ThrownByUnit(), nullptr);
   EXPECT_TRUE(Engine::Log::Contains("Can't catch thrown by unit"));
+}
+
+TEST_F(SlideHitTest, ASlideStoppedShortHitsTheArenaBorderOnce) {
+  RecordingHitServices services;
+  Engine::Testing::MakeBlock(w.tw.world(), "Wall", {3.2f, 1, 2}, {0.4f, 2, 4});
+  MoveTo(enemy, {1.5f, 0, 2});
+  auto* enemyCombat = enemy->GetComponent<Core::Character::UnitCombat>();
+  auto* heroCombat = hero->GetComponent<Core::Character::UnitCombat>();
+  auto slide = Core::AttackConfig::DullAttack({Core::HitTrigger::HitSelect::SlideHit, Core::HitTrigger::HitVariant::Variant1});
+  enemyCombat->enemyAttackInstance = std::make_shared<Core::AttackInstance>(slide, heroCombat->MyAttackDealer(), nullptr);
+  enemy->MyAnimator()->SetEnabled(false);  // the slide lasts as long as the test wants
+  RunningAnimOptimize slid("Slide Hit");
+  slid.OnStateEnter(enemy, 0);
+  Core::ConstantSpeedInstance push({6, 0, 0}, enemy->transform()->position(), 1, 3, 0, {10, 10}, 0.1f, 0, false, false,
+                                   nullptr);
+  enemyCombat->StartConstantSpeed(push, true);
+  w.tw.Step(10);
+  EXPECT_TRUE(services.log.empty()) << "still sliding freely";
+  w.tw.Step(50);
+  EXPECT_EQ(services.log.size(), 1u) << "stopped by the wall: the border takes the blow once";
 }
 
 }  // namespace
