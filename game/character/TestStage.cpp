@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/PlayerInput.h"
+#include "engine/loading/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -67,6 +68,13 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   if (!data) {
     Engine::Log::Error("Test stage {} did not load: nothing built", dataPath);
     return out;
+  }
+
+  // Players steer only in scenes of the build; outside one the test stage stands in for a stage
+  // placed after the build's last scene.
+  if (!world.GetActiveScene() || world.GetActiveScene()->buildIndex() < 0) {
+    const int index = std::max(Engine::SceneManager::Of(world).buildList().count(), 2);
+    world.SetActiveScene(world.CreateScene("TestStage", index));
   }
 
   // The stage's lifecycle lists, which the characters register in.

@@ -85,4 +85,19 @@ TEST_F(TestStageRun, TheLeftBoundKeepsTheHeroIn) {
   EXPECT_LT(pos().x, -9.f);
 }
 
+// As the executable starts it: no scene of the build is active, yet the hero must steer.
+TEST(TestStageApp, BuiltOutsideABuildSceneTheHeroStillSteers) {
+  UnitWorld w;
+  w.tw->SetActiveScene(w.tw->CreateScene("Untitled"));
+  Engine::Keyboard* keys = Engine::ScriptedInput::Of(w.tw.world()).AddKeyboard();
+  TestStage stage = TestStage::Build(w.tw.world());
+  ASSERT_NE(stage.hero, nullptr);
+  EXPECT_GE(stage.hero->gameObject()->scene()->buildIndex(), 0);
+  w.tw.Step(40);
+  const float x0 = stage.hero->transform()->position().x;
+  Engine::ScriptedInput::Of(w.tw.world()).Press(keys, "rightArrow");
+  w.tw.Step(30);
+  EXPECT_GT(stage.hero->transform()->position().x - x0, 1.f);
+}
+
 }  // namespace
