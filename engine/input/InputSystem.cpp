@@ -173,9 +173,32 @@ void InputSystem::QueueStateEvent(Touchscreen* screen, const TouchState& touch) 
 void InputSystem::ApplyEvents() {
   auto events = std::move(events_);
   events_.clear();
+  // A button pressed and let go between two updates would never be seen pressed: its release
+  // (and whatever follows on that control) waits for the next update.
+  std::vector<std::pair<int, std::string>> pressedNow, held;
+  auto isIn = [](const auto& list, int id, const std::string& c) {
+    return std::find(list.begin(), list.end(), std::pair<int, std::string>(id, c)) != list.end();
+  };
   for (const Event& e : events) {
     InputDevice* d = GetDeviceById(e.deviceId);
     if (!d) continue;  // the device went away before its events were processed
+    if (!e.isTouch && !e.isVector) {
+      if (isIn(held, e.deviceId, e.control)) {
+        events_.push_back(e);
+        continue;
+      }
+      InputControl* c = d->GetControl(e.control);
+      if (c && c->type == ControlType::Button) {
+        const bool wasDown = c->ReadFloat() >= kDefaultPressPoint;
+        const bool down = e.value >= kDefaultPressPoint;
+        if (!wasDown && down) pressedNow.emplace_back(e.deviceId, e.control);
+        if (wasDown && !down && isIn(pressedNow, e.deviceId, e.control)) {
+          held.emplace_back(e.deviceId, e.control);
+          events_.push_back(e);
+          continue;
+        }
+      }
+    }
     bool ok = true;
     if (e.isTouch) {
       if (auto* t = dynamic_cast<Touchscreen*>(d)) t->ApplyTouch(e.touch, now_);

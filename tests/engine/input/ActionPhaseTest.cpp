@@ -54,6 +54,24 @@ TEST_F(ActionPhases, ButtonStartsAndPerformsOnPressAndCancelsOnRelease) {
   EXPECT_FLOAT_EQ(rec.contexts[1].ReadValue<float>(), 1.f);
 }
 
+TEST_F(ActionPhases, ATapShorterThanAFrameStillPressesForOneUpdate) {
+  PlayerInput* p = KeyboardPlayer("Gameplay");
+  PhaseRecorder rec(tw);
+  InputAction* attack = p->actions()->FindAction("Gameplay/Attack");
+  rec.Listen(attack);
+  tw.Step();
+  const std::string tap = Frame(1), after = Frame(2);
+  input->Press(keyboard, "a");
+  input->Release(keyboard, "a");
+  input->Press(keyboard, "d");  // other controls in the same batch are not held back
+  tw.Step();
+  EXPECT_TRUE(keyboard->GetControl("d")->IsPressed());
+  tw.Step();
+  EXPECT_EQ(rec.entries, (std::vector<std::string>{"Attack.started@" + tap, "Attack.performed@" + tap,
+                                                   "Attack.canceled@" + after}));
+  EXPECT_FALSE(attack->IsPressed());
+}
+
 TEST_F(ActionPhases, PressBehaviourOnePerformsOnRelease) {
   PlayerInput* p = PadPlayer("Gameplay");
   InputAction* pause = p->actions()->FindAction("Gameplay/Pause");
