@@ -37,14 +37,18 @@ struct CanvasTest : ::testing::Test {
   }
 };
 
-// Records what the canvas pass draws.
-struct CountingDevice final : RenderDevice {
+// Records what the canvas pass draws: counts and every vertex position.
+struct RecordingDevice final : RenderDevice {
   int draws = 0, quads = 0;
+  std::vector<Vector2> corners;
   void BeginFrame(int, int) override {}
   void SetViewport(const Rect&) override {}
   void Clear(bool, Color, bool) override {}
   void SetViewProjection(const Matrix4x4&, const Matrix4x4&) override {}
-  void Draw(const DrawItem& d) override { ++draws, quads += static_cast<int>(d.indexCount / 6); }
+  void Draw(const DrawItem& d) override {
+    ++draws, quads += static_cast<int>(d.indexCount / 6);
+    for (uint32_t i = 0; i < d.vertexCount; ++i) corners.push_back({d.vertices[i].position.x, d.vertices[i].position.y});
+  }
   void ClearMask() override {}
   void EndFrame() override {}
   bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
@@ -133,8 +137,8 @@ TEST_F(CanvasTest, GroupsFadeAndLockTheirSubtree) {
 }
 
 TEST_F(CanvasTest, CanvasDrawsVisibleElementsInHierarchyOrder) {
-  auto device = std::make_unique<CountingDevice>();
-  CountingDevice* dev = device.get();
+  auto device = std::make_unique<RecordingDevice>();
+  RecordingDevice* dev = device.get();
   RenderPipeline::Of(tw.world()).SetDevice(std::move(device));
   RenderPipeline::Of(tw.world()).SetScreenSize(800, 600);
   CanvasSystem::Of(tw.world());
@@ -156,24 +160,9 @@ TEST_F(CanvasTest, CanvasDrawsVisibleElementsInHierarchyOrder) {
   EXPECT_EQ(dev->quads, 0);
 }
 
-// Keeps the corners of every quad drawn.
-struct CornerDevice final : RenderDevice {
-  std::vector<Vector2> corners;
-  void BeginFrame(int, int) override {}
-  void SetViewport(const Rect&) override {}
-  void Clear(bool, Color, bool) override {}
-  void SetViewProjection(const Matrix4x4&, const Matrix4x4&) override {}
-  void Draw(const DrawItem& d) override {
-    for (uint32_t i = 0; i < d.vertexCount; ++i) corners.push_back({d.vertices[i].position.x, d.vertices[i].position.y});
-  }
-  void ClearMask() override {}
-  void EndFrame() override {}
-  bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-};
-
 TEST_F(CanvasTest, TurnedElementsTurnTheirQuadsAndChildrenAboutTheirPivot) {
-  auto device = std::make_unique<CornerDevice>();
-  CornerDevice* dev = device.get();
+  auto device = std::make_unique<RecordingDevice>();
+  RecordingDevice* dev = device.get();
   RenderPipeline::Of(tw.world()).SetDevice(std::move(device));
   RenderPipeline::Of(tw.world()).SetScreenSize(800, 600);
   CanvasSystem::Of(tw.world());
@@ -207,20 +196,7 @@ TEST_F(CanvasTest, FilledImagesShowTheirFraction) {
       {FillMethod::Vertical, 1, 0.5f, Rect(0, 20, 100, 20)},
   };
   for (auto& c : cases) {
-    struct Capture final : RenderDevice {
-      Rect seen;
-      void BeginFrame(int, int) override {}
-      void SetViewport(const Rect&) override {}
-      void Clear(bool, Color, bool) override {}
-      void SetViewProjection(const Matrix4x4&, const Matrix4x4&) override {}
-      void Draw(const DrawItem& d) override {
-        seen = Rect::MinMaxRect(d.vertices[0].position.x, d.vertices[0].position.y, d.vertices[2].position.x,
-                                d.vertices[2].position.y);
-      }
-      void ClearMask() override {}
-      void EndFrame() override {}
-      bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-    } dev;
+    RecordingDevice dev;
     Image img;
     img.type = ImageType::Filled;
     img.fillMethod = c.method;
@@ -229,7 +205,8 @@ TEST_F(CanvasTest, FilledImagesShowTheirFraction) {
     UiBatch batch(&dev, nullptr);
     img.Populate(batch, Rect(0, 0, 100, 40), 1.f, 1.f);
     batch.Flush();
-    EXPECT_EQ(dev.seen, c.expected);
+    ASSERT_GE(dev.corners.size(), 3u);
+    EXPECT_EQ(Rect::MinMaxRect(dev.corners[0].x, dev.corners[0].y, dev.corners[2].x, dev.corners[2].y), c.expected);
   }
 }
 
