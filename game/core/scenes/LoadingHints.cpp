@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/core/settings/LanguagesHelper.h"
 
 namespace Core {
 
@@ -35,14 +36,6 @@ std::string Localized(const Engine::LocalizedString& s) {
   return s.GetLocalizedString(Engine::Localization::Of(*world));
 }
 
-bool IsCurrentLocaleAsian() {
-  auto* world = Engine::World::Current();
-  if (!world) return false;
-  const Engine::Locale* l = Engine::Localization::Of(*world).SelectedLocale();
-  if (!l) return false;
-  const std::string lang = l->code.substr(0, 2);
-  return lang == "ja" || lang == "ko" || lang == "zh";
-}
 }  // namespace
 
 std::string LoadingHint::HintHeader() const { return Localized(hintHeader); }
@@ -62,7 +55,7 @@ void LoadingHintsSet::VisitFields(Engine::FieldVisitor& v) {
 }
 
 std::string LoadingHintsController::Compose(const LoadingHint& hint) {
-  if (IsCurrentLocaleAsian()) return hint.HintHeader() + " -  " + hint.HintText();
+  if (LanguagesHelper::IsCurrentLocalAsian()) return hint.HintHeader() + " -  " + hint.HintText();
   return "<B>" + hint.HintHeader() + " -</B>  " + hint.HintText();
 }
 

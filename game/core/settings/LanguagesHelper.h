@@ -11,5 +11,7 @@ class LanguagesHelper {
   static int GetIndexForSystemLanguage();
   /// The same for a language code such as "fr" or "pt_BR.UTF-8".
   static int IndexForLanguage(const std::string& code);
+  /// Whether the selected locale is one of the list's three Asian ones (entries 11, 12 and 13).
+  static bool IsCurrentLocalAsian();
   static inline Region region = Region::EU;
 };

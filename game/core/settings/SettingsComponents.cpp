@@ -89,6 +89,16 @@ int LanguagesHelper::IndexForLanguage(const std::string& code) {
   return us ? 1 : 0;
 }
 
+bool LanguagesHelper::IsCurrentLocalAsian() {
+  auto* world = Engine::World::Current();
+  if (!world) return false;
+  auto& localization = Engine::Localization::Of(*world);
+  const Engine::Locale* selected = localization.SelectedLocale();
+  if (!selected) return false;
+  const int index = localization.IndexOf(selected->code);
+  return index >= 11 && index <= 13;
+}
+
 int LanguagesHelper::GetIndexForSystemLanguage() {
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
     if (const char* v = std::getenv(var); v && *v) return IndexForLanguage(v);

@@ -9,7 +9,9 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "engine/localization/Localization.h"
 #include "game/core/scenes/LoadingHints.h"
+#include "game/core/settings/LanguagesHelper.h"
 
 using namespace Engine;
 
@@ -70,4 +72,23 @@ TEST(LoadingHints, ASetWithAMissingHintShowsNothingAndSaysSo) {
   tw.StepSeconds(3);
   EXPECT_EQ(hints->CurrentIndex(), -1);
   EXPECT_EQ(Log::Count("Loading hints Broken: a hint is missing"), 1);
+}
+
+TEST(LoadingHints, TheHeaderIsBoldExceptInTheThreeAsianLanguages) {
+  Testing::TestWorld tw;
+  auto& loc = *tw.world().AddSystem<Localization>(std::string(BRAWLER_SOURCE_DIR) + "/assets/localization");
+  Core::LoadingHint hint;
+  hint.hintHeader.entry = "Tip";
+  hint.hintText.entry = "Block with F";
+  const struct {
+    const char* code;
+    bool asian;
+  } cases[] = {{"en-GB", false}, {"it", false}, {"ja", true}, {"ko", true}, {"zh-Hans", true}, {"pt-BR", false}};
+  for (const auto& c : cases) {
+    loc.SelectLocale(std::string(c.code));
+    EXPECT_EQ(LanguagesHelper::IsCurrentLocalAsian(), c.asian) << c.code;
+    EXPECT_EQ(Core::LoadingHintsController::Compose(hint),
+              c.asian ? std::string("Tip -  Block with F") : std::string("<B>Tip -</B>  Block with F"))
+        << c.code;
+  }
 }
