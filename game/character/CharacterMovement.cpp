@@ -15,6 +15,11 @@
 #include "game/character/CharacterServices.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/AttackConfigModule.h"
+#include "game/combat/AttackDealer.h"
+#include "game/combat/AttackInstance.h"
 
 namespace Core::Character {
 
@@ -23,31 +28,6 @@ float Dt() { return Engine::Time::deltaTime(); }
 }  // namespace
 
 // ---- pushes --------------------------------------------------------------------------------
-
-Engine::Vector3 ConstantSpeedInstance::UpdateVelocity(Engine::Vector3 g, bool grounded, float dt,
-                                                      Engine::Vector3 collision) {
-  if (!active) return {};
-  if (collision.x != 0) velocity.x = -velocity.x;
-  if (!grounded) {
-    velocity += g * (gravity * dt);
-  } else {
-    if (velocity.y < 0) {
-      if (-velocity.y > minBounceVelocity && bounces < maxBounces && !instantStopOnGround) {
-        velocity.y = -velocity.y * 0.5f * bounceSpeedMultiplier;
-        OnBounce(++bounces);
-      } else {
-        velocity.y = 0;
-      }
-    }
-    // Friction: the horizontal speed fades out over the stop time; without one (a dash) it holds.
-    const float k = stopTime > 0 ? std::max(0.f, 1.f - dt / stopTime) : 1.f;
-    velocity.x *= k;
-    velocity.z *= k;
-    if (instantStopOnGround) velocity.x = velocity.z = 0;
-  }
-  position += velocity * dt;
-  return velocity;
-}
 
 // ---- class-wide modes ----------------------------------------------------------------------
 
@@ -222,35 +202,41 @@ void CharacterMovement::EnableCharacterControllerCollisions(bool enable, bool ra
 
 // ---- constant speed ------------------------------------------------------------------------
 
-void CharacterMovement::StartConstantSpeed(const ConstantSpeedInstance& push, bool startImmediately) {
-  speedInstance.OnBounce = {};
-  speedInstance.active = push.active;
-  speedInstance.velocity = push.velocity;
-  speedInstance.position = push.position;
-  speedInstance.gravity = push.gravity;
-  speedInstance.stopTime = push.stopTime;
-  speedInstance.bounceSpeedMultiplier = push.bounceSpeedMultiplier;
-  speedInstance.maxExternalSpeed = push.maxExternalSpeed;
-  speedInstance.minBounceVelocity = push.minBounceVelocity;
-  speedInstance.maxBounces = push.maxBounces;
-  speedInstance.bounces = 0;
-  speedInstance.instantStopOnGround = push.instantStopOnGround;
-  speedInstance.onFinish = push.onFinish;
-  speedInstance.active = true;
+void CharacterMovement::StartConstantSpeed(const Core::ConstantSpeedInstance& push, bool startImmediately) {
+  speedInstance = push;
+  auto* combat = unit_ ? unit_->GetComponent<UnitCombat>() : nullptr;
+  if (combat && combat->enemyAttackInstance) {
+    // Bounces of a knock-back play the bounce modules of the attack that caused it.
+    std::shared_ptr<Core::AttackInstance> record = combat->enemyAttackInstance;
+    Engine::Ref<UnitCombat> victim(combat);
+    speedInstance.OnBounce.Add(Engine::Callback<int>::Lambda(combat, [record, victim](int bounce) {
+      if (UnitCombat* v = victim.Get()) PlayOnBounceModules(record->Attacker(), v, bounce);
+    }, "PlayOnBounceModules"));
+    OnStartConstantSpeed.Invoke(speedInstance, *record);
+  }
+  speedInstance.Active = true;
   sustainConstantSpeed = startImmediately;
 }
 
+void CharacterMovement::PlayOnBounceModules(Core::AttackDealer* attacker, Core::ICombatUnit* victim, int bounceCount) {
+  const auto& config = attacker ? attacker->AttackConfig() : nullptr;
+  if (!config) return;
+  std::vector<Core::IOnBounce*> modules;
+  config->TryGetModules(modules);
+  for (Core::IOnBounce* m : modules) m->OnBounce(attacker, victim, bounceCount);
+}
+
 void CharacterMovement::StopConstantSpeed(bool keepVertical) {
-  if (keepVertical && speedInstance.active)
+  if (keepVertical && speedInstance.Active)
     Velocity.y = speedInstance.velocity.y;
   else
     Velocity = {};
-  speedInstance.active = false;
-  if (speedInstance.onFinish) speedInstance.onFinish();
+  speedInstance.Active = false;
+  speedInstance.UseOnFinished();
 }
 
 void CharacterMovement::StopConstantSpeedInstance() {
-  if (!speedInstance.active) return;
+  if (!speedInstance.Active) return;
   speedInstance.velocity = {};
   Velocity = {};
 }
@@ -261,14 +247,12 @@ void CharacterMovement::PushBack(Engine::Vector3 attackerPos, float damage) {
   dir = len < 0.00001f ? Engine::Vector3{} : dir / len;
   const float k = damage / 20.f;
   const float strength = k < 0 ? 0.5f : std::min(k, 1.f) * 4.5f + 0.5f;
-  if (speedInstance.active) {
+  if (speedInstance.Active) {
     speedInstance.velocity += dir * strength;
     return;
   }
-  ConstantSpeedInstance push;
-  push.velocity = dir * strength;
-  push.position = Position();
-  StartConstantSpeed(push, true);
+  StartConstantSpeed(Core::ConstantSpeedInstance(dir * strength, Position(), 1, 1, 1, {2, 2}, 0.1f, 100, false, false, {}),
+                     true);
 }
 
 // ---- the step ------------------------------------------------------------------------------
@@ -278,7 +262,7 @@ void CharacterMovement::UpdateMove(bool treeWillUpdate) {
   if (lastFrame == frame) return;
   lastFrame = frame;
   if (treeWillUpdate) CheckGround();
-  if (sustainConstantSpeed && speedInstance.active)
+  if (sustainConstantSpeed && speedInstance.Active)
     ConstantSpeedMove(treeWillUpdate);
   else
     Move(treeWillUpdate);
@@ -392,7 +376,7 @@ void CharacterMovement::ConstantSpeedMove(bool treeWillUpdate) {
   Engine::CharacterController* cc = CC();
   if (!cc || !cc->IsEnabled()) return;
   const float dt = Dt();
-  Velocity = speedInstance.UpdateVelocity(Engine::Vector3{0, GravityY() * 6.f, 0}, grounded_, dt, CollisionVector);
+  Velocity = speedInstance.UpdateVelocity(GravityY() * 6.f, grounded_, dt, CollisionVector, Position(), false);
   Engine::Vector3 v = speedInstance.velocity;
   if (CanUseExternalForce) v += externalForce;
   cc->Move(v * dt);

@@ -13,12 +13,19 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
+#include "game/combat/ConstantSpeedInstance.h"
 #include "game/combat/HitTrigger.h"
 
 namespace Engine {
 class CharacterController;
 class Transform;
 }  // namespace Engine
+
+namespace Core {
+class AttackDealer;
+class AttackInstance;
+class ICombatUnit;
+}  // namespace Core
 
 namespace Core::Character {
 
@@ -28,28 +35,6 @@ class CharacterVisual;
 class Unit;
 
 /// How a push ends at a bound (read by arena borders).
-
-/// An active constant-speed motion (knock-back, throws, dashes): velocity under gravity with
-/// friction over a stop time and ground bounces.
-struct ConstantSpeedInstance {
-  bool active = false;
-  Engine::Vector3 velocity;
-  Engine::Vector3 position;
-  float gravity = 1;
-  float stopTime = 1;
-  float bounceSpeedMultiplier = 1;
-  Engine::Vector2 maxExternalSpeed{2, 2};
-  float minBounceVelocity = 0.1f;
-  int maxBounces = 100;
-  int bounces = 0;
-  bool instantStopOnGround = false;
-  Engine::Multicast<int> OnBounce;
-  std::function<void()> onFinish;
-
-  void AddVelocity(Engine::Vector3 v) { velocity += v; }
-  /// One step: gravity in the air, friction and bounces on the ground; returns the velocity.
-  Engine::Vector3 UpdateVelocity(Engine::Vector3 g, bool grounded, float dt, Engine::Vector3 collision);
-};
 
 class CharacterMovement {
  public:
@@ -111,7 +96,10 @@ class CharacterMovement {
   bool FlipLock = false;
   Engine::Vector3 CollisionVector;
   Engine::Callback<Engine::Vector3> VisualDirectionSwitched;
-  ConstantSpeedInstance speedInstance;
+  /// The active push (a copy of the one started).
+  Core::ConstantSpeedInstance speedInstance;
+  /// Raised when a push starts for a unit that holds a received attack.
+  Engine::Multicast<const Core::ConstantSpeedInstance&, const Core::AttackInstance&> OnStartConstantSpeed;
   bool sustainConstantSpeed = false;
   int64_t lastFrame = -1;
   /// The stage section current at the first bounds check (bosses stay in theirs).
@@ -147,10 +135,12 @@ class CharacterMovement {
   void MoveTo(Engine::Vector3 target, float maxSpeed);
   void EnableCharacterControllerCollisions(bool enable, bool raw);
 
-  void StartConstantSpeed(const ConstantSpeedInstance& push, bool startImmediately);
+  void StartConstantSpeed(const Core::ConstantSpeedInstance& push, bool startImmediately);
+  /// The attacker's bounce modules, in array order.
+  static void PlayOnBounceModules(Core::AttackDealer* attacker, Core::ICombatUnit* victim, int bounceCount);
   void SustainConstantSpeed() { sustainConstantSpeed = true; }
-  bool HasActiveConstantSpeedBehaviour() const { return speedInstance.active; }
-  void SetSpeedInstanceActive(bool v) { speedInstance.active = v; }
+  bool HasActiveConstantSpeedBehaviour() const { return speedInstance.Active; }
+  void SetSpeedInstanceActive(bool v) { speedInstance.Active = v; }
   void StopConstantSpeed(bool keepVertical);
   void StopConstantSpeedInstance();
   void BounceX() { speedInstance.velocity.x = -speedInstance.velocity.x; }

@@ -112,20 +112,7 @@ void UnitCombat::StartConstantSpeed(const Core::ConstantSpeedInstance& motion, b
   auto* u = MyUnit();
   auto* m = u ? u->MyCharacterMovement() : nullptr;
   if (!m) return;
-  // The movement runs its own motion record; carry the numbers across.
-  ConstantSpeedInstance push;
-  push.active = true;
-  push.velocity = motion.velocity;
-  push.position = UnitPosition();
-  push.gravity = motion.Gravity;
-  push.stopTime = motion.stopTime;
-  push.bounceSpeedMultiplier = motion.bounceSpeedMultiplier;
-  push.maxExternalSpeed = motion.maxExternalSpeed;
-  push.minBounceVelocity = motion.bounceMinimalVelocity;
-  push.maxBounces = motion.maxBounceCount;
-  push.instantStopOnGround = motion.stopOnGroundInstant;
-  push.onFinish = motion.onFinished;
-  m->StartConstantSpeed(push, startImmediately);
+  m->StartConstantSpeed(motion, startImmediately);
   if (HitModulesOnReception) sustainUntil_ = Engine::Time::time() + std::max(motion.stopTime, 0.5f);
 }
 

@@ -14,6 +14,8 @@
 #include "game/character/Controller.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/AttackInstance.h"
+#include "game/combat/ConstantSpeedInstance.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -135,6 +137,42 @@ TEST_F(FightTest, ClipEventRunsTheAttacksSetColliderHooks) {
   EXPECT_EQ(rec->calls, 1);
 }
 
+
+struct RecordingBounce : Core::AttackConfigModule, Core::IOnBounce {
+  std::vector<int> bounces;
+  Core::ICombatUnit* victim = nullptr;
+  void OnBounce(Core::AttackDealer*, Core::ICombatUnit* v, int bounce) override {
+    victim = v;
+    bounces.push_back(bounce);
+  }
+};
+
+TEST_F(FightTest, AKnockBacksBouncesPlayTheAttackersBounceModules) {
+  auto cfg = Core::AttackConfig::DullAttack({});
+  auto rec = std::make_shared<RecordingBounce>();
+  cfg->Modules.push_back(rec);
+  heroCombat->MyAttackDealer()->SetAttackConfig(cfg);
+  enemyCombat->enemyAttackInstance =
+      std::make_shared<Core::AttackInstance>(cfg, heroCombat->MyAttackDealer(), nullptr);
+  int started = 0;
+  auto* movement = enemy->MyCharacterMovement();
+  movement->OnStartConstantSpeed.Add(
+      Engine::Callback<const Core::ConstantSpeedInstance&, const Core::AttackInstance&>::Lambda(
+          &started, [&](const Core::ConstantSpeedInstance&, const Core::AttackInstance&) { ++started; }));
+  // Thrown down hard onto the floor: it bounces back up at half the speed, twice at most.
+  movement->StartConstantSpeed(Core::ConstantSpeedInstance({0, -8, 0}, enemy->transform()->position(), 1, -1, 0.5f,
+                                                           {2, 2}, 0.1f, 2, false, false, {}),
+                               true);
+  EXPECT_EQ(started, 1);
+  // A hit state drives the push each frame; standing idle, the test does.
+  for (int i = 0; i < 120 && rec->bounces.size() < 2; ++i) {
+    w.tw.Step();
+    movement->SustainConstantSpeed();
+    movement->UpdateMove(true);
+  }
+  EXPECT_EQ(rec->bounces, (std::vector<int>{0, 1}));
+  EXPECT_EQ(rec->victim, enemyCombat);
+}
 
 struct RecordingStartEnd : Core::AttackConfigModule, Core::IOnAttackStart, Core::IOnAttackEnd {
   std::vector<std::string>* log = nullptr;

@@ -178,7 +178,7 @@ TEST(StateSet, ReverseJumpFlipsOncePerFreshEntryAndIdleReentryKeepsAPush) {
   EXPECT_FLOAT_EQ(m->Velocity.x, -4);
 
   t.ShuffleCurrentState(&idle, 0);
-  ConstantSpeedInstance push;
+  Core::ConstantSpeedInstance push;
   push.velocity = {3, 0, 0};
   m->StartConstantSpeed(push, true);
   t.ShuffleCurrentState(&idle2, 0);  // the same name again
