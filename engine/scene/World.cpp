@@ -42,9 +42,15 @@ World::~World() {
   scheduler_.reset();
   objects_.clear();
   components_.clear();
-  orderedSystems_.clear();
-  systemsByType_.clear();
-  systems_.clear();
+  // Objects are gone; now the systems, newest first. Each leaves the look-up before it is
+  // destroyed, so one that reaches for another on its way out finds only systems still alive.
+  while (!systems_.empty()) {
+    std::unique_ptr<WorldSystem> last = std::move(systems_.back());
+    systems_.pop_back();
+    std::erase(orderedSystems_, last.get());
+    std::erase_if(systemsByType_, [&](const auto& entry) { return entry.second == last.get(); });
+    last.reset();
+  }
   g_current = (prev == this) ? nullptr : prev;
 }
 

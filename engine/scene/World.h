@@ -34,6 +34,8 @@ struct WorldSettings {
 class World {
  public:
   explicit World(WorldSettings settings = {});
+  /// Destroys every object (their components' disable and destroy run while all systems are
+  /// there), then the systems in the reverse of their creation.
   ~World();
   World(const World&) = delete;
 

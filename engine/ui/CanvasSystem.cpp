@@ -24,9 +24,11 @@ CanvasSystem::~CanvasSystem() {
 
 CanvasSystem& CanvasSystem::Of(World& world) {
   if (auto* s = world.GetSystem<CanvasSystem>()) return *s;
+  // The pipeline first: systems go newest first, so the canvas leaves it while it still exists.
+  RenderPipeline& pipeline = RenderPipeline::Of(world);
   auto* s = world.AddSystem<CanvasSystem>();
   s->world_ = &world;
-  RenderPipeline::Of(world).AddPass(s);
+  pipeline.AddPass(s);
   return *s;
 }
 

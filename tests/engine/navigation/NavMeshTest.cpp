@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/jobs/JobSystem.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavMeshSurface.h"
@@ -111,7 +112,12 @@ TEST(NavMesh, AsyncBuildCompletesOnTheMainThread) {
   });
   EXPECT_TRUE(s.surface->IsBuilding());
   EXPECT_FALSE(NavMesh::HasData());
-  ASSERT_TRUE(s.tw.StepUntil([&] { return done; }, 600));
+  // However long the worker takes, its result waits for the next frame's main-thread drain.
+  JobSystem::Of(s.tw.world()).pool().WaitIdle();
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(NavMesh::HasData());
+  s.tw.Step();
+  ASSERT_TRUE(done);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(onMain);
   EXPECT_FALSE(s.surface->IsBuilding());
@@ -122,7 +128,8 @@ TEST(NavMesh, AsyncBuildCompletesOnTheMainThread) {
   bool late = false;
   s.surface->BuildNavMeshAsync([&](bool) { late = true; });
   s.tw->Destroy(s.surface->gameObject());
-  s.tw.Step(30);
+  JobSystem::Of(s.tw.world()).pool().WaitIdle();
+  s.tw.Step(2);
   EXPECT_FALSE(late);
 }
 

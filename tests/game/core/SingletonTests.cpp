@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/SceneFixtures.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Singleton.h"
 #include "game/core/StageChangeRegistry.h"
@@ -145,10 +146,14 @@ TEST_F(SingletonTest, MenuCallerRunsMenuLoadedListAtFirstFrame) {
 
 TEST(SingletonScenes, MissingManagerAsksTheSceneManagerForManagersOnce) {
   Core::BaseSingleton::ResetRunState();
-  TestWorld tw;
+  Engine::Testing::SceneTestWorld tw{BRAWLER_SOURCE_DIR "/assets"};
   EXPECT_EQ(Plain::Instance(), nullptr);
   EXPECT_EQ(Plain::Instance(), nullptr);
-  // The test build list has no "Managers" scene: the scene manager says so, once.
-  EXPECT_EQ(Log::Count("Scene 'Managers'"), 1u);
+  tw.Step(2);
+  // The test build list's "Managers" scene came in once, next to the active scene.
+  int managers = 0;
+  for (auto& scene : tw->scenes()) managers += scene->name() == "Managers";
+  EXPECT_EQ(managers, 1);
+  EXPECT_NE(tw->Find("Managers"), nullptr);
   EXPECT_EQ(Log::Count("Load Managers"), 1u);
 }
