@@ -3,16 +3,27 @@
 #include <charconv>
 
 namespace {
-bool ParseInt(const std::string& s, long long& out) {
+template <class T>
+bool ParseWhole(const std::string& s, T& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 }  // namespace
 
 std::string UsageText() {
-  return "usage: brawler [--headless] [--frames N] [--seed N] [--data-dir DIR] [--assets DIR]\n"
-         "               [--scene NAME] [--platform desktop|phone] [--screenshot FILE]\n"
-         "               [--screenshot-frame N] [--help]\n";
+  return "usage: brawler [flags]\n"
+         "  --headless               no window and no sound (also chosen when no display is available)\n"
+         "  --frames N               stop after N frames (default: run until quit or a signal)\n"
+         "  --seed N                 seed of the random source, 0 to 18446744073709551615\n"
+         "  --data-dir DIR           where the save and settings go (default $XDG_DATA_HOME/brawler, "
+         "else ~/.local/share/brawler)\n"
+         "  --assets DIR             the game's assets/ folder (default: next to the executable, else the "
+         "source tree it was built from)\n"
+         "  --scene NAME             start in this scene: demo, TestStage or a scene of the build list\n"
+         "  --platform desktop|phone storage back-end (the phone one keeps the save in the preferences store)\n"
+         "  --screenshot FILE        write a PNG of a rendered frame (needs a window)\n"
+         "  --screenshot-frame N     the frame --screenshot writes (default: the last of --frames, else 60)\n"
+         "  --help                   print these flags and what they do\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -27,11 +38,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       out = args[++i];
       return true;
     };
-    auto number = [&](long long& out, long long min) {
+    // Counts of frames: zero or more.
+    auto count = [&](long long& out) {
       std::string v;
       if (!value(v)) return false;
-      if (!ParseInt(v, out) || out < min) {
+      if (!ParseWhole(v, out)) {
         error = a + " needs a whole number, not '" + v + "'";
+        return false;
+      }
+      if (out < 0) {
+        error = a + " must be zero or more, not " + v;
         return false;
       }
       return true;
@@ -41,11 +57,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames") {
-      if (!number(o.frames, 0)) return std::nullopt;
+      if (!count(o.frames)) return std::nullopt;
     } else if (a == "--seed") {
-      long long s;
-      if (!number(s, 0)) return std::nullopt;
-      o.seed = static_cast<uint64_t>(s);
+      std::string v;
+      if (!value(v)) return std::nullopt;
+      uint64_t s = 0;
+      if (!ParseWhole(v, s)) {
+        error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.seed = s;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
     } else if (a == "--assets") {
@@ -61,7 +82,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--screenshot-frame") {
-      if (!number(o.screenshotFrame, 0)) return std::nullopt;
+      if (!count(o.screenshotFrame)) return std::nullopt;
     } else {
       error = "unknown flag " + a;
       return std::nullopt;

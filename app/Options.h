@@ -20,4 +20,5 @@ struct Options {
 
 /// Parses argv; on a bad or unknown flag returns none and fills `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+/// The usage line and one line per flag.
 std::string UsageText();

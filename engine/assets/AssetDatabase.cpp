@@ -54,17 +54,6 @@ AssetDatabase& AssetDatabase::Of(World& world) {
 void AssetDatabase::SetDefaultRoot(std::filesystem::path root) { DefaultRootRef() = std::move(root); }
 const std::filesystem::path& AssetDatabase::DefaultRoot() { return DefaultRootRef(); }
 
-std::filesystem::path AssetDatabase::FindRootNear(const std::filesystem::path& executable) {
-  std::error_code ec;
-  auto dir = std::filesystem::weakly_canonical(executable, ec).parent_path();
-  if (ec) dir = executable.parent_path();
-  for (auto d = dir; !d.empty(); d = d.parent_path()) {
-    if (std::filesystem::is_directory(d / "assets", ec)) return d / "assets";
-    if (d == d.parent_path()) break;
-  }
-  return dir / "assets";
-}
-
 void AssetDatabase::SetRoot(std::filesystem::path root) {
   root_ = std::move(root);
   indexed_ = false;

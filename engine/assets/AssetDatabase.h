@@ -32,8 +32,6 @@ class AssetDatabase final : public WorldSystem {
   /// Folder every new store starts with (set once by the app; tests point it at test data).
   static void SetDefaultRoot(std::filesystem::path root);
   static const std::filesystem::path& DefaultRoot();
-  /// The assets folder next to `executable`, else the first assets/ folder found upward.
-  static std::filesystem::path FindRootNear(const std::filesystem::path& executable);
 
   void SetRoot(std::filesystem::path root);
   const std::filesystem::path& root() const { return root_; }

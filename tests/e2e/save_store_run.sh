@@ -7,7 +7,7 @@ root=$2
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-run() { "$bin" --headless --frames 30 --seed 5 --data-dir "$1" --assets "$root/assets" --scene none --platform "$2" 2>&1; }
+run() { "$bin" --headless --frames 30 --seed 5 --data-dir "$1" --assets "$root/assets" --scene demo --platform "$2" 2>&1; }
 
 out=$(run "$data/pc" desktop) || { echo "first desktop run failed"; echo "$out"; exit 1; }
 [ -s "$data/pc/data.sav" ] || { echo "no data.sav written"; echo "$out"; exit 1; }
