@@ -145,9 +145,7 @@ TEST_F(BlockValues, AHitDoesNotCutIntoTheEndPoseOrTheSuper) {
 }
 
 TEST_F(BlockValues, NoChargedAttacksRaisesEveryStateOfAHero) {
-  FakeModifiers mods;
-  mods.values.NoChargedAttacks = true;
-  CharacterServices::modifiers = &mods;
+  w.Provide<FakeModifiers>("Modifiers").values.NoChargedAttacks = true;
   Spawn();
   EXPECT_EQ(hero->Animator()->OutsideBlockAnyState, 10);
   EXPECT_EQ(hero->MyAnimator()->GetInteger("BlockAnyState"), 10) << "idle, raised by the modifier";
@@ -160,7 +158,6 @@ TEST_F(BlockValues, NoChargedAttacksRaisesEveryStateOfAHero) {
     hit = StateOf(hero) == "Hit" || StateOf(hero) == "Fall Hit";
   }
   EXPECT_TRUE(hit);
-  CharacterServices::modifiers = nullptr;
 }
 
 TEST_F(BlockValues, AuthoredExitsAnswerCanDoAction) {
