@@ -23,6 +23,7 @@ World::World(WorldSettings settings)
   persistentScene_ = persistent_.get();
   activeScene_ = CreateScene("Untitled");
   lastClock_ = clock_->Now();
+  services_ = AddSystem<ServiceRegistry>();
   MakeCurrent();
 }
 
@@ -44,11 +45,13 @@ World::~World() {
   components_.clear();
   // Objects are gone; now the systems, newest first. Each leaves the look-up before it is
   // destroyed, so one that reaches for another on its way out finds only systems still alive.
+  // The service registry, made with the world, is the last to go.
   while (!systems_.empty()) {
     std::unique_ptr<WorldSystem> last = std::move(systems_.back());
     systems_.pop_back();
     std::erase(orderedSystems_, last.get());
     std::erase_if(systemsByType_, [&](const auto& entry) { return entry.second == last.get(); });
+    if (last.get() == services_) services_ = nullptr;
     last.reset();
   }
   g_current = (prev == this) ? nullptr : prev;
