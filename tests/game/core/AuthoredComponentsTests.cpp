@@ -16,6 +16,7 @@
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/events/LifecycleEventComponents.h"
 #include "game/core/events/SmallEventComponents.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 #include "tests/game/core/TempAssets.h"
 
 using namespace Engine;
@@ -45,7 +46,7 @@ struct Authored : ::testing::Test {
   CoreTesting::TempAssets files;
   void SetUp() override {
     Core::BaseSingleton::ResetRunState();
-    Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+    CoreTesting::RecordSceneLoads(tw.world());
     EventProbe::Calls().clear();
     files.Use(tw.world());
     // The loading screen's real sheet and picture.
@@ -54,11 +55,7 @@ struct Authored : ::testing::Test {
       std::filesystem::copy_file(std::filesystem::path(BRAWLER_SOURCE_DIR "/assets") / f, files.dir() / f);
     }
   }
-  void TearDown() override {
-    Core::BaseSingleton::AdditiveSceneLoader() = savedLoader;
-    Core::BaseSingleton::ResetRunState();
-  }
-  std::function<void(const std::string&)> savedLoader = Core::BaseSingleton::AdditiveSceneLoader();
+  void TearDown() override { Core::BaseSingleton::ResetRunState(); }
   /// Writes `root` as a template and places one copy of it.
   GameObject* Place(const std::string& name, const std::string& root) {
     files.Write("t/" + name + ".json", "{\"root\": " + root + "}");
