@@ -28,6 +28,8 @@
 #include "game/character/Team.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/AttackInstance.h"
 #include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
@@ -194,8 +196,19 @@ void Unit::ForceComboAttack(Unit* partner) {
 
 void Unit::SaveLastAttack(const IAttackConfiguration* a) { lastRecivedAttack = {a, Now()}; }
 
-const IAttackConfiguration* Unit::EnemyAttackInstance() const {
-  return animator_ && animator_->IsHit ? lastAttack_ : nullptr;
+UnitCombat* Unit::MyCombat() const { return gameObject()->GetComponent<UnitCombat>(); }
+
+const Core::AttackInstance* Unit::EnemyAttackInstance() const {
+  return animator_ && animator_->IsHit ? LastAttack() : nullptr;
+}
+
+const Core::AttackInstance* Unit::LastAttack() const {
+  auto* c = MyCombat();
+  return c ? c->enemyAttackInstance.get() : nullptr;
+}
+
+void Unit::SetEnemyAttackInstance(std::shared_ptr<Core::AttackInstance> record) {
+  if (auto* c = MyCombat()) c->enemyAttackInstance = std::move(record);
 }
 
 // ---- operations ----------------------------------------------------------------------------
@@ -285,10 +298,11 @@ void Unit::FixedUpdate() {
 void Unit::TryUpdate() {
   if (!animator_) return;
   if (IsImmune()) {
-    // An immune unit shown as hit gets the damage of that hit back.
-    if (animator_->IsHit && lastAttack_ && myStats_)
-      myStats_->SetHP(myStats_->hp + lastAttack_->Damage(), false, false);
-    lastAttack_ = nullptr;
+    // An immune unit shown as hit gets the damage of that hit back (if the stats let it).
+    const Core::AttackInstance* record = LastAttack();
+    if (animator_->IsHit && record && record->AttackConfig() && myStats_)
+      myStats_->SetHP(myStats_->hp + record->AttackConfig()->Damage(), false, false);
+    SetEnemyAttackInstance(nullptr);
   }
   if (auto* box = MyHitBox()) box->SetEnabled(!IsImmune());
   if (Engine::Time::timeScale() != 0) UpdateLoop();

@@ -28,6 +28,7 @@ class Transform;
 }  // namespace Engine
 
 namespace Core {
+class AttackInstance;
 class DyingHandler;
 class RandomCritical;
 enum class SurfaceType;
@@ -52,6 +53,7 @@ class IAttackConfiguration;
 class IGrappleView;
 class IWeaponManagerView;
 class Team;
+class UnitCombat;
 
 class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable {
  public:
@@ -108,10 +110,14 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void SetSoftImmune(bool value);
 
   void SaveLastAttack(const IAttackConfiguration* a);
-  /// The received attack while the bridge shows a hit, else none.
-  const IAttackConfiguration* EnemyAttackInstance() const;
-  void SetEnemyAttackInstance(const IAttackConfiguration* a) { lastAttack_ = a; }
-  const IAttackConfiguration* LastAttack() const { return lastAttack_; }
+  /// The received attack record (hit reception's) while the bridge shows a hit, else none.
+  const Core::AttackInstance* EnemyAttackInstance() const;
+  /// The received attack record whether or not a hit shows.
+  const Core::AttackInstance* LastAttack() const;
+  /// Replaces the received attack record (none clears it).
+  void SetEnemyAttackInstance(std::shared_ptr<Core::AttackInstance> record);
+  /// The unit's combat side on its root (hitbox, received record), when it has one.
+  UnitCombat* MyCombat() const;
 
   void CloneStats();
   /// Starts the co-op double attack with `partner` when this unit is a hero that is not in one
@@ -193,7 +199,6 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Controller> myController_;
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;
-  const IAttackConfiguration* lastAttack_ = nullptr;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };
