@@ -30,6 +30,7 @@
 #include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackInstance.h"
+#include "game/combat/IDyingHandler.h"
 #include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
@@ -39,6 +40,7 @@ ENGINE_REGISTER_MESSAGE(Unit, SetAttackCollider);
 ENGINE_REGISTER_MESSAGE(Unit, DisableAttackCollider);
 ENGINE_REGISTER_MESSAGE(Unit, StopConstantSpeed);
 ENGINE_REGISTER_MESSAGE(Unit, QuickKill);
+ENGINE_REGISTER_MESSAGE(Unit, QuickStartDying);
 ENGINE_REGISTER_MESSAGE(Unit, EnableFootprints);
 
 namespace {
@@ -63,7 +65,7 @@ Unit::~Unit() = default;
 
 // ---- initialisation ------------------------------------------------------------------------
 
-void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dyingHandler, std::shared_ptr<Team> team) {
+void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* dyingHandler, std::shared_ptr<Team> team) {
   IsDead = false;
   if (myCharacterBehaviour_) {
     // Reused from the pool: fresh stats, a clean controller, a queued animator reset.
@@ -91,7 +93,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
 
   myCharacterBehaviour_ = characterSO_->CopyCharacterBehaviour();
   if (!myCharacterBehaviour_) myCharacterBehaviour_ = std::make_shared<CharacterBehaviour>();
-  myDyingHandler_ = dyingHandler;
+  myDyingHandler_ = dynamic_cast<Engine::Component*>(dyingHandler);
   myTeam_ = std::move(team);
 
   characterController_ = gameObject()->GetComponentInChildren<Engine::CharacterController>(true);
@@ -237,9 +239,22 @@ void Unit::ResetController(Controller* ctr) {
   myController_ = ctr ? ctr : gameObject()->GetComponentInChildren<Controller>(true);
 }
 
+Core::IDyingHandler* Unit::MyDyingHandler() const { return dynamic_cast<Core::IDyingHandler*>(myDyingHandler_.Get()); }
+
 void Unit::QuickKill() {
   if (!myStats_) return;
   myStats_->SetHP(-1, false, false);
+  if (auto* d = MyDyingHandler()) d->AfterDie();
+  myStats_->ResetValues();
+}
+
+void Unit::QuickStartDying() {
+  if (!myStats_) return;
+  myStats_->SetHP(-1, false, false);
+  if (auto* d = MyDyingHandler()) {
+    d->StartDying(0);
+    d->AfterDie();
+  }
   myStats_->ResetValues();
 }
 

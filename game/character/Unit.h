@@ -29,7 +29,7 @@ class Transform;
 
 namespace Core {
 class AttackInstance;
-class DyingHandler;
+class IDyingHandler;
 class RandomCritical;
 enum class SurfaceType;
 }
@@ -89,7 +89,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   /// The surfaces the unit stands in, newest first.
   std::list<Core::SurfaceType> surfaces;
 
-  void Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dyingHandler, std::shared_ptr<Team> team);
+  void Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* dyingHandler, std::shared_ptr<Team> team);
   bool IsInitialised() const { return myCharacterBehaviour_ != nullptr; }
 
   void SetImmune(float time, bool soft = false);
@@ -130,7 +130,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
+  /// Killed at once: no hp left, the dying handler's aftermath, fresh stats.
   void QuickKill() override;
+  /// As QuickKill, with the dying handler's start of dying first.
+  void QuickStartDying();
   void UpdateLoop();
   void TryUpdate();
   bool UpdateTree();
@@ -150,7 +153,8 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Team* MyTeam() const { return myTeam_.get(); }
   /// The co-op double-attack state; none before the first Init.
   Ombrak::ComboAttack* ComboAttack() const { return comboAttack_.get(); }
-  Core::DyingHandler* MyDyingHandler() const { return myDyingHandler_; }
+  /// The dying handler given at the first Init; none once its object is gone.
+  Core::IDyingHandler* MyDyingHandler() const;
   /// Sliding units in this unit's slide-attack range, and this unit's own slide.
   Ombrak::SlideHitController* SlideHitController() const { return slideHitController_.get(); }
   /// The grab handler beside the unit, when there is one.
@@ -193,7 +197,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   std::shared_ptr<BaseCharacterPlaystyleSO> playstyle_;
   std::unique_ptr<BaseCharacterStats> myStats_;
   std::shared_ptr<Team> myTeam_;
-  Core::DyingHandler* myDyingHandler_ = nullptr;
+  Engine::Ref<Engine::Component> myDyingHandler_;
   std::unique_ptr<Ombrak::SlideHitController> slideHitController_;
   Engine::Ref<Core::RandomCritical> randomCritical_;
   Engine::Ref<Controller> myController_;

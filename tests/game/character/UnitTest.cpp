@@ -182,3 +182,36 @@ TEST(StateSet, ReverseJumpFlipsOncePerFreshEntryAndIdleReentryKeepsAPush) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnitDying, QuickDeathsGoThroughTheDyingHandlerAndADyingUnitIgnoresBlows) {
+  UnitWorld w;
+  auto* handler = w.tw.Create("DyingHandler")->AddComponent<RecordingDyingHandler>();
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0, handler);
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 40);
+  ASSERT_TRUE(hero && zombie);
+  EXPECT_EQ(hero->MyDyingHandler(), handler);
+
+  hero->QuickKill();
+  EXPECT_EQ(handler->log, (std::vector<std::string>{"AfterDie"}));
+  EXPECT_FALSE(handler->IsDying());
+
+  hero->QuickStartDying();
+  EXPECT_EQ(handler->log, (std::vector<std::string>{"AfterDie", "StartDying", "AfterDie"}));
+  const float hp = hero->MyStats()->hp;
+  EXPECT_GT(hp, 0) << "the stats were reset";
+  // The zombie's swing reaches a unit that is dying: nothing happens.
+  zombie->MyCharacterMovement()->ForceFlipToLeft();
+  zombie->MyController()->AddMove(MoveType::A, true);
+  bool swung = false;
+  for (int f = 0; f < 40; ++f) {
+    w.tw.Step(1);
+    swung |= zombie->GetComponent<UnitCombat>()->MyAttackDealer()->ColliderOn();
+  }
+  EXPECT_TRUE(swung);
+  EXPECT_FLOAT_EQ(hero->MyStats()->hp, hp);
+  EXPECT_EQ(hero->LastAttack(), nullptr);
+}
+
+}  // namespace
