@@ -9,6 +9,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL (round $round): $*" >&2; exit 1; }
 round=0
+caught=0  # kills that left a write's temporary file: the writer died mid-write
 for round in $(seq 1 "$rounds"); do
   "$loop" "$dir" > "$dir/out" 2> "$dir/err" &
   pid=$!
@@ -18,11 +19,12 @@ for round in $(seq 1 "$rounds"); do
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.01
   done
-  sleep "0.$(printf '%03d' $((RANDOM % 250)))"
+  sleep "0.$(printf '%03d' $((RANDOM % 120)))"
   kill -9 "$pid" 2> /dev/null || fail "the writer ended by itself: $(cat "$dir/err")"
   set +e
   wait "$pid" 2> /dev/null
   set -e
+  if ls "$dir"/data.sav.tmp* > /dev/null 2>&1; then caught=$((caught + 1)); fi
   if [ -e "$dir/data.sav" ]; then
     "$inspector" "$dir/data.sav" > /dev/null 2> "$dir/inspect" || fail "save not readable: $(cat "$dir/inspect")"
   fi
@@ -31,4 +33,4 @@ done
 [ -e "$dir/data.sav" ] || fail "no save was ever written"
 if ls "$dir"/data.sav.tmp* > /dev/null 2>&1; then fail "temporary files left after a start"; fi
 if ls "$dir"/data.sav.unreadable* > /dev/null 2>&1; then fail "a save was found damaged"; fi
-echo "kill test OK: $rounds kills, every save whole"
+echo "kill test OK: $rounds kills ($caught in the middle of a write), every save whole"
