@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/physics/Collider.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
@@ -50,14 +51,8 @@ std::string Timer::GetTime(double time) {
 
 namespace Core::Universal {
 
-std::function<Engine::GameObject*(Engine::Collider*)>& OnTriggerEnterEvent::ColliderObject() {
-  static std::function<Engine::GameObject*(Engine::Collider*)> f;
-  return f;
-}
-
 void OnTriggerEnterEvent::OnTriggerEnter(Engine::Collider* other) {
-  auto& find = ColliderObject();
-  if (other && find) HandleContact(find(other));
+  if (other) HandleContact(other->gameObject());
 }
 
 void OnTriggerEnterEvent::HandleContact(Engine::GameObject* other) {

@@ -38,8 +38,6 @@ class OnTriggerEnterEvent : public Engine::Component {
   void OnTriggerEnter(Engine::Collider* other) override;
   /// The contact itself, with the other collider's object.
   void HandleContact(Engine::GameObject* other);
-  /// Finds a collider's object; set by the physics module.
-  static std::function<Engine::GameObject*(Engine::Collider*)>& ColliderObject();
   ENGINE_CLONEABLE(OnTriggerEnterEvent)
 };
 

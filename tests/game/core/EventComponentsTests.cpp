@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/routines/Waits.h"
+#include "engine/testing/PhysicsScenes.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/MonoExtensions.h"
 #include "game/core/events/LifecycleEventComponents.h"
@@ -86,23 +88,30 @@ TEST(EventComponents, InputDeviceChangedMapsEveryControllerType) {
 }
 
 TEST(EventComponents, TriggerEventFiltersLayersAndOptionallyDisables) {
-  TestWorld tw;
+  // A trigger zone listening for layer 7; a body box on layer 3, then on 7, walks into it.
   for (bool disable : {true, false}) {
-    auto* go = tw.Create("trigger");
-    auto* t = go->AddComponent<Core::Universal::OnTriggerEnterEvent>();
+    SCOPED_TRACE(disable);
+    TestWorld tw{0.02};  // one fixed step per frame
+    auto* zone = Engine::Testing::MakeTriggerBox(tw.world(), "Zone", {0, 1, 0}, {1, 1, 1}, 6);
+    auto* t = zone->gameObject()->AddComponent<Core::Universal::OnTriggerEnterEvent>();
     t->layer = 1u << 7;
     t->disableAfterInvoked = disable;
     int raised = 0;
     t->onTriggerEnter += Engine::Callback<>::Lambda(nullptr, [&] { ++raised; });
-    auto* other = tw.Create("body");
-    other->SetLayer(3);
-    t->HandleContact(other);
-    EXPECT_EQ(raised, 0);
-    other->SetLayer(7);
-    t->HandleContact(other);
-    t->HandleContact(other);
+    auto* body = Engine::Testing::MakeTriggerBox(tw.world(), "Body", {5, 1, 0}, {1, 1, 1}, 3);
+    auto walkIn = [&] {
+      body->transform()->SetPosition({5, 1, 0});
+      tw.Step(2);
+      body->transform()->SetPosition({0.2f, 1, 0});
+      tw.Step(2);
+    };
+    walkIn();
+    EXPECT_EQ(raised, 0) << "layer 3 is not listened to";
+    body->gameObject()->SetLayer(7);
+    walkIn();
+    walkIn();
     EXPECT_EQ(raised, disable ? 1 : 2);
-    EXPECT_EQ(go->activeSelf(), !disable);
+    EXPECT_EQ(zone->gameObject()->activeSelf(), !disable);
   }
 }
 
