@@ -52,11 +52,6 @@ class GameServices : public Engine::Component {
   /// Start-up from the command line's platform name ("phone" or "desktop").
   static GameServices* Init(Engine::World& world, const std::string& platformName);
 
-  // ---- what the engine's other modules provide ---------------------------------------------
-  /// Makes the panel from the template named "ControllerDisconnect"; by default the built-in
-  /// resource of the world's asset store, instantiated. None when it is missing.
-  static std::function<Engine::GameObject*(Engine::World&, const std::string&)>& PanelFactory();
-
   /// Subscribed to the input system's device changes once the boot scene has handed over.
   void OnControllerChanged(Engine::InputDevice* device, Engine::InputDeviceChange deviceChange);
   /// Waits until Instance is set, then runs the save version check.

@@ -50,13 +50,6 @@ void SettingsSaveOverride::Awake() {
 }
 
 // ---- language ----------------------------------------------------------------------------------
-std::function<void(int)>& LanguageInit::SelectLocale() {
-  static std::function<void(int)> f = [](int index) {
-    if (auto* world = Engine::World::Current()) Engine::Localization::Of(*world).SelectLocale(index);
-  };
-  return f;
-}
-
 void LanguageInit::Start() {
   LanguagesHelper::SetRegion();
   auto& settings = Or(provider);
@@ -67,7 +60,10 @@ void LanguageInit::Start() {
     // Chosen once, on the first start; later starts keep the player's choice.
     settings.Save();
   }
-  if (auto& select = SelectLocale()) select(language->Value());
+  if (auto* selector = world()->services().Get<ILocaleSelector>())
+    selector->SelectLocale(language->Value());
+  else
+    Engine::Localization::Of(*world()).SelectLocale(language->Value());
 }
 
 int LanguagesHelper::IndexForLanguage(const std::string& code) {
