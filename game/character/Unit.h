@@ -18,6 +18,7 @@
 #include "game/character/IUnit.h"
 #include "game/combat/RandomCritical.h"
 #include "game/core/pools/IPoolable.h"
+#include "game/core/streaming/ITeleportable.h"
 
 namespace Engine {
 class Animator;
@@ -53,7 +54,7 @@ class IGrappleView;
 class IWeaponManagerView;
 class Team;
 
-class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable {
+class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable, public Core::ITeleportable {
  public:
   ENGINE_CLONEABLE(Unit)
   Unit();
@@ -125,6 +126,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
   void QuickKill() override;
+  void TeleportNow(Engine::Vector3 position) override;
   void UpdateLoop();
   void TryUpdate();
   bool UpdateTree();
