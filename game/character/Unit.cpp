@@ -122,7 +122,12 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
   slideHitController_ =
       std::make_unique<Ombrak::SlideHitController>(this, gameObject()->GetComponentInChildren<Ombrak::SlideHitDetector>(true));
 
-  myCharacterBehaviour_->Init(this);
+  try {
+    myCharacterBehaviour_->Init(this);
+  } catch (const DuplicateStateName& e) {
+    // A behaviour's data bug: the states registered before the duplicate stay.
+    Engine::Log::Error("Unit {}: {}", UnitName(), e.what());
+  }
   hitboxMask = "AttackHitbox";
 
   if (auto* mods = CharacterServices::Of<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
