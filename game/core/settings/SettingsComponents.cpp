@@ -20,19 +20,20 @@ ENGINE_REGISTER_CLASS(AppleGameCenter, "AppleGameCenter");
 ENGINE_REGISTER_CLASS(Core::PostProcessVolume, "Core.PostProcessVolume");
 
 namespace Core {
-Engine::SettingsProvider& GameSettings() {
-  static Engine::SettingsProvider provider;
-  return provider;
+Engine::SettingsProvider& GameSettings(Engine::World& world) {
+  return world.services().State<Engine::SettingsProvider>();
 }
 }  // namespace Core
 
 namespace {
-Engine::SettingsProvider& Or(Engine::SettingsProvider* p) { return p ? *p : Core::GameSettings(); }
+Engine::SettingsProvider& Or(Engine::SettingsProvider* p, const Engine::Component& near) {
+  return p ? *p : Core::GameSettings(*near.world());
+}
 }  // namespace
 
 // ---- storage in the save store -----------------------------------------------------------------
 void SettingsSaveOverride::Awake() {
-  auto& settings = Or(provider);
+  auto& settings = Or(provider, *this);
   auto load = [](const std::string& key, Engine::SettingsProvider& s) {
     auto* store = Porting::GameServices::SaveManager;
     if (!store) return;
@@ -52,7 +53,7 @@ void SettingsSaveOverride::Awake() {
 // ---- language ----------------------------------------------------------------------------------
 void LanguageInit::Start() {
   LanguagesHelper::SetRegion();
-  auto& settings = Or(provider);
+  auto& settings = Or(provider, *this);
   auto* language = settings.GetOrCreate<int>(SettingsID::LanguageID, 0);
   if (!language) return;
   if (!language->HasUserValue()) {
@@ -103,11 +104,11 @@ int LanguagesHelper::GetIndexForSystemLanguage() {
 
 // ---- vertical sync -----------------------------------------------------------------------------
 void VsyncInit::Start() {
-  if (auto* s = Or(provider).GetOrCreate<bool>(SettingsID::vSync, false)) s->SetAndApply(false);
+  if (auto* s = Or(provider, *this).GetOrCreate<bool>(SettingsID::vSync, false)) s->SetAndApply(false);
 }
 
 // ---- post-processing, screen mode and frame rate ------------------------------------------------
-Engine::SettingsProvider& PostProcessLoader::Provider() { return Or(provider); }
+Engine::SettingsProvider& PostProcessLoader::Provider() { return Or(provider, *this); }
 
 void PostProcessLoader::Start() {
   volume = GetComponent<Core::PostProcessVolume>();
