@@ -21,6 +21,7 @@
 #include "game/character/CharacterVisual.h"
 #include "game/character/ComboAttack.h"
 #include "game/character/Controller.h"
+#include "game/character/IFootprintManager.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/PlayerCharacterStats.h"
 #include "game/character/SlideHitController.h"
@@ -42,6 +43,10 @@ ENGINE_REGISTER_MESSAGE(Unit, StopConstantSpeed);
 ENGINE_REGISTER_MESSAGE(Unit, QuickKill);
 ENGINE_REGISTER_MESSAGE(Unit, QuickStartDying);
 ENGINE_REGISTER_MESSAGE(Unit, EnableFootprints);
+ENGINE_REGISTER_MESSAGE(Unit, DisableVisualOnUnit);
+ENGINE_REGISTER_MESSAGE(Unit, EnableVisualOnUnit);
+ENGINE_REGISTER_MESSAGE(Unit, DisableVisual);
+ENGINE_REGISTER_MESSAGE(Unit, EnableVisual);
 
 namespace {
 constexpr int kBodyHitboxLayer = 7;
@@ -225,6 +230,46 @@ void Unit::CloneStats() {
 
 void Unit::SetAttackCollider() {
   if (animator_) animator_->OnSetCollider();
+  // A weapon in use takes the event; otherwise the hitbox opens its window.
+  if (IWeaponManagerView* w = MyWeaponManager(); w && w->UseWeapon()) return;
+  if (auto* c = MyCombat()) c->SetAttackCollider();
+}
+
+void Unit::DisableAttackCollider() {
+  if (auto* c = MyCombat()) c->DisableAttackCollider();
+}
+
+IFootprintManager* Unit::MyFootprintManager() const {
+  return gameObject()->GetComponentInChildren<IFootprintManager>(true);
+}
+
+void Unit::EnableFootprints() {
+  if (IFootprintManager* f = MyFootprintManager()) {
+    f->ResetEmitter();
+    f->StartEmitting();
+  }
+}
+
+void Unit::EnableFluidSplash(bool value) {
+  if (IFootprintManager* f = MyFootprintManager()) f->FluidSplashEnabler(value);
+}
+
+void Unit::DisableVisualOnUnit() {
+  if (IGrappleView* g = MyGrappleHandler()) g->SetHeldVisible(false);
+}
+void Unit::EnableVisualOnUnit() {
+  if (IGrappleView* g = MyGrappleHandler()) g->SetHeldVisible(true);
+}
+void Unit::DisableVisual() {
+  if (auto* held = dynamic_cast<Unit*>(GrappledUnit())) held->SetVisible(false);
+}
+void Unit::EnableVisual() {
+  if (auto* held = dynamic_cast<Unit*>(GrappledUnit())) held->SetVisible(true);
+}
+
+IUnit* Unit::GrappledUnit() const {
+  const IGrappleView* g = MyGrappleHandler();
+  return g ? g->HeldUnit() : nullptr;
 }
 
 void Unit::StopConstantSpeed() {
