@@ -143,7 +143,15 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
     animator_->OutsideBlockAnyState = 0;
     if (mods->Modifiers().NoSpecialAttacks) animator_->BlockSuper = true;
     if (mods->Modifiers().NoChargedAttacks) animator_->OutsideBlockAnyState += 10;
+  } else if (mods && mods->Modifiers().StrongerEnemies) {
+    if (auto* uc = MyCombat(); uc && uc->MyAttackDealer())
+      uc->MyAttackDealer()->SetAttackDMGMultiplier(uc->MyAttackDealer()->AttackDMGMultiplier() *
+                                                   mods->Modifiers().DefaultDamageMultiplier);
   }
+  // Stays subscribed for the unit's life: a press that resumes the game does not attack.
+  if (auto* pause = CharacterServices::Of<Core::IPauseMenu>(this))
+    if (auto* resumed = pause->ResumeEvent())
+      resumed->Add(Engine::Callback<>(animator_.get(), &AnimatorController::OnPauseResume, "OnPauseResume"));
   SubscribeCoop();
   // A player whose criticals are on starts with a critical hitbox.
   if (auto* rc = randomCritical_.Get(); rc && rc->enableSmashCrushEffect && IsPlayer())
@@ -382,6 +390,8 @@ void Unit::OnDisable() { UnsubscribeCoop(); }
 
 void Unit::OnDestroy() {
   UnsubscribeCoop();
+  if (auto* pause = CharacterServices::Of<Core::IPauseMenu>(this))
+    if (auto* resumed = pause->ResumeEvent(); resumed && animator_) resumed->RemoveTarget(animator_.get());
   if (validateSubscribed_ && playstyle_) playstyle_->OnValidateEvent.RemoveTarget(this);
   validateSubscribed_ = false;
   if (animator_) animator_->OnDestroy();

@@ -270,3 +270,36 @@ TEST(UnitClipEvents, VisualEventsHideAndShowTheHeldUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+class FakePause : public Provides<Core::IPauseMenu> {
+ public:
+  Engine::Multicast<> resumed;
+  bool IsActive() const override { return false; }
+  void ReturnToMainMenu() override {}
+  Engine::Multicast<>* ResumeEvent() override { return &resumed; }
+};
+
+TEST(UnitModifiers, StrongerEnemiesHitHarderAndAResumingPressDoesNotAttack) {
+  UnitWorld w;
+  auto& mods = w.Provide<FakeModifiers>("Modifiers");
+  mods.values.StrongerEnemies = true;
+  mods.values.DefaultDamageMultiplier = 2;
+  auto& pause = w.Provide<FakePause>("PauseMenu");
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 40);
+  ASSERT_TRUE(hero && zombie);
+  EXPECT_FLOAT_EQ(zombie->GetComponent<UnitCombat>()->MyAttackDealer()->AttackDMGMultiplier(), 2);
+  EXPECT_FLOAT_EQ(hero->GetComponent<UnitCombat>()->MyAttackDealer()->AttackDMGMultiplier(), 1);
+
+  // The press that closed the pause menu is read as let go in the next pass.
+  hero->MyController()->AddMove(MoveType::A, true);
+  pause.resumed.Invoke();
+  w.tw.Step(1);
+  EXPECT_FALSE(hero->MyAnimator()->GetBool("APressed"));
+  EXPECT_TRUE(hero->MyAnimator()->GetBool("AReleased"));
+  EXPECT_FALSE(hero->Animator()->afterPause);
+}
+
+}  // namespace
