@@ -11,6 +11,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
 #include "engine/scene/Messages.h"
+#include "game/combat/CombatFeedback.h"
 #include "game/character/IFootprintManager.h"
 #include "tests/game/character/HitStateFixtures.h"
 #include "tests/game/character/UnitFixtures.h"
@@ -300,6 +301,21 @@ TEST(UnitModifiers, StrongerEnemiesHitHarderAndAResumingPressDoesNotAttack) {
   EXPECT_FALSE(hero->MyAnimator()->GetBool("APressed"));
   EXPECT_TRUE(hero->MyAnimator()->GetBool("AReleased"));
   EXPECT_FALSE(hero->Animator()->afterPause);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnitVisual, TheDyingHandlersListenerRestoresTheLayers) {
+  UnitWorld w;
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+  ASSERT_NE(zombie, nullptr);
+  CharacterVisual& v = *zombie->MyCharacterVisual();
+  v.SetLayer(40);
+  ASSERT_EQ(v.visual[0]->sortingOrder, 40);
+  v.ResetLayers(static_cast<Core::IDyingHandler*>(nullptr));
+  EXPECT_EQ(v.visual[0]->sortingOrder, v.defaultLayers[0]);
 }
 
 }  // namespace
