@@ -147,6 +147,9 @@ class World {
     return nullptr;
   }
 
+  /// The systems in hook order (valid until a system is added).
+  const std::vector<WorldSystem*>& Systems() const { return orderedSystems_; }
+
   /// Pairs of (original, clone) for objects and components of one Instantiate.
   using CloneMap = std::vector<std::pair<const Object*, Object*>>;
   /// Called after a clone is built and before it wakes, to point internal references into it.
@@ -160,6 +163,11 @@ class World {
   friend class GameObject;
   friend class Component;
   friend class Transform;
+
+  /// Asserts that a pointer handed to an engine call is a live object of this world (null is
+  /// fine: the calls treat it as nothing); false sends the call to its safe value.
+  bool CheckHandle(const Object* o) const;
+  bool CheckScene(const Scene* s) const;
 
   void RunStarts();
   void RunFixedSteps();
@@ -182,6 +190,7 @@ class World {
   void AddRoot(Scene* s, GameObject* go);
   void RemoveRoot(GameObject* go);
   GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, CloneMap& map);
+  GameObject* CloneUnder(const GameObject& original, Transform* parent, CloneMap& map);
 
   WorldSettings settings_;
   TimeState time_;

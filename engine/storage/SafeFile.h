@@ -18,8 +18,8 @@ class SafeFile {
   [[nodiscard]] static bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes);
   /// The whole content of `path`, or none when it cannot be read (no log: a missing
   /// file is an ordinary case for callers).
-  static std::optional<std::vector<uint8_t>> ReadAll(const std::string& path);
-  static std::optional<std::string> ReadText(const std::string& path);
+  [[nodiscard]] static std::optional<std::vector<uint8_t>> ReadAll(const std::string& path);
+  [[nodiscard]] static std::optional<std::string> ReadText(const std::string& path);
 
   /// Where a simulated failure strikes, for tests of the failure path.
   enum class Fault { None, Open, Write, Flush, Rename };

@@ -207,7 +207,7 @@ class GlRenderDevice final : public RenderDevice {
     }
     glBufferData(GL_ARRAY_BUFFER, item.vertexCount * sizeof(Vertex), item.vertices, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, item.indexCount * sizeof(uint32_t), item.indices, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(item.lines ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT, nullptr);
     glActiveTexture(GL_TEXTURE0);
   }
 

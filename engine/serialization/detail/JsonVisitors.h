@@ -124,9 +124,9 @@ class JsonWriter final : public FieldVisitor {
 };
 
 /// Parses JSON text; on a syntax error reports it (file, line and column) and gives none.
-bool ParseJson(std::string_view text, std::string_view file, Json& out);
+[[nodiscard]] bool ParseJson(std::string_view text, std::string_view file, Json& out);
 /// Reads a whole file and parses it; a missing or unreadable file is reported.
-bool ParseJsonFile(const std::string& fsPath, std::string_view displayName, Json& out);
+[[nodiscard]] bool ParseJsonFile(const std::string& fsPath, std::string_view displayName, Json& out);
 const char* KindOf(const Json& j);
 
 }  // namespace Engine::detail
