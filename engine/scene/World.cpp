@@ -24,6 +24,7 @@ World::World(WorldSettings settings)
   persistentScene_ = persistent_.get();
   activeScene_ = CreateScene("Untitled");
   lastClock_ = clock_->Now();
+  services_ = AddSystem<ServiceRegistry>();
   MakeCurrent();
 }
 
@@ -45,7 +46,13 @@ World::~World() {
   components_.clear();
   orderedSystems_.clear();
   systemsByType_.clear();
+  // Systems may still drop objects as they go: the registry they withdraw from goes last.
+  std::unique_ptr<WorldSystem> registry;
+  for (auto& s : systems_)
+    if (s.get() == services_) registry = std::move(s);
   systems_.clear();
+  registry.reset();
+  services_ = nullptr;
   g_current = (prev == this) ? nullptr : prev;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/debug/DebugDraw.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/World.h"
 #include "engine/scene/Ref.h"
 #include "game/character/CharacterServices.h"
 
@@ -63,10 +64,8 @@ class StageBounds : public Engine::Component, public IStageBounds, public Engine
   void DrawDebug(Engine::DebugDraw& out) const override;
 
  protected:
-  void Awake() override { CharacterServices::bounds = this; }
-  void OnDestroy() override {
-    if (CharacterServices::bounds == this) CharacterServices::bounds = nullptr;
-  }
+  void Awake() override { world()->services().Provide<IStageBounds>(this); }
+  void OnDestroy() override { world()->services().Withdraw<IStageBounds>(this); }
 };
 
 /// Keeps the camera on the target's x, inside the bounds.
