@@ -17,15 +17,13 @@ constexpr int kLabelPixels = 14;
 
 DebugDrawSystem::DebugDrawSystem() = default;
 
-DebugDrawSystem::~DebugDrawSystem() {
-  if (world_)
-    if (auto* p = world_->GetSystem<RenderPipeline>()) p->RemovePass(this);
-}
+// Systems go only with their world, when nothing draws any more: the pipeline, which may be
+// gone already, is not asked to forget this pass.
+DebugDrawSystem::~DebugDrawSystem() = default;
 
 DebugDrawSystem& DebugDrawSystem::Of(World& world) {
   if (auto* s = world.GetSystem<DebugDrawSystem>()) return *s;
   auto* s = world.AddSystem<DebugDrawSystem>();
-  s->world_ = &world;
   RenderPipeline::Of(world).AddPass(s);
   return *s;
 }

@@ -48,7 +48,6 @@ class DebugDrawSystem final : public WorldSystem, public RenderPass {
     std::string text;
     Color color;
   };
-  World* world_ = nullptr;
   bool enabled_ = false;
   DebugLineBatch batch_;
   std::vector<uint32_t> indices_;
