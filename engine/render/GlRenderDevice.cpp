@@ -1,4 +1,4 @@
-#include "engine/render/detail/GlRenderDevice.h"
+#include "engine/render/GlRenderDevice.h"
 
 #include <GL/glew.h>
 
@@ -12,7 +12,7 @@
 #include "engine/render/SpriteGeometry.h"
 #include "engine/assets/Texture.h"
 
-namespace Engine::detail {
+namespace Engine {
 namespace {
 
 // Used when a material names no shader, its file is missing or it does not compile, and for masks.
@@ -360,4 +360,4 @@ std::unique_ptr<RenderDevice> CreateGlRenderDevice() {
   return std::make_unique<GlRenderDevice>();
 }
 
-}  // namespace Engine::detail
+}  // namespace Engine

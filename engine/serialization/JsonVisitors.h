@@ -1,5 +1,6 @@
 #pragma once
-// Engine-internal: the JSON reader and writer behind FieldVisitor.
+// The JSON reader and writer behind FieldVisitor, for the engine's loaders (the only place
+// besides the save inspector that sees the JSON library).
 #include <nlohmann/json.hpp>
 
 #include <string>
