@@ -250,14 +250,16 @@ TEST_F(MovementTest, VisualLayersAndBlinkDuration) {
   EXPECT_EQ(v.visual[0]->sortingOrder, 40);
   v.ResetLayers();
   EXPECT_EQ(v.visual[0]->sortingOrder, v.defaultLayers[0]);
-  CharacterBlinking blink;
-  blink.blinkingDuration = 1.5f;
-  u->MyCharacterPlaystyle()->blinking = &blink;
-  EXPECT_FLOAT_EQ(v.GetDuration(), 1.5f);
+  // The hero's playstyle file authors its blinking.
+  EXPECT_FLOAT_EQ(u->MyCharacterPlaystyle()->Blinking().BlinkingDuration(), 2.f);
+  EXPECT_FLOAT_EQ(v.GetDuration(), 2.f);
   CharacterMovement::SetWackAMoleMode(true);
   EXPECT_FLOAT_EQ(v.GetDuration(), 0);
   CharacterMovement::SetWackAMoleMode(false);
-  u->MyCharacterPlaystyle()->blinking = nullptr;
+  Unit* zombie = w.Spawn("Zombie", {3, 0, 0}, 2);
+  ASSERT_NE(zombie, nullptr);
+  EXPECT_TRUE(zombie->MyCharacterPlaystyle()->Blinking().BlinkingAfterDeath());
+  EXPECT_FLOAT_EQ(zombie->MyCharacterVisual()->GetDuration(), 1.2f);
 }
 
 }  // namespace
