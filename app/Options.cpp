@@ -23,6 +23,8 @@ std::string UsageText() {
          "  --platform desktop|phone storage back-end (the phone one keeps the save in the preferences store)\n"
          "  --screenshot FILE        write a PNG of a rendered frame (needs a window)\n"
          "  --screenshot-frame N     the frame --screenshot writes (default: the last of --frames, else 60)\n"
+         "  --debug-draw             outline colliders, open hitboxes, navigation meshes and paths, and the stage "
+         "bounds over the picture (F3 switches it in a window; nothing is drawn headless)\n"
          "  --help                   print these flags and what they do\n";
 }
 
@@ -54,6 +56,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     };
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--debug-draw") {
+      o.debugDraw = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames") {

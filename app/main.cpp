@@ -12,14 +12,15 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
-#include "engine/input/SdlInputBackend.h"
+#include "engine/debug/DebugDrawSystem.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/SdlInputBackend.h"
+#include "engine/platform/Window.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/scene/World.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/testing/DemoScene.h"
-#include "engine/window/Window.h"
 #include "game/character/TestStage.h"
 #include "game/core/GameStartup.h"
 #include "game/core/porting/GameServices.h"
@@ -97,6 +98,9 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
   }
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
+  // Hitboxes, colliders, navigation and stage bounds over the picture; F3 switches them.
+  if (window) Engine::DebugDrawSystem::Of(world).SetEnabled(opt.debugDraw);
+  else if (opt.debugDraw) Engine::Log::Info("Debug draw needs a window: nothing is shown");
   // The platform back-end and the persistent services (with the whole save) come before any scene.
   result.started = true;
   Core::GameStartup::Run(world, opt.platform);

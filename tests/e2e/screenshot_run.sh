@@ -41,4 +41,16 @@ for c in "--screenshot $work/no/such/folder/shot.png|could not write the screens
   tail -n 1 "$work/f.log" | grep -qF "brawler: $text" || { cat "$work/f.log"; echo "$flags: last line is not '$text'"; exit 1; }
 done
 [ ! -e "$work/late.png" ] || { echo "a screenshot of a frame never reached was written"; exit 1; }
+
+# --debug-draw outlines the test stage's colliders: the trigger colour shows only with the flag.
+for view in plain debug; do
+  flag=; [ "$view" = debug ] && flag=--debug-draw
+  DISPLAY=":$n" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+    "$bin" --frames 20 --scene TestStage $flag --screenshot "$work/$view.png" --data-dir "$work" --assets "$root/assets" \
+    >"$work/$view.log" 2>&1 || { cat "$work/$view.log"; echo "$view test stage run failed"; exit 1; }
+done
+trigger=255,217,26
+plain=$(python3 "$root/tests/e2e/count-colour.py" "$work/plain.png" $trigger)
+debug=$(python3 "$root/tests/e2e/count-colour.py" "$work/debug.png" $trigger)
+[ "$debug" -gt $((plain + 100)) ] || { echo "debug view not drawn ($plain trigger pixels without, $debug with)"; exit 1; }
 echo ok
