@@ -162,6 +162,7 @@ void PoolManager::MakeInstance(IPoolable* key, ItemPool& pool) {
 
 void PoolManager::NewPool(IPoolable* key, int amount) {
   ItemPool pool;
+  if (auto* asset = dynamic_cast<Engine::DataAsset*>(key)) pool.keyAlive = asset->weak_from_this().lock();
   if (auto* managed = dynamic_cast<ManagedPoolableGameObject*>(key)) {
     // Bound to the reference, not the key: a delayed decommission may outlive the key asset.
     AssetReferenceGameObject reference = managed->reference;

@@ -42,6 +42,9 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
     std::shared_ptr<Items> items = std::make_shared<Items>();
     Engine::Ref<Engine::Transform> Parent;
     std::shared_ptr<Engine::Multicast<>> onPoolDecommission = std::make_shared<Engine::Multicast<>>();
+    /// The key's data asset, held while the pool is: unloading a stage frees unused assets,
+    /// and the key is read again at the next wipe.
+    std::shared_ptr<const void> keyAlive;
   };
 
   /// Dictionary order: the order keys were added.
