@@ -255,6 +255,26 @@ TEST_F(Pools, TheEarliestMadeFreeInstanceIsReusedFirst) {
   EXPECT_EQ(pm->GetSize(&fx), 5);
 }
 
+// Given back while hidden under a switched-off parent, it still comes before a later free one.
+TEST_F(Pools, OneGivenBackWhileHiddenComesBeforeALaterFreeOne) {
+  TestKey fx = Key("Spark");
+  pm->CreateItemPool(&fx, 3, false);
+  std::vector<GameObject*> taken;
+  for (int i = 0; i < 3; ++i) {
+    taken.push_back(pm->GetItem(&fx, false));
+    taken.back()->SetActive(true);
+  }
+  GameObject* hidden = tw.Create("Hidden");
+  hidden->SetActive(false);
+  taken[0]->transform()->SetParent(hidden->transform(), false);
+  taken[2]->SetActive(false);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[2]);
+  taken[0]->SetActive(false);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[0]);
+  taken[0]->SetActive(true);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[2]) << "back in use: the next free one is handed out";
+}
+
 // The manager made on demand before the managers' scene brings the registry: the wipe still
 // runs before the next stage change.
 TEST(PoolWipe, IsRegisteredWhicheverWakesFirst) {
