@@ -49,7 +49,13 @@ World::~World() {
   std::unique_ptr<WorldSystem> registry;
   for (auto& s : systems_)
     if (s.get() == services_) registry = std::move(s);
-  systems_.clear();
+  // One at a time, each out of the list before it goes: a system looking up another in its
+  // destructor finds only live ones.
+  while (!systems_.empty()) {
+    std::unique_ptr<WorldSystem> first = std::move(systems_.front());
+    systems_.erase(systems_.begin());
+    first.reset();
+  }
   registry.reset();
   services_ = nullptr;
   g_current = (prev == this) ? nullptr : prev;
