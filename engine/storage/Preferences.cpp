@@ -140,8 +140,9 @@ std::string Preferences::Serialize() const {
   return Serialization::WriteText(
       [&](FieldVisitor& v) {
         v.InRecord([&] {
-          for (auto [key, value] : values_) {
-            v.EnterField(key);
+          for (const auto& entry : values_) {
+            Entry value = entry.second;  // the visitor takes values it may change
+            v.EnterField(entry.first);
             v.InRecord([&] {
               if (auto* s = std::get_if<std::string>(&value))
                 v.Field("s", *s);
