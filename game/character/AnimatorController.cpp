@@ -8,6 +8,7 @@
 #include "engine/core/StringHash.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/SlideHitController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -15,6 +16,9 @@
 #include "game/character/ComboAttack.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/character/CharacterServices.h"
+#include "game/character/IGrappleView.h"
+#include "game/character/WeaponViews.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
 #include "game/core/StageChangeRegistry.h"
@@ -27,11 +31,17 @@ namespace {
 using Kind = Engine::AnimatorControllerParameterType;
 constexpr Kind F = Kind::Float, I = Kind::Int, B = Kind::Bool, T = Kind::Trigger;
 
-// Bridges of player units: a super of one player blocks the super button of all.
-std::vector<AnimatorController*>& PlayerBridges() {
-  static std::vector<AnimatorController*> list;
-  return list;
+// Bridges of player units: a super of one player blocks the super button of all players of
+// the same world. Each bridge joins its unit's world's list and leaves it when it goes.
+struct PlayerBridgeList {
+  std::vector<AnimatorController*> list;
+};
+std::vector<AnimatorController*> NoBridges;  // a unit outside any world shares with nobody
+std::vector<AnimatorController*>& PlayerBridges(Engine::World* w) {
+  if (!w) return NoBridges = {};
+  return w->services().State<PlayerBridgeList>().list;
 }
+std::vector<AnimatorController*>& PlayerBridges(const Unit& unit) { return PlayerBridges(unit.world()); }
 
 class AnimatorSink final : public IAnimatorParameters {
  public:
@@ -219,7 +229,7 @@ AnimatorController::AnimatorController(Unit& unit)
     r->RegisterOnStageLoaded(Engine::Callback<>(this, &AnimatorController::StageLoadedReset, "AnimatorReset"), 1);
     registeredOnStageLoaded_ = true;
   }
-  if (IsPlayerUnit()) PlayerBridges().push_back(this);
+  if (IsPlayerUnit()) PlayerBridges(context).push_back(this);
 }
 
 AnimatorController::~AnimatorController() {
@@ -228,7 +238,7 @@ AnimatorController::~AnimatorController() {
     if (auto* r = Core::StageChangeRegistry::Instance())
       r->RemoveFromOnStageLoaded(Engine::Callback<>(this, &AnimatorController::StageLoadedReset, "AnimatorReset"), 1,
                                  true);
-  auto& list = PlayerBridges();
+  auto& list = PlayerBridges(context);
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
@@ -306,14 +316,24 @@ void AnimatorController::ParseAnimatorValues() {
   SuperUseCooldown -= dt;
   JumpACooldown -= dt;
 
-  // Grab, pick-up and weapon values are written by those handlers.
+  if (const IGrappleView* grab = context.MyGrappleHandler()) {
+    Grabbed = grab->IsGrappled();
+    CanGrab = grab->HasEnemyToGrapple();
+    Grabbing = grab->IsGrappling();
+    GrabCount = grab->GrabCount();
+    ComboGrabVariant = grab->ComboGrabVariant();
+    GrabSelect = grab->animationVariant();
+  }
   if (auto* slide = context.SlideHitController()) CanPerformSlideAttack = slide->CanPerformSlideAttack();
   if (auto* combo = context.ComboAttack()) {
     ComboAttack = combo->InComboAttack;
     ComboAttackStarted = combo->ComboAttackStarted;
     ComboVariant = combo->AnimationVariant;
   }
-  CanPickWeapon = CanPickWeapon && !IsEnemyNearby(enemies);
+  const IPickupService* pickups = CharacterServices::Of<IPickupService>(&context);
+  CanPickWeapon = pickups && pickups->IsOnPickup(context) && !IsEnemyNearby(enemies);
+  const IWeaponManagerView* weapons = context.MyWeaponManager();
+  HasWeapon = weapons && weapons->HasWeapon(MoveType::A);
 
   const bool player = IsPlayerUnit();
   if (Controller* ctr = context.MyController()) {
@@ -486,13 +506,14 @@ bool AnimatorController::HitTrigger() const { return static_cast<int64_t>(hitTri
 void AnimatorController::SetHitTrigger(bool value) { hitTriggerFrame = value ? static_cast<int>(Frame()) : -1; }
 
 bool AnimatorController::SuperUsed() {
-  for (auto* b : PlayerBridges())
+  // The supers are asked for inside the world's step: the current world is the players'.
+  for (auto* b : PlayerBridges(Engine::World::Current()))
     if (b->isSuperActive || b->SuperPressed) return true;
   return false;
 }
 
 void AnimatorController::SetSuperUsed(bool value) {
-  for (auto* b : PlayerBridges()) b->isSuperActive = value;
+  for (auto* b : PlayerBridges(Engine::World::Current())) b->isSuperActive = value;
 }
 
 bool AnimatorController::IsEnemyNearby(const std::vector<IUnit*>& enemies) const {

@@ -18,6 +18,7 @@
 #include "game/character/IUnit.h"
 #include "game/combat/RandomCritical.h"
 #include "game/core/pools/IPoolable.h"
+#include "game/core/streaming/ITeleportable.h"
 
 namespace Engine {
 class Animator;
@@ -50,12 +51,13 @@ class CharacterBehaviour;
 class CharacterSO;
 class Controller;
 class IAttackConfiguration;
+class IFootprintManager;
 class IGrappleView;
 class IWeaponManagerView;
 class Team;
 class UnitCombat;
 
-class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable {
+class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable, public Core::ITeleportable {
  public:
   ENGINE_CLONEABLE(Unit)
   Unit();
@@ -124,9 +126,18 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   /// already and its stats' pairings have a row for the two (the tutorial's start on demand).
   void ForceComboAttack(Unit* partner);
   void SetAttackCollider();
-  void DisableAttackCollider() {}
-  /// Footprints come with the effects; the clips' calls are accepted meanwhile.
-  void EnableFootprints() {}
+  void DisableAttackCollider();
+  /// The footprint manager starts afresh.
+  void EnableFootprints();
+  void EnableFluidSplash(bool value);
+  /// The grab handler hides or shows the unit it holds.
+  void DisableVisualOnUnit();
+  void EnableVisualOnUnit();
+  /// Hides or shows the visual of the unit this unit's grab handler holds.
+  void DisableVisual();
+  void EnableVisual();
+  /// The footprint manager among the children, when there is one.
+  IFootprintManager* MyFootprintManager() const;
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
@@ -134,6 +145,8 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void QuickKill() override;
   /// As QuickKill, with the dying handler's start of dying first.
   void QuickStartDying();
+  /// Put at `position` through the movement, vertical speed not kept.
+  void TeleportNow(Engine::Vector3 position) override;
   void UpdateLoop();
   void TryUpdate();
   bool UpdateTree();
@@ -171,6 +184,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   BaseCharacterStats* Stats() const override { return myStats_.get(); }
   BaseCharacterPlaystyleSO* Playstyle() const override { return playstyle_.get(); }
   bool IsBoss() const override;
+  IUnit* GrappledUnit() const override;
   bool InGround() const override;
   bool IsGrounded() const override;
   bool HasMovement() const override { return movement_ != nullptr; }
