@@ -42,6 +42,11 @@ bool ParseJson(std::string_view text, std::string_view file, Json& out) {
     DataErrors::Report(file, "", fmt::format("JSON syntax error at line {} column {}: {}", line, col, what));
     out = nullptr;
     return false;
+  } catch (const Json::exception& e) {
+    // A number too large for any JSON number type, and the like.
+    DataErrors::Report(file, "", fmt::format("JSON error: {}", e.what()));
+    out = nullptr;
+    return false;
   }
 }
 
