@@ -1,6 +1,7 @@
 #pragma once
-// Reads clips and animator controllers from their JSON data. Bad data is a load error: one log
-// line naming the asset (and the state, where one is at fault) and no result.
+// Reads clips and animator controllers from their JSON data. Bad data is a load error: an error
+// line per fault naming the file and its JSON path (and the state, where one is at fault), and
+// no result.
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@
 #include "engine/animation/AnimatorController.h"
 
 namespace Engine {
+
+class FieldVisitor;
 
 class AnimationAssets {
  public:
@@ -20,8 +23,14 @@ class AnimationAssets {
   [[nodiscard]] static AnimatorControllerPtr LoadController(const std::string& path);
 
   /// A controller by its path under the assets folder of the current world (or the default
-  /// one). Shared while anyone holds it; none with one error when it cannot be read.
+  /// one). Shared within that world while anyone holds it; none with errors when it cannot be read.
   [[nodiscard]] static AnimatorControllerPtr LoadControllerAsset(std::string_view assetPath);
+  /// Reads the clip record at the visitor's place (an inline clip of a timeline or controller);
+  /// bad values are reported through the visitor.
+  static std::shared_ptr<AnimationClip> ReadClip(FieldVisitor& v, std::string_view fallbackName);
+  /// Reads the optional "float", "int" or "string" argument of an event or signal record.
+  static void ReadMessageArg(FieldVisitor& v, MessageArg& arg);
+
   /// The assets folder of the current world, else the default one.
   static std::string AssetsRoot();
 

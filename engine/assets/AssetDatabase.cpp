@@ -285,6 +285,17 @@ size_t AssetDatabase::UnloadUnused() {
   return dropped;
 }
 
+std::shared_ptr<const void> AssetDatabase::FindLoadedAs(const std::type_info& type, std::string_view key) const {
+  auto it = loaded_.find(std::string(type.name()) + '|' + std::string(key));
+  return it == loaded_.end() ? nullptr : it->second.lock();
+}
+
+void AssetDatabase::KeepLoadedAs(const std::type_info& type, std::string_view key, std::shared_ptr<const void> loaded) {
+  // Entries whose holders are all gone are dropped as new ones come, so the table stays small.
+  std::erase_if(loaded_, [](const auto& e) { return e.second.expired(); });
+  loaded_[std::string(type.name()) + '|' + std::string(key)] = std::move(loaded);
+}
+
 std::shared_ptr<DataAsset> LoadAssetInCurrentWorld(std::string_view path) {
   World* w = World::Current();
   if (!w) {

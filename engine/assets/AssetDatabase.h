@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +67,17 @@ class AssetDatabase final : public WorldSystem {
   std::string_view TemplatePathOf(const Object* root) const;
   Scene* TemplateStore();
 
+  /// What another module's loader made of the file at `key` (clips, controllers, timelines), held
+  /// weakly: shared in this world while anyone holds it, never seen by another world.
+  template <class T>
+  std::shared_ptr<const T> FindLoaded(std::string_view key) const {
+    return std::static_pointer_cast<const T>(FindLoadedAs(typeid(T), key));
+  }
+  template <class T>
+  void KeepLoaded(std::string_view key, const std::shared_ptr<const T>& loaded) {
+    KeepLoadedAs(typeid(T), key, loaded);
+  }
+
   /// Drops cached data assets nobody else holds; returns how many were dropped.
   size_t UnloadUnused();
   size_t CachedCount() const { return cache_.size(); }
@@ -82,11 +94,14 @@ class AssetDatabase final : public WorldSystem {
  private:
   std::shared_ptr<DataAsset> LoadUncached(const std::string& key);
   std::vector<std::string> PathsWhere(bool (*isA)(std::string_view type));
+  std::shared_ptr<const void> FindLoadedAs(const std::type_info& type, std::string_view key) const;
+  void KeepLoadedAs(const std::type_info& type, std::string_view key, std::shared_ptr<const void> loaded);
 
   World& world_;
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<DataAsset>> cache_;
   std::unordered_map<std::string, Ref<GameObject>> templates_;
+  std::unordered_map<std::string, std::weak_ptr<const void>> loaded_;  // by type name and key
   std::vector<std::string> loadingStack_;  // cycle guard
   bool indexed_ = false;
   std::vector<std::pair<std::string, std::string>> index_;

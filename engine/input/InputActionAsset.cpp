@@ -1,7 +1,6 @@
 #include "engine/input/InputActionAsset.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/assets/AssetDatabase.h"
@@ -9,19 +8,90 @@
 #include "engine/input/ControlPath.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/InputSystem.h"
+#include "engine/serialization/Json.h"
 
 namespace Engine {
 namespace {
 
-using nlohmann::json;
+// The stored form of the asset, one record per JSON record; read and written by the field visitor.
+struct ActionRecord {
+  std::string name, type = "Value", id, expectedControlType, processors, interactions;
+  bool initialStateCheck = false;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("name", name);
+    v.Field("type", type, [](const std::string& t) {
+      return t == "Value" || t == "Button" || t == "PassThrough" ? std::string()
+                                                                   : "unknown action type '" + t + "' (Value, Button or PassThrough)";
+    });
+    v.Field("id", id);
+    v.Field("expectedControlType", expectedControlType);
+    v.Field("processors", processors);
+    v.Field("interactions", interactions);
+    v.Field("initialStateCheck", initialStateCheck);
+  }
+};
 
-std::string Str(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string{};
-}
-bool Bool(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_boolean() && it->get<bool>();
+struct BindingRecord {
+  InputBinding b;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("name", b.name);
+    v.Field("id", b.id);
+    v.Field("path", b.path);
+    v.Field("interactions", b.interactions);
+    v.Field("processors", b.processors);
+    v.Field("groups", b.groups);
+    v.Field("action", b.action);
+    v.Field("isComposite", b.isComposite);
+    v.Field("isPartOfComposite", b.isPartOfComposite);
+  }
+};
+
+struct MapRecord {
+  std::string name, id;
+  std::vector<ActionRecord> actions;
+  std::vector<BindingRecord> bindings;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("name", name);
+    v.Field("id", id);
+    v.Field("actions", actions);
+    v.Field("bindings", bindings);
+  }
+};
+
+struct DeviceRecord {
+  InputControlScheme::DeviceRequirement d;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("devicePath", d.devicePath);
+    v.Field("isOptional", d.isOptional);
+    v.Field("isOR", d.isOR);
+  }
+};
+
+struct SchemeRecord {
+  std::string name, bindingGroup;
+  std::vector<DeviceRecord> devices;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("name", name);
+    v.Field("bindingGroup", bindingGroup);
+    v.Field("devices", devices);
+  }
+};
+
+struct AssetRecord {
+  std::string name;
+  std::vector<MapRecord> maps;
+  std::vector<SchemeRecord> controlSchemes;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("name", name);
+    v.Field("maps", maps);
+    v.Field("controlSchemes", controlSchemes);
+  }
+};
+
+InputActionType TypeOf(const std::string& t) {
+  if (t == "Button") return InputActionType::Button;
+  if (t == "PassThrough") return InputActionType::PassThrough;
+  return InputActionType::Value;
 }
 
 const char* TypeName(InputActionType t) {
@@ -33,65 +103,60 @@ const char* TypeName(InputActionType t) {
   return "Value";
 }
 
+// One saved override: {"action": "Map/Action", "id", "path", "interactions", "processors"}.
+struct OverrideRecord {
+  std::string action, id;
+  std::optional<std::string> path;
+  std::string interactions, processors;
+  void VisitFields(FieldVisitor& v) {
+    v.Field("action", action);
+    v.Field("id", id);
+    // Only a path that is text overrides; an explicit empty one unbinds.
+    if (v.IsReading()) {
+      if (v.EnterField("path")) {
+        std::string p;
+        const bool text = v.CurrentKind() == NodeKind::String;
+        Visit(v, p);
+        if (text) path = std::move(p);
+        v.ExitField();
+      }
+    } else {
+      std::string p = path.value_or("");
+      v.Field("path", p);
+    }
+    v.Field("interactions", interactions);
+    v.Field("processors", processors);
+  }
+};
+
 }  // namespace
 
 InputActionAsset::~InputActionAsset() { maps_.clear(); }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, std::string_view source) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("Input: {} is not valid JSON", source);
-    return nullptr;
-  }
+  AssetRecord r;
+  bool record = false;
+  Serialization::ReadText(text, source, [&](FieldVisitor& v) { record = v.InRecord([&] { r.VisitFields(v); }); });
+  if (!record) return nullptr;  // the reader reported why
   auto asset = std::make_unique<InputActionAsset>();
-  asset->name = Str(j, "name");
-  if (auto maps = j.find("maps"); maps != j.end() && maps->is_array()) {
-    for (const json& m : *maps) {
-      if (!m.is_object()) continue;
-      InputActionMap* map = asset->AddActionMap(Str(m, "name"), Str(m, "id"));
-      if (auto actions = m.find("actions"); actions != m.end() && actions->is_array()) {
-        for (const json& a : *actions) {
-          const std::string typeText = Str(a, "type");
-          InputActionType type = InputActionType::Value;
-          if (typeText == "Button") type = InputActionType::Button;
-          else if (typeText == "PassThrough") type = InputActionType::PassThrough;
-          else if (!typeText.empty() && typeText != "Value")
-            Log::Warning("Input: {}: action '{}' has unknown type '{}', using Value", source, Str(a, "name"), typeText);
-          InputAction* action = map->AddAction(Str(a, "name"), Str(a, "id"), type);
-          action->expectedControlType = Str(a, "expectedControlType");
-          action->processors = Str(a, "processors");
-          action->interactions = Str(a, "interactions");
-          action->initialStateCheck = Bool(a, "initialStateCheck");
-        }
-      }
-      if (auto bindings = m.find("bindings"); bindings != m.end() && bindings->is_array()) {
-        for (const json& b : *bindings) {
-          InputBinding binding;
-          binding.name = Str(b, "name");
-          binding.id = Str(b, "id");
-          binding.path = Str(b, "path");
-          binding.interactions = Str(b, "interactions");
-          binding.processors = Str(b, "processors");
-          binding.groups = Str(b, "groups");
-          binding.action = Str(b, "action");
-          binding.isComposite = Bool(b, "isComposite");
-          binding.isPartOfComposite = Bool(b, "isPartOfComposite");
-          map->AddBinding(std::move(binding));
-        }
-      }
+  asset->name = std::move(r.name);
+  for (auto& m : r.maps) {
+    InputActionMap* map = asset->AddActionMap(std::move(m.name), std::move(m.id));
+    for (auto& a : m.actions) {
+      InputAction* action = map->AddAction(std::move(a.name), std::move(a.id), TypeOf(a.type));
+      action->expectedControlType = std::move(a.expectedControlType);
+      action->processors = std::move(a.processors);
+      action->interactions = std::move(a.interactions);
+      action->initialStateCheck = a.initialStateCheck;
     }
+    for (auto& b : m.bindings) map->AddBinding(std::move(b.b));
   }
-  if (auto schemes = j.find("controlSchemes"); schemes != j.end() && schemes->is_array()) {
-    for (const json& s : *schemes) {
-      InputControlScheme scheme;
-      scheme.name = Str(s, "name");
-      scheme.bindingGroup = Str(s, "bindingGroup");
-      if (scheme.bindingGroup.empty()) scheme.bindingGroup = scheme.name;
-      if (auto devs = s.find("devices"); devs != s.end() && devs->is_array())
-        for (const json& d : *devs)
-          scheme.devices.push_back({Str(d, "devicePath"), Bool(d, "isOptional"), Bool(d, "isOR")});
-      asset->controlSchemes.push_back(std::move(scheme));
-    }
+  for (auto& s : r.controlSchemes) {
+    InputControlScheme scheme;
+    scheme.name = std::move(s.name);
+    scheme.bindingGroup = s.bindingGroup.empty() ? scheme.name : std::move(s.bindingGroup);
+    for (auto& d : s.devices) scheme.devices.push_back(std::move(d.d));
+    asset->controlSchemes.push_back(std::move(scheme));
   }
   return asset;
 }
@@ -120,45 +185,27 @@ std::shared_ptr<const InputActionAsset> InputActionAsset::Load(World& world, std
 }
 
 std::string InputActionAsset::ToJson() const {
-  json j;
-  j["name"] = name;
-  j["maps"] = json::array();
+  AssetRecord r;
+  r.name = name;
   for (auto& m : maps_) {
-    json jm;
-    jm["name"] = m->name();
-    jm["id"] = m->id();
-    jm["actions"] = json::array();
-    for (auto& a : m->actions()) {
-      jm["actions"].push_back({{"name", a->name()},
-                               {"type", TypeName(a->type())},
-                               {"id", a->id()},
-                               {"expectedControlType", a->expectedControlType},
-                               {"processors", a->processors},
-                               {"interactions", a->interactions},
-                               {"initialStateCheck", a->initialStateCheck}});
-    }
-    jm["bindings"] = json::array();
+    MapRecord& jm = r.maps.emplace_back();
+    jm.name = m->name();
+    jm.id = m->id();
+    for (auto& a : m->actions())
+      jm.actions.push_back({a->name(), TypeName(a->type()), a->id(), a->expectedControlType, a->processors,
+                            a->interactions, a->initialStateCheck});
     for (auto& b : m->bindings()) {
-      jm["bindings"].push_back({{"name", b.name},
-                                {"id", b.id},
-                                {"path", b.path},
-                                {"interactions", b.interactions},
-                                {"processors", b.processors},
-                                {"groups", b.groups},
-                                {"action", b.action},
-                                {"isComposite", b.isComposite},
-                                {"isPartOfComposite", b.isPartOfComposite}});
+      BindingRecord& jb = jm.bindings.emplace_back();
+      jb.b = b;
     }
-    j["maps"].push_back(std::move(jm));
   }
-  j["controlSchemes"] = json::array();
   for (auto& s : controlSchemes) {
-    json js{{"name", s.name}, {"bindingGroup", s.bindingGroup}, {"devices", json::array()}};
-    for (auto& d : s.devices)
-      js["devices"].push_back({{"devicePath", d.devicePath}, {"isOptional", d.isOptional}, {"isOR", d.isOR}});
-    j["controlSchemes"].push_back(std::move(js));
+    SchemeRecord& js = r.controlSchemes.emplace_back();
+    js.name = s.name;
+    js.bindingGroup = s.bindingGroup;
+    for (auto& d : s.devices) js.devices.push_back({d});
   }
-  return j.dump(4);
+  return Serialization::WriteText([&](FieldVisitor& v) { Visit(v, r); }, 4);
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::Clone() const {
@@ -225,48 +272,49 @@ void InputActionAsset::SetDevices(std::optional<std::vector<InputDevice*>> devic
 }
 
 std::string InputActionAsset::SaveBindingOverridesAsJson() const {
-  json list = json::array();
+  std::vector<OverrideRecord> list;
   for (auto& m : maps_)
     for (auto& b : m->bindings()) {
       if (!b.hasOverrides()) continue;
-      list.push_back({{"action", m->name() + "/" + b.action},
-                      {"id", b.id},
-                      {"path", b.overridePath.value_or("")},
-                      {"interactions", b.overrideInteractions.value_or("")},
-                      {"processors", b.overrideProcessors.value_or("")}});
+      list.push_back({m->name() + "/" + b.action, b.id, b.overridePath.value_or(""),
+                      b.overrideInteractions.value_or(""), b.overrideProcessors.value_or("")});
     }
-  return json{{"bindings", list}}.dump();
+  return Serialization::WriteText([&](FieldVisitor& v) { v.Field("bindings", list); }, -1);
 }
 
 void InputActionAsset::LoadBindingOverridesFromJson(std::string_view text, bool removeExisting) {
   if (removeExisting) RemoveAllBindingOverrides();
   if (text.empty()) return;
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || (j.contains("bindings") && !j["bindings"].is_array())) {
+  std::vector<OverrideRecord> list;
+  bool record = false, isList = true;
+  Serialization::ReadText(text, "binding overrides", [&](FieldVisitor& v) {
+    record = v.InRecord([&] {
+      if (!v.EnterField("bindings")) return;
+      isList = v.CurrentKind() == NodeKind::List;
+      Visit(v, list);
+      v.ExitField();
+    });
+  });
+  if (!record || !isList) {
     Log::Warning("Input: binding overrides are not valid JSON; keeping the default bindings");
     return;
   }
-  auto it = j.find("bindings");
-  if (it == j.end()) return;
-  for (const json& r : *it) {
-    if (!r.is_object()) continue;
-    const std::string id = Str(r, "id");
+  for (const OverrideRecord& r : list) {
     InputBinding* target = nullptr;
     InputActionMap* owner = nullptr;
     for (auto& m : maps_)
       for (auto& b : m->bindings_)
-        if (!id.empty() && b.id == id) {
+        if (!r.id.empty() && b.id == r.id) {
           target = &b;
           owner = m.get();
         }
     if (!target) {
-      Log::Warning("Could not override binding as no existing binding was found with the id: {}", id);
+      Log::Warning("Could not override binding as no existing binding was found with the id: {}", r.id);
       continue;
     }
-    // Only fields that carry text override; an explicit empty path unbinds.
-    if (r.contains("path") && r["path"].is_string()) target->overridePath = r["path"].get<std::string>();
-    if (const std::string i = Str(r, "interactions"); !i.empty()) target->overrideInteractions = i;
-    if (const std::string p = Str(r, "processors"); !p.empty()) target->overrideProcessors = p;
+    if (r.path) target->overridePath = *r.path;
+    if (!r.interactions.empty()) target->overrideInteractions = r.interactions;
+    if (!r.processors.empty()) target->overrideProcessors = r.processors;
     owner->MarkDirty();
   }
 }

@@ -1,14 +1,21 @@
 #include "engine/localization/Localization.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/Json.h"
 #include "engine/storage/SafeFile.h"
 
 namespace Engine {
+namespace {
+// Codes name files: keep them to letters, digits and dashes.
+bool SafeCode(const std::string& code) {
+  bool safe = !code.empty();
+  for (char c : code) safe &= std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+  return safe;
+}
+}  // namespace
 
 Localization::Localization(std::filesystem::path root)
     : root_(root.empty() ? AssetDatabase::DefaultRoot() / "localization" : std::move(root)) {
@@ -23,22 +30,23 @@ Localization& Localization::Of(World& world) {
 void Localization::LoadLocales() {
   locales_.clear();
   const auto path = (root_ / "locales.json").string();
-  auto text = SafeFile::ReadText(path);
-  auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-  if (doc.is_object() && doc.contains("locales") && doc["locales"].is_array()) {
-    for (auto& l : doc["locales"]) {
-      if (!l.is_object() || !l.contains("code") || !l["code"].is_string()) continue;
-      std::string code = l["code"].get<std::string>();
-      // Codes name files: keep them to letters, digits and dashes.
-      bool safe = !code.empty();
-      for (char c : code) safe &= std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-      if (!safe) {
-        Log::Error("Localization: bad locale code \"{}\" in {}", code, path);
-        continue;
-      }
-      std::string name = l.contains("name") && l["name"].is_string() ? l["name"].get<std::string>() : code;
-      locales_.push_back({std::move(code), std::move(name)});
-    }
+  if (auto text = SafeFile::ReadText(path)) {
+    Serialization::ReadText(*text, path, [&](FieldVisitor& v) {
+      v.InRecord([&] {
+        v.ForEach("locales", [&](size_t) {
+          v.InRecord([&] {
+            Locale l;
+            const bool named = v.Field("code", l.code, [](const std::string& code) {
+              return SafeCode(code) ? std::string() : fmt::format("bad locale code \"{}\"", code);
+            });
+            if (!named) v.Error("a locale needs a 'code'");
+            l.name = l.code;
+            v.Field("name", l.name);
+            if (SafeCode(l.code)) locales_.push_back(std::move(l));
+          });
+        });
+      });
+    });
   }
   if (locales_.empty()) {
     Log::Error("Localization: no locales in {}; using English only", path);
@@ -105,13 +113,20 @@ const std::unordered_map<std::string, std::string>& Localization::Table(const st
   const auto path = (root_ / table / (code + ".json")).string();
   auto text = SafeFile::ReadText(path);
   if (!text) return entries;  // no translation for this locale: fall back
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  if (!doc.is_object()) {
-    Log::Error("Localization: string table {} is not a JSON object", path);
-    return entries;
-  }
-  for (auto& [k, v] : doc.items())
-    if (v.is_string()) entries.emplace(k, v.get<std::string>());
+  Serialization::ReadText(*text, path, [&](FieldVisitor& v) {
+    v.InRecord([&] {
+      std::vector<std::string> keys;
+      v.Keys(keys);
+      for (auto& k : keys) {
+        v.EnterField(k);
+        const bool text = v.CurrentKind() == NodeKind::String;
+        std::string value;
+        Visit(v, value);  // anything but text is reported and left out
+        if (text) entries.emplace(k, std::move(value));
+        v.ExitField();
+      }
+    });
+  });
   return entries;
 }
 

@@ -1,10 +1,11 @@
 #include "engine/physics/PhysicsSettings.h"
 
+#include <charconv>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/serialization/Json.h"
 
 namespace Engine {
 
@@ -41,77 +42,62 @@ int PhysicsSettings::NameToLayer(std::string_view name) const {
 
 namespace {
 
-bool ReadFloats(const nlohmann::json& j, float* out, size_t n) {
-  if (!j.is_array() || j.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
-  return true;
+// "layers": {"6": "AttackHitbox", ...}: names by layer number.
+void ReadLayerNames(FieldVisitor& v, PhysicsSettings& s) {
+  v.InRecord([&] {
+    std::vector<std::string> keys;
+    v.Keys(keys);
+    for (const auto& key : keys) {
+      v.EnterField(key);
+      int index = -1;
+      auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), index);
+      std::string name;
+      Visit(v, name);
+      if (ec != std::errc() || end != key.data() + key.size() || index < 0 || index > 31)
+        v.Error("expected a layer number 0-31 as the key");
+      else
+        s.layerNames[static_cast<size_t>(index)] = std::move(name);
+      v.ExitField();
+    }
+  });
+}
+
+// "ignoreLayerCollisions": [[6, 10], ...]: pairs of layers that never meet.
+void ReadIgnoredPairs(FieldVisitor& v, PhysicsSettings& s) {
+  v.ForEach("ignoreLayerCollisions", [&](size_t) {
+    size_t n = 0;
+    if (!v.EnterArray(n)) return;
+    if (n != 2) {
+      v.Error(fmt::format("expected 2 layer numbers, got {}", n));
+    } else {
+      int64_t layer[2] = {-1, -1};
+      for (size_t i = 0; i < 2; ++i) {
+        v.EnterElement(i);
+        v.Int(layer[i], 0, 31);
+        v.ExitElement();
+      }
+      if (layer[0] >= 0 && layer[1] >= 0) s.SetLayersCollide(int(layer[0]), int(layer[1]), false);
+    }
+    v.ExitArray();
+  });
 }
 
 }  // namespace
 
 PhysicsSettings PhysicsSettings::FromJson(std::string_view text, std::string_view source) {
   PhysicsSettings s;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("{}: not a JSON object; physics defaults used", source);
-    return s;
-  }
-  if (j.contains("gravity")) {
-    float g[3];
-    if (ReadFloats(j["gravity"], g, 3))
-      s.gravity = {g[0], g[1], g[2]};
-    else
-      Log::Error("{}: field 'gravity' must be 3 numbers", source);
-  }
-  if (j.contains("gravity2D")) {
-    float g[2];
-    if (ReadFloats(j["gravity2D"], g, 2))
-      s.gravity2D = {g[0], g[1]};
-    else
-      Log::Error("{}: field 'gravity2D' must be 2 numbers", source);
-  }
-  if (j.contains("queriesHitTriggers")) {
-    if (j["queriesHitTriggers"].is_boolean())
-      s.queriesHitTriggers = j["queriesHitTriggers"].get<bool>();
-    else
-      Log::Error("{}: field 'queriesHitTriggers' must be true or false", source);
-  }
-  if (j.contains("layers")) {
-    const auto& layers = j["layers"];
-    if (!layers.is_object()) {
-      Log::Error("{}: field 'layers' must map layer numbers to names", source);
-    } else {
-      for (auto it = layers.begin(); it != layers.end(); ++it) {
-        int index = -1;
-        try {
-          index = std::stoi(it.key());
-        } catch (...) {
-        }
-        if (index < 0 || index > 31 || !it.value().is_string()) {
-          Log::Error("{}: field 'layers.{}' must be a layer 0-31 with a name", source, it.key());
-          continue;
-        }
-        s.layerNames[index] = it.value().get<std::string>();
+  Serialization::ReadText(text, source, [&](FieldVisitor& v) {
+    v.InRecord([&] {
+      v.Field("gravity", s.gravity);
+      v.Field("gravity2D", s.gravity2D);
+      v.Field("queriesHitTriggers", s.queriesHitTriggers);
+      if (v.EnterField("layers")) {
+        ReadLayerNames(v, s);
+        v.ExitField();
       }
-    }
-  }
-  if (j.contains("ignoreLayerCollisions")) {
-    const auto& pairs = j["ignoreLayerCollisions"];
-    if (!pairs.is_array()) {
-      Log::Error("{}: field 'ignoreLayerCollisions' must be a list of layer pairs", source);
-    } else {
-      for (const auto& p : pairs) {
-        if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer()) {
-          Log::Error("{}: entry of 'ignoreLayerCollisions' must be two layer numbers", source);
-          continue;
-        }
-        s.SetLayersCollide(p[0].get<int>(), p[1].get<int>(), false);
-      }
-    }
-  }
+      ReadIgnoredPairs(v, s);
+    });
+  });
   return s;
 }
 

@@ -27,8 +27,8 @@ struct PhysicsSettings {
   /// Layer number of a name; -1 when unknown.
   int NameToLayer(std::string_view name) const;
 
-  /// Parses JSON text; bad data gives one log line naming `source` and keeps the defaults
-  /// for what could not be read.
+  /// Parses JSON text; each bad value gives one error line naming `source` and its JSON path,
+  /// and what could not be read keeps its default.
   static PhysicsSettings FromJson(std::string_view text, std::string_view source = "physics.json");
   /// Reads a file; a missing or unreadable file logs and yields the defaults.
   static PhysicsSettings Load(const std::string& path);

@@ -49,6 +49,9 @@ struct ObjectRefTarget {
   std::string (*typeName)();
 };
 
+/// What the data holds at the reader's current place.
+enum class NodeKind { None, Null, Bool, Integer, Number, String, List, Record };
+
 class FieldVisitor {
  public:
   enum class Mode { Read, Write, Walk };
@@ -57,9 +60,20 @@ class FieldVisitor {
   bool IsReading() const { return mode() == Mode::Read; }
   bool IsWriting() const { return mode() == Mode::Write; }
 
-  /// Visits one named field of the current record.
+  /// Visits one named field of the current record; false when reading and the data lacks it.
   template <class T>
-  void Field(std::string_view name, T& value);
+  bool Field(std::string_view name, T& value);
+  /// As above; reading, `check(value)` then says what is wrong with the value read (empty: nothing)
+  /// and that is reported at the field.
+  template <class T, class Check>
+  bool Field(std::string_view name, T& value, Check&& check);
+  /// Reading: calls `each(index)` at every element of the list field `name`; false when absent or
+  /// not a list (reported).
+  template <class F>
+  bool ForEach(std::string_view name, F&& each);
+  /// Calls `body()` inside the record at the current place; false when it is not one (reported).
+  template <class F>
+  bool InRecord(F&& body);
 
   // ---- structure (used by the templates below; visitors implement them) ----------------
   /// False when the field is absent while reading: the value keeps its default.
@@ -86,6 +100,11 @@ class FieldVisitor {
   virtual void IgnoreRest() {}
   /// Reports bad data at the current place (file and JSON path are added).
   virtual void Error(std::string_view what) = 0;
+  /// Reading: the kind of the current node; None when writing or walking.
+  virtual NodeKind CurrentKind() { return NodeKind::None; }
+  /// Reading, inside a record: its keys (free-form records such as string tables); they count
+  /// as read. Nothing when writing or walking.
+  virtual void Keys(std::vector<std::string>& out) { out.clear(); }
 
   // ---- leaves ----------------------------------------------------------------------------
   virtual void Bool(bool& v) = 0;
@@ -265,10 +284,46 @@ void Visit(FieldVisitor& v, T& value) {
 }
 
 template <class T>
-void FieldVisitor::Field(std::string_view name, T& value) {
-  if (!EnterField(name)) return;
+bool FieldVisitor::Field(std::string_view name, T& value) {
+  if (!EnterField(name)) return false;
   Visit(*this, value);
   ExitField();
+  return true;
+}
+
+template <class T, class Check>
+bool FieldVisitor::Field(std::string_view name, T& value, Check&& check) {
+  if (!EnterField(name)) return false;
+  Visit(*this, value);
+  if (IsReading())
+    if (std::string what = check(value); !what.empty()) Error(what);
+  ExitField();
+  return true;
+}
+
+template <class F>
+bool FieldVisitor::ForEach(std::string_view name, F&& each) {
+  if (!EnterField(name)) return false;
+  size_t n = 0;
+  const bool list = EnterArray(n);
+  if (list) {
+    for (size_t i = 0; i < n; ++i) {
+      EnterElement(i);
+      each(i);
+      ExitElement();
+    }
+    ExitArray();
+  }
+  ExitField();
+  return list;
+}
+
+template <class F>
+bool FieldVisitor::InRecord(F&& body) {
+  if (!EnterObject()) return false;
+  body();
+  ExitObject();
+  return true;
 }
 
 }  // namespace Engine

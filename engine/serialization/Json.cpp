@@ -17,7 +17,8 @@ std::string WriteText(const std::function<void(FieldVisitor&)>& visit, int inden
   detail::Json doc = detail::Json::object();
   detail::JsonWriter writer(doc, ctx);
   visit(writer);
-  return doc.dump(indent);
+  // Text that is not valid UTF-8 is written with replacement characters rather than thrown on.
+  return doc.dump(indent, ' ', false, detail::Json::error_handler_t::replace);
 }
 
 void CopyFields(Reflected& from, Reflected& to) {

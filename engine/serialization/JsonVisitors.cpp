@@ -42,6 +42,11 @@ bool ParseJson(std::string_view text, std::string_view file, Json& out) {
     DataErrors::Report(file, "", fmt::format("JSON syntax error at line {} column {}: {}", line, col, what));
     out = nullptr;
     return false;
+  } catch (const Json::exception& e) {
+    // A number too large for any JSON number type, and the like.
+    DataErrors::Report(file, "", fmt::format("JSON error: {}", e.what()));
+    out = nullptr;
+    return false;
   }
 }
 
@@ -77,6 +82,28 @@ void JsonReader::Error(std::string_view what) {
 
 void JsonReader::Expected(std::string_view what) {
   Error(fmt::format("expected {}, got {}", what, KindOf(*nodes_.back())));
+}
+
+NodeKind JsonReader::CurrentKind() {
+  switch (nodes_.back()->type()) {
+    case Json::value_t::null: return NodeKind::Null;
+    case Json::value_t::object: return NodeKind::Record;
+    case Json::value_t::array: return NodeKind::List;
+    case Json::value_t::string: return NodeKind::String;
+    case Json::value_t::boolean: return NodeKind::Bool;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return NodeKind::Integer;
+    case Json::value_t::number_float: return NodeKind::Number;
+    default: return NodeKind::None;
+  }
+}
+
+void JsonReader::Keys(std::vector<std::string>& out) {
+  out.clear();
+  const Json* cur = nodes_.back();
+  if (!cur->is_object()) return;
+  for (auto it = cur->begin(); it != cur->end(); ++it) out.push_back(it.key());
+  if (!frames_.empty() && frames_.back().obj == cur) frames_.back().allowUnknown = true;
 }
 
 void JsonReader::Consume(std::string_view key) {

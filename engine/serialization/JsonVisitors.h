@@ -56,6 +56,8 @@ class JsonReader final : public FieldVisitor {
   bool TypeName(std::string& name) override;
   void Error(std::string_view what) override;
   void IgnoreRest() override { AllowUnknown(); }
+  NodeKind CurrentKind() override;
+  void Keys(std::vector<std::string>& out) override;
 
   void Bool(bool& v) override;
   void Int(int64_t& v, int64_t min, int64_t max) override;

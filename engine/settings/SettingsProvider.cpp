@@ -1,35 +1,48 @@
 #include "engine/settings/SettingsProvider.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/serialization/Json.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/SafeFile.h"
 
 namespace Engine {
 namespace {
-using Json = nlohmann::ordered_json;
 
-Json ToJsonValue(const SettingValue& v) {
-  return std::visit([](auto& x) { return Json(x); }, v);
+// Writes a value as the JSON value of its kind.
+void WriteValue(FieldVisitor& v, const SettingValue& value) {
+  std::visit([&](auto x) { Visit(v, x); }, value);
 }
 
-// The JSON value as a setting value of `type`; none when it does not fit.
-std::optional<SettingValue> FromJsonValue(const Json& j, SettingType type) {
+// The value at the reader's place as a setting value of `type`; none (unreported) when it does not fit.
+std::optional<SettingValue> ReadValue(FieldVisitor& v, SettingType type) {
+  const NodeKind kind = v.CurrentKind();
   switch (type) {
     case SettingType::Bool:
-      if (j.is_boolean()) return SettingValue(j.get<bool>());
+      if (kind == NodeKind::Bool) {
+        bool b = false;
+        v.Bool(b);
+        return SettingValue(b);
+      }
       break;
     case SettingType::Int:
-      if (j.is_number_integer()) {
-        auto i = j.get<int64_t>();
+      if (kind == NodeKind::Integer) {
+        int64_t i = 0;
+        v.Int(i, INT64_MIN, INT64_MAX);
         if (i >= INT32_MIN && i <= INT32_MAX) return SettingValue(static_cast<int>(i));
       }
       break;
     case SettingType::Float:
-      if (j.is_number()) return SettingValue(j.get<float>());
+      if (kind == NodeKind::Integer || kind == NodeKind::Number) {
+        float f = 0;
+        Visit(v, f);
+        return SettingValue(f);
+      }
       break;
     case SettingType::String:
-      if (j.is_string()) return SettingValue(j.get<std::string>());
+      if (kind == NodeKind::String) {
+        std::string t;
+        v.String(t);
+        return SettingValue(std::move(t));
+      }
       break;
   }
   return std::nullopt;
@@ -73,46 +86,89 @@ void SettingsProvider::Apply(bool onlyChanged) {
 }
 
 std::string SettingsProvider::ToJson() const {
-  Json settings = Json::object();
-  for (auto& s : settings_) {
-    if (!s->HasUserValue()) continue;
-    settings[s->Id()] = {{"type", SettingTypeName(s->Type())}, {"value", ToJsonValue(s->RawValue())}};
-  }
-  // Values of settings this run never created are kept, so saving does not lose them.
-  for (auto& [id, v] : unknown_)
-    settings[id] = {{"type", SettingTypeName(static_cast<SettingType>(v.index()))}, {"value", ToJsonValue(v)}};
-  Json doc = {{"version", 1}, {"settings", settings}};
-  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+  auto entry = [](FieldVisitor& v, const std::string& id, const SettingValue& value) {
+    v.EnterField(id);
+    v.InRecord([&] {
+      std::string type = SettingTypeName(static_cast<SettingType>(value.index()));
+      v.Field("type", type);
+      v.EnterField("value");
+      WriteValue(v, value);
+      v.ExitField();
+    });
+    v.ExitField();
+  };
+  return Serialization::WriteText(
+      [&](FieldVisitor& v) {
+        int version = 1;
+        v.Field("version", version);
+        v.EnterField("settings");
+        v.InRecord([&] {
+          for (auto& s : settings_)
+            if (s->HasUserValue()) entry(v, s->Id(), s->RawValue());
+          // Values of settings this run never created are kept, so saving does not lose them.
+          for (auto& [id, value] : unknown_) entry(v, id, value);
+        });
+        v.ExitField();
+      },
+      -1);
 }
 
 bool SettingsProvider::FromJson(const std::string& text) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("settings") || !doc["settings"].is_object()) {
-    Log::Error("Settings text is not valid; keeping the current settings");
-    return false;
-  }
-  for (auto& [id, entry] : doc["settings"].items()) {
-    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string() || !entry.contains("value")) {
+  auto readEntry = [this](FieldVisitor& v, const std::string& id) {
+    if (v.CurrentKind() != NodeKind::Record) {
       Log::Warning("Setting {} is malformed and was skipped", id);
-      continue;
+      return;
     }
-    auto type = TypeFromName(entry["type"].get<std::string>());
-    if (!type) {
-      Log::Warning("Setting {} has an unknown type and was skipped", id);
-      continue;
-    }
-    SettingBase* s = Find(id);
-    auto v = FromJsonValue(entry["value"], s ? s->Type() : *type);
-    if (!v) {
-      Log::Warning("Setting {} holds a value of the wrong type and was skipped", id);
-      continue;
-    }
-    if (s)
-      s->SetRaw(*v);
-    else
-      unknown_[id] = *v;
-  }
-  return true;
+    v.InRecord([&] {
+      std::string typeName;
+      bool typed = false;
+      if (v.EnterField("type")) {
+        typed = v.CurrentKind() == NodeKind::String;
+        if (typed) v.String(typeName);
+        v.ExitField();
+      }
+      if (!typed || !v.EnterField("value")) {
+        Log::Warning("Setting {} is malformed and was skipped", id);
+        v.IgnoreRest();
+        return;
+      }
+      auto type = TypeFromName(typeName);
+      if (!type) {
+        Log::Warning("Setting {} has an unknown type and was skipped", id);
+      } else {
+        SettingBase* s = Find(id);
+        auto value = ReadValue(v, s ? s->Type() : *type);
+        if (!value)
+          Log::Warning("Setting {} holds a value of the wrong type and was skipped", id);
+        else if (s)
+          s->SetRaw(*value);
+        else
+          unknown_[id] = *value;
+      }
+      v.ExitField();
+    });
+  };
+  bool valid = false;
+  Serialization::ReadText(text, "settings", [&](FieldVisitor& v) {
+    if (v.CurrentKind() != NodeKind::Record) return;
+    v.InRecord([&] {
+      if (v.EnterField("version")) v.ExitField();  // one version so far
+      if (!v.EnterField("settings")) return;
+      valid = v.CurrentKind() == NodeKind::Record;
+      if (valid) v.InRecord([&] {
+        std::vector<std::string> ids;
+        v.Keys(ids);
+        for (auto& id : ids) {
+          v.EnterField(id);
+          readEntry(v, id);
+          v.ExitField();
+        }
+      });
+      v.ExitField();
+    });
+  });
+  if (!valid) Log::Error("Settings text is not valid; keeping the current settings");
+  return valid;
 }
 
 void SettingsProvider::Save() {

@@ -1,9 +1,9 @@
 #include "engine/storage/Preferences.h"
 
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/serialization/Json.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/SafeFile.h"
 
@@ -42,10 +42,45 @@ void Preferences::Reload() {
     return;
   }
   const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-  auto doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  // Entries that are not one typed value are left out; only a file that is not a record is damaged.
+  std::map<std::string, Entry> values;
+  bool parsed = false, record = false;
+  Serialization::ReadText(text, filePath_, [&](FieldVisitor& v) {
+    parsed = true;
+    if (v.CurrentKind() != NodeKind::Record) return;
+    record = v.InRecord([&] {
+      std::vector<std::string> keys, kinds;
+      v.Keys(keys);
+      for (auto& key : keys) {
+        v.EnterField(key);
+        if (v.CurrentKind() == NodeKind::Record)
+          v.InRecord([&] {
+            v.Keys(kinds);
+            if (kinds.size() != 1) return;
+            v.EnterField(kinds[0]);
+            const NodeKind kind = v.CurrentKind();
+            if (kinds[0] == "s" && kind == NodeKind::String) {
+              std::string t;
+              v.String(t);
+              values[key] = std::move(t);
+            } else if (kinds[0] == "i" && kind == NodeKind::Integer) {
+              int64_t i = 0;
+              v.Int(i, INT64_MIN, INT64_MAX);
+              values[key] = static_cast<int32_t>(i);
+            } else if (kinds[0] == "f" && (kind == NodeKind::Integer || kind == NodeKind::Number)) {
+              double d = 0;
+              v.Float(d);
+              values[key] = ToFloat(d);
+            }
+            v.ExitField();
+          });
+        v.ExitField();
+      }
+    });
+  });
+  if (!record) {
     loadState_ = LoadState::Damaged;
-    loadProblem_ = doc.is_discarded() ? "not valid JSON" : "not a JSON object";
+    loadProblem_ = parsed ? "not a JSON object" : "not valid JSON";
     std::string error;
     if (auto kept = SafeFile::KeepAside(filePath_, ".unreadable", text, error)) {
       Log::Error("Preferences file {} is damaged ({}); kept as {} and starting empty", filePath_, loadProblem_, *kept);
@@ -58,15 +93,7 @@ void Preferences::Reload() {
     return;
   }
   loadState_ = LoadState::Loaded;
-  for (auto& [key, v] : doc.items()) {
-    if (!v.is_object() || v.size() != 1) continue;
-    if (v.contains("s") && v["s"].is_string())
-      values_[key] = v["s"].get<std::string>();
-    else if (v.contains("i") && v["i"].is_number_integer())
-      values_[key] = static_cast<int32_t>(v["i"].get<int64_t>());
-    else if (v.contains("f") && v["f"].is_number())
-      values_[key] = ToFloat(v["f"].get<double>());
-  }
+  values_ = std::move(values);
 }
 
 bool Preferences::HasKey(const std::string& key) const { return values_.count(key) > 0; }
@@ -110,17 +137,25 @@ bool Preferences::Save() {
 }
 
 std::string Preferences::Serialize() const {
-  nlohmann::json doc = nlohmann::json::object();
-  for (auto& [key, v] : values_) {
-    if (auto* s = std::get_if<std::string>(&v))
-      doc[key] = {{"s", *s}};
-    else if (auto* i = std::get_if<int32_t>(&v))
-      doc[key] = {{"i", *i}};
-    else
-      doc[key] = {{"f", std::get<float>(v)}};
-  }
-  // Invalid UTF-8 in a value is replaced rather than failing the whole write.
-  return doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return Serialization::WriteText(
+      [&](FieldVisitor& v) {
+        v.InRecord([&] {
+          for (const auto& entry : values_) {
+            Entry value = entry.second;  // the visitor takes values it may change
+            v.EnterField(entry.first);
+            v.InRecord([&] {
+              if (auto* s = std::get_if<std::string>(&value))
+                v.Field("s", *s);
+              else if (auto* i = std::get_if<int32_t>(&value))
+                v.Field("i", *i);
+              else
+                v.Field("f", std::get<float>(value));
+            });
+            v.ExitField();
+          }
+        });
+      },
+      1);
 }
 
 }  // namespace Engine

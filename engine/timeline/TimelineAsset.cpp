@@ -2,122 +2,144 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 
 #include "engine/animation/AnimationAssets.h"
-#include "engine/animation/AnimationJson.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/scene/World.h"
+#include "engine/serialization/Json.h"
 
 namespace Engine {
 
-using nlohmann::json;
-using detail::BoolOr;
-using detail::DataError;
-using detail::NumberOr;
-using detail::StringOr;
-
 namespace {
 
-TimelineTrackType ReadType(const std::string& s) {
-  if (s == "activation") return TimelineTrackType::Activation;
-  if (s == "animation") return TimelineTrackType::Animation;
-  if (s == "signal") return TimelineTrackType::Signal;
-  if (s == "audio") return TimelineTrackType::Audio;
-  throw DataError(fmt::format("unknown track type '{}' (activation, animation, signal or audio)", s));
-}
+constexpr std::pair<const char*, TimelineTrackType> kTrackTypes[] = {{"activation", TimelineTrackType::Activation},
+                                                                     {"animation", TimelineTrackType::Animation},
+                                                                     {"signal", TimelineTrackType::Signal},
+                                                                     {"audio", TimelineTrackType::Audio}};
+constexpr std::pair<const char*, ActivationPostPlayback> kPostPlayback[] = {{"leaveAsIs", ActivationPostPlayback::LeaveAsIs},
+                                                                            {"active", ActivationPostPlayback::Active},
+                                                                            {"inactive", ActivationPostPlayback::Inactive},
+                                                                            {"revert", ActivationPostPlayback::Revert}};
 
-ActivationPostPlayback ReadPost(const std::string& s) {
-  if (s == "leaveAsIs") return ActivationPostPlayback::LeaveAsIs;
-  if (s == "active") return ActivationPostPlayback::Active;
-  if (s == "inactive") return ActivationPostPlayback::Inactive;
-  if (s == "revert") return ActivationPostPlayback::Revert;
-  throw DataError(fmt::format("unknown postPlayback '{}' (leaveAsIs, active, inactive or revert)", s));
-}
-
-AnimationClipPtr ReadAnimation(const json& cj, const std::string& baseDir, const std::string& track) {
-  auto it = cj.find("clip");
-  if (it == cj.end()) throw DataError(fmt::format("track '{}': an animation clip needs 'clip'", track));
-  if (it->is_object()) return std::make_shared<AnimationClip>(detail::ReadClip(*it, track));
-  if (!it->is_string()) throw DataError(fmt::format("track '{}': 'clip' must be a clip or a file", track));
-  std::string path = AnimationAssets::SafeJoin(baseDir, it->get<std::string>());
+// A name from a fixed list, reported at the field with the choices when it is not one of them.
+template <class E, size_t N>
+bool NamedField(FieldVisitor& v, std::string_view field, E& value, const std::pair<const char*, E> (&names)[N],
+                std::string_view what) {
   std::string text;
-  if (path.empty() || !AnimationAssets::ReadText(path, text))
-    throw DataError(fmt::format("track '{}': missing clip '{}'", track, it->get<std::string>()));
-  auto clip = AnimationAssets::ParseClip(text, path);
-  if (!clip) throw DataError(fmt::format("track '{}': clip '{}' could not be read", track, path));
+  return v.Field(field, text, [&](const std::string& t) {
+    std::string choices;
+    for (auto& [n, e] : names) {
+      if (t == n) {
+        value = e;
+        return std::string();
+      }
+      choices += (choices.empty() ? "" : ", ") + std::string(n);
+    }
+    return fmt::format("unknown {} '{}' ({})", what, t, choices);
+  });
+}
+
+// "clip": an inline clip record, or a clip file next to the timeline.
+AnimationClipPtr ReadAnimation(FieldVisitor& v, const std::string& baseDir, const std::string& track) {
+  if (!v.EnterField("clip")) {
+    v.Error(fmt::format("track '{}': an animation clip needs 'clip'", track));
+    return nullptr;
+  }
+  AnimationClipPtr clip;
+  if (v.CurrentKind() == NodeKind::Record) {
+    clip = AnimationAssets::ReadClip(v, track);
+  } else if (v.CurrentKind() != NodeKind::String) {
+    v.Error(fmt::format("track '{}': 'clip' must be a clip or a file", track));
+  } else {
+    std::string ref;
+    Visit(v, ref);
+    std::string path = AnimationAssets::SafeJoin(baseDir, ref);
+    std::string text;
+    if (path.empty() || !AnimationAssets::ReadText(path, text))
+      v.Error(fmt::format("track '{}': missing clip '{}'", track, ref));
+    else if (!(clip = AnimationAssets::ParseClip(text, path)))
+      v.Error(fmt::format("track '{}': clip '{}' could not be read", track, path));
+  }
+  v.ExitField();
   return clip;
+}
+
+void ReadClip(FieldVisitor& v, TimelineTrack& tr, const std::string& baseDir, double& last) {
+  TimelineClip c;
+  v.Field("start", c.start);
+  double end = 0;
+  c.duration = -1;
+  if (v.Field("end", end)) c.duration = end - c.start;
+  else v.Field("duration", c.duration);
+  v.Field("clipIn", c.clipIn);
+  v.Field("volume", c.volume);
+  v.Field("loop", c.loop);
+  if (tr.type == TimelineTrackType::Animation) {
+    c.animation = ReadAnimation(v, baseDir, tr.name);
+    if (c.duration < 0 && c.animation) c.duration = c.animation->length;
+  } else if (tr.type == TimelineTrackType::Audio) {
+    v.Field("clip", c.audioClip);
+    if (c.audioClip.empty()) v.Error(fmt::format("track '{}': an audio clip needs 'clip'", tr.name));
+  }
+  if (c.start < 0 || c.duration < 0)
+    v.Error(fmt::format("track '{}': a clip needs a start and a duration of 0 or more", tr.name));
+  last = std::max(last, c.end());
+  tr.clips.push_back(std::move(c));
+}
+
+void ReadTrack(FieldVisitor& v, TimelineTrack& tr, const std::string& baseDir, double& last) {
+  if (!NamedField(v, "type", tr.type, kTrackTypes, "track type")) v.Error("a track needs a 'type'");
+  v.Field("name", tr.name);
+  if (tr.name.empty()) v.Error("a track needs a 'name' (its binding key)");
+  v.Field("muted", tr.muted);
+  NamedField(v, "postPlayback", tr.postPlayback, kPostPlayback, "postPlayback");
+  v.ForEach("clips", [&](size_t) { v.InRecord([&] { ReadClip(v, tr, baseDir, last); }); });
+  v.ForEach("signals", [&](size_t) {
+    v.InRecord([&] {
+      TimelineSignal& s = tr.signals.emplace_back();
+      v.Field("time", s.time);
+      v.Field("method", s.method);
+      if (s.method.empty()) v.Error(fmt::format("track '{}': a signal needs a 'method'", tr.name));
+      AnimationAssets::ReadMessageArg(v, s.arg);
+      last = std::max(last, s.time);
+    });
+  });
+  std::stable_sort(tr.clips.begin(), tr.clips.end(), [](auto& a, auto& b) { return a.start < b.start; });
+  std::stable_sort(tr.signals.begin(), tr.signals.end(), [](auto& a, auto& b) { return a.time < b.time; });
 }
 
 }  // namespace
 
 TimelineAssetPtr TimelineAsset::Parse(std::string_view text, std::string_view assetName, const std::string& baseDir) {
-  try {
-    auto j = json::parse(text);
-    if (!j.is_object()) throw DataError("a timeline must be an object");
-    auto t = std::make_shared<TimelineAsset>();
-    t->name = StringOr(j, "name", std::filesystem::path(assetName).stem().string());
-    double last = 0;
-    for (const auto& tj : j.value("tracks", json::array())) {
-      TimelineTrack tr;
-      tr.type = ReadType(StringOr(tj, "type"));
-      tr.name = StringOr(tj, "name");
-      if (tr.name.empty()) throw DataError("a track needs a 'name' (its binding key)");
-      tr.muted = BoolOr(tj, "muted", false);
-      tr.postPlayback = ReadPost(StringOr(tj, "postPlayback", "leaveAsIs"));
-      for (const auto& cj : tj.value("clips", json::array())) {
-        TimelineClip c;
-        c.start = NumberOr(cj, "start", 0);
-        if (cj.contains("end"))
-          c.duration = NumberOr(cj, "end", 0) - c.start;
-        else
-          c.duration = NumberOr(cj, "duration", -1);
-        c.clipIn = NumberOr(cj, "clipIn", 0);
-        c.volume = NumberOr(cj, "volume", 1);
-        c.loop = BoolOr(cj, "loop", false);
-        if (tr.type == TimelineTrackType::Animation) {
-          c.animation = ReadAnimation(cj, baseDir, tr.name);
-          if (c.duration < 0) c.duration = c.animation->length;
-        } else if (tr.type == TimelineTrackType::Audio) {
-          c.audioClip = StringOr(cj, "clip");
-          if (c.audioClip.empty()) throw DataError(fmt::format("track '{}': an audio clip needs 'clip'", tr.name));
-        }
-        if (c.start < 0 || c.duration < 0)
-          throw DataError(fmt::format("track '{}': a clip needs a start and a duration of 0 or more", tr.name));
-        last = std::max(last, c.end());
-        tr.clips.push_back(std::move(c));
-      }
-      for (const auto& sj : tj.value("signals", json::array())) {
-        TimelineSignal s;
-        s.time = NumberOr(sj, "time", 0);
-        s.method = StringOr(sj, "method");
-        if (s.method.empty()) throw DataError(fmt::format("track '{}': a signal needs a 'method'", tr.name));
-        s.arg = detail::ReadArg(sj);
-        last = std::max(last, s.time);
-        tr.signals.push_back(std::move(s));
-      }
-      std::stable_sort(tr.clips.begin(), tr.clips.end(), [](auto& a, auto& b) { return a.start < b.start; });
-      std::stable_sort(tr.signals.begin(), tr.signals.end(), [](auto& a, auto& b) { return a.time < b.time; });
-      t->tracks.push_back(std::move(tr));
-    }
-    t->duration = NumberOr(j, "duration", float(last));
-    return t;
-  } catch (const std::exception& e) {
-    Log::Error("Timeline '{}': {}", assetName, e.what());
-    return nullptr;
-  }
+  auto t = std::make_shared<TimelineAsset>();
+  t->name = std::filesystem::path(assetName).stem().string();
+  const size_t errors = Serialization::ReadText(text, assetName, [&](FieldVisitor& v) {
+    v.InRecord([&] {
+      v.Field("name", t->name);
+      double last = 0;
+      v.ForEach("tracks", [&](size_t) {
+        v.InRecord([&] { ReadTrack(v, t->tracks.emplace_back(), baseDir, last); });
+      });
+      t->duration = last;
+      v.Field("duration", t->duration);
+    });
+  });
+  if (errors > 0) return nullptr;
+  return t;
 }
 
 TimelineAssetPtr TimelineAsset::LoadAsset(std::string_view assetPath) {
-  static std::map<std::string, std::weak_ptr<const TimelineAsset>, std::less<>> cache;
   std::string full = AnimationAssets::SafeJoin(AnimationAssets::AssetsRoot(), assetPath);
   if (full.empty()) {
     Log::Error("Timeline '{}': not a path under the assets folder", assetPath);
     return nullptr;
   }
-  if (auto it = cache.find(full); it != cache.end())
-    if (auto t = it->second.lock()) return t;
+  AssetDatabase* store = World::Current() ? &AssetDatabase::Of(*World::Current()) : nullptr;
+  if (store)
+    if (auto t = store->FindLoaded<TimelineAsset>(full)) return t;
   auto t = Load(full);
-  if (t) cache[full] = t;
+  if (t && store) store->KeepLoaded(full, t);
   return t;
 }
 

@@ -458,7 +458,7 @@ TEST(AnimatorLoad, BadDataIsALoadErrorNamingAssetAndState) {
        "state 'Idle': condition mode does not fit parameter 'Flag'"},
       {"unknown default", R"([{"defaultState":"Sleep","states":[{"name":"Idle"}]}])", "unknown default state 'Sleep'"},
       {"bad record field", R"([{"states":[{"name":"Idle","behaviours":[{"class":"Tests.Animation.StateRecorder","fields":{"label":3}}]}]}])",
-       "state 'Idle': bad fields for 'Tests.Animation.StateRecorder'"},
+       "/layers/0/states/0/behaviours/0/fields/label: expected a string"},
       {"duplicate state", R"([{"states":[{"name":"Idle"},{"name":"Idle"}]}])", "state 'Idle' is listed twice"},
   };
   for (const auto& c : cases) {
@@ -466,12 +466,12 @@ TEST(AnimatorLoad, BadDataIsALoadErrorNamingAssetAndState) {
     std::string json = std::string(R"({"parameters":[{"name":"Flag","type":"bool"}],"layers":)") + c.layers + "}";
     auto controller = AnimationAssets::ParseController(json, "bad.controller.json", AssetPath(""));
     EXPECT_FALSE(controller) << c.what;
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Animator controller 'bad.controller.json'")) << c.what;
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "bad.controller.json: /layers/0")) << c.what;
     EXPECT_TRUE(Log::Contains(c.expected)) << c.what;
   }
   Log::Clear();
   EXPECT_FALSE(AnimationAssets::ParseController("{ not json", "broken.controller.json"));
-  EXPECT_TRUE(Log::Contains("Animator controller 'broken.controller.json'"));
+  EXPECT_TRUE(Log::Contains("broken.controller.json: /: JSON syntax error"));
   EXPECT_FALSE(AnimationAssets::LoadController(AssetPath("absent.controller.json")));
   EXPECT_TRUE(Log::Contains("cannot be read"));
 }

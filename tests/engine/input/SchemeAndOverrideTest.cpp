@@ -1,8 +1,6 @@
 // Control schemes as binding masks, binding overrides as JSON, and display strings.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/testing/InputTestKit.h"
 
 using namespace Engine;
@@ -71,13 +69,11 @@ TEST_F(SchemesAndOverrides, OverridesRoundTripToASecondPlayer) {
   attack->ApplyBindingOverride(0, "");  // deliberately unbound
   const std::string json = first->actions()->SaveBindingOverridesAsJson();
 
-  auto parsed = nlohmann::json::parse(json);
-  ASSERT_EQ(parsed["bindings"].size(), 2u);
-  EXPECT_EQ(parsed["bindings"][0]["action"], "Gameplay/Attack");
-  EXPECT_EQ(parsed["bindings"][0]["path"], "");
-  EXPECT_EQ(parsed["bindings"][1]["action"], "Gameplay/Jump");
-  EXPECT_EQ(parsed["bindings"][1]["id"], jump->binding(padJump).id);
-  EXPECT_EQ(parsed["bindings"][1]["path"], "<Gamepad>/buttonNorth");
+  // The stored form: one record per overridden binding, keys in this order, on one line.
+  EXPECT_EQ(json, R"({"bindings":[{"action":"Gameplay/Attack","id":")" + attack->binding(0).id +
+                      R"(","interactions":"","path":"","processors":""},{"action":"Gameplay/Jump","id":")" +
+                      jump->binding(padJump).id +
+                      R"(","interactions":"","path":"<Gamepad>/buttonNorth","processors":""}]})");
 
   auto* pad2 = input->AddGamepad("Second Pad");
   PlayerInput* second = Testing::SpawnPlayer(tw, asset, "Pad", {pad2}, "Gameplay");

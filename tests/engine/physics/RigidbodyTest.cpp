@@ -109,8 +109,8 @@ TEST(PhysicsSettings, ReadsMatrixGravityAndNamesAndToleratesBadData) {
   Log::Clear();
   auto bad = PhysicsSettings::FromJson(R"({"gravity":"down","ignoreLayerCollisions":[[6,40]],"layers":{"x":"y"}})", "p.json");
   EXPECT_EQ(bad.gravity, PhysicsSettings{}.gravity);
-  EXPECT_TRUE(Log::Contains("p.json: field 'gravity' must be 3 numbers"));
-  EXPECT_TRUE(Log::Contains("p.json: field 'layers.x'"));
+  EXPECT_TRUE(Log::Contains("p.json: /gravity: expected"));
+  EXPECT_TRUE(Log::Contains("p.json: /layers/x: expected a layer number"));
   EXPECT_TRUE(bad.LayersCollide(6, 6));
   auto broken = PhysicsSettings::FromJson("{nope", "p.json");
   EXPECT_TRUE(broken.LayersCollide(0, 31));

@@ -198,7 +198,7 @@ TEST_F(PlayableDirectorTest, ASignalMaySwitchTheTimeline) {
 TEST(TimelineLoad, BadDataNamesTheAsset) {
   Log::Clear();
   EXPECT_FALSE(TimelineAsset::Parse(R"({"tracks":[{"type":"video","name":"X"}]})", "bad.timeline.json"));
-  EXPECT_TRUE(Log::Contains("Timeline 'bad.timeline.json': unknown track type 'video'"));
+  EXPECT_TRUE(Log::Contains("bad.timeline.json: /tracks/0/type: unknown track type 'video'"));
   EXPECT_FALSE(TimelineAsset::Parse(R"({"tracks":[{"type":"signal","name":"X","signals":[{"time":1}]}]})", "bad.timeline.json"));
   EXPECT_TRUE(Log::Contains("a signal needs a 'method'"));
   EXPECT_FALSE(TimelineAsset::Parse(R"({"tracks":[{"type":"animation","name":"X","clips":[{"clip":"/etc/passwd"}]}]})", "bad.timeline.json"));
