@@ -14,6 +14,7 @@
 #include "engine/core/StringHash.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/Json.h"
+#include "engine/serialization/NamedField.h"
 
 namespace Engine {
 
@@ -28,24 +29,6 @@ class AssetContext final : public ReadContext {
 std::string DirOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 std::string Stem(std::string_view path) { return std::filesystem::path(path).stem().string(); }
-
-// A name from a fixed list, reported at the field with the choices when it is not one of them.
-template <class E, size_t N>
-bool NamedField(FieldVisitor& v, std::string_view field, E& value, const std::pair<const char*, E> (&names)[N],
-                std::string_view what) {
-  std::string text;
-  return v.Field(field, text, [&](const std::string& t) {
-    std::string choices;
-    for (auto& [n, e] : names) {
-      if (t == n) {
-        value = e;
-        return std::string();
-      }
-      choices += (choices.empty() ? "" : ", ") + std::string(n);
-    }
-    return fmt::format("unknown {} '{}' ({})", what, t, choices);
-  });
-}
 
 constexpr std::pair<const char*, AnimatedKind> kTrackKinds[] = {{"float", AnimatedKind::Float},
                                                                  {"color", AnimatedKind::Color},

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/Json.h"
+#include "engine/serialization/NamedField.h"
 
 namespace Engine {
 
@@ -21,24 +22,6 @@ constexpr std::pair<const char*, ActivationPostPlayback> kPostPlayback[] = {{"le
                                                                             {"active", ActivationPostPlayback::Active},
                                                                             {"inactive", ActivationPostPlayback::Inactive},
                                                                             {"revert", ActivationPostPlayback::Revert}};
-
-// A name from a fixed list, reported at the field with the choices when it is not one of them.
-template <class E, size_t N>
-bool NamedField(FieldVisitor& v, std::string_view field, E& value, const std::pair<const char*, E> (&names)[N],
-                std::string_view what) {
-  std::string text;
-  return v.Field(field, text, [&](const std::string& t) {
-    std::string choices;
-    for (auto& [n, e] : names) {
-      if (t == n) {
-        value = e;
-        return std::string();
-      }
-      choices += (choices.empty() ? "" : ", ") + std::string(n);
-    }
-    return fmt::format("unknown {} '{}' ({})", what, t, choices);
-  });
-}
 
 // "clip": an inline clip record, or a clip file next to the timeline.
 AnimationClipPtr ReadAnimation(FieldVisitor& v, const std::string& baseDir, const std::string& track) {
