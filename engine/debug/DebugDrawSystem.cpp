@@ -17,14 +17,17 @@ constexpr int kLabelPixels = 14;
 
 DebugDrawSystem::DebugDrawSystem() = default;
 
-// Systems go only with their world, when nothing draws any more: the pipeline, which may be
-// gone already, is not asked to forget this pass.
-DebugDrawSystem::~DebugDrawSystem() = default;
+DebugDrawSystem::~DebugDrawSystem() {
+  if (world_)
+    if (auto* p = world_->GetSystem<RenderPipeline>()) p->RemovePass(this);
+}
 
 DebugDrawSystem& DebugDrawSystem::Of(World& world) {
   if (auto* s = world.GetSystem<DebugDrawSystem>()) return *s;
+  RenderPipeline& pipeline = RenderPipeline::Of(world);
   auto* s = world.AddSystem<DebugDrawSystem>();
-  RenderPipeline::Of(world).AddPass(s);
+  s->world_ = &world;
+  pipeline.AddPass(s);
   return *s;
 }
 

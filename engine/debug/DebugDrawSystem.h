@@ -48,6 +48,7 @@ class DebugDrawSystem final : public WorldSystem, public RenderPass {
     std::string text;
     Color color;
   };
+  World* world_ = nullptr;
   bool enabled_ = false;
   DebugLineBatch batch_;
   std::vector<uint32_t> indices_;

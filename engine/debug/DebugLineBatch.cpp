@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/Mathf.h"
+
 namespace Engine {
 
 void DebugLineBatch::Clear() {
@@ -29,7 +31,7 @@ void DebugLineBatch::Box(Vector3 center, Vector3 h, Quaternion rotation, Color c
 
 void DebugLineBatch::Arc(Vector3 center, Vector3 u, Vector3 v, float radius, float turns, Color color) {
   const int n = std::max(2, static_cast<int>(std::ceil(kCircleSegments * turns)));
-  const float step = turns * 2.f * 3.14159265f / static_cast<float>(n);
+  const float step = turns * 2.f * Mathf::PI / static_cast<float>(n);
   Vector3 prev = center + u * radius;
   for (int i = 1; i <= n; ++i) {
     float a = step * static_cast<float>(i);

@@ -338,7 +338,8 @@ SdlInputBackend* SdlInputBackend::Install(World& world) {
 SdlInputBackend::SdlInputBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlInputBackend::~SdlInputBackend() {
-  // Only the world's teardown destroys the backend; its event pump goes with it.
+  // The pump may outlive the backend (it is the window's, made first): leave it with no callback into freed state.
+  if (auto* p = impl_->world->GetSystem<SdlEventPump>(); p && impl_->listener) p->RemoveListener(impl_->listener);
   for (auto& [id, p] : impl_->pads) {
     if (auto* g = dynamic_cast<Gamepad*>(p.device)) {
       g->motorHook = nullptr;

@@ -24,7 +24,7 @@ CanvasSystem::~CanvasSystem() {
 
 CanvasSystem& CanvasSystem::Of(World& world) {
   if (auto* s = world.GetSystem<CanvasSystem>()) return *s;
-  // The pipeline first: systems go newest first, so the canvas leaves it while it still exists.
+  // The pipeline first: systems go newest first, so the pass leaves a live pipeline.
   RenderPipeline& pipeline = RenderPipeline::Of(world);
   auto* s = world.AddSystem<CanvasSystem>();
   s->world_ = &world;
