@@ -69,8 +69,8 @@ void BM_SaveRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRead)->Unit(benchmark::kMillisecond);
 
-// The frame after a save request serialises the store and writes it; its wall time is what
-// a player's frame loses. The data folder is on the real disk, so the flush is real.
+// The frame after a save request serialises the store and hands the bytes to the writer thread;
+// its wall time is what a player's frame loses (the disk write and flush are not in it).
 void BM_SaveFrame(benchmark::State& state) {
   auto dir = std::filesystem::temp_directory_path() / ("brawler-save-frame-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -85,7 +85,7 @@ void BM_SaveFrame(benchmark::State& state) {
     for (auto _ : state) {
       save.Set("tick", ++tick, true);
       auto start = std::chrono::steady_clock::now();
-      tw.Step();  // the write happens in this frame
+      tw.Step();  // the store is serialised in this frame
       auto end = std::chrono::steady_clock::now();
       state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }

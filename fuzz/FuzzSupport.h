@@ -20,15 +20,22 @@ struct ForgetLog {
   ~ForgetLog() { Engine::Log::Clear(); }
 };
 
-/// A folder of this process, on a memory file system when there is one.
+/// A folder of this process, on a memory file system when there is one; removed at exit.
 inline const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
+  struct Folder {
+    std::filesystem::path path;
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder dir = [] {
     std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     auto d = base / ("brawler-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
-    return d;
+    return Folder{d};
   }();
-  return dir;
+  return dir.path;
 }
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {

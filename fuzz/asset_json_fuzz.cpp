@@ -15,7 +15,8 @@ Engine::Testing::TestWorld* g_world = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzSupport::QuietLog();
-  // The real content sits beside the file under test, so references to it resolve.
+  // The world starts on the real content; each input is then read from the scratch folder,
+  // so references it makes to other files find nothing.
   Engine::AssetDatabase::SetDefaultRoot(BRAWLER_SOURCE_DIR "/assets");
   g_world = new Engine::Testing::TestWorld();
   return 0;

@@ -102,8 +102,9 @@ FileRead SafeFile::Read(const std::string& path) {
     return out;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || S_ISDIR(st.st_mode)) {
+    const int err = statted ? EISDIR : errno;  // st holds nothing when fstat failed
     ::close(fd);
     out.status = FileRead::Status::Unreadable;
     out.reason = std::strerror(err);
