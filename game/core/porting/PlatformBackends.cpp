@@ -177,9 +177,10 @@ void PCPlatform::Load() {
     Engine::Log::Info("No save read from {}: the file is missing", filePath);
     return;
   }
+  // The desktop reports a save it cannot use as a plain message; the phone's preferences log errors.
   if (read.status == Engine::FileRead::Status::Unreadable) {
     writesBlocked_ = true;
-    Engine::Log::Error("Save {} cannot be read ({}); it is left untouched and this run does not write over it",
+    Engine::Log::Info("Save {} cannot be read ({}); it is left untouched and this run does not write over it",
                        filePath, read.reason);
     return;
   }
@@ -191,12 +192,12 @@ void PCPlatform::Load() {
   std::string keepError;
   const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
   if (auto kept = Engine::SafeFile::KeepAside(filePath, kUnreadableSuffix, bytes, keepError)) {
-    Engine::Log::Error("Save {} could not be read ({}); kept as {} and starting with an empty store", filePath, error,
+    Engine::Log::Info("Save {} could not be read ({}); kept as {} and starting with an empty store", filePath, error,
                        *kept);
     return;
   }
   writesBlocked_ = true;
-  Engine::Log::Error("Save {} could not be read ({}) and could not be kept aside ({}); it is left untouched and this "
+  Engine::Log::Info("Save {} could not be read ({}) and could not be kept aside ({}); it is left untouched and this "
                      "run does not write over it",
                      filePath, error, keepError);
 }

@@ -148,7 +148,7 @@ TEST_F(SaveStore, UnreadableSaveIsKeptBesideAndTheStoreStartsEmpty) {
   Log::Clear();
   auto& pc = StartRun(PlatformKind::PC);
   EXPECT_EQ(pc.data.Count(), 0u);
-  EXPECT_TRUE(Log::Contains(LogLevel::Error, "could not be read"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Info, "could not be read"));
   auto kept = Engine::SafeFile::ReadText(SavePath() + ".unreadable");
   ASSERT_TRUE(kept);
   EXPECT_EQ(*kept, "not a save at all");
@@ -238,7 +238,9 @@ TEST_F(SaveStore, ASaveThatCannotBeReadIsLeftUntouchedForTheRun) {
       auto& save = StartRun(kind);
       other.reset();
       EXPECT_EQ(save.data.Count(), 0u) << what;
-      EXPECT_TRUE(Log::Contains(LogLevel::Error, asFolder ? "Is a directory" : "Permission denied")) << what;
+      // An error on the phone, a plain message on the desktop.
+      const LogLevel level = kind == PlatformKind::Phone ? LogLevel::Error : LogLevel::Info;
+      EXPECT_TRUE(Log::Contains(level, asFolder ? "Is a directory" : "Permission denied")) << what;
       EXPECT_FALSE(Log::Contains(LogLevel::Info, "missing")) << what;
       // Writes go nowhere and say so once.
       save.Set("fresh", 1, true);
@@ -267,7 +269,7 @@ TEST_F(SaveStore, ADamagedSaveThatCannotBeKeptAsideIsNotOverwritten) {
   Log::Clear();
   auto& save = StartRun(PlatformKind::PC);
   Engine::SafeFile::SimulateFault(Engine::SafeFile::Fault::None);
-  EXPECT_TRUE(Log::Contains(LogLevel::Error, "could not be kept aside"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Info, "could not be kept aside"));
   EXPECT_FALSE(Log::Contains("; kept as "));
   EXPECT_FALSE(std::filesystem::exists(SavePath() + ".unreadable"));
   save.Set("fresh", 1, true);
