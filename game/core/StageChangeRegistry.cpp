@@ -1,10 +1,19 @@
 #include "game/core/StageChangeRegistry.h"
 
+#include "game/core/pools/PoolManager.h"
+
 namespace Core {
 
 ENGINE_REGISTER_CLASS(StageChangeRegistry, "Core.StageChangeRegistry");
 ENGINE_REGISTER_CLASS(OnMenuLoadedCaller, "Core.OnMenuLoadedCaller");
 ENGINE_REGISTER_CLASS(StageChangeEditorEvent, "Core.StageChangeEditorEvent");
+
+void StageChangeRegistry::Awake() {
+  Singleton::Awake();
+  if (IsDestroyRequested()) return;
+  // A pool manager made on demand before this registry woke has no list to put its wipe in yet.
+  if (PoolManager::HasInstance()) PoolManager::Instance()->RegisterWipe(this);
+}
 
 void OnMenuLoadedCaller::Start() {
   Engine::Log::Info("Menu loaded");

@@ -10,6 +10,8 @@ class StageChangeRegistry : public Singleton<StageChangeRegistry> {
  public:
   using Action = OrderedActionList::Action;
 
+  void Awake() override;
+
   OrderedActionList OnMenuLoaded{"OnMenuLoaded"};
   OrderedActionList OnStageLoaded{"OnStageLoaded"};
   OrderedActionList OnStageStart{"OnStageStart"};

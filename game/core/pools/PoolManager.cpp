@@ -78,10 +78,9 @@ int PoolManager::Items::Count() const {
 void PoolManager::Awake() {
   Singleton::Awake();
   if (IsDestroyRequested()) return;
+  // Made on demand before the managers' scene is there, the manager finds no registry yet:
+  // the registry takes the wipe when it wakes.
   RegisterWipe(StageChangeRegistry::Instance());
-  // Made on demand before the managers' scene is there: the wipe goes in once the registry
-  // is, and again into a registry that replaces it.
-  StartRoutine(WatchRegistry());
   Init();
   if (ShaderVariantCollection) {
     const auto started = std::chrono::steady_clock::now();
@@ -95,17 +94,6 @@ void PoolManager::RegisterWipe(StageChangeRegistry* registry) {
   if (!registry || wipeRegistry_.Get() == registry) return;
   registry->RegisterBeforeStageChange(OrderedActionList::Action(this, &PoolManager::Wipe, "Wipe"), 10);
   wipeRegistry_ = registry;
-}
-
-Engine::Routine PoolManager::WatchRegistry() {
-  Engine::Ref<PoolManager> self(this);
-  while (true) {
-    co_await Engine::WaitUntil([self] {
-      auto* m = self.Get();
-      return m && StageChangeRegistry::HasInstance() && m->wipeRegistry_.Get() != StageChangeRegistry::Instance();
-    });
-    RegisterWipe(StageChangeRegistry::Instance());
-  }
 }
 
 void PoolManager::VisitFields(Engine::FieldVisitor& v) {

@@ -122,6 +122,10 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
   void VisitFields(Engine::FieldVisitor& v) override;
   ENGINE_CLONEABLE(PoolManager)
 
+  /// Puts the wipe in `registry`'s before-stage-change list, once per registry: the manager does
+  /// it when it wakes, a registry that wakes later asks a manager already there.
+  void RegisterWipe(StageChangeRegistry* registry);
+
  private:
   void Init();
   ItemPool* Find(IPoolable* key);
@@ -144,8 +148,6 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
   void Reindex();
   template <class F>
   void ForEachInUse(F f);
-  void RegisterWipe(StageChangeRegistry* registry);
-  Engine::Routine WatchRegistry();
   Engine::Ref<StageChangeRegistry> wipeRegistry_;
 };
 

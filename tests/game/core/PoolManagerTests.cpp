@@ -286,8 +286,8 @@ TEST(PoolWipe, IsRegisteredWhicheverWakesFirst) {
     PoolManager* pm = PoolManager::Instance();
     ASSERT_TRUE(pm);
     tw.Step();
+    // A registry that wakes later holds the wipe at once, in the frame it woke.
     if (!registryFirst) tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
-    tw.Step();
     TestKey hero;
     hero.keyName = "Hero";
     hero.tpl = Ref<GameObject>(tw.Create("HeroTemplate"));
