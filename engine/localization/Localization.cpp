@@ -115,16 +115,12 @@ const std::unordered_map<std::string, std::string>& Localization::Table(const st
   if (!text) return entries;  // no translation for this locale: fall back
   Serialization::ReadText(*text, path, [&](FieldVisitor& v) {
     v.InRecord([&] {
-      std::vector<std::string> keys;
-      v.Keys(keys);
-      for (auto& k : keys) {
-        v.EnterField(k);
+      v.ForEachKey([&](const std::string& k) {
         const bool text = v.CurrentKind() == NodeKind::String;
         std::string value;
         Visit(v, value);  // anything but text is reported and left out
         if (text) entries.emplace(k, std::move(value));
-        v.ExitField();
-      }
+      });
     });
   });
   return entries;

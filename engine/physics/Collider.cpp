@@ -7,11 +7,11 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/CharacterController.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/detail/ColliderFrame.h"
 #include "engine/scene/World.h"
 
 namespace Engine {
@@ -42,59 +42,23 @@ void Collider::OnDisable() {
     if (auto* s = w->GetSystem<PhysicsSystem>()) s->Unregister(this);
 }
 
-namespace {
-
-struct Frame {
-  Vector3 origin;
-  Quaternion rot;
-  Vector3 scale;
-};
-
-Frame FrameOf(const Collider& c, const ColliderShape& d) {
-  Transform* t = c.transform();
-  Frame f{t->position(), t->rotation(), t->lossyScale()};
-  if (dynamic_cast<const CharacterController*>(&c)) f.rot = Quaternion::identity();
-  f.origin = f.origin + f.rot * Vector3::Scale(d.center, f.scale);
-  return f;
-}
-
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-
-// Capsule as a segment and a radius in world space.
-void CapsuleSegment(const ColliderShape& d, const Frame& f, Vector3& a, Vector3& b, float& r) {
-  Vector3 s = Abs(f.scale);
-  int axis = std::clamp(d.direction, 0, 2);
-  float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-  r = d.radius * across;
-  float half = std::max(0.f, d.height * s[axis] * 0.5f - r);
-  Vector3 dir = axis == 0 ? Vector3::right() : axis == 1 ? Vector3::up() : Vector3::forward();
-  dir = f.rot * dir;
-  a = f.origin - dir * half;
-  b = f.origin + dir * half;
-}
-
-}  // namespace
-
 Bounds Collider::bounds() const {
   if (!gameObject()) return {};
   ColliderShape d = Describe();
-  Frame f = FrameOf(*this, d);
+  detail::ColliderFrame f = detail::FrameOf(*this, d);
   switch (d.kind) {
     case ColliderShape::Kind::Box: {
-      Vector3 half = Vector3::Scale(d.size, Abs(f.scale)) * 0.5f;
-      Vector3 ext = Abs(f.rot * Vector3(half.x, 0, 0)) + Abs(f.rot * Vector3(0, half.y, 0)) +
-                    Abs(f.rot * Vector3(0, 0, half.z));
+      Vector3 half = detail::BoxHalfExtents(d, f);
+      Vector3 ext = detail::Abs(f.rot * Vector3(half.x, 0, 0)) + detail::Abs(f.rot * Vector3(0, half.y, 0)) +
+                    detail::Abs(f.rot * Vector3(0, 0, half.z));
       return Bounds(f.origin, ext * 2.f);
     }
     case ColliderShape::Kind::Sphere: {
-      Vector3 s = Abs(f.scale);
-      float r = d.radius * std::max({s.x, s.y, s.z});
+      float r = detail::SphereRadius(d, f);
       return Bounds(f.origin, Vector3(r, r, r) * 2.f);
     }
     case ColliderShape::Kind::Capsule: {
-      Vector3 a, b;
-      float r;
-      CapsuleSegment(d, f, a, b, r);
+      auto [a, b, r] = detail::CapsuleOf(d, f);
       Vector3 lo = Vector3::Min(a, b) - Vector3(r, r, r), hi = Vector3::Max(a, b) + Vector3(r, r, r);
       return Bounds((lo + hi) * 0.5f, hi - lo);
     }
@@ -116,25 +80,22 @@ Bounds Collider::bounds() const {
 Vector3 Collider::ClosestPoint(Vector3 p) const {
   if (!gameObject()) return p;
   ColliderShape d = Describe();
-  Frame f = FrameOf(*this, d);
+  detail::ColliderFrame f = detail::FrameOf(*this, d);
   switch (d.kind) {
     case ColliderShape::Kind::Box: {
-      Vector3 half = Vector3::Scale(d.size, Abs(f.scale)) * 0.5f;
+      Vector3 half = detail::BoxHalfExtents(d, f);
       Vector3 local = Quaternion::Inverse(f.rot) * (p - f.origin);
       local = Vector3::Max(-half, Vector3::Min(half, local));
       return f.origin + f.rot * local;
     }
     case ColliderShape::Kind::Sphere: {
-      Vector3 s = Abs(f.scale);
-      float r = d.radius * std::max({s.x, s.y, s.z});
+      float r = detail::SphereRadius(d, f);
       Vector3 off = p - f.origin;
       float len = off.magnitude();
       return len <= r ? p : f.origin + off * (r / len);
     }
     case ColliderShape::Kind::Capsule: {
-      Vector3 a, b;
-      float r;
-      CapsuleSegment(d, f, a, b, r);
+      auto [a, b, r] = detail::CapsuleOf(d, f);
       Vector3 ab = b - a;
       float t = ab.sqrMagnitude() > 0 ? std::clamp(Vector3::Dot(p - a, ab) / ab.sqrMagnitude(), 0.f, 1.f) : 0.f;
       Vector3 c = a + ab * t;

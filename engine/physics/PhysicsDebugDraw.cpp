@@ -1,8 +1,6 @@
-#include <algorithm>
-#include <cmath>
-
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/detail/ColliderFrame.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -10,33 +8,21 @@
 namespace Engine {
 
 namespace {
-Vector3 Abs(Vector3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
-
 void DrawShape(const Collider& c, DebugDraw& out) {
   const Transform& t = *c.gameObject()->transform();
   const ColliderShape shape = c.Describe();
   const Color color = c.isTrigger ? DebugColors::Trigger : DebugColors::Solid;
-  const Vector3 scale = Abs(t.lossyScale());
+  const detail::ColliderFrame f = detail::FrameOf(c, shape);
   switch (shape.kind) {
-    case ColliderShape::Kind::Box: {
-      Vector3 s = shape.size * 0.5f;
-      out.Box(t.TransformPoint(shape.center), {s.x * scale.x, s.y * scale.y, s.z * scale.z}, t.rotation(), color);
+    case ColliderShape::Kind::Box:
+      out.Box(f.origin, detail::BoxHalfExtents(shape, f), f.rot, color);
       break;
-    }
     case ColliderShape::Kind::Sphere:
-      out.Sphere(t.TransformPoint(shape.center), shape.radius * std::max({scale.x, scale.y, scale.z}), color);
+      out.Sphere(f.origin, detail::SphereRadius(shape, f), color);
       break;
     case ColliderShape::Kind::Capsule: {
-      const int d = std::clamp(shape.direction, 0, 2);
-      const float along[3] = {scale.x, scale.y, scale.z};
-      const float across = std::max(along[(d + 1) % 3], along[(d + 2) % 3]);
-      const float radius = shape.radius * across;
-      // The end spheres' centres sit half the height in, less a radius.
-      const float half = std::max(0.f, shape.height * 0.5f * along[d] - radius);
-      Vector3 axis;
-      (d == 0 ? axis.x : d == 1 ? axis.y : axis.z) = 1;
-      Vector3 mid = t.TransformPoint(shape.center), dir = t.rotation() * axis;
-      out.Capsule(mid - dir * half, mid + dir * half, radius, color);
+      const detail::CapsuleSegment s = detail::CapsuleOf(shape, f);
+      out.Capsule(s.a, s.b, s.radius, color);
       break;
     }
     case ColliderShape::Kind::Mesh:

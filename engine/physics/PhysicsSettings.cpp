@@ -45,10 +45,7 @@ namespace {
 // "layers": {"6": "AttackHitbox", ...}: names by layer number.
 void ReadLayerNames(FieldVisitor& v, PhysicsSettings& s) {
   v.InRecord([&] {
-    std::vector<std::string> keys;
-    v.Keys(keys);
-    for (const auto& key : keys) {
-      v.EnterField(key);
+    v.ForEachKey([&](const std::string& key) {
       int index = -1;
       auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), index);
       std::string name;
@@ -57,8 +54,7 @@ void ReadLayerNames(FieldVisitor& v, PhysicsSettings& s) {
         v.Error("expected a layer number 0-31 as the key");
       else
         s.layerNames[static_cast<size_t>(index)] = std::move(name);
-      v.ExitField();
-    }
+    });
   });
 }
 

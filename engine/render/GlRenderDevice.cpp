@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/detail/GlPostProcess.h"
+#include "engine/render/detail/GlShader.h"
 #include "engine/render/SpriteGeometry.h"
 #include "engine/assets/Texture.h"
 
@@ -69,23 +70,6 @@ struct GpuTexture {
   uint64_t lastUsed = 0;
   bool point = true;
 };
-
-GLuint Compile(GLenum type, const std::string& src, const std::string& name) {
-  GLuint s = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error("Shader \"{}\": {} stage does not compile: {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 class GlRenderDevice final : public RenderDevice {
  public:
@@ -249,28 +233,8 @@ class GlRenderDevice final : public RenderDevice {
     std::string vs = "#version 330 core\n#define VERTEX 1\n" + defines + source;
     std::string fs = "#version 330 core\n#define FRAGMENT 1\n" + defines + source;
     Program p;
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
-    if (!v || !f) {
-      if (v) glDeleteShader(v);
-      if (f) glDeleteShader(f);
-      return p;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {};
-      glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-      Log::Error("Shader \"{}\" does not link: {}", name, log);
-      glDeleteProgram(p.id);
-      p.id = 0;
-      return p;
-    }
+    p.id = detail::BuildProgram(name, vs, fs);
+    if (!p.id) return p;
     p.objectToWorld = glGetUniformLocation(p.id, "_ObjectToWorld");
     p.view = glGetUniformLocation(p.id, "_MatrixV");
     p.proj = glGetUniformLocation(p.id, "_MatrixP");

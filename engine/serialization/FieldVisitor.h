@@ -71,6 +71,10 @@ class FieldVisitor {
   /// not a list (reported).
   template <class F>
   bool ForEach(std::string_view name, F&& each);
+  /// Reading, inside a free-form record: calls `each(key)` inside every field of it; the keys
+  /// count as read. `each(key, count)` is also given how many keys the record has.
+  template <class F>
+  void ForEachKey(F&& each);
   /// Calls `body()` inside the record at the current place; false when it is not one (reported).
   template <class F>
   bool InRecord(F&& body);
@@ -316,6 +320,20 @@ bool FieldVisitor::ForEach(std::string_view name, F&& each) {
   }
   ExitField();
   return list;
+}
+
+template <class F>
+void FieldVisitor::ForEachKey(F&& each) {
+  std::vector<std::string> keys;
+  Keys(keys);
+  for (const std::string& key : keys) {
+    if (!EnterField(key)) continue;
+    if constexpr (std::is_invocable_v<F&, const std::string&, size_t>)
+      each(key, keys.size());
+    else
+      each(key);
+    ExitField();
+  }
 }
 
 template <class F>

@@ -155,15 +155,7 @@ bool SettingsProvider::FromJson(const std::string& text) {
       if (v.EnterField("version")) v.ExitField();  // one version so far
       if (!v.EnterField("settings")) return;
       valid = v.CurrentKind() == NodeKind::Record;
-      if (valid) v.InRecord([&] {
-        std::vector<std::string> ids;
-        v.Keys(ids);
-        for (auto& id : ids) {
-          v.EnterField(id);
-          readEntry(v, id);
-          v.ExitField();
-        }
-      });
+      if (valid) v.InRecord([&] { v.ForEachKey([&](const std::string& id) { readEntry(v, id); }); });
       v.ExitField();
     });
   });

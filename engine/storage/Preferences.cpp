@@ -49,33 +49,28 @@ void Preferences::Reload() {
     parsed = true;
     if (v.CurrentKind() != NodeKind::Record) return;
     record = v.InRecord([&] {
-      std::vector<std::string> keys, kinds;
-      v.Keys(keys);
-      for (auto& key : keys) {
-        v.EnterField(key);
+      v.ForEachKey([&](const std::string& key) {
         if (v.CurrentKind() == NodeKind::Record)
           v.InRecord([&] {
-            v.Keys(kinds);
-            if (kinds.size() != 1) return;
-            v.EnterField(kinds[0]);
-            const NodeKind kind = v.CurrentKind();
-            if (kinds[0] == "s" && kind == NodeKind::String) {
-              std::string t;
-              v.String(t);
-              values[key] = std::move(t);
-            } else if (kinds[0] == "i" && kind == NodeKind::Integer) {
-              int64_t i = 0;
-              v.Int(i, INT64_MIN, INT64_MAX);
-              values[key] = static_cast<int32_t>(i);
-            } else if (kinds[0] == "f" && (kind == NodeKind::Integer || kind == NodeKind::Number)) {
-              double d = 0;
-              v.Float(d);
-              values[key] = ToFloat(d);
-            }
-            v.ExitField();
+            v.ForEachKey([&](const std::string& tag, size_t tags) {
+              if (tags != 1) return;
+              const NodeKind kind = v.CurrentKind();
+              if (tag == "s" && kind == NodeKind::String) {
+                std::string t;
+                v.String(t);
+                values[key] = std::move(t);
+              } else if (tag == "i" && kind == NodeKind::Integer) {
+                int64_t i = 0;
+                v.Int(i, INT64_MIN, INT64_MAX);
+                values[key] = static_cast<int32_t>(i);
+              } else if (tag == "f" && (kind == NodeKind::Integer || kind == NodeKind::Number)) {
+                double d = 0;
+                v.Float(d);
+                values[key] = ToFloat(d);
+              }
+            });
           });
-        v.ExitField();
-      }
+      });
     });
   });
   if (!record) {

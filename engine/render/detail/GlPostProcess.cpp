@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/render/detail/GlShader.h"
 
 namespace Engine::detail {
 namespace {
@@ -93,22 +93,6 @@ void main() {
 }
 )";
 
-GLuint CompileStage(GLenum type, const char* src) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error("Shader \"PostProcess\": {} stage does not compile: {}", type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 struct GlPostProcess::Impl {
@@ -120,25 +104,7 @@ struct GlPostProcess::Impl {
 };
 
 GlPostProcess::GlPostProcess() : impl_(std::make_unique<Impl>()) {
-  GLuint v = CompileStage(GL_VERTEX_SHADER, kVertex), f = CompileStage(GL_FRAGMENT_SHADER, kFragment);
-  if (v && f) {
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (ok) {
-      impl_->program = p;
-    } else {
-      char log[2048] = {};
-      glGetProgramInfoLog(p, sizeof log, nullptr, log);
-      Log::Error("Shader \"PostProcess\" does not link: {}", log);
-      glDeleteProgram(p);
-    }
-  }
-  if (v) glDeleteShader(v);
-  if (f) glDeleteShader(f);
+  impl_->program = BuildProgram("PostProcess", kVertex, kFragment);
   if (!impl_->program) return;
   auto& i = *impl_;
   auto at = [&](const char* n) { return glGetUniformLocation(i.program, n); };

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/debug/DebugDrawSystem.h"
 #include "engine/debug/DebugLineBatch.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshSurface.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/testing/PhysicsScenes.h"
 #include "engine/testing/RecordingDebugDraw.h"
@@ -39,6 +41,24 @@ TEST(DebugDraw, PhysicsShowsSolidsAndTriggersInTheirColours) {
   out.items.clear();
   DebugDrawSystem::Of(tw.world()).Collect(tw.world(), out);
   EXPECT_TRUE(out.Of(Kind::Box, DebugColors::Solid).empty());
+}
+
+TEST(DebugDraw, ControllerCapsuleStaysUprightAsInPhysics) {
+  TestWorld tw;
+  CharacterController* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+  cc->transform()->SetEulerAngles({0, 0, 90});
+  tw.Step();
+
+  RecordingDebugDraw out;
+  DebugDrawSystem::Of(tw.world()).Collect(tw.world(), out);
+  auto capsules = out.Of(Kind::Capsule, DebugColors::Solid);
+  ASSERT_EQ(capsules.size(), 1u);
+  const auto& c = capsules[0];
+  EXPECT_NEAR(c.a.x, c.b.x, 1e-5f);
+  EXPECT_NEAR(c.a.z, c.b.z, 1e-5f);
+  Bounds b = cc->bounds();
+  EXPECT_NEAR(((c.a + c.b) * 0.5f - b.center).magnitude(), 0.f, 1e-5f);
+  EXPECT_NEAR(std::abs(c.b.y - c.a.y) + 2 * c.radius, b.size().y, 1e-5f);
 }
 
 TEST(DebugDraw, NavigationShowsTheMeshAndThePathsFoundWhileOn) {

@@ -145,6 +145,17 @@ TEST_F(StorageTest, PreferencesKeepKindsAcrossReload) {
   EXPECT_FALSE(p.HasKey("volume"));
 }
 
+TEST_F(StorageTest, PreferenceEntriesThatAreNotOneTypedValueAreLeftOutQuietly) {
+  const std::string path = File("prefs.json");
+  // The second entry's integer is out of range, but with two tags it is never read.
+  std::ofstream(path) << R"({"a": {"i": 3}, "b": {"i": 18446744073709551615, "s": "x"}, "c": {"s": 4}})";
+  Preferences p(path);
+  EXPECT_EQ(p.GetInt("a"), 3);
+  EXPECT_FALSE(p.HasKey("b"));
+  EXPECT_FALSE(p.HasKey("c"));
+  EXPECT_FALSE(Log::Contains(LogLevel::Error, ""));
+}
+
 TEST_F(StorageTest, DamagedPreferencesFileStartsEmptyAndIsReplaced) {
   const std::string path = File("prefs.json");
   std::ofstream(path) << "{ not json";
