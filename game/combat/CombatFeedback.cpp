@@ -12,12 +12,6 @@
 namespace Core {
 
 namespace {
-Engine::ServiceRegistry* RegistryOf(const ICombatUnit* victim) {
-  return Engine::ServiceRegistry::Of(dynamic_cast<const Engine::Component*>(victim));
-}
-ICombatFeedbackHandler* HandlerOf(Engine::ServiceRegistry* r) {
-  return r ? r->Get<ICombatFeedbackHandler>() : nullptr;
-}
 void Record(Engine::ServiceRegistry* r, std::string what, ICombatUnit* victim) {
   if (!r) return;
   auto& log = r->State<CombatFeedback::Log>().calls;
@@ -30,9 +24,9 @@ void Record(Engine::ServiceRegistry* r, std::string what, ICombatUnit* victim) {
 void CombatFeedback::ActivateImmuneEffect(AttackDealer* dealer, ICombatUnit* victim) {
   // A dead unit shows no flash.
   if (auto* stats = victim ? victim->Stats() : nullptr; stats && stats->hp <= 0) return;
-  auto* r = RegistryOf(victim);
+  auto* r = Engine::ServiceRegistry::Of(victim);
   Record(r, "ImmuneEffect", victim);
-  if (auto* handler = HandlerOf(r)) handler->ActivateImmuneEffect(dealer, victim);
+  if (auto* handler = Engine::ServiceRegistry::Find<ICombatFeedbackHandler>(victim)) handler->ActivateImmuneEffect(dealer, victim);
   auto cfg = dealer ? dealer->AttackConfig() : nullptr;
   std::vector<IOnImmuneHit*> hooks;
   if (cfg && cfg->TryGetModules(hooks))
@@ -40,13 +34,13 @@ void CombatFeedback::ActivateImmuneEffect(AttackDealer* dealer, ICombatUnit* vic
 }
 
 void CombatFeedback::WasHit(ICombatUnit* victim) {
-  auto* r = RegistryOf(victim);
+  auto* r = Engine::ServiceRegistry::Of(victim);
   Record(r, "WasHit", victim);
-  if (auto* handler = HandlerOf(r)) handler->WasHit(victim);
+  if (auto* handler = Engine::ServiceRegistry::Find<ICombatFeedbackHandler>(victim)) handler->WasHit(victim);
 }
 
 int CombatFeedback::Count(std::string_view what, std::string_view victim) {
-  auto* r = RegistryOf(nullptr);
+  auto* r = Engine::ServiceRegistry::Of(nullptr);
   if (!r) return 0;
   int n = 0;
   for (auto& c : r->State<Log>().calls)
@@ -55,7 +49,7 @@ int CombatFeedback::Count(std::string_view what, std::string_view victim) {
 }
 
 void CombatFeedback::Reset() {
-  if (auto* r = RegistryOf(nullptr)) r->State<Log>().calls.clear();
+  if (auto* r = Engine::ServiceRegistry::Of(nullptr)) r->State<Log>().calls.clear();
 }
 
 }  // namespace Core
