@@ -3,21 +3,18 @@
 #include <vector>
 
 #include "engine/scene/ServiceRegistry.h"
-#include "engine/time/Time.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/ICombatUnit.h"
+#include "game/core/CallLog.h"
 
 namespace Core {
 
 namespace {
+using Log = CallLog<CombatFeedback>;  // "ImmuneEffect", "WasHit" about the victim's name
 void Record(Engine::ServiceRegistry* r, std::string what, ICombatUnit* victim) {
-  if (!r) return;
-  auto& log = r->State<CombatFeedback::Log>().calls;
-  log.push_back(
-      {std::move(what), victim ? victim->UnitName() : std::string(), static_cast<int64_t>(Engine::Time::frameCount())});
-  while (log.size() > CombatFeedback::LogLength) log.pop_front();
+  Log::Record(r, std::move(what), victim ? victim->UnitName() : std::string());
 }
 }  // namespace
 
@@ -39,17 +36,8 @@ void CombatFeedback::WasHit(ICombatUnit* victim) {
   if (auto* handler = Engine::ServiceRegistry::Find<ICombatFeedbackHandler>(victim)) handler->WasHit(victim);
 }
 
-int CombatFeedback::Count(std::string_view what, std::string_view victim) {
-  auto* r = Engine::ServiceRegistry::Of(nullptr);
-  if (!r) return 0;
-  int n = 0;
-  for (auto& c : r->State<Log>().calls)
-    if (c.what == what && (victim.empty() || c.victim == victim)) ++n;
-  return n;
-}
+int CombatFeedback::Count(std::string_view what, std::string_view victim) { return Log::Count(what, victim); }
 
-void CombatFeedback::Reset() {
-  if (auto* r = Engine::ServiceRegistry::Of(nullptr)) r->State<Log>().calls.clear();
-}
+void CombatFeedback::Reset() { Log::Reset(); }
 
 }  // namespace Core
