@@ -20,6 +20,11 @@ class ServiceRegistry final : public WorldSystem {
   /// The registry of the world `c` lives in; the current world's when `c` is none or not in a
   /// world; none when there is no world at all.
   static ServiceRegistry* Of(const Component* c);
+  /// The same, near any object (a component through another of its interfaces).
+  template <class C>
+  static ServiceRegistry* Of(const C* near) {
+    return Of(near ? AsComponent<C>(near) : static_cast<const Component*>(nullptr));
+  }
 
   /// `provider` (a component of this world, awake) serves `I` until it withdraws or goes; it
   /// replaces an earlier provider of `I`. None empties the slot.
@@ -49,8 +54,13 @@ class ServiceRegistry final : public WorldSystem {
   /// or not a component in a world), or none.
   template <class I, class C>
   [[nodiscard]] static I* Find(const C* near) {
-    ServiceRegistry* r = Of(near ? AsComponent<C>(near) : nullptr);
+    ServiceRegistry* r = Of(near);
     return r ? r->Get<I>() : nullptr;
+  }
+  /// The provider of `I` in the current world, or none.
+  template <class I>
+  [[nodiscard]] static I* Find(std::nullptr_t) {
+    return Find<I>(static_cast<const Component*>(nullptr));
   }
 
   /// State of type `T` kept per world (call logs, tallies), made on first use and freed with

@@ -330,7 +330,7 @@ void AnimatorController::ParseAnimatorValues() {
     ComboAttackStarted = combo->ComboAttackStarted;
     ComboVariant = combo->AnimationVariant;
   }
-  const IPickupService* pickups = CharacterServices::Of<IPickupService>(&context);
+  const IPickupService* pickups = Engine::ServiceRegistry::Find<IPickupService>(&context);
   CanPickWeapon = pickups && pickups->IsOnPickup(context) && !IsEnemyNearby(enemies);
   const IWeaponManagerView* weapons = context.MyWeaponManager();
   HasWeapon = weapons && weapons->HasWeapon(MoveType::A);

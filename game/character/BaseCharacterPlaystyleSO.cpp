@@ -37,6 +37,6 @@ void BossCharacterPlaystyleSO::MinionSpawn::Spawn(IMinionSpawner& spawner) const
 namespace Core::Character {
 void BossCharacterPlaystyleSO::MinionSpawn::Spawn() const {
   // The boss's states run inside the world's step: the current world is the boss's.
-  if (auto* spawner = CharacterServices::Of<IMinionSpawner>(nullptr)) Spawn(*spawner);
+  if (auto* spawner = Engine::ServiceRegistry::Find<IMinionSpawner>(nullptr)) Spawn(*spawner);
 }
 }  // namespace Core::Character

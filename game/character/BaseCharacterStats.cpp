@@ -14,14 +14,6 @@
 
 namespace Core::Character {
 
-namespace {
-/// The service `I` of the world the stats' unit lives in (the current world's for a template).
-template <class I>
-I* Service(const BaseCharacterStats& stats) {
-  return CharacterServices::Of<I>(stats.UnitReferenced.Get());
-}
-}  // namespace
-
 BaseCharacterStats::~BaseCharacterStats() {
   if (self_) *self_ = nullptr;
 }
@@ -102,7 +94,7 @@ void BaseCharacterStats::ResetValues() {
 }
 
 void BaseCharacterStats::ApplyDifficultyParameters() {
-  auto* difficulty = Service<IDifficultyService>(*this);
+  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
   if (!difficulty) return;
   const auto& level = difficulty->SelectedDifficultyLevel();
   DmgCharacterMultipler = level.dealDamageMultipler;
@@ -112,11 +104,11 @@ void BaseCharacterStats::ApplyDifficultyParameters() {
 }
 
 void BaseCharacterStats::ApplyCoopDifficiltyParameters() {
-  if (auto* game = Service<IGameService>(*this)) ApplyCoopDifficiltyParameters(game->PlayerCount());
+  if (auto* game = Engine::ServiceRegistry::Find<IGameService>(UnitReferenced.Get())) ApplyCoopDifficiltyParameters(game->PlayerCount());
 }
 
 void BaseCharacterStats::ApplyCoopDifficiltyParameters(int playerCount) {
-  auto* difficulty = Service<IDifficultyService>(*this);
+  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
   if (playerCount <= 1 || !difficulty) return;
   const auto& level = difficulty->SelectedDifficultyLevel();
   const CoopDifficultyValues* coop = level.GetCurrentDifficulty(playerCount);
@@ -162,7 +154,7 @@ bool BaseCharacterStats::DealDamage(const IAttack& attack, IAttackDealer* attack
     float factor = 1;
     if (!(config && config->ignoreDifficultyMultipler()))
       factor = IsEnemyStats() ? DmgCharacterMultipler : DmgEnemyMultipler;
-    if (auto* mods = Service<IModifierService>(*this); mods && mods->Modifiers().TrappedDamage && victim->InGround())
+    if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(UnitReferenced.Get()); mods && mods->Modifiers().TrappedDamage && victim->InGround())
       factor *= mods->Modifiers().TrappedDamageMultiplier;
     damage = attack.Damage() * factor * (attacker ? attacker->AttackDMGMultiplier() : 1.f);
     PredictedHp -= damage;
@@ -188,7 +180,7 @@ void BaseCharacterStats::Credit(IAttackDealer* attacker, const IAttack& attack, 
   if (!slot || !IsEnemyStats()) return;
   const float credited = PredictedHp < 0 ? damage + PredictedHp : damage;
   if (credited <= 0) return;
-  IGameService* game = Service<IGameService>(*this);
+  IGameService* game = Engine::ServiceRegistry::Find<IGameService>(UnitReferenced.Get());
   if (game && game->IsLevelCompleted()) return;
   if (branch == Branch::Normal && game && game->IsBonusLevel()) return;
   if (branch == Branch::Critical && CharacterServices::WhackAMoleMode) return;
@@ -198,7 +190,7 @@ void BaseCharacterStats::Credit(IAttackDealer* attacker, const IAttack& attack, 
   if (auto* config = dynamic_cast<const IAttackConfiguration*>(&attack)) {
     if (points) points->AddMove(*config, credited);
     const BaseCharacterPlaystyleSO* character = slot->CharacterPlaystyle();
-    if (IStatisticsService* stats = Service<IStatisticsService>(*this)) {
+    if (IStatisticsService* stats = Engine::ServiceRegistry::Find<IStatisticsService>(UnitReferenced.Get())) {
       stats->AddAttack(character, attack, credited);
       if (branch == Branch::Critical) stats->AddCritical(character);
       if (PredictedHp <= 0) {
@@ -230,7 +222,7 @@ Engine::Routine DamageCoroutine(std::shared_ptr<BaseCharacterStats*> stats, floa
 }  // namespace
 
 void BaseCharacterStats::StartDelayedDamage(float delay, float damage) {
-  auto* game = Service<IGameService>(*this);
+  auto* game = Engine::ServiceRegistry::Find<IGameService>(UnitReferenced.Get());
   Engine::Component* host = game ? game->RoutineHost() : nullptr;
   if (!host) host = dynamic_cast<Engine::Component*>(UnitReferenced.Get());
   if (!self_) self_ = std::make_shared<BaseCharacterStats*>(this);
@@ -266,7 +258,7 @@ const EnemyCharacterStats& EnemyCharacterStats::original() const {
 
 void EnemyCharacterStats::ResetValues() {
   const auto& t = original();
-  auto* difficulty = Service<IDifficultyService>(*this);
+  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
   aggression = difficulty ? difficulty->SelectedDifficultyLevel().agression : t.aggression;
   killScore = t.killScore;
   hitScore = t.hitScore;
@@ -275,7 +267,7 @@ void EnemyCharacterStats::ResetValues() {
 }
 
 void EnemyCharacterStats::CheckMutator() {
-  auto* mods = Service<IModifierService>(*this);
+  auto* mods = Engine::ServiceRegistry::Find<IModifierService>(UnitReferenced.Get());
   if (!mods) return;
   const auto& m = mods->Modifiers();
   if (!m.FasterEnemies) return;
@@ -285,7 +277,7 @@ void EnemyCharacterStats::CheckMutator() {
 
 void EnemyCharacterStats::ApplyCoopDifficiltyParameters(int playerCount) {
   if (playerCount < 2) return;
-  auto* difficulty = Service<IDifficultyService>(*this);
+  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
   if (!difficulty) {
     aggression = original().aggression;
     return;

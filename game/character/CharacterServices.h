@@ -143,17 +143,6 @@ class IPlayerCountSource {
 /// the world's service registry when it wakes and withdraws it when it goes. The class-wide
 /// modes stay here, as the set pieces switch them.
 struct CharacterServices {
-  /// The provider of `I` in the world of `near` (a unit, a state's unit, any component; the
-  /// current world's when it is none), or none.
-  template <class I, class C>
-  static I* Of(const C* near) {
-    return Engine::ServiceRegistry::Find<I>(near);
-  }
-  template <class I>
-  static I* Of(std::nullptr_t) {
-    return Engine::ServiceRegistry::Find<I>(static_cast<const Engine::Component*>(nullptr));
-  }
-
   /// The scroll speed shared by the tiled backgrounds (chase drift).
   static inline float TiledParalaxSpeed = 0;
   /// Bonus-game switches read by the character core.
@@ -161,11 +150,11 @@ struct CharacterServices {
   static inline bool ZombieBowling = false;
 
   static bool IsMirrorCameraOn(const Engine::Component* near) {
-    auto* c = Of<ICameraModes>(near);
+    auto* c = Engine::ServiceRegistry::Find<ICameraModes>(near);
     return c && c->MirrorCameraEnabled();
   }
   static bool IsPauseMenuActive(const Engine::Component* near) {
-    auto* p = Of<Core::IPauseMenu>(near);
+    auto* p = Engine::ServiceRegistry::Find<Core::IPauseMenu>(near);
     return p && p->IsActive();
   }
   /// Clears the class-wide modes (tests, world teardown).

@@ -321,7 +321,7 @@ void Controller::SetControllerBlocked(const void* owner, BlockMode blockMode, bo
 // ---- going to a position -------------------------------------------------------------------
 
 std::vector<Engine::Vector3> Controller::QueryPath(const PositionTarget& target) const {
-  auto* paths = CharacterServices::Of<IPathService>(this);
+  auto* paths = Engine::ServiceRegistry::Find<IPathService>(this);
   if (!paths) return {};
   return paths->GetPath(transform()->position(), Grounded(target.Value()), true);
 }

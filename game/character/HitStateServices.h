@@ -3,7 +3,6 @@
 // managers provide one implementation in their world's service registry while they exist;
 // without one nothing plays, nothing spawns and nothing is reported spawned.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,16 +66,6 @@ class IHitStateServices {
 /// and is passed on to that world's service when there is one. The world is the unit's; calls
 /// without a unit use the current world's.
 struct HitStateServices {
-  struct Call {
-    std::string what;  // "AttackSound:SoundOnHit", "HitFeedback", "BounceEffect", "Effect", ...
-    std::string unit;  // the unit's object name, or the effect or feedback type
-    int64_t frame = 0;
-  };
-  static constexpr size_t LogLength = 64;
-  struct Log {
-    std::deque<Call> calls;
-  };
-
   static void PlayAttackSound(IUnit* unit, AttackSoundType type, CharacterAudioType audio, AttackType attack);
   static void PlayModuleSound(IUnit* unit, AttackSoundType type);
   static void OnHitFeedback(const Core::AttackConfig& config, IUnit* attacker, IUnit* victim);

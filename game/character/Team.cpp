@@ -74,7 +74,7 @@ Team::~Team() {
 namespace {
 /// The roster of `team` in the team table of `near`'s world (the current world's when none).
 bool TeamOf(const IUnit* near, int team, std::shared_ptr<TeamCollection>& outCollection) {
-  auto* game = CharacterServices::Of<IGameService>(near);
+  auto* game = Engine::ServiceRegistry::Find<IGameService>(near);
   outCollection = game ? game->GetTeamCollection(team) : nullptr;
   return outCollection != nullptr;
 }

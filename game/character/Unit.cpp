@@ -139,7 +139,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   }
   hitboxMask = "AttackHitbox";
 
-  if (auto* mods = CharacterServices::Of<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
+  if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
     if (mods->Modifiers().NoSpecialAttacks) animator_->BlockSuper = true;
     if (mods->Modifiers().NoChargedAttacks) animator_->OutsideBlockAnyState += 10;
@@ -149,7 +149,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
                                                    mods->Modifiers().DefaultDamageMultiplier);
   }
   // Stays subscribed for the unit's life: a press that resumes the game does not attack.
-  if (auto* pause = CharacterServices::Of<Core::IPauseMenu>(this))
+  if (auto* pause = Engine::ServiceRegistry::Find<Core::IPauseMenu>(this))
     if (auto* resumed = pause->ResumeEvent())
       resumed->Add(Engine::Callback<>(animator_.get(), &AnimatorController::OnPauseResume, "OnPauseResume"));
   SubscribeCoop();
@@ -160,7 +160,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
 }
 
 void Unit::SubscribeCoop() {
-  auto* players = CharacterServices::Of<IPlayerCountSource>(this);
+  auto* players = Engine::ServiceRegistry::Find<IPlayerCountSource>(this);
   if (!players || !myStats_ || coopSubscribed_) return;
   coopSubscribed_ = myStats_.get();
   players->OnPlayerCountChanged().Add(Engine::Callback<int>(
@@ -171,7 +171,7 @@ void Unit::SubscribeCoop() {
 void Unit::UnsubscribeCoop() {
   // The old stats copy is about to go: it must not hear later player-count changes.
   if (!coopSubscribed_) return;
-  if (auto* players = CharacterServices::Of<IPlayerCountSource>(this))
+  if (auto* players = Engine::ServiceRegistry::Find<IPlayerCountSource>(this))
     players->OnPlayerCountChanged().RemoveTarget(coopSubscribed_);
   coopSubscribed_ = nullptr;
 }
@@ -394,7 +394,7 @@ void Unit::OnDisable() { UnsubscribeCoop(); }
 
 void Unit::OnDestroy() {
   UnsubscribeCoop();
-  if (auto* pause = CharacterServices::Of<Core::IPauseMenu>(this))
+  if (auto* pause = Engine::ServiceRegistry::Find<Core::IPauseMenu>(this))
     if (auto* resumed = pause->ResumeEvent(); resumed && animator_) resumed->RemoveTarget(animator_.get());
   if (validateSubscribed_ && playstyle_) playstyle_->OnValidateEvent.RemoveTarget(this);
   validateSubscribed_ = false;

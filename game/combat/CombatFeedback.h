@@ -3,8 +3,6 @@
 // other subsystems. A subsystem provides its handler in its world's service registry; every call
 // is also kept in a short log of the victim's world (newest last) so a headless run can tell
 // what was asked for.
-#include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -23,16 +21,6 @@ class ICombatFeedbackHandler {
 };
 
 struct CombatFeedback {
-  struct Call {
-    std::string what;    // "ImmuneEffect", "WasHit"
-    std::string victim;  // the unit's object name
-    int64_t frame = 0;
-  };
-  static constexpr size_t LogLength = 64;
-  struct Log {
-    std::deque<Call> calls;
-  };
-
   /// The immune effect, and then the attack's immune-hit hooks with (dealer, victim).
   static void ActivateImmuneEffect(AttackDealer* dealer, ICombatUnit* victim);
   static void WasHit(ICombatUnit* victim);

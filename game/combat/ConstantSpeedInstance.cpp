@@ -48,7 +48,7 @@ Engine::Vector3 ConstantSpeedInstance::UpdateVelocity(float gravityAcceleration,
     bool bz = blocked(p.z, q.z, velocity.z);
     // The motion runs inside the world's step: the current world is the mover's.
     if (!by && velocity.y > 0)
-      if (auto* camera = Engine::ServiceRegistry::Find<ICameraSpace>(static_cast<const Engine::Component*>(nullptr)))
+      if (auto* camera = Engine::ServiceRegistry::Find<ICameraSpace>(nullptr))
         by = camera->CameraLocalPosition(p).y > 2;
     if (!bx && !by && !bz) {
       flipCounter = 0;

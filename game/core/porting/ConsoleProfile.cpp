@@ -8,6 +8,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/routines/Waits.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
 #include "game/core/porting/GameServices.h"
@@ -70,7 +71,7 @@ Engine::Routine XboxProfileHandler::Load() {
 void XboxProfileHandler::LoadNext() {
   Engine::Scene* active = world()->GetActiveScene();
   const int next = (active ? active->buildIndex() : -1) + 1;
-  if (auto* loader = world()->services().Get<IBuildSceneLoader>())
+  if (auto* loader = Engine::ServiceRegistry::Find<IBuildSceneLoader>(this))
     loader->LoadScene(next);
   else
     Engine::SceneManager::Of(*world()).LoadScene(next);

@@ -7,6 +7,7 @@
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -36,8 +37,8 @@ void LoadingScreen::ChangeBackground(const std::vector<std::shared_ptr<Engine::S
 
 void LoadingScreen::ShowScreen() {
   Engine::Log::Info("Loading screen shown");
-  if (auto* cursor = world()->services().Get<IMouseCursor>()) cursor->SetCursor(false);
-  if (auto* black = world()->services().Get<IBlackScreen>()) black->SetBlackScreen(0, 0, 0);
+  if (auto* cursor = Engine::ServiceRegistry::Find<IMouseCursor>(this)) cursor->SetCursor(false);
+  if (auto* black = Engine::ServiceRegistry::Find<IBlackScreen>(this)) black->SetBlackScreen(0, 0, 0);
   ActivateCanvas(true, 1.f);
   Fade(1.f, 0.f, {});
 }

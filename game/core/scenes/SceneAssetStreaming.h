@@ -17,7 +17,7 @@ class ISceneAssetStreaming {
 
   /// The loader of the current world, or none (the loader provides itself when it wakes).
   static ISceneAssetStreaming* Current() {
-    return Engine::ServiceRegistry::Find<ISceneAssetStreaming>(static_cast<const Engine::Component*>(nullptr));
+    return Engine::ServiceRegistry::Find<ISceneAssetStreaming>(nullptr);
   }
 };
 

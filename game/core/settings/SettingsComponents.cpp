@@ -6,6 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 #include "engine/settings/SettingsStorage.h"
 #include "game/core/porting/GameServices.h"
@@ -62,7 +63,7 @@ void LanguageInit::Start() {
     // Chosen once, on the first start; later starts keep the player's choice.
     settings.Save();
   }
-  if (auto* selector = world()->services().Get<ILocaleSelector>())
+  if (auto* selector = Engine::ServiceRegistry::Find<ILocaleSelector>(this))
     selector->SelectLocale(language->Value());
   else
     Engine::Localization::Of(*world()).SelectLocale(language->Value());

@@ -12,7 +12,7 @@ namespace Core {
 ENGINE_REGISTER_CLASS(AddressablesLoader, "AddressablesLoader");
 
 AddressablesLoader* AddressablesLoader::Instance() {
-  return Engine::ServiceRegistry::Find<AddressablesLoader>(static_cast<const Engine::Component*>(nullptr));
+  return Engine::ServiceRegistry::Find<AddressablesLoader>(nullptr);
 }
 
 void AddressablesLoader::VisitFields(Engine::FieldVisitor& v) {

@@ -1,5 +1,6 @@
 #include "game/core/streaming/AnimatorAssetController.h"
 
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 
 #include "engine/core/ClassRegistry.h"
@@ -17,7 +18,7 @@ ENGINE_REGISTER_CLASS(AnimatorAssetController, "Core.AnimatorAssetController");
 
 namespace {
 bool View(const Engine::Component& near, AnimatorAssetController::ViewStrip& strip) {
-  auto* camera = near.world()->services().Get<IStageCameraView>();
+  auto* camera = Engine::ServiceRegistry::Find<IStageCameraView>(&near);
   return camera && camera->GetViewStrip(strip);
 }
 /// The object's unit teleports; an object without one stays.
