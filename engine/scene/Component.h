@@ -65,6 +65,9 @@ class Component : public Object {
   virtual void FixedUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  /// Before an object's tree is taken down (not at world teardown), while its hierarchy may
+  /// still change: a child moved out here survives its old parent.
+  virtual void OnBeforeDestroy() {}
   virtual void OnTriggerEnter(Collider*) {}
   virtual void OnTriggerStay(Collider*) {}
   virtual void OnTriggerExit(Collider*) {}

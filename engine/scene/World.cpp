@@ -413,6 +413,17 @@ void World::ProcessDestroys() {
 }
 
 void World::DestroyObjectNow(GameObject* go) {
+  if (!destroying_) {
+    std::vector<Ref<Component>> before;
+    std::function<void(GameObject*)> gather = [&](GameObject* g) {
+      for (auto& c : g->components_) before.emplace_back(c.get());
+      for (Transform* t : g->transform_->children_) gather(t->gameObject());
+    };
+    gather(go);
+    for (auto& r : before)
+      if (Component* c = r.Get(); c && c->awoken_) c->OnBeforeDestroy();
+    if (!Object::Resolve(go->GetId())) return;
+  }
   // Collect the tree first: callbacks below may change it.
   std::vector<Ref<GameObject>> tree;
   std::function<void(GameObject*)> collect = [&](GameObject* g) {

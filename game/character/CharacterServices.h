@@ -11,10 +11,12 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/ServiceRegistry.h"
 #include "game/core/scenes/SceneFlowServices.h"
+#include "game/core/scenes/SceneHelpers.h"
 
 namespace Engine {
 class Component;
 class GameObject;
+class Transform;
 }
 
 namespace Core::Character {
@@ -130,6 +132,21 @@ class ICameraModes {
  public:
   virtual ~ICameraModes() = default;
   virtual bool MirrorCameraEnabled() const = 0;
+};
+
+/// The stage's data as the unit's footsteps read it.
+class IStageSurface {
+ public:
+  virtual ~IStageSurface() = default;
+  /// What a unit stands on outside every surface volume.
+  virtual Core::SurfaceType DefaultSurface() const = 0;
+};
+
+/// The input manager's object, under which a player's input object waits when its unit goes.
+class IInputHome {
+ public:
+  virtual ~IInputHome() = default;
+  virtual Engine::Transform* InputParent() const = 0;
 };
 
 /// The character spawner's player-count change; units subscribe their stats copy.

@@ -106,8 +106,13 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   slideCol->SetTrigger(true);
   slide->AddComponent<Ombrak::SlideHitDetector>();
 
+  // Where a carried weapon hangs, level with the hands.
+  Engine::GameObject* holder = world.CreateGameObject("WeaponHolder", root->transform());
+  holder->transform()->SetLocalPosition({0, capsuleHeight * 0.5f, 0});
+
   auto* unit = root->AddComponent<Unit>();
   root->AddComponent<Core::Character::UnitCombat>();
+  unit->myWeaponHolder = holder->transform();
   unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
   unit->useFixed = useFixed;
   unit->hasPlayerSlot = playerSlot;

@@ -6,6 +6,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/input/PlayerInput.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/SpriteRenderer.h"
@@ -27,6 +28,7 @@
 #include "game/character/SlideHitController.h"
 #include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
+#include "game/character/UnitAttachmentViews.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
@@ -51,6 +53,16 @@ ENGINE_REGISTER_MESSAGE(Unit, EnableVisual);
 namespace {
 constexpr int kBodyHitboxLayer = 7;
 float Now() { return Engine::Time::time(); }
+
+// The first component among `go`'s children (asleep ones too) that is an `I`.
+template <class I>
+Engine::Component* FindInChildren(const Engine::GameObject* go) {
+  return dynamic_cast<Engine::Component*>(go->GetComponentInChildren<I>(true));
+}
+template <class I>
+I* As(const Engine::Ref<Engine::Component>& r) {
+  return dynamic_cast<I*>(r.Get());
+}
 }  // namespace
 
 Unit::Unit() = default;
@@ -64,7 +76,9 @@ Unit::Unit(const Unit& o)
       useFixed(o.useFixed),
       hasPlayerSlot(o.hasPlayerSlot),
       hitboxMask(o.hitboxMask),
-      isBoss(o.isBoss) {}
+      isBoss(o.isBoss),
+      myWeaponHolder(o.myWeaponHolder),
+      characterIndicator(o.characterIndicator) {}
 
 Unit::~Unit() = default;
 
@@ -118,6 +132,12 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   std::vector<Engine::Transform*> flips;
   for (auto& t : flippingTransforms)
     if (t) flips.push_back(t.Get());
+  if (Engine::Transform* holder = myWeaponHolder.Get()) {
+    Engine::Component* c = dynamic_cast<Engine::Component*>(holder->gameObject()->GetComponent<IWeaponHolder>());
+    if (!c && holder->parent()) c = dynamic_cast<Engine::Component*>(holder->parent()->gameObject()->GetComponent<IWeaponHolder>());
+    weaponHolderComponent_ = c;
+  }
+
   movement_ = std::make_unique<CharacterMovement>(characterController_.Get(), myStats_.get(), visual_.get(), flips);
 
   randomCritical_ = gameObject()->GetComponent<Core::RandomCritical>();
@@ -138,6 +158,10 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
     Engine::Log::Error("Unit {}: {}", UnitName(), e.what());
   }
   hitboxMask = "AttackHitbox";
+  if (!As<ICharacterIndicator>(characterIndicator)) characterIndicator = FindInChildren<ICharacterIndicator>(gameObject());
+  vfxManager_ = FindInChildren<ICharacterVFXManager>(gameObject());
+  burningEffect_ = FindInChildren<IBurningEffect>(gameObject());
+  electricEffect_ = FindInChildren<IElectricEffect>(gameObject());
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
@@ -320,6 +344,26 @@ Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentIn
 IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
 IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComponent<IWeaponManagerView>(); }
 
+IPickupService* Unit::MyPickupManager() const { return CharacterServices::Of<IPickupService>(this); }
+IWeaponHolder* Unit::WeaponHolderComponent() const { return As<IWeaponHolder>(weaponHolderComponent_); }
+ICharacterIndicator* Unit::CharacterIndicator() const { return As<ICharacterIndicator>(characterIndicator); }
+ICharacterVFXManager* Unit::MycharacterVFXManager() const { return As<ICharacterVFXManager>(vfxManager_); }
+IBurningEffect* Unit::BurningEffect() const { return As<IBurningEffect>(burningEffect_); }
+IElectricEffect* Unit::ElectricEffect() const { return As<IElectricEffect>(electricEffect_); }
+
+Core::SurfaceType Unit::CurrentSurface() const {
+  if (!surfaces.empty()) return surfaces.front();
+  auto* stage = CharacterServices::Of<IStageSurface>(this);
+  return stage ? stage->DefaultSurface() : Core::SurfaceType::Default;
+}
+
+void Unit::EnableCharacterIndicator(bool permanent) {
+  ICharacterIndicator* indicator = CharacterIndicator();
+  if (!indicator) return;
+  if (Engine::GameObject* go = characterIndicator->gameObject(); !go->activeSelf()) go->SetActive(true);
+  indicator->ShowIndicator(permanent);
+}
+
 bool Unit::IsPlayer() const { return dynamic_cast<PlayerCharacterPlaystyleSO*>(playstyle_.get()) != nullptr; }
 
 // ---- IUnit ---------------------------------------------------------------------------------
@@ -391,6 +435,14 @@ bool Unit::UpdateTree() {
 }
 
 void Unit::OnDisable() { UnsubscribeCoop(); }
+
+// The player's input outlives the unit it drove: it waits under the input manager for the next.
+void Unit::OnBeforeDestroy() {
+  auto* home = CharacterServices::Of<IInputHome>(this);
+  Engine::Transform* parent = home ? home->InputParent() : nullptr;
+  if (!parent) return;
+  if (auto* input = GetComponentInChildren<Engine::PlayerInput>(true)) input->transform()->SetParent(parent, true);
+}
 
 void Unit::OnDestroy() {
   UnsubscribeCoop();

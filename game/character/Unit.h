@@ -52,7 +52,13 @@ class CharacterSO;
 class Controller;
 class IAttackConfiguration;
 class IFootprintManager;
+class IBurningEffect;
+class ICharacterIndicator;
+class ICharacterVFXManager;
+class IElectricEffect;
 class IGrappleView;
+class IPickupService;
+class IWeaponHolder;
 class IWeaponManagerView;
 class Team;
 class UnitCombat;
@@ -75,6 +81,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   bool hasPlayerSlot = false;
   std::string hitboxMask;
   bool isBoss = false;
+  /// Where a carried weapon hangs.
+  Engine::Ref<Engine::Transform> myWeaponHolder;
+  /// The player marker; looked up among the children at the first Init when not set.
+  Engine::Ref<Engine::Component> characterIndicator;
 
   // ---- timers (absolute game times) --------------------------------------------------------
   float dizzyUntill = -1;
@@ -120,6 +130,11 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void SetEnemyAttackInstance(std::shared_ptr<Core::AttackInstance> record);
   /// The unit's combat side on its root (hitbox, received record), when it has one.
   UnitCombat* MyCombat() const;
+
+  /// The surface the unit stands in last entered; the stage's default outside every volume.
+  Core::SurfaceType CurrentSurface() const;
+  /// Shows the player marker, waking its object when asleep.
+  void EnableCharacterIndicator(bool permanent);
 
   void CloneStats();
   /// Starts the co-op double attack with `partner` when this unit is a hero that is not in one
@@ -177,6 +192,15 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   /// The critical roll on the unit's root, when it has one.
   Core::RandomCritical* RandomCritical() const { return randomCritical_.Get(); }
   bool IsPlayer() const;
+  /// The pick-ups within the unit's reach, when the stage has a pick-up manager.
+  IPickupService* MyPickupManager() const;
+  Engine::Transform* MyWeaponHolder() const { return myWeaponHolder.Get(); }
+  /// The weapon holder on `myWeaponHolder`, else on its parent.
+  IWeaponHolder* WeaponHolderComponent() const;
+  ICharacterIndicator* CharacterIndicator() const;
+  ICharacterVFXManager* MycharacterVFXManager() const;
+  IBurningEffect* BurningEffect() const;
+  IElectricEffect* ElectricEffect() const;
 
   // ---- IUnit -----------------------------------------------------------------------------------
   std::string UnitName() const override;
@@ -195,6 +219,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void LateUpdate() override;
   void FixedUpdate() override;
   void OnDisable() override;
+  void OnBeforeDestroy() override;
   void OnDestroy() override;
 
  private:
@@ -217,6 +242,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Controller> myController_;
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;
+  Engine::Ref<Engine::Component> weaponHolderComponent_;
+  Engine::Ref<Engine::Component> vfxManager_;
+  Engine::Ref<Engine::Component> burningEffect_;
+  Engine::Ref<Engine::Component> electricEffect_;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };

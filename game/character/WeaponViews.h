@@ -10,6 +10,7 @@
 
 namespace Engine {
 class GameObject;
+class Transform;
 }
 
 namespace Core {
@@ -36,6 +37,14 @@ class IWeaponManagerView {
   virtual bool UseWeapon() { return false; }
   /// The attack of the weapon in `slot`, or none.
   virtual std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType slot) const = 0;
+};
+
+/// The weapon attach points that follow a character's facing.
+class IWeaponHolder {
+ public:
+  virtual ~IWeaponHolder() = default;
+  /// The first attach point for weapons of `weaponType`, or none.
+  virtual Engine::Transform* GetTransform(int weaponType) const = 0;
 };
 
 class IPickupService {

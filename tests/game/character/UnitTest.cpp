@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/scene/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/time/Time.h"
 #include "game/character/BaseCharacterStats.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/Messages.h"
 #include "game/combat/CombatFeedback.h"
 #include "game/character/IFootprintManager.h"
+#include "game/character/UnitAttachmentViews.h"
 #include "tests/game/character/HitStateFixtures.h"
 #include "tests/game/character/UnitFixtures.h"
 
@@ -316,6 +319,86 @@ TEST(UnitVisual, TheDyingHandlersListenerRestoresTheLayers) {
   ASSERT_EQ(v.visual[0]->sortingOrder, 40);
   v.ResetLayers(static_cast<Core::IDyingHandler*>(nullptr));
   EXPECT_EQ(v.visual[0]->sortingOrder, v.defaultLayers[0]);
+}
+
+}  // namespace
+
+namespace {
+
+/// The input manager's object, where a player's input waits between units.
+class InputHome : public Provides<IInputHome> {
+ public:
+  Engine::Transform* InputParent() const override { return transform(); }
+};
+
+TEST(UnitLifecycle, ADestroyedUnitHandsItsPlayersInputBackToTheInputManager) {
+  for (bool withManager : {true, false}) {
+    UnitWorld w;
+    InputHome* home = withManager ? &w.Provide<InputHome>("InputManager") : nullptr;
+    Unit* hero = w.Spawn("Vava");
+    ASSERT_NE(hero, nullptr);
+    Engine::GameObject* inputGo = w.tw.Create("PlayerInput");
+    inputGo->transform()->SetParent(hero->transform(), false);
+    inputGo->SetActive(false);  // an inactive input object is found too
+    Engine::Ref<Engine::PlayerInput> input(inputGo->AddComponent<Engine::PlayerInput>());
+    w.tw.Step(1);
+    Engine::Destroy(hero->gameObject());
+    w.tw.Step(1);
+    if (withManager) {
+      ASSERT_TRUE(input.Get()) << "the input object went with its unit";
+      EXPECT_EQ(input->transform()->parent(), home->transform());
+    } else {
+      EXPECT_FALSE(input.Get()) << "without an input manager the input object goes with the unit";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class StageSurface : public Provides<IStageSurface> {
+ public:
+  Core::SurfaceType surface = Core::SurfaceType::Sand;
+  Core::SurfaceType DefaultSurface() const override { return surface; }
+};
+
+class Marker : public Engine::Component, public ICharacterIndicator {
+ public:
+  std::vector<bool> shown;
+  void ShowIndicator(bool permanent) override { shown.push_back(permanent); }
+};
+
+TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTemplate) {
+  UnitWorld w;
+  Unit* hero = w.Spawn("Vava");
+  ASSERT_NE(hero, nullptr);
+  // No stage data and no pick-up manager: the plain surface, nothing in reach.
+  EXPECT_EQ(hero->CurrentSurface(), Core::SurfaceType::Default);
+  EXPECT_EQ(hero->MyPickupManager(), nullptr);
+  auto& stage = w.Provide<StageSurface>("Stage");
+  auto& pickups = w.Provide<FakePickups>("ItemManager");
+  EXPECT_EQ(hero->CurrentSurface(), Core::SurfaceType::Sand);
+  EXPECT_EQ(hero->MyPickupManager(), &pickups);
+  hero->surfaces.push_front(Core::SurfaceType::Water);
+  EXPECT_EQ(hero->CurrentSurface(), Core::SurfaceType::Water);
+  (void)stage;
+
+  ASSERT_NE(hero->MyWeaponHolder(), nullptr);
+  EXPECT_EQ(hero->MyWeaponHolder()->gameObject()->name(), "WeaponHolder");
+  EXPECT_EQ(hero->WeaponHolderComponent(), nullptr);
+
+  // The indicator's object is woken before the marker shows.
+  EXPECT_EQ(hero->CharacterIndicator(), nullptr);
+  hero->EnableCharacterIndicator(true);  // nothing to show, no fault
+  Engine::GameObject* markerGo = w.tw.Create("Indicator");
+  markerGo->transform()->SetParent(hero->transform(), false);
+  auto* marker = markerGo->AddComponent<Marker>();
+  markerGo->SetActive(false);
+  hero->characterIndicator = marker;
+  hero->EnableCharacterIndicator(true);
+  EXPECT_TRUE(markerGo->activeSelf());
+  EXPECT_EQ(marker->shown, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Optional components among a character's children that belong to the interface and effects
+// subsystems, as the unit finds and drives them. A missing one only disables what uses it.
+namespace Core::Character {
+
+/// The player marker above a hero.
+class ICharacterIndicator {
+ public:
+  virtual ~ICharacterIndicator() = default;
+  /// (Re)starts showing the marker; `permanent` keeps it shown.
+  virtual void ShowIndicator(bool permanent) = 0;
+};
+
+/// The character's own effect helper, held for the attack effect modules.
+class ICharacterVFXManager {
+ public:
+  virtual ~ICharacterVFXManager() = default;
+};
+
+/// The burning look of a character.
+class IBurningEffect {
+ public:
+  virtual ~IBurningEffect() = default;
+  virtual void RemoveBurnEffect() = 0;
+};
+
+/// The electrocuted look of a character.
+class IElectricEffect {
+ public:
+  virtual ~IElectricEffect() = default;
+};
+
+}  // namespace Core::Character
