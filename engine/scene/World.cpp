@@ -43,8 +43,14 @@ World::~World() {
   objects_.clear();
   components_.clear();
   orderedSystems_.clear();
-  systemsByType_.clear();
-  systems_.clear();
+  // Last made first; each is out of the lists before it goes, so one that looks up another
+  // while it is destroyed finds a live system or none.
+  while (!systems_.empty()) {
+    std::unique_ptr<WorldSystem> s = std::move(systems_.back());
+    systems_.pop_back();
+    std::erase_if(systemsByType_, [&](const auto& kv) { return kv.second == s.get(); });
+    s.reset();
+  }
   g_current = (prev == this) ? nullptr : prev;
 }
 
@@ -164,6 +170,7 @@ void World::UnregisterComponent(Component* c) {
 }
 
 void World::OnComponentAttached(Component* c) {
+  ++hierarchyVersion_;
   if (!dynamic_cast<Transform*>(c)) RegisterComponent(c);
   ApplyLifecycle(c);
 }
@@ -391,6 +398,7 @@ void World::DestroyObjectNow(GameObject* go) {
     }
   }
   if (!go->transform_) return;
+  ++hierarchyVersion_;
   // Detach the root, then free every object of the tree.
   if (Transform* p = go->transform_->parent_) {
     auto& sib = p->children_;
@@ -427,6 +435,7 @@ void World::DestroyComponentNow(Component* c) {
   }
   UnregisterComponent(c);
   if (!go) return;
+  ++hierarchyVersion_;
   auto& list = go->components_;
   for (auto i = list.begin(); i != list.end(); ++i) {
     if (i->get() == c) {

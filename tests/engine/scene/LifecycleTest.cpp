@@ -209,3 +209,21 @@ TEST_F(LifecycleTest, TransformWorldAndLocalSpaces) {
   EXPECT_EQ(c->transform()->localScale(), (Vector3{2, 2, 2}));
   EXPECT_EQ(p->transform()->right(), (Vector3{0, 0, -1}));
 }
+
+TEST(WorldTearDown, SystemsGoLastMadeFirstAndSeeOnlyLiveOnes) {
+  struct First : WorldSystem {};
+  struct Second : WorldSystem {
+    World* w = nullptr;
+    bool* sawFirst = nullptr;
+    ~Second() override { *sawFirst = w->GetSystem<First>() != nullptr && w->GetSystem<Second>() == nullptr; }
+  };
+  bool sawFirst = false;
+  {
+    World w;
+    w.AddSystem<First>();
+    auto* s = w.AddSystem<Second>();
+    s->w = &w;
+    s->sawFirst = &sawFirst;
+  }
+  EXPECT_TRUE(sawFirst);
+}
