@@ -1,9 +1,9 @@
 // 4 heroes and 40 enemies on the stage floor trading blows: every unit swings its hitbox now
 // and then (through the clip event's set-collider path), so hit reception, damage, records and
 // knock-back run each frame. The same crowd without swings gives the share that is not combat;
-// BM_CombatPart steps both side by side and reports the difference as combat_us per frame.
-// BM_BrawlSweep grows the crowd (10 to 200 enemies, a hero per ten) and reports the cost per
-// unit, which stays flat while the frame is linear in the crowd.
+// BM_CombatPart steps both side by side (two worlds, each with its own services) and reports the
+// difference as combat_us per frame. BM_BrawlSweep grows the crowd (10 to 200 enemies, a hero per
+// ten) and reports the cost per unit, which stays flat while the frame is linear in the crowd.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,6 +97,12 @@ BENCHMARK(BM_SameCrowdNoSwings)->Unit(benchmark::kMicrosecond);
 
 void BM_CombatPart(benchmark::State& state) {
   Brawl fighting, idle;
+  // Each crowd runs on its own world's game manager, never on the other's.
+  for (Brawl* b : {&fighting, &idle})
+    if (b->w.tw->services().Get<Core::Character::IGameService>() != &b->w.game) {
+      state.SkipWithError("a world sees another world's game manager");
+      return;
+    }
   int frame = 0;
   double fightUs = 0, idleUs = 0, hits = 0;
   std::vector<float> lastHit(fighting.fighters.size(), -1);

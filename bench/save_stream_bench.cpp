@@ -1,10 +1,18 @@
-// Writes and reads a save of 10,000 keys; bytes/s is the MB/s of each direction.
+// Writes and reads a save of 10,000 keys; bytes/s is the MB/s of each direction. The frame
+// bench times the one frame of a running game that writes that save to disk.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "engine/nrbf/Reader.h"
 #include "engine/nrbf/Writer.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/testing/TestWorld.h"
+#include "game/core/porting/GameServices.h"
+#include "game/core/porting/SaveManager.h"
 
 using namespace Engine::Nrbf;
 
@@ -60,6 +68,33 @@ void BM_SaveRead(benchmark::State& state) {
   state.counters["stream_bytes"] = static_cast<double>(stream.size());
 }
 BENCHMARK(BM_SaveRead)->Unit(benchmark::kMillisecond);
+
+// The frame after a save request serialises the store and writes it; its wall time is what
+// a player's frame loses. The data folder is on the real disk, so the flush is real.
+void BM_SaveFrame(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / ("brawler-save-frame-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Engine::DataFolder::SetOverride(dir.string());
+  {
+    Engine::Testing::TestWorld tw;
+    Porting::GameServices::Init(tw.world(), Porting::PlatformKind::PC);
+    auto& save = *Porting::GameServices::SaveManager;
+    Value big = BigSave(10000);
+    for (size_t i = 0; i < big.Count(); ++i) save.Set(big.KeyAt(i), big.ValueAt(i), false);
+    int tick = 0;
+    for (auto _ : state) {
+      save.Set("tick", ++tick, true);
+      auto start = std::chrono::steady_clock::now();
+      tw.Step();  // the write happens in this frame
+      auto end = std::chrono::steady_clock::now();
+      state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    Porting::GameServices::Shutdown();
+  }
+  Engine::DataFolder::SetOverride("");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

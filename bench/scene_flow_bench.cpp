@@ -13,6 +13,7 @@
 #include "game/core/Singleton.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/core/scenes/SceneCoordinator.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct BenchKey : Core::IPoolable {
 void BM_PoolGetAndRelease10k(benchmark::State& state) {
   Engine::Testing::TestWorld tw;
   Core::BaseSingleton::ResetRunState();
-  Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+  CoreTesting::RecordSceneLoads(tw.world());
   BenchKey key;
   key.tpl = tw.Create("Template");
   auto* pm = Core::PoolManager::Instance();

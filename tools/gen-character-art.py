@@ -27,7 +27,8 @@ CHARACTERS = {
 # Animator state -> attack played there. The other heroes borrow Vava's set until they get their own.
 HERO_ATTACKS = {"Combo1": "attacks/Vava_Combo1.json", "Combo2": "attacks/Vava_Combo2.json",
                 "Combo3": "attacks/Vava_Combo3.json", "JumpAttack": "attacks/Vava_JumpAttack.json",
-                "ChaseAttack": "attacks/Vava_RunningAttack.json", "Super": "attacks/Vava_Super.json"}
+                "ChaseAttack": "attacks/Vava_RunningAttack.json", "Super": "attacks/Vava_Super.json",
+                "Attack": "attacks/Vava_Combo3.json"}
 ATTACKS = {"Vava": HERO_ATTACKS, "Zeziz": HERO_ATTACKS, "VuzeDad": HERO_ATTACKS, "Vedade": HERO_ATTACKS,
            "Zombie": {"Attack": "attacks/Zombie_Attack.json"}, "Brute": {"Attack": "attacks/Brute_Attack.json"}}
 # The combo steps are separate animator states run by the one attack logic state.
@@ -74,8 +75,18 @@ DEFAULT_PARAMETERS = [
 ]
 EXTRA_PARAMETERS = [("GroundDetected", B), ("ComboAttack", B), ("CanPerformSlideAttack", B),
                     ("ComboAttackStarted", B), ("ComboVariant", I), ("SuperActive", B), ("BlockAnyState", I)]
-# States an attack or hit may not be cut into (their record's block value).
-BLOCKING = {"Super": 10, "Die": 100, "Fall Die": 100, "Instant Die": 100, "In Ground Die": 100, "Win": 100, "Lose": 100}
+# States an attack or hit may not be cut into (their record's block value). Hits cut in below
+# HIT_BLOCK and deaths and the end poses below END_BLOCK; a hero under the modifier without
+# charged attacks runs 10 higher everywhere, which keeps neither out.
+BLOCKING = {"Super": 50, "Die": 100, "Fall Die": 100, "Instant Die": 100, "In Ground Die": 100, "Win": 100, "Lose": 100,
+            "TrappedDespawn": 100}
+HIT_BLOCK, END_BLOCK = 50, 100
+# The moves that may leave a state (the record's exits; the enemy AI asks them of "A").
+GROUND_EXITS = ["A", "B", "Block", "Jump"]
+EXITS = {"Idle": GROUND_EXITS, "Move": GROUND_EXITS, "Run": GROUND_EXITS, "Jump": ["A"], "ReverseJump": ["A"],
+         "Combo1": ["A"], "Combo2": ["A"], "Grab": ["A"]}
+# Boss-only states are entered from the bot-combo buttons only in boss controllers and the common one.
+BOSS_MOVES = [("Boss Jump", "BotCombo1Pressed"), ("Spawn Minions", "BotCombo2Pressed")]
 
 
 def sprite_name(state, i):
@@ -255,13 +266,22 @@ def to(dest, conds=None, exit_time=None):
     return t
 
 
-def ground_attacks(state, attacks):
-    """Attack starts from standing, walking and running; the running attack replaces the combo on the run."""
-    out = [to("Dizzy", [cond("Dizzy")])]
+def ground_attacks(state, attacks, boss):
+    """Attack starts from standing, walking and running; the running attack replaces the combo on the run.
+    A grab candidate in reach is grabbed, a held weapon swings, a pick-up underfoot is taken."""
+    out = [to("Dizzy", [cond("Dizzy")]), to("Grab", [cond("CanGrab")])]
     if "Super" in attacks:
-        out.append(to("Super", [cond("BPressed")]))
+        out.append(to("Super", [cond("SuperPressed")]))
+    if state != "Run":
+        out.append(to("Pickup", [cond("APressed"), cond("CanPickWeapon")]))
+    out.append(to("UseWeapon", [cond("APressed"), cond("HasWeapon")]))
+    if boss and state != "Run":
+        out += [to(s, [cond(p)]) for s, p in BOSS_MOVES]
     if state == "Run" and "ChaseAttack" in attacks:
         out.append(to("ChaseAttack", [cond("APressed")]))
+    if "Combo1" in attacks and "Attack" in attacks:
+        # A hero's plain attack is the blow on an enemy stuck in the ground just ahead.
+        out.append(to("Attack", [cond("APressed"), cond("NearbyEnemyInGround")]))
     for first in ("Combo1", "Attack"):
         if first in attacks:
             out.append(to(first, [cond("APressed")]))
@@ -269,11 +289,12 @@ def ground_attacks(state, attacks):
     return out
 
 
-def locomotion(state, attacks):
-    """Transitions out of each state for walking, running, jumping, turning mid-air, blocking, attacks and hits."""
-    ground_actions = [to("Jump", [cond("JumpPressed")]), to("Block", [cond("SuperPressed")])]
+def locomotion(state, attacks, boss):
+    """Transitions out of each state for walking, running, jumping, turning mid-air, guarding, attacks,
+    grabs, weapons, pick-ups, the ground trap and hits."""
+    ground_actions = [to("Jump", [cond("JumpPressed")]), to("Block", [cond("BPressed")])]
     if state in ("Idle", "Move", "Run"):
-        ground_actions = ground_attacks(state, attacks) + ground_actions
+        ground_actions = ground_attacks(state, attacks, boss) + ground_actions
     if state == "Idle":
         return ground_actions + [to("Run", [cond("Running")] + m) for m in MOVING] + [to("Move", m) for m in MOVING]
     if state == "Move":
@@ -311,7 +332,25 @@ def locomotion(state, attacks):
         return [to("Idle", exit_time=1.0)]
     if state in ("Spawn", "SpawnLaying", "JumpInSpawn", "InstantSpawn", "SpawnFromGround"):
         return [to("Idle", exit_time=1.0)]
-    # Hit, grab, attack and dying transitions come with combat.
+    if state == "Grab":
+        # Holding: a bonus-game throw, a throw to the side held, hits on the held one, or let go.
+        return [to("BonusLvlThrow", [cond("APressed"), cond("Bowling")]),
+                to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "greater", 0.5)]),
+                to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "less", -0.5)]),
+                to("GrabAttackHold", [cond("APressed")]), to("Idle", [cond("Grabbing", "false")])]
+    if state == "GrabAttackHold":
+        return [to("Grab", [cond("Grabbing")], exit_time=1.0), to("Idle", exit_time=1.0)]
+    if state in ("GrabAttack", "BonusLvlThrow", "UseWeapon", "Pickup", "Boss Jump", "Spawn Minions"):
+        return [to("Idle", exit_time=1.0)]
+    if state == "Trapped":
+        return [to("TrappedDespawn", [cond("End")]), to("StandFromTrap", [cond("InGround", "false")])]
+    if state == "Trapped Hit":
+        return [to("Trapped", [cond("InGround")], exit_time=1.0), to("StandFromTrap", exit_time=1.0)]
+    if state == "StandFromTrap":
+        return [to("Idle", exit_time=1.0)]
+    if state == "Hurricane Hit":
+        return [to("Stand", [cond("GroundDetected"), cond("HitResetCooldown", "less", 0)])]
+    # Dying, the end poses and the trap's end stay where they are: the dying handler takes the unit.
     return []
 
 
@@ -331,13 +370,15 @@ def clip(state, frames, loop, rate, atlas):
 def record(state, layer, attacks=None):
     del layer  # the animator knows the layer
     fields = {"stateName": LOGIC_NAME.get(state, state), "BlockAnyState": BLOCKING.get(state, -1)}
+    if state in EXITS:
+        fields["exits"] = EXITS[state]
     if attacks and state in attacks:
         fields["clip"] = state
         fields["AttackConfig"] = attacks[state]
     return {"class": "Core.Character.RunningAnimOptimize", "fields": fields}
 
 
-def controller(name, atlas, attacks):
+def controller(name, atlas, attacks, boss):
     params = [{"name": n, "type": k} for n, k in DEFAULT_PARAMETERS + EXTRA_PARAMETERS]
     for p in params:
         if p["name"] == "Hp":
@@ -348,15 +389,30 @@ def controller(name, atlas, attacks):
     for state, pose, frames, loop, rate in STATES:
         clips.append(clip(state, frames, loop, rate, atlas))
         base.append({"name": state, "clip": state, "behaviours": [record(state, 0, attacks)],
-                     "transitions": locomotion(state, attacks)})
+                     "transitions": locomotion(state, attacks, boss)})
     spawn = [("Spawn", 0), ("InstantSpawn", 1), ("JumpInSpawn", 3), ("SpawnFromGround", 4), ("SpawnLaying", 5)]
-    any_state = [to("Win", [cond("Win")]), to("Lose", [cond("Lose")]), to("Idle", [cond("ForceIdle")])]
+    below_end = cond("BlockAnyState", "less", END_BLOCK)
+    below_hit = cond("BlockAnyState", "less", HIT_BLOCK)
+    hit = cond("HitTrigger")
+    any_state = [to("Win", [cond("Win"), below_end]), to("Lose", [cond("Lose"), below_end]),
+                 to("Idle", [cond("ForceIdle")])]
     any_state += [to(s, [cond("Reset"), cond("SpawnVariant", "equals", v)]) for s, v in spawn]
-    for t in any_state[:2]:
-        t["canTransitionToSelf"] = False
-    # A hit cuts into anything but the states that block it (super, dying, the end of the stage).
-    any_state += [to(s, [cond("HitTrigger"), cond("HitSelect", "greater", v - 1), cond("HitSelect", "less", v + 100),
-                         cond("BlockAnyState", "less", 10)]) for s, v in HIT_STATES]
+    # A lethal blow: in the ground, while held, after a falling hit, or plain.
+    dead = [hit, cond("Hp", "less", 0), below_end]
+    any_state += [to("In Ground Die", dead + [cond("InGround")]), to("Instant Die", dead + [cond("Grabbed")]),
+                  to("Fall Die", dead + [cond("HitSelect", "greater", 99), cond("HitSelect", "less", 200)]),
+                  to("Die", dead)]
+    # A hit cuts into anything but the states that block it (super, dying, the end of the stage);
+    # stuck in the ground it is the trapped hit, and an in-ground hit sinks the unit.
+    any_state += [to("Trapped Hit", [hit, cond("InGround"), below_hit]),
+                  to("Trapped", [hit, cond("HitSelect", "greater", 199), cond("HitSelect", "less", 300), below_hit]),
+                  to("Hurricane Hit", [hit, cond("HitSelect", "greater", 799), cond("HitSelect", "less", 900),
+                                       below_hit])]
+    any_state += [to(s, [hit, cond("HitSelect", "greater", v - 1), cond("HitSelect", "less", v + 100), below_hit])
+                  for s, v in HIT_STATES]
+    for t in any_state:
+        if t["to"] in ("Win", "Lose", "In Ground Die", "Instant Die", "Fall Die", "Die", "Trapped"):
+            t["canTransitionToSelf"] = False
     clips.append(clip("Aura", 2, True, 8, atlas))
     aura = [{"name": "NoAura", "behaviours": [record("NoAura", 1)],
              "transitions": [to("Aura", [cond("AuraCharingTime", "greater", 0)])]},
@@ -382,11 +438,11 @@ def main():
     for d in ("art", "animator", "templates"):
         os.makedirs(os.path.join(ROOT, d), exist_ok=True)
     write_json(os.path.join(ROOT, "animator", "Common.controller.json"),
-               controller("Common", "characters/art/Vava.atlas.json", HERO_ATTACKS))
+               controller("Common", "characters/art/Vava.atlas.json", HERO_ATTACKS, True))
     for name, (body, data, hero, scale) in CHARACTERS.items():
         sheet(name, body)
         write_json(os.path.join(ROOT, "animator", name + ".controller.json"),
-                   controller(name, "characters/art/" + name + ".atlas.json", ATTACKS[name]))
+                   controller(name, "characters/art/" + name + ".atlas.json", ATTACKS[name], False))
         write_json(os.path.join(ROOT, "templates", name + ".template.json"), template(name, data, hero, scale))
         # What the character data streams: a counted handle on the controller file.
         write_json(os.path.join(ROOT, "animator", name + ".animator.json"),

@@ -15,41 +15,75 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
+// The bytes are read once into a flat table: objects in one vector, all their members and
+// elements in another, every string a view into the input. Values are then built from it
+// directly, so a read allocates little more than the values themselves.
+
 // A member or element as parsed: null, an inline primitive, or an object id.
 struct Slot {
   enum class Tag : uint8_t { Null, Prim, Ref } tag = Tag::Null;
   PrimitiveType prim = PrimitiveType::Null;
-  int64_t i = 0;
-  double d = 0;
-  float f = 0;
-  int32_t id = 0;
+  union {
+    int64_t i = 0;
+    double d;
+    float f;
+    int32_t id;
+  };
 };
 
 struct MemberType {
   BinaryType type = BinaryType::Object;
   PrimitiveType prim = PrimitiveType::Null;
-  std::string className;
+  std::string_view className;
 };
 
 struct Layout {
   bool system = false;
-  std::string name;
-  std::vector<std::string> names;
+  std::string_view name;
+  std::vector<std::string_view> names;
   std::vector<MemberType> types;
 };
 
 struct Obj {
   enum class Type : uint8_t { Class, String, PrimArray, ObjArray, StringArray, ClassArray } type = Type::Class;
-  const Layout* layout = nullptr;  // classes
-  std::string text;                // strings
+  bool building = false;                     // set while its value is being built
   PrimitiveType prim = PrimitiveType::Null;  // primitive arrays
+  const Layout* layout = nullptr;            // classes
+  std::string_view text;                     // strings
   MemberType element;                        // typed arrays
-  std::vector<Slot> slots;                   // members or elements
+  uint32_t first = 0, count = 0;             // its members or elements in the slot table
+};
+
+// Object id to position. Ids of well-formed streams are small and dense (each record takes
+// bytes), so most live in a flat vector; others go to a hash map.
+class IdTable {
+ public:
+  explicit IdTable(size_t flatSize) : flat_(flatSize + 1, 0) {}
+  // Position + 1, or 0 when unknown.
+  uint32_t Get(int32_t id) const {
+    if (id > 0 && static_cast<size_t>(id) < flat_.size()) return flat_[static_cast<size_t>(id)];
+    auto it = other_.find(id);
+    return it == other_.end() ? 0 : it->second;
+  }
+  void Put(int32_t id, uint32_t position) {
+    if (id > 0 && static_cast<size_t>(id) < flat_.size())
+      flat_[static_cast<size_t>(id)] = position;
+    else
+      other_[id] = position;
+  }
+
+ private:
+  std::vector<uint32_t> flat_;
+  std::unordered_map<int32_t, uint32_t> other_;
 };
 
 class Parser {
  public:
-  explicit Parser(std::span<const uint8_t> b) : b_(b), budget_(16 * b.size() + 4096) {}
+  explicit Parser(std::span<const uint8_t> b)
+      : b_(b), budget_(16 * b.size() + 4096), ids_(b.size() / 4 + 16), layoutIds_(b.size() / 4 + 16) {
+    objects_.reserve(b.size() / 24);
+    slots_.reserve(b.size() / 16);
+  }
 
   ReadResult Run() {
     ReadResult r;
@@ -112,7 +146,7 @@ class Parser {
     budget_ -= n;
     return true;
   }
-  bool String(std::string& s) {
+  bool String(std::string_view& s) {
     uint32_t len = 0;
     for (int i = 0;; ++i) {
       uint8_t byte;
@@ -122,7 +156,7 @@ class Parser {
       if (!(byte & 0x80)) break;
     }
     if (len > Remaining()) return Fail("string runs past the end");
-    s.assign(reinterpret_cast<const char*>(b_.data() + pos_), len);
+    s = std::string_view(reinterpret_cast<const char*>(b_.data() + pos_), len);
     pos_ += len;
     return true;
   }
@@ -201,23 +235,31 @@ class Parser {
       if (!Record(s, nulls, 0, /*topLevel=*/true)) return false;
     }
     if (pos_ != b_.size()) return Fail("data after the end of the message");
-    if (rootId_ != 0 && !objects_.count(rootId_)) return Fail(fmt::format("root object {} is missing", rootId_));
+    if (rootId_ != 0 && !ids_.Get(rootId_)) return Fail(fmt::format("root object {} is missing", rootId_));
     return true;
   }
 
   bool Library() {
     int32_t id;
-    std::string name;
+    std::string_view name;
     if (!I32(id) || !String(name)) return false;
     if (!libraries_.insert(id).second) return Fail(fmt::format("library {} defined twice", id));
     return true;
   }
 
-  bool Register(int32_t id, Obj obj) {
+  bool Register(int32_t id, const Obj& obj) {
     if (id == 0) return Fail("object id 0");
-    if (objects_.count(id)) return Fail(fmt::format("object {} defined twice", id));
-    objects_.emplace(id, std::move(obj));
+    if (ids_.Get(id)) return Fail(fmt::format("object {} defined twice", id));
+    objects_.push_back(obj);
+    ids_.Put(id, static_cast<uint32_t>(objects_.size()));
     return true;
+  }
+  // Room for `n` members or elements; their slots are written by index, since reading a
+  // nested record may grow the table.
+  uint32_t AddSlots(size_t n) {
+    const auto first = static_cast<uint32_t>(slots_.size());
+    slots_.resize(slots_.size() + n);
+    return first;
   }
 
   // Reads one record where a value is expected. Library records in between are consumed.
@@ -242,7 +284,7 @@ class Parser {
           if (!I32(id) || !String(o.text)) return false;
           out.tag = Slot::Tag::Ref;
           out.id = id;
-          return Register(id, std::move(o));
+          return Register(id, o);
         }
         case RecordType::ClassWithId:
         case RecordType::SystemClassWithMembersAndTypes:
@@ -322,9 +364,9 @@ class Parser {
     if (rt == RecordType::ClassWithId) {
       int32_t meta;
       if (!I32(meta)) return false;
-      auto it = layouts_.find(meta);
-      if (it == layouts_.end()) return Fail(fmt::format("class layout {} is unknown", meta));
-      layout = it->second.get();
+      const uint32_t at = layoutIds_.Get(meta);
+      if (!at) return Fail(fmt::format("class layout {} is unknown", meta));
+      layout = layouts_[at - 1].get();
     } else {
       auto l = std::make_unique<Layout>();
       l->system = rt == RecordType::SystemClassWithMembersAndTypes;
@@ -339,21 +381,25 @@ class Parser {
         if (!I32(lib)) return false;
         if (!libraries_.count(lib)) return Fail(fmt::format("unknown library {}", lib));
       }
-      if (layouts_.count(id)) return Fail(fmt::format("object {} defined twice", id));
+      if (layoutIds_.Get(id)) return Fail(fmt::format("object {} defined twice", id));
       layout = l.get();
-      layouts_.emplace(id, std::move(l));
+      layouts_.push_back(std::move(l));
+      layoutIds_.Put(id, static_cast<uint32_t>(layouts_.size()));
     }
     Obj o;
     o.type = Obj::Type::Class;
     o.layout = layout;
     if (!Spend(layout->types.size())) return false;
-    o.slots.resize(layout->types.size());
+    o.count = static_cast<uint32_t>(layout->types.size());
+    o.first = AddSlots(o.count);
     int32_t pendingNulls = 0;
     for (size_t i = 0; i < layout->types.size(); ++i) {
       const MemberType& t = layout->types[i];
+      Slot s;
       if (t.type == BinaryType::Primitive) {
         if (pendingNulls) return Fail("null run over a primitive member");
-        if (!PrimValue(t.prim, o.slots[i])) return false;
+        if (!PrimValue(t.prim, s)) return false;
+        slots_[o.first + i] = s;
         continue;
       }
       if (pendingNulls > 0) {
@@ -361,14 +407,15 @@ class Parser {
         continue;
       }
       int32_t nulls;
-      if (!Record(o.slots[i], nulls, depth + 1)) return false;
+      if (!Record(s, nulls, depth + 1)) return false;
       if (nulls) pendingNulls = nulls - 1;
-      if (!SlotFits(t.type, o.slots[i])) return false;
+      if (!SlotFits(t.type, s)) return false;
+      slots_[o.first + i] = s;
     }
     if (pendingNulls) return Fail("null run past the last member");
     out.tag = Slot::Tag::Ref;
     out.id = id;
-    return Register(id, std::move(o));
+    return Register(id, o);
   }
 
   // A string-typed member holds only strings (or references, checked when built).
@@ -378,18 +425,29 @@ class Parser {
   }
 
   bool Elements(Obj& o, int32_t length, int depth, BinaryType elementType) {
-    o.slots.resize(static_cast<size_t>(length));
+    o.count = static_cast<uint32_t>(length);
+    o.first = AddSlots(o.count);
     for (int32_t i = 0; i < length;) {
       int32_t nulls;
-      if (!Record(o.slots[static_cast<size_t>(i)], nulls, depth + 1)) return false;
+      Slot s;
+      if (!Record(s, nulls, depth + 1)) return false;
       if (nulls) {
         if (nulls > length - i) return Fail("null run past the end of the array");
         i += nulls;
         continue;
       }
-      if (!SlotFits(elementType, o.slots[static_cast<size_t>(i)])) return false;
+      if (!SlotFits(elementType, s)) return false;
+      slots_[o.first + static_cast<uint32_t>(i)] = s;
       ++i;
     }
+    return true;
+  }
+
+  bool PrimElements(Obj& o, int32_t length) {
+    o.count = static_cast<uint32_t>(length);
+    o.first = AddSlots(o.count);
+    for (uint32_t i = 0; i < o.count; ++i)
+      if (!PrimValue(o.prim, slots_[o.first + i])) return false;
     return true;
   }
 
@@ -408,9 +466,7 @@ class Parser {
         if (static_cast<uint64_t>(length) * PrimSize(o.prim) > Remaining())
           return Fail(fmt::format("array length {} exceeds the remaining bytes", length));
         if (!Spend(static_cast<size_t>(length))) return false;
-        o.slots.resize(static_cast<size_t>(length));
-        for (auto& s : o.slots)
-          if (!PrimValue(o.prim, s)) return false;
+        if (!PrimElements(o, length)) return false;
         break;
       }
       case RecordType::ArraySingleObject:
@@ -439,9 +495,7 @@ class Parser {
               return Fail("array length exceeds the remaining bytes");
             o.type = Obj::Type::PrimArray;
             o.prim = o.element.prim;
-            o.slots.resize(static_cast<size_t>(length));
-            for (auto& s : o.slots)
-              if (!PrimValue(o.prim, s)) return false;
+            if (!PrimElements(o, length)) return false;
             break;
           }
           case BinaryType::String:
@@ -472,18 +526,20 @@ class Parser {
     }
     out.tag = Slot::Tag::Ref;
     out.id = id;
-    return Register(id, std::move(o));
+    return Register(id, o);
   }
 
   // ---- building values ---------------------------------------------------------------
-  const Obj* Find(int32_t id) {
-    auto it = objects_.find(id);
-    if (it == objects_.end()) {
+  Obj* Find(int32_t id) {
+    const uint32_t at = ids_.Get(id);
+    if (!at) {
       Fail(fmt::format("reference to missing object {}", id));
       return nullptr;
     }
-    return &it->second;
+    return &objects_[at - 1];
   }
+  std::span<const Slot> SlotsOf(const Obj& o) const { return {slots_.data() + o.first, o.count}; }
+  const Slot& SlotOf(const Obj& o, size_t i) const { return slots_[o.first + i]; }
 
   static Value PrimToValue(const Slot& s) {
     switch (s.prim) {
@@ -507,26 +563,31 @@ class Parser {
 
   // Guards one object while it is being built: a reference back into it is a cycle.
   struct Visit {
-    Parser& p;
-    int32_t id;
-    ~Visit() { p.building_.erase(id); }
+    Obj& o;
+    ~Visit() { o.building = false; }
   };
+  // Marks `o` as being built; false when it already is.
+  static bool Enter(Obj& o) {
+    if (o.building) return false;
+    o.building = true;
+    return true;
+  }
 
   std::optional<Value> Build(int32_t id, int depth) {
     if (depth > 2 * kMaxDepth) return Bad("objects nested too deep");
     // Shared objects are copied into each place; the budget stops a small stream of
     // references from expanding without bound.
     if (!Spend(1)) return std::nullopt;
-    const Obj* o = Find(id);
-    if (!o || !Spend(o->slots.size())) return std::nullopt;
-    if (!building_.insert(id).second) return Bad(fmt::format("object {} refers back to itself", id));
-    Visit guard{*this, id};
+    Obj* o = Find(id);
+    if (!o || !Spend(o->count)) return std::nullopt;
+    if (!Enter(*o)) return Bad(fmt::format("object {} refers back to itself", id));
+    Visit guard{*o};
     switch (o->type) {
-      case Obj::Type::String: return Value(o->text);
+      case Obj::Type::String: return Value(std::string(o->text));
       case Obj::Type::PrimArray: {
         std::vector<Value> items;
-        items.reserve(o->slots.size());
-        for (auto& s : o->slots) items.push_back(PrimToValue(s));
+        items.reserve(o->count);
+        for (auto& s : SlotsOf(*o)) items.push_back(PrimToValue(s));
         return Value::Array(ElementType::Of(ElementOf(o->prim)), std::move(items));
       }
       case Obj::Type::StringArray:
@@ -554,8 +615,8 @@ class Parser {
 
   std::optional<std::vector<Value>> BuildItems(const Obj& o, int depth) {
     std::vector<Value> items;
-    items.reserve(o.slots.size());
-    for (auto& s : o.slots) {
+    items.reserve(o.count);
+    for (auto& s : SlotsOf(o)) {
       auto v = FromSlot(s, depth);
       if (!v) return std::nullopt;
       items.push_back(std::move(*v));
@@ -568,7 +629,7 @@ class Parser {
     if (o.type == Obj::Type::StringArray) e = ElementType::Of(ElementKind::String);
     if (o.type == Obj::Type::ClassArray) {
       if (o.element.type != BinaryType::Class) return Bad("array of an unsupported system class");
-      e = ElementType::Class(o.element.className);
+      e = ElementType::Class(std::string(o.element.className));
     }
     auto items = BuildItems(o, depth);
     if (!items) return std::nullopt;
@@ -608,13 +669,13 @@ class Parser {
       // A boxed primitive: one "m_value" member of the named type.
       if (l.names.size() == 1 && l.names[0] == "m_value" && l.types[0].type == BinaryType::Primitive &&
           SystemTypeName(l.types[0].prim) == l.name)
-        return PrimToValue(o.slots[0]);
+        return PrimToValue(SlotOf(o, 0));
       return Bad(fmt::format("unsupported system class {}", l.name));
     }
     if (l.names.size() == 1 && l.names[0] == "value__") {
       if (l.types[0].type != BinaryType::Primitive || l.types[0].prim != PrimitiveType::Int32)
         return Bad("enum with an unsupported underlying type");
-      return Value::Enum(l.name, static_cast<int32_t>(o.slots[0].i));
+      return Value::Enum(std::string(l.name), static_cast<int32_t>(SlotOf(o, 0).i));
     }
     static const struct {
       std::string_view cls;
@@ -633,7 +694,7 @@ class Parser {
         if (l.names[i] != std::string_view(&expect[i], 1) || l.types[i].type != BinaryType::Primitive ||
             l.types[i].prim != PrimitiveType::Single)
           return Bad(fmt::format("{} with the wrong members", l.name));
-        f[i] = o.slots[i].f;
+        f[i] = SlotOf(o, i).f;
       }
       switch (s.kind) {
         case Kind::Vector2: return Value::Vector2(f[0], f[1]);
@@ -642,14 +703,15 @@ class Parser {
         default: return Value::Color(f[0], f[1], f[2], f[3]);
       }
     }
-    Value rec = Value::Record(l.name);
+    Value rec = Value::Record(std::string(l.name));
+    rec.Reserve(l.names.size());
     for (size_t i = 0; i < l.names.size(); ++i) {
       if (rec.Contains(l.names[i])) return Bad(fmt::format("member {} appears twice", l.names[i]));
-      auto v = FromSlot(o.slots[i], depth);
+      auto v = FromSlot(SlotOf(o, i), depth);
       if (!v) return std::nullopt;
       if (l.types[i].type == BinaryType::String && !v->IsNull() && v->kind() != Kind::String)
         return Bad("non-string in a string member");
-      rec.Set(l.names[i], std::move(*v));
+      rec.Add(std::string(l.names[i]), std::move(*v));
     }
     return rec;
   }
@@ -664,33 +726,34 @@ class Parser {
     const bool boolValues = StartsWith(rest.substr(sep + 3), "System.Boolean,");
     Value dict = Value::Dictionary(boolValues ? ElementKind::Bool : ElementKind::Object);
     int pairsAt = MemberIndex(l, "KeyValuePairs");
-    if (pairsAt < 0 || o.slots[static_cast<size_t>(pairsAt)].tag == Slot::Tag::Null) return dict;
-    const Slot& ps = o.slots[static_cast<size_t>(pairsAt)];
+    if (pairsAt < 0 || SlotOf(o, static_cast<size_t>(pairsAt)).tag == Slot::Tag::Null) return dict;
+    const Slot& ps = SlotOf(o, static_cast<size_t>(pairsAt));
     if (ps.tag != Slot::Tag::Ref) return Bad("bad dictionary pairs");
     if (!Spend(1)) return std::nullopt;
-    const Obj* pairs = Find(ps.id);
+    Obj* pairs = Find(ps.id);
     if (!pairs) return std::nullopt;
-    if (pairs->type != Obj::Type::ClassArray || !building_.insert(ps.id).second)
-      return Bad("bad dictionary pairs");
-    Visit guard{*this, ps.id};
-    for (auto& es : pairs->slots) {
+    if (pairs->type != Obj::Type::ClassArray || !Enter(*pairs)) return Bad("bad dictionary pairs");
+    Visit guard{*pairs};
+    dict.Reserve(pairs->count);
+    for (auto& es : SlotsOf(*pairs)) {
       if (es.tag != Slot::Tag::Ref) return Bad("bad dictionary entry");
-      const Obj* e = Find(es.id);
+      Obj* e = Find(es.id);
       if (!e) return std::nullopt;
       if (e->type != Obj::Type::Class || !StartsWith(e->layout->name, kKeyValuePairPrefix))
         return Bad("bad dictionary entry");
       int k = MemberIndex(*e->layout, "key"), v = MemberIndex(*e->layout, "value");
       if (k < 0 || v < 0) return Bad("dictionary entry without key or value");
-      if (!building_.insert(es.id).second) return Bad("dictionary entry refers back to itself");
-      Visit entryGuard{*this, es.id};
-      auto key = FromSlot(e->slots[static_cast<size_t>(k)], depth);
+      if (!Enter(*e)) return Bad("dictionary entry refers back to itself");
+      Visit entryGuard{*e};
+      auto key = FromSlot(SlotOf(*e, static_cast<size_t>(k)), depth);
       if (!key) return std::nullopt;
       if (key->kind() != Kind::String) return Bad("dictionary key is not a string");
-      auto value = FromSlot(e->slots[static_cast<size_t>(v)], depth);
+      auto value = FromSlot(SlotOf(*e, static_cast<size_t>(v)), depth);
       if (!value) return std::nullopt;
       if (boolValues && value->kind() != Kind::Bool) return Bad("non-bool value in a bool dictionary");
-      if (dict.Contains(key->AsString())) return Bad(fmt::format("dictionary key \"{}\" appears twice", key->AsString()));
-      dict.Set(key->AsString(), std::move(*value));
+      std::string text = std::move(*key).TakeString();
+      if (!dict.Add(std::move(text), std::move(*value)))
+        return Bad(fmt::format("dictionary key \"{}\" appears twice", text));
     }
     return dict;
   }
@@ -699,9 +762,9 @@ class Parser {
     const Layout& l = *o.layout;
     int itemsAt = MemberIndex(l, "_items"), sizeAt = MemberIndex(l, "_size");
     if (itemsAt < 0 || sizeAt < 0) return Bad("list without items or size");
-    const Slot& sz = o.slots[static_cast<size_t>(sizeAt)];
+    const Slot& sz = SlotOf(o, static_cast<size_t>(sizeAt));
     if (sz.tag != Slot::Tag::Prim || sz.prim != PrimitiveType::Int32) return Bad("bad list size");
-    const Slot& is = o.slots[static_cast<size_t>(itemsAt)];
+    const Slot& is = SlotOf(o, static_cast<size_t>(itemsAt));
     if (is.tag != Slot::Tag::Ref) return Bad("list without items");
     auto arr = FromSlot(is, depth);
     if (!arr) return std::nullopt;
@@ -718,9 +781,11 @@ class Parser {
   int32_t rootId_ = 0;
   std::string error_;
   std::unordered_set<int32_t> libraries_;
-  std::unordered_map<int32_t, std::unique_ptr<Layout>> layouts_;
-  std::unordered_map<int32_t, Obj> objects_;
-  std::unordered_set<int32_t> building_;
+  IdTable ids_;
+  IdTable layoutIds_;
+  std::vector<std::unique_ptr<Layout>> layouts_;
+  std::vector<Obj> objects_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/nrbf/Value.h"
 
 #include <bit>
+#include <functional>
 
 #include "engine/core/Assert.h"
 
@@ -88,10 +89,37 @@ const std::string& Value::AsString() const {
   return kind_ == Kind::String ? s_ : empty;
 }
 
+uint32_t Value::HashOf(std::string_view key) {
+  const uint64_t h = std::hash<std::string_view>{}(key);
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+size_t Value::IndexSlot(std::string_view key, uint32_t hash) const {
+  const size_t mask = index_.size() - 1;
+  size_t at = hash & mask;
+  while (true) {
+    const uint64_t e = index_[at];
+    if (e == 0) return at;
+    // The stored hash settles most mismatches without touching the key.
+    if (static_cast<uint32_t>(e >> 32) == hash && names_[static_cast<uint32_t>(e) - 1] == key) return at;
+    at = (at + 1) & mask;
+  }
+}
+
+void Value::IndexInsert(size_t at, uint32_t hash) {
+  // Kept at most half full so probes stay short.
+  if (names_.size() * 2 > index_.size()) {
+    Reindex();
+    return;
+  }
+  index_[IndexSlot(names_[at], hash)] = (static_cast<uint64_t>(hash) << 32) | (at + 1);
+}
+
 const Value* Value::Find(std::string_view key) const {
   if (kind_ == Kind::Dictionary) {
-    auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &items_[it->second];
+    if (index_.empty()) return nullptr;
+    const uint64_t e = index_[IndexSlot(key, HashOf(key))];
+    return e == 0 ? nullptr : &items_[static_cast<uint32_t>(e) - 1];
   }
   for (size_t i = 0; i < names_.size(); ++i)
     if (names_[i] == key) return &items_[i];
@@ -105,9 +133,49 @@ void Value::Set(std::string key, Value v) {
     *existing = std::move(v);
     return;
   }
-  if (kind_ == Kind::Dictionary) index_.emplace(key, names_.size());
+  const uint32_t hash = HashOf(key);
   names_.push_back(std::move(key));
   items_.push_back(std::move(v));
+  if (kind_ == Kind::Dictionary) IndexInsert(names_.size() - 1, hash);
+}
+
+bool Value::Add(std::string&& key, Value&& v) {
+  ENGINE_ASSERT(kind_ == Kind::Dictionary || kind_ == Kind::Record, "Add on a value without keys");
+  if (kind_ != Kind::Dictionary) {
+    if (Find(key)) return false;
+    names_.push_back(std::move(key));
+    items_.push_back(std::move(v));
+    return true;
+  }
+  const uint32_t hash = HashOf(key);
+  if (index_.empty() || (names_.size() + 1) * 2 > index_.size()) {
+    if (Find(key)) return false;
+    names_.push_back(std::move(key));
+    items_.push_back(std::move(v));
+    Reindex();
+    return true;
+  }
+  // One probe finds the key or the free slot it takes.
+  const size_t slot = IndexSlot(key, hash);
+  if (index_[slot] != 0) return false;
+  names_.push_back(std::move(key));
+  items_.push_back(std::move(v));
+  index_[slot] = (static_cast<uint64_t>(hash) << 32) | names_.size();
+  return true;
+}
+
+void Value::Reserve(size_t n) {
+  names_.reserve(n);
+  items_.reserve(n);
+  if (kind_ == Kind::Dictionary && index_.size() < 2 * n) {
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    index_.assign(size, 0);
+    for (size_t i = 0; i < names_.size(); ++i) {
+      const uint32_t hash = HashOf(names_[i]);
+      index_[IndexSlot(names_[i], hash)] = (static_cast<uint64_t>(hash) << 32) | (i + 1);
+    }
+  }
 }
 
 bool Value::Erase(std::string_view key) {
@@ -128,8 +196,13 @@ void Value::ClearEntries() {
 }
 
 void Value::Reindex() {
-  index_.clear();
-  for (size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], i);
+  size_t size = 16;
+  while (size < 2 * names_.size() + 2) size *= 2;
+  index_.assign(size, 0);
+  for (size_t i = 0; i < names_.size(); ++i) {
+    const uint32_t hash = HashOf(names_[i]);
+    index_[IndexSlot(names_[i], hash)] = (static_cast<uint64_t>(hash) << 32) | (i + 1);
+  }
 }
 
 bool Value::operator==(const Value& o) const {

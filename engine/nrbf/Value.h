@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,6 +64,8 @@ class Value {
   float AsFloat() const;
   double AsDouble() const;
   const std::string& AsString() const;
+  /// Moves a string value's text out, leaving it empty.
+  std::string TakeString() && { return std::move(s_); }
   /// Enum: its type name and value. Record: its class name.
   const std::string& TypeName() const { return s_; }
   int32_t EnumValue() const { return static_cast<int32_t>(i_); }
@@ -87,6 +88,11 @@ class Value {
   bool Contains(std::string_view key) const { return Find(key) != nullptr; }
   /// Adds (at the end) or replaces the value under `key`.
   void Set(std::string key, Value v);
+  /// Adds `v` under `key` at the end when the key is not there yet; false when it is (then
+  /// nothing changes and neither argument is moved from).
+  bool Add(std::string&& key, Value&& v);
+  /// Makes room for `n` keys or members.
+  void Reserve(size_t n);
   /// Removes `key`, keeping the order of the rest. Returns whether it was there.
   bool Erase(std::string_view key);
   void ClearEntries();
@@ -96,6 +102,10 @@ class Value {
 
  private:
   void Reindex();
+  void IndexInsert(size_t at, uint32_t hash);
+  static uint32_t HashOf(std::string_view key);
+  // The slot of `key` in index_: where it is, or the empty slot where it would go.
+  size_t IndexSlot(std::string_view key, uint32_t hash) const;
 
   Kind kind_ = Kind::Null;
   int64_t i_ = 0;
@@ -105,7 +115,10 @@ class Value {
   ElementType element_;
   std::vector<std::string> names_;
   std::vector<Value> items_;
-  std::unordered_map<std::string, size_t> index_;  // dictionaries only
+  // Dictionaries only: an open-addressing table (size a power of two); each entry holds a
+  // key's hash in the high half and its position in names_ plus one in the low half, 0 for
+  // an empty slot. Keys are not copied a second time.
+  std::vector<uint64_t> index_;
 };
 
 const char* KindName(Kind k);

@@ -23,6 +23,7 @@ World::World(WorldSettings settings)
   persistentScene_ = persistent_.get();
   activeScene_ = CreateScene("Untitled");
   lastClock_ = clock_->Now();
+  services_ = AddSystem<ServiceRegistry>();
   MakeCurrent();
 }
 
@@ -43,14 +44,22 @@ World::~World() {
   objects_.clear();
   components_.clear();
   orderedSystems_.clear();
-  // Last made first; each is out of the lists before it goes, so one that looks up another
-  // while it is destroyed finds a live system or none.
+  // Systems may still drop objects as they go: the registry they withdraw from goes last.
+  std::unique_ptr<WorldSystem> registry;
+  for (auto& s : systems_)
+    if (s.get() == services_) registry = std::move(s);
+  std::erase(systems_, nullptr);
+  // The others last made first; each is out of the lists before it goes, so one that looks up
+  // another while it is destroyed finds a live system or none.
   while (!systems_.empty()) {
     std::unique_ptr<WorldSystem> s = std::move(systems_.back());
     systems_.pop_back();
     std::erase_if(systemsByType_, [&](const auto& kv) { return kv.second == s.get(); });
     s.reset();
   }
+  systemsByType_.clear();
+  registry.reset();
+  services_ = nullptr;
   g_current = (prev == this) ? nullptr : prev;
 }
 

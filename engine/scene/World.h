@@ -18,6 +18,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/WorldSystem.h"
 #include "engine/time/Clock.h"
@@ -150,6 +151,9 @@ class World {
     return nullptr;
   }
 
+  /// This world's services (always present; lives until every object is gone).
+  ServiceRegistry& services() const { return *services_; }
+
   /// Pairs of (original, clone) for objects and components of one Instantiate.
   using CloneMap = std::vector<std::pair<const Object*, Object*>>;
   /// Called after a clone is built and before it wakes, to point internal references into it.
@@ -218,6 +222,7 @@ class World {
   // A hook may add a system (one made on first use); walk a copy so the list can change.
   std::vector<WorldSystem*> SystemsSnapshot() const { return orderedSystems_; }
   std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+  ServiceRegistry* services_ = nullptr;
 };
 
 /// Shortcuts on the current world.

@@ -1,5 +1,6 @@
 #include "engine/storage/Preferences.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -7,21 +8,56 @@
 #include "engine/storage/SafeFile.h"
 
 namespace Engine {
+namespace {
+// A number past the float range reads as infinity rather than overflowing the conversion.
+float ToFloat(double d) {
+  if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
+}  // namespace
 
 // On disk: {"key": {"s": "text"}} / {"i": 3} / {"f": 0.5}, so the kind survives a reload.
-Preferences::Preferences(std::string filePath) : filePath_(std::move(filePath)) { Reload(); }
+Preferences::Preferences(std::string filePath) : filePath_(std::move(filePath)) {
+  SafeFile::RemoveStaleTemporaries(filePath_);
+  Reload();
+}
 
 std::string Preferences::DefaultFilePath() { return DataFolder::PathOf("prefs.json"); }
 
 void Preferences::Reload() {
   values_.clear();
-  auto text = SafeFile::ReadText(filePath_);
-  if (!text) return;
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    Log::Error("Preferences file {} is damaged; starting empty", filePath_);
+  loadProblem_.clear();
+  FileRead read = SafeFile::Read(filePath_);
+  if (read.status == FileRead::Status::Missing) {
+    loadState_ = LoadState::Missing;
     return;
   }
+  if (read.status == FileRead::Status::Unreadable) {
+    loadState_ = LoadState::Unreadable;
+    loadProblem_ = read.reason;
+    writesBlocked_ = true;
+    Log::Error("Preferences file {} cannot be read ({}); it is left untouched and this run does not write over it",
+               filePath_, read.reason);
+    return;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+  auto doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    loadState_ = LoadState::Damaged;
+    loadProblem_ = doc.is_discarded() ? "not valid JSON" : "not a JSON object";
+    std::string error;
+    if (auto kept = SafeFile::KeepAside(filePath_, ".unreadable", text, error)) {
+      Log::Error("Preferences file {} is damaged ({}); kept as {} and starting empty", filePath_, loadProblem_, *kept);
+    } else {
+      writesBlocked_ = true;
+      Log::Error("Preferences file {} is damaged ({}) and could not be kept aside ({}); it is left untouched and this "
+                 "run does not write over it",
+                 filePath_, loadProblem_, error);
+    }
+    return;
+  }
+  loadState_ = LoadState::Loaded;
   for (auto& [key, v] : doc.items()) {
     if (!v.is_object() || v.size() != 1) continue;
     if (v.contains("s") && v["s"].is_string())
@@ -29,7 +65,7 @@ void Preferences::Reload() {
     else if (v.contains("i") && v["i"].is_number_integer())
       values_[key] = static_cast<int32_t>(v["i"].get<int64_t>());
     else if (v.contains("f") && v["f"].is_number())
-      values_[key] = v["f"].get<float>();
+      values_[key] = ToFloat(v["f"].get<double>());
   }
 }
 
@@ -59,7 +95,21 @@ void Preferences::SetString(const std::string& key, std::string value) { values_
 void Preferences::SetInt(const std::string& key, int value) { values_[key] = static_cast<int32_t>(value); }
 void Preferences::SetFloat(const std::string& key, float value) { values_[key] = value; }
 
+void Preferences::LogBlockedWrite() {
+  if (blockedLogged_) return;
+  blockedLogged_ = true;
+  Log::Error("Preferences not written to {}: the file there could not be read and stays as it was", filePath_);
+}
+
 bool Preferences::Save() {
+  if (writesBlocked_) {
+    LogBlockedWrite();
+    return false;
+  }
+  return SafeFile::WriteAll(filePath_, Serialize());
+}
+
+std::string Preferences::Serialize() const {
   nlohmann::json doc = nlohmann::json::object();
   for (auto& [key, v] : values_) {
     if (auto* s = std::get_if<std::string>(&v))
@@ -70,7 +120,7 @@ bool Preferences::Save() {
       doc[key] = {{"f", std::get<float>(v)}};
   }
   // Invalid UTF-8 in a value is replaced rather than failing the whole write.
-  return SafeFile::WriteAll(filePath_, doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace Engine

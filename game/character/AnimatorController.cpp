@@ -203,7 +203,8 @@ const std::map<std::string, MoveType>& AnimatorController::Inputs() {
 
 // ---- construction --------------------------------------------------------------------------
 
-AnimatorController::AnimatorController(Unit& unit) : context(unit) {
+AnimatorController::AnimatorController(Unit& unit)
+    : OutsideBlockAnyState(states_.OutsideBlockAnyState), blockAnyState(states_.blockAnyState), context(unit) {
   animator_ = unit.MyAnimator();
   if (animator_) animator_->keepAnimatorStateOnDisable = false;
   sink_ = std::make_unique<AnimatorSink>(animator_);

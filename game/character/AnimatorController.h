@@ -38,6 +38,9 @@ class IAnimatorParameters {
 };
 
 class AnimatorController {
+  // First: the block values below refer into it.
+  StateTable states_;
+
  public:
   using ParameterKind = Engine::AnimatorControllerParameterType;
   using SpawnVariants = Core::Character::SpawnVariants;
@@ -137,10 +140,12 @@ class AnimatorController {
   float JumpACooldown = 0;
   bool GrabbingItem = false;
 
-  int OutsideBlockAnyState = 0;
+  /// Added to every entered state's block value (kept by the state table, which sets
+  /// `blockAnyState` at each entry).
+  int& OutsideBlockAnyState;
   bool BlockSuper = false;
   bool afterPause = false;
-  int blockAnyState = 0;
+  int& blockAnyState;
   int hitTriggerFrame = -1;
   Engine::Vector3 VelocityVector;
   std::deque<std::pair<Engine::Vector3, float>> LastPositions;
@@ -156,7 +161,6 @@ class AnimatorController {
 
   Engine::Animator* animator_ = nullptr;
   std::unique_ptr<IAnimatorParameters> sink_;
-  StateTable states_;
   bool registeredOnStageLoaded_ = false;
   bool previousSuperPressed_ = false;
 };

@@ -36,6 +36,7 @@ void BossCharacterPlaystyleSO::MinionSpawn::Spawn(IMinionSpawner& spawner) const
 
 namespace Core::Character {
 void BossCharacterPlaystyleSO::MinionSpawn::Spawn() const {
-  if (CharacterServices::minionSpawner) Spawn(*CharacterServices::minionSpawner);
+  // The boss's states run inside the world's step: the current world is the boss's.
+  if (auto* spawner = CharacterServices::Of<IMinionSpawner>(nullptr)) Spawn(*spawner);
 }
 }  // namespace Core::Character

@@ -7,6 +7,7 @@
 #include "engine/core/Multicast.h"
 #include "engine/math/Vector3.h"
 #include "engine/serialization/FieldVisitor.h"
+#include "game/character/CharacterBlinking.h"
 #include "game/character/CharacterEnums.h"
 #include "game/character/CharacterTypeSO.h"
 #include "game/character/ChargeAccessor.h"
@@ -28,7 +29,6 @@ struct CharacterAudioConfiguration {
 
 namespace Core::Character {
 
-class CharacterBlinking;
 class CharacterSO;
 
 struct AttackHeight {
@@ -46,7 +46,7 @@ class BaseCharacterPlaystyleSO : public Engine::DataAsset {
   Core::Character::CharacterName CharacterName = CharacterName::None;
   Core::Character::SetCharacter SetCharacter = SetCharacter::NormalEnemy;
   std::vector<std::shared_ptr<StunSource>> stunSources;
-  const CharacterBlinking* blinking = nullptr;
+  CharacterBlinking blinking;
   std::vector<AttackHeight> attackHeights;
   bool invertedXAxis = false;
   Engine::Vector3 inGroundOffset{0.3f, -0.65f, 0};
@@ -56,7 +56,7 @@ class BaseCharacterPlaystyleSO : public Engine::DataAsset {
   Engine::Multicast<> OnValidateEvent;
 
   const std::vector<std::shared_ptr<StunSource>>& StunSources() const { return stunSources; }
-  const CharacterBlinking* Blinking() const { return blinking; }
+  const CharacterBlinking& Blinking() const { return blinking; }
   Engine::Vector3 InGroundOffset() const { return inGroundOffset; }
   const Core::CharacterAudioConfiguration& AudioConfiguration() const { return audioConfiguration; }
   bool InvertedXAxis() const { return invertedXAxis; }

@@ -14,6 +14,14 @@
 
 namespace Core::Character {
 
+namespace {
+/// The service `I` of the world the stats' unit lives in (the current world's for a template).
+template <class I>
+I* Service(const BaseCharacterStats& stats) {
+  return CharacterServices::Of<I>(stats.UnitReferenced.Get());
+}
+}  // namespace
+
 BaseCharacterStats::~BaseCharacterStats() {
   if (self_) *self_ = nullptr;
 }
@@ -34,8 +42,8 @@ ConstantSpeedSettings BaseCharacterStats::ThrowbackFromAirHit::GetSpeedInstance(
 
 void BaseCharacterStats::InitClone(const BaseCharacterStats& from, IUnit* owner) {
   Original = &from;
+  UnitReferenced = owner;  // first: the reset reads the services of the owner's world
   ResetValues();
-  UnitReferenced = owner;
 }
 
 void BaseCharacterStats::SetHP(float value, bool force, bool overlapOrignalHP) {
@@ -94,8 +102,9 @@ void BaseCharacterStats::ResetValues() {
 }
 
 void BaseCharacterStats::ApplyDifficultyParameters() {
-  if (!CharacterServices::difficulty) return;
-  const auto& level = CharacterServices::difficulty->SelectedDifficultyLevel();
+  auto* difficulty = Service<IDifficultyService>(*this);
+  if (!difficulty) return;
+  const auto& level = difficulty->SelectedDifficultyLevel();
   DmgCharacterMultipler = level.dealDamageMultipler;
   DmgEnemyMultipler = level.receiveDamageMultiplier;
   HpReduceMultipler = level.reduceHpMultiplier;
@@ -103,12 +112,13 @@ void BaseCharacterStats::ApplyDifficultyParameters() {
 }
 
 void BaseCharacterStats::ApplyCoopDifficiltyParameters() {
-  if (CharacterServices::game) ApplyCoopDifficiltyParameters(CharacterServices::game->PlayerCount());
+  if (auto* game = Service<IGameService>(*this)) ApplyCoopDifficiltyParameters(game->PlayerCount());
 }
 
 void BaseCharacterStats::ApplyCoopDifficiltyParameters(int playerCount) {
-  if (playerCount <= 1 || !CharacterServices::difficulty) return;
-  const auto& level = CharacterServices::difficulty->SelectedDifficultyLevel();
+  auto* difficulty = Service<IDifficultyService>(*this);
+  if (playerCount <= 1 || !difficulty) return;
+  const auto& level = difficulty->SelectedDifficultyLevel();
   const CoopDifficultyValues* coop = level.GetCurrentDifficulty(playerCount);
   if (!coop) {
     Engine::Log::Error("No difficulty for this player count found");
@@ -152,8 +162,8 @@ bool BaseCharacterStats::DealDamage(const IAttack& attack, IAttackDealer* attack
     float factor = 1;
     if (!(config && config->ignoreDifficultyMultipler()))
       factor = IsEnemyStats() ? DmgCharacterMultipler : DmgEnemyMultipler;
-    if (CharacterServices::modifiers && CharacterServices::modifiers->Modifiers().TrappedDamage && victim->InGround())
-      factor *= CharacterServices::modifiers->Modifiers().TrappedDamageMultiplier;
+    if (auto* mods = Service<IModifierService>(*this); mods && mods->Modifiers().TrappedDamage && victim->InGround())
+      factor *= mods->Modifiers().TrappedDamageMultiplier;
     damage = attack.Damage() * factor * (attacker ? attacker->AttackDMGMultiplier() : 1.f);
     PredictedHp -= damage;
     Credit(attacker, attack, damage, branch);
@@ -178,7 +188,7 @@ void BaseCharacterStats::Credit(IAttackDealer* attacker, const IAttack& attack, 
   if (!slot || !IsEnemyStats()) return;
   const float credited = PredictedHp < 0 ? damage + PredictedHp : damage;
   if (credited <= 0) return;
-  IGameService* game = CharacterServices::game;
+  IGameService* game = Service<IGameService>(*this);
   if (game && game->IsLevelCompleted()) return;
   if (branch == Branch::Normal && game && game->IsBonusLevel()) return;
   if (branch == Branch::Critical && CharacterServices::WhackAMoleMode) return;
@@ -188,7 +198,7 @@ void BaseCharacterStats::Credit(IAttackDealer* attacker, const IAttack& attack, 
   if (auto* config = dynamic_cast<const IAttackConfiguration*>(&attack)) {
     if (points) points->AddMove(*config, credited);
     const BaseCharacterPlaystyleSO* character = slot->CharacterPlaystyle();
-    if (IStatisticsService* stats = CharacterServices::statistics) {
+    if (IStatisticsService* stats = Service<IStatisticsService>(*this)) {
       stats->AddAttack(character, attack, credited);
       if (branch == Branch::Critical) stats->AddCritical(character);
       if (PredictedHp <= 0) {
@@ -220,7 +230,8 @@ Engine::Routine DamageCoroutine(std::shared_ptr<BaseCharacterStats*> stats, floa
 }  // namespace
 
 void BaseCharacterStats::StartDelayedDamage(float delay, float damage) {
-  Engine::Component* host = CharacterServices::game ? CharacterServices::game->RoutineHost() : nullptr;
+  auto* game = Service<IGameService>(*this);
+  Engine::Component* host = game ? game->RoutineHost() : nullptr;
   if (!host) host = dynamic_cast<Engine::Component*>(UnitReferenced.Get());
   if (!self_) self_ = std::make_shared<BaseCharacterStats*>(this);
   _damageCoroutines += 1;
@@ -239,9 +250,9 @@ void BaseCharacterStats::StartDelayedDamage(float delay, float damage) {
 std::unique_ptr<BaseCharacterStats> EnemyCharacterStats::Clone(IUnit* owner) const {
   auto c = std::make_unique<EnemyCharacterStats>();
   c->Original = this;
+  c->UnitReferenced = owner;  // first: the reset reads the services of the owner's world
   c->ResetValues();
   c->CheckMutator();
-  c->UnitReferenced = owner;
   return c;
 }
 
@@ -255,8 +266,8 @@ const EnemyCharacterStats& EnemyCharacterStats::original() const {
 
 void EnemyCharacterStats::ResetValues() {
   const auto& t = original();
-  aggression = CharacterServices::difficulty ? CharacterServices::difficulty->SelectedDifficultyLevel().agression
-                                             : t.aggression;
+  auto* difficulty = Service<IDifficultyService>(*this);
+  aggression = difficulty ? difficulty->SelectedDifficultyLevel().agression : t.aggression;
   killScore = t.killScore;
   hitScore = t.hitScore;
   bonusLvlScore = t.bonusLvlScore;
@@ -264,8 +275,9 @@ void EnemyCharacterStats::ResetValues() {
 }
 
 void EnemyCharacterStats::CheckMutator() {
-  if (!CharacterServices::modifiers) return;
-  const auto& m = CharacterServices::modifiers->Modifiers();
+  auto* mods = Service<IModifierService>(*this);
+  if (!mods) return;
+  const auto& m = mods->Modifiers();
   if (!m.FasterEnemies) return;
   speed = mutatorSpeed >= 0 ? mutatorSpeed : m.DefaultSpeedMultiplicator * speed;
   sprintSpeed = mutatorSprintSpeed >= 0 ? mutatorSprintSpeed : m.DefaultSpeedMultiplicator * sprintSpeed;
@@ -273,12 +285,13 @@ void EnemyCharacterStats::CheckMutator() {
 
 void EnemyCharacterStats::ApplyCoopDifficiltyParameters(int playerCount) {
   if (playerCount < 2) return;
-  if (!CharacterServices::difficulty) {
+  auto* difficulty = Service<IDifficultyService>(*this);
+  if (!difficulty) {
     aggression = original().aggression;
     return;
   }
   BaseCharacterStats::ApplyCoopDifficiltyParameters(playerCount);
-  const auto& level = CharacterServices::difficulty->SelectedDifficultyLevel();
+  const auto& level = difficulty->SelectedDifficultyLevel();
   const CoopDifficultyValues* coop = level.GetCurrentDifficulty(playerCount);
   aggression = coop ? std::clamp(level.agression + coop->Agression, 0.f, 1.f) : original().aggression;
 }

@@ -82,7 +82,8 @@ void BasicCharacterBehaviour::Init(IUnit* iunit) {
     add(std::make_shared<SpawnMinions>(c, Names{"Spawn Minions"}));
   }
   const bool hasStun = ps && !ps->StunSources().empty();
-  const bool noCharged = CharacterServices::modifiers && CharacterServices::modifiers->Modifiers().NoChargedAttacks;
+  auto* mods = CharacterServices::Of<IModifierService>(unit);
+  const bool noCharged = mods && mods->Modifiers().NoChargedAttacks;
   if (hasStun && !noCharged) add(std::make_shared<AuraManagement>(c, Names{"Aura"}, ps->StunSources().front()));
   if (hasStun) add(std::make_shared<DizzyState>(c, Names{"Dizzy"}, ps->StunSources().front(), 0.5f));
 }
@@ -382,7 +383,7 @@ void B::PickItemState::OnStateExit(bool isRepeating) {
 
 void B::PickItemState::PickUp() {
   Unit* u = unit();
-  IPickupService* pickups = PickupServices::service;
+  IPickupService* pickups = CharacterServices::Of<IPickupService>(u);
   IWeaponManagerView* w = WeaponsOf(u);
   auto armed = [w] { return w && w->HasWeapon(MoveType::A); };
   if (!u || !pickups || !doOnce || armed() || !pickups->IsOnPickup(*u)) return;

@@ -6,6 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringHash.h"
+#include <fmt/format.h>
 #include "engine/scene/GameObject.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
@@ -43,6 +44,7 @@ void RunningAnimOptimize::VisitFields(Engine::FieldVisitor& v) {
   v.Field("BlockAnyState", BlockAnyState);
   v.Field("clip", clip);
   v.Field("AttackConfig", AttackConfig);
+  v.Field("exits", exits);
   if (!stateName.empty()) nameHash = StringToHash(stateName);
 }
 
@@ -76,10 +78,9 @@ bool StateTable::AddState(std::shared_ptr<CharacterAnimationState> state, bool r
   auto& table = tables_[layer];
   if (!replace)
     for (auto& n : state->stateName)
-      if (table.count(StringToHash(n))) {
-        Engine::Log::Error("State \"{}\" is already registered on layer {}", n, layer);
-        return false;
-      }
+      if (table.count(StringToHash(n)))
+        throw DuplicateStateName(fmt::format("An item with the same key has already been added. Key: {} (\"{}\", layer {})",
+                                             StringToHash(n), n, layer));
   state->table_ = this;
   for (auto& n : state->stateName) table[StringToHash(n)] = state;
   return true;
@@ -118,6 +119,7 @@ void StateTable::ShuffleCurrentState(RunningAnimOptimize* record, int layer) {
   CharacterAnimationState* newState = GetState(layer, record->nameHash);
   if (oldState) oldState->OnStateExit(repeating);
   current_[layer] = record;
+  blockAnyState = std::max(record->BlockAnyState, 0) + OutsideBlockAnyState;
   if (newState) newState->OnStateEnter(repeating);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,6 +98,12 @@ class RunningAnimOptimize : public Engine::StateMachineBehaviour {
   StateTable* reportedTo_ = nullptr;
 };
 
+/// A behaviour registered a second state under a name without replacing the first.
+class DuplicateStateName : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
 /// Per-unit routing of animator states to logic states, three layers. The animator bridge owns
 /// one and calls the hooks; behaviours register their states with AddState.
 class StateTable {
@@ -108,7 +115,7 @@ class StateTable {
   ~StateTable();
 
   /// Registers `state` under the name hash of each of its names on its layer. A name already
-  /// taken is refused (false, one log line) unless `replace`.
+  /// taken throws DuplicateStateName unless `replace`; nothing is registered then.
   bool AddState(std::shared_ptr<CharacterAnimationState> state, bool replace = false);
   CharacterAnimationState* GetState(int layer, int nameHash) const;
   /// The record's entry report: the old logic state's exit, then the new one's entry.
@@ -124,6 +131,11 @@ class StateTable {
   void Destroy();
 
   bool LastAttackWasSuccesful = false;
+  /// Added to every entered record's block value (game modifiers raise it for heroes).
+  int OutsideBlockAnyState = 0;
+  /// The entered record's block value (-1 counts as 0) plus `OutsideBlockAnyState`: how strongly
+  /// the state now playing keeps transitions from any state out.
+  int blockAnyState = 0;
 
  private:
   std::array<std::unordered_map<int, std::shared_ptr<CharacterAnimationState>>, LayerCount> tables_;

@@ -76,6 +76,7 @@ void BaseCharacterPlaystyleSO::VisitFields(Engine::FieldVisitor& v) {
   v.Field("CharacterName", CharacterName);
   v.Field("SetCharacter", SetCharacter);
   v.Field("stunSources", stunSources);
+  v.Field("blinking", blinking);
   v.Field("attackHeights", attackHeights);
   v.Field("invertedXAxis", invertedXAxis);
   v.Field("inGroundOffset", inGroundOffset);

@@ -77,7 +77,7 @@ void CharacterMovement::Odometer::Tick() {
 void CharacterMovement::Odometer::Update() {
   if (suspended || !controller) return;
   const Engine::Vector3 now = controller->transform()->position();
-  if (auto* stats = CharacterServices::statistics) stats->AddDistance(character, (now - position).magnitude());
+  if (auto* stats = CharacterServices::Of<IStatisticsService>(controller.Get())) stats->AddDistance(character, (now - position).magnitude());
   position = now;
 }
 
@@ -284,7 +284,7 @@ void CharacterMovement::CheckPosition() {
     inaccessibleReported_ = true;
   }
   Engine::Vector3 point;
-  if (CharacterServices::pathfinding && CharacterServices::pathfinding->NearestWalkable({p.x, 0, p.z}, 3.f, point))
+  if (auto* paths = CharacterServices::Of<IPathService>(CC()); paths && paths->NearestWalkable({p.x, 0, p.z}, 3.f, point))
     TeleportTo(point, false);
 }
 
@@ -362,7 +362,7 @@ void CharacterMovement::Jump() {
   }
   currentGMultiplier = -2.f * h / (T * g * T);
   Velocity.y = g * (-0.5f * currentGMultiplier) * T;
-  if (auto* stats = CharacterServices::statistics; stats && unit_) stats->AddJump(unit_->MyCharacterPlaystyle());
+  if (auto* stats = CharacterServices::Of<IStatisticsService>(CC()); stats && unit_) stats->AddJump(unit_->MyCharacterPlaystyle());
 }
 
 void CharacterMovement::Gravity() {
@@ -385,7 +385,7 @@ void CharacterMovement::ConstantSpeedMove(bool treeWillUpdate) {
 }
 
 void CharacterMovement::CheckBounds() {
-  IStageBounds* b = CharacterServices::bounds;
+  IStageBounds* b = CharacterServices::Of<IStageBounds>(CC());
   if (!b || !unit_) return;
   if (spawnSection < 0) spawnSection = b->CurrentSection();
   const Engine::Vector3 p = Position();

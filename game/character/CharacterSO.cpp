@@ -3,7 +3,8 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "game/character/CharacterSelectSO.h"
-#include "game/character/CharacterServices.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
 
 namespace Core::Character {
 
@@ -21,8 +22,9 @@ std::shared_ptr<CharacterBehaviour> CharacterSO::CopyCharacterBehaviour() {
 
 bool CharacterSO::IsImprovedShader() const {
   const Engine::GameObject* t = reference.Get();
-  if (!t || !CharacterServices::FirstSpriteShaderName) return false;
-  return CharacterServices::FirstSpriteShaderName(*t) == ImprovedShaderName;
+  auto* sprite = t ? t->GetComponentInChildren<Engine::SpriteRenderer>(true) : nullptr;
+  auto* material = sprite ? sprite->sharedMaterial().get() : nullptr;
+  return material && material->shader() && material->shader()->name() == ImprovedShaderName;
 }
 
 CharacterSelection CharacterSelectSO::GetCurrentSelection(int slotID) const {

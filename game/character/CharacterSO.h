@@ -18,6 +18,7 @@ namespace Core::Character {
 
 class CharacterSO : public Core::PoolableSO {
  public:
+  bool HoldsCharacters() const override { return true; }
   /// The shader name IsImprovedShader looks for.
   static constexpr const char* ImprovedShaderName = "Sprites/CustomLightsImproved";
   static constexpr const char* DefaultBehaviourClass = "Core.Character.CharacterBehaviour";

@@ -1,14 +1,16 @@
 #pragma once
 // What the character core asks of managers that live in other subsystems: difficulty,
 // game modifiers, statistics, the game manager, navigation and the character spawner. Each
-// manager installs itself here while it exists; an empty slot means "no such manager".
-#include <functional>
+// manager provides itself in its world's service registry while it exists; an empty slot
+// means "no such manager".
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Multicast.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "game/core/scenes/SceneFlowServices.h"
 
 namespace Engine {
 class Component;
@@ -120,46 +122,54 @@ class IStageBounds {
   virtual bool IntroPlaying() const { return false; }
 };
 
-/// Installed services; non-owning. Managers set themselves when they wake and clear on destroy.
+/// The mirror-camera switch of the camera manager.
+class ICameraModes {
+ public:
+  virtual ~ICameraModes() = default;
+  virtual bool MirrorCameraEnabled() const = 0;
+};
+
+/// The character spawner's player-count change; units subscribe their stats copy.
+class IPlayerCountSource {
+ public:
+  virtual ~IPlayerCountSource() = default;
+  virtual Engine::Multicast<int>& OnPlayerCountChanged() = 0;
+};
+
+/// The managers above are components of the world they serve: each provides its interface in
+/// the world's service registry when it wakes and withdraws it when it goes. The class-wide
+/// modes stay here, as the set pieces switch them.
 struct CharacterServices {
-  static inline IDifficultyService* difficulty = nullptr;
-  static inline IModifierService* modifiers = nullptr;
-  static inline IStatisticsService* statistics = nullptr;
-  static inline IGameService* game = nullptr;
-  static inline IPathService* pathfinding = nullptr;
-  static inline IMinionSpawner* minionSpawner = nullptr;
-  static inline IStageBounds* bounds = nullptr;
+  /// The provider of `I` in the world of `near` (a unit, a state's unit, any component; the
+  /// current world's when it is none), or none.
+  template <class I, class C>
+  static I* Of(const C* near) {
+    return Engine::ServiceRegistry::Find<I>(near);
+  }
+  template <class I>
+  static I* Of(std::nullptr_t) {
+    return Engine::ServiceRegistry::Find<I>(static_cast<const Engine::Component*>(nullptr));
+  }
+
   /// The scroll speed shared by the tiled backgrounds (chase drift).
   static inline float TiledParalaxSpeed = 0;
-  /// The character spawner's player-count change; units subscribe their stats copy.
-  static inline Engine::Multicast<int>* OnPlayerCountChanged = nullptr;
-  /// Shader name of the first sprite renderer's shared material in a template (the renderer's).
-  static inline std::function<std::string(const Engine::GameObject&)> FirstSpriteShaderName;
-
-  /// Bonus-game and camera switches read by the character core.
+  /// Bonus-game switches read by the character core.
   static inline bool WhackAMoleMode = false;
   static inline bool ZombieBowling = false;
-  static inline std::function<bool()> MirrorCameraEnabled;
-  static inline std::function<bool()> PauseMenuActive;
 
-  static bool IsMirrorCameraOn() { return MirrorCameraEnabled && MirrorCameraEnabled(); }
-  static bool IsPauseMenuActive() { return PauseMenuActive && PauseMenuActive(); }
-  /// Empties every slot (tests, world teardown).
+  static bool IsMirrorCameraOn(const Engine::Component* near) {
+    auto* c = Of<ICameraModes>(near);
+    return c && c->MirrorCameraEnabled();
+  }
+  static bool IsPauseMenuActive(const Engine::Component* near) {
+    auto* p = Of<Core::IPauseMenu>(near);
+    return p && p->IsActive();
+  }
+  /// Clears the class-wide modes (tests, world teardown).
   static void Reset() {
-    difficulty = nullptr;
-    modifiers = nullptr;
-    statistics = nullptr;
-    game = nullptr;
-    pathfinding = nullptr;
-    minionSpawner = nullptr;
-    bounds = nullptr;
     TiledParalaxSpeed = 0;
-    OnPlayerCountChanged = nullptr;
-    FirstSpriteShaderName = nullptr;
     WhackAMoleMode = false;
     ZombieBowling = false;
-    MirrorCameraEnabled = nullptr;
-    PauseMenuActive = nullptr;
   }
 };
 

@@ -139,7 +139,7 @@ std::vector<Engine::SpriteRenderer*> CharacterVisual::GetVisuals() {
 float CharacterVisual::GetDuration() {
   if (CharacterMovement::WackAMoleMode()) return 0;
   auto* p = unit_ ? unit_->MyCharacterPlaystyle() : nullptr;
-  return p && p->Blinking() ? p->Blinking()->BlinkingDuration() : 0.f;
+  return p ? p->Blinking().BlinkingDuration() : 0.f;
 }
 
 }  // namespace Core::Character

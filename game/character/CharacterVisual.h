@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
+#include "game/character/CharacterBlinking.h"
 
 namespace Engine {
 class SpriteRenderer;
@@ -29,15 +30,6 @@ class IBlinkable {
 namespace Core::Character {
 
 class Unit;
-
-/// A playstyle's blinking settings.
-class CharacterBlinking {
- public:
-  bool blinkingAfterDeath = false;
-  float blinkingDuration = 0;
-  bool BlinkingAfterDeath() const { return blinkingAfterDeath; }
-  float BlinkingDuration() const { return blinkingDuration; }
-};
 
 class CharacterVisual : public Core::IBlinkable {
  public:

@@ -321,8 +321,9 @@ void Controller::SetControllerBlocked(const void* owner, BlockMode blockMode, bo
 // ---- going to a position -------------------------------------------------------------------
 
 std::vector<Engine::Vector3> Controller::QueryPath(const PositionTarget& target) const {
-  if (!CharacterServices::pathfinding) return {};
-  return CharacterServices::pathfinding->GetPath(transform()->position(), Grounded(target.Value()), true);
+  auto* paths = CharacterServices::Of<IPathService>(this);
+  if (!paths) return {};
+  return paths->GetPath(transform()->position(), Grounded(target.Value()), true);
 }
 
 void Controller::GoToPosition(PositionTarget position, bool /*simpleDirections*/, bool /*prefereSideways*/,

@@ -66,7 +66,7 @@ Engine::SpriteRenderer* FirstRenderer(const Unit* u) {
 /// Where effect routines run: the effect manager's object, else the game manager's, else the unit.
 Engine::Component* EffectHost(Unit* u) {
   if (Engine::Component* host = Fx::EffectHost()) return host;
-  if (auto* g = CharacterServices::game; g && g->RoutineHost()) return g->RoutineHost();
+  if (auto* g = CharacterServices::Of<IGameService>(u); g && g->RoutineHost()) return g->RoutineHost();
   return u;
 }
 }  // namespace
@@ -102,7 +102,8 @@ void B::GetHitState::OnStateEnter(bool isRepeating) {
   if (m) m->StopConstantSpeed(false);
   Core::ICombatUnit* hitter = attacker->unit();
   const bool turns = dynamic_cast<EnemyCharacterStats*>(u->MyStats()) || PredictedGrabbed(u);
-  const bool bonusLevel = CharacterServices::game && CharacterServices::game->IsBonusLevel();
+  auto* game = CharacterServices::Of<IGameService>(u);
+  const bool bonusLevel = game && game->IsBonusLevel();
   if (turns && hitter && !bonusLevel && m) m->ForceFlip({-hitter->VisualDirectionX(), 0, 0});
   if (!AttackConfig) return;
   // A unit set up without hit states has had the on-hit modules played by its reception.

@@ -122,7 +122,8 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
   // 2. same team
   if (auto* t = dealer->MyTeam(); t && u->MyTeam() && t->value == u->MyTeam()->value) return false;
   // 3. bonus levels
-  if (core->ignoreOnBonusLvl && CharacterServices::game && CharacterServices::game->IsBonusLevel()) return false;
+  if (auto* game = CharacterServices::Of<IGameService>(this); core->ignoreOnBonusLvl && game && game->IsBonusLevel())
+    return false;
   // 4. stuck in the ground: only in-ground hitters reach it
   auto* bridge = u->Animator();
   Core::Attacks::InGroundHitter* inGroundHitter = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // What the attack and hit states ask of the effects, sounds and feedback managers. Those
-// managers install one implementation here while they exist; an empty slot plays nothing,
-// spawns nothing and reports nothing spawned.
+// managers provide one implementation in their world's service registry while they exist;
+// without one nothing plays, nothing spawns and nothing is reported spawned.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -62,9 +62,10 @@ class IHitStateServices {
   virtual Engine::Component* EffectHost() const = 0;
 };
 
-/// The installed service, and the calls the states made of it: every call goes through here,
-/// is kept in a short log (newest last) so a headless run can tell what was asked for, and is
-/// passed on to the service when one is installed.
+/// The calls the states make of the service: every call goes through here, is kept in a short
+/// log of the world it was made in (newest last) so a headless run can tell what was asked for,
+/// and is passed on to that world's service when there is one. The world is the unit's; calls
+/// without a unit use the current world's.
 struct HitStateServices {
   struct Call {
     std::string what;  // "AttackSound:SoundOnHit", "HitFeedback", "BounceEffect", "Effect", ...
@@ -72,9 +73,9 @@ struct HitStateServices {
     int64_t frame = 0;
   };
   static constexpr size_t LogLength = 64;
-  /// Non-owning; the installing manager clears it when it goes.
-  static inline IHitStateServices* service = nullptr;
-  static inline std::deque<Call> log;
+  struct Log {
+    std::deque<Call> calls;
+  };
 
   static void PlayAttackSound(IUnit* unit, AttackSoundType type, CharacterAudioType audio, AttackType attack);
   static void PlayModuleSound(IUnit* unit, AttackSoundType type);
@@ -90,12 +91,10 @@ struct HitStateServices {
   static void RestartStringWrap(IUnit& unit, float delay, float simSpeed);
   static Engine::Component* EffectHost();
 
-  /// Calls of `what` in the log (all of them with an empty `unit`).
+  /// Calls of `what` in the current world's log (all of them with an empty `unit`).
   static int Count(std::string_view what, std::string_view unit = {});
-  static void Reset() {
-    service = nullptr;
-    log.clear();
-  }
+  /// Empties the current world's log.
+  static void Reset();
 };
 
 /// The attack-sound table's start or hit clips of `config`'s attack type and `audioOf`'s audio

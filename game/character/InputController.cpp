@@ -85,7 +85,7 @@ void InputController::Movement(const ActionContext& ctx) {
   if (!PassesMoveGuards(ctx) || CharacterServices::ZombieBowling) return;
   Controller* c = controller();
   Engine::Vector2 value = ctx.phase == ActionPhase::Performed ? ctx.vector : Engine::Vector2::zero();
-  if (CharacterServices::IsMirrorCameraOn()) value.x = -value.x;
+  if (CharacterServices::IsMirrorCameraOn(this)) value.x = -value.x;
 
   // Stick values on consecutive frames replace the newest stick move instead of filling the
   // buffer. Only a direction is replaced: a button pressed on the frame before keeps its move.
@@ -135,7 +135,7 @@ void InputController::RightDirection(const ActionContext& ctx) {
   IRunningHandler* h = c ? c->Running() : nullptr;
   if (!h) return;
   const bool on = ctx.phase == ActionPhase::Started || ctx.phase == ActionPhase::Performed;
-  if (CharacterServices::IsMirrorCameraOn())
+  if (CharacterServices::IsMirrorCameraOn(this))
     h->SetIsLeftDirection(on);
   else
     h->SetIsRightDirection(on);
@@ -146,7 +146,7 @@ void InputController::LeftDirection(const ActionContext& ctx) {
   IRunningHandler* h = c ? c->Running() : nullptr;
   if (!h) return;
   const bool on = ctx.phase == ActionPhase::Started || ctx.phase == ActionPhase::Performed;
-  if (CharacterServices::IsMirrorCameraOn())
+  if (CharacterServices::IsMirrorCameraOn(this))
     h->SetIsRightDirection(on);
   else
     h->SetIsLeftDirection(on);
@@ -159,7 +159,7 @@ void InputController::OpenPauseMenu(const ActionContext& ctx) {
 
 void InputController::OnAnyButton(const ActionContext& ctx) {
   if (!InBuildScene() || ctx.phase != ActionPhase::Performed) return;
-  if (ctx.fromTouchScreen && CharacterServices::IsPauseMenuActive()) return;
+  if (ctx.fromTouchScreen && CharacterServices::IsPauseMenuActive(this)) return;
   if (onAnyInput) onAnyInput(ctx.fromTouchScreen || ctx.fromVirtualPad);
 }
 

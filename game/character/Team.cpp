@@ -71,15 +71,23 @@ Team::~Team() {
   if (auto roster = myTeam.lock(); roster && dirtyHook_) roster->OnTeamChange.Remove(dirtyHook_);
 }
 
-bool Team::TryGetTeam(int team, std::shared_ptr<TeamCollection>& outCollection) {
-  outCollection = CharacterServices::game ? CharacterServices::game->GetTeamCollection(team) : nullptr;
+namespace {
+/// The roster of `team` in the team table of `near`'s world (the current world's when none).
+bool TeamOf(const IUnit* near, int team, std::shared_ptr<TeamCollection>& outCollection) {
+  auto* game = CharacterServices::Of<IGameService>(near);
+  outCollection = game ? game->GetTeamCollection(team) : nullptr;
   return outCollection != nullptr;
+}
+}  // namespace
+
+bool Team::TryGetTeam(int team, std::shared_ptr<TeamCollection>& outCollection) {
+  return TeamOf(nullptr, team, outCollection);
 }
 
 const UnitList& Team::GetTeamAllies() {
   if (!registered) {
     std::shared_ptr<TeamCollection> roster;
-    if (!TryGetTeam(value, roster)) {
+    if (!TeamOf(unit.Get(), value, roster)) {
       allies_.clear();
       return allies_;
     }
@@ -115,13 +123,13 @@ IUnit* Team::GetAlly(std::string_view name) {
 
 UnitList Team::GetEnemies() const {
   std::shared_ptr<TeamCollection> roster;
-  if (!TryGetTeam(EnemyTeamOf(value), roster)) return {};
+  if (!TeamOf(unit.Get(), EnemyTeamOf(value), roster)) return {};
   return roster->Members();
 }
 
 bool Team::TryGetEnemiesTagged(const std::string& tag, UnitList& outList) const {
   std::shared_ptr<TeamCollection> roster;
-  if (!TryGetTeam(EnemyTeamOf(value), roster)) return false;
+  if (!TeamOf(unit.Get(), EnemyTeamOf(value), roster)) return false;
   return roster->TryGetTagged(tag, outList);
 }
 
@@ -145,17 +153,17 @@ bool Team::IsOneOf(const std::vector<int>& teams) const {
 
 void Team::SetTag(const std::string& tag) {
   std::shared_ptr<TeamCollection> roster;
-  if (TryGetTeam(value, roster)) roster->SetTag(unit.Get(), tag);
+  if (TeamOf(unit.Get(), value, roster)) roster->SetTag(unit.Get(), tag);
 }
 
 bool Team::IsTagged(const std::string& tag) const {
   std::shared_ptr<TeamCollection> roster;
-  return TryGetTeam(value, roster) && roster->IsTagged(unit.Get(), tag);
+  return TeamOf(unit.Get(), value, roster) && roster->IsTagged(unit.Get(), tag);
 }
 
 void Team::ResetTag(const std::string& tag) {
   std::shared_ptr<TeamCollection> roster;
-  if (TryGetTeam(value, roster)) roster->ResetTag(unit.Get(), tag);
+  if (TeamOf(unit.Get(), value, roster)) roster->ResetTag(unit.Get(), tag);
 }
 
 }  // namespace Core::Character

@@ -8,6 +8,7 @@
 #include "engine/assets/DataAsset.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/World.h"
 #include "engine/scene/Ref.h"
 #include "game/character/CharacterServices.h"
 
@@ -60,10 +61,8 @@ class StageBounds : public Engine::Component, public IStageBounds {
   float CameraRightX() const override;
 
  protected:
-  void Awake() override { CharacterServices::bounds = this; }
-  void OnDestroy() override {
-    if (CharacterServices::bounds == this) CharacterServices::bounds = nullptr;
-  }
+  void Awake() override { world()->services().Provide<IStageBounds>(this); }
+  void OnDestroy() override { world()->services().Withdraw<IStageBounds>(this); }
 };
 
 /// Keeps the camera on the target's x, inside the bounds.

@@ -122,10 +122,15 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
   slideHitController_ =
       std::make_unique<Ombrak::SlideHitController>(this, gameObject()->GetComponentInChildren<Ombrak::SlideHitDetector>(true));
 
-  myCharacterBehaviour_->Init(this);
+  try {
+    myCharacterBehaviour_->Init(this);
+  } catch (const DuplicateStateName& e) {
+    // A behaviour's data bug: the states registered before the duplicate stay.
+    Engine::Log::Error("Unit {}: {}", UnitName(), e.what());
+  }
   hitboxMask = "AttackHitbox";
 
-  if (auto* mods = CharacterServices::modifiers; mods && myTeam_ && int(*myTeam_) == 1) {
+  if (auto* mods = CharacterServices::Of<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
     if (mods->Modifiers().NoSpecialAttacks) animator_->BlockSuper = true;
     if (mods->Modifiers().NoChargedAttacks) animator_->OutsideBlockAnyState += 10;
@@ -138,9 +143,10 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
 }
 
 void Unit::SubscribeCoop() {
-  if (!CharacterServices::OnPlayerCountChanged || !myStats_ || coopSubscribed_) return;
+  auto* players = CharacterServices::Of<IPlayerCountSource>(this);
+  if (!players || !myStats_ || coopSubscribed_) return;
   coopSubscribed_ = myStats_.get();
-  CharacterServices::OnPlayerCountChanged->Add(Engine::Callback<int>(
+  players->OnPlayerCountChanged().Add(Engine::Callback<int>(
       coopSubscribed_, static_cast<void (BaseCharacterStats::*)(int)>(&BaseCharacterStats::ApplyCoopDifficiltyParameters),
       "ApplyCoopDifficiltyParameters"));
 }
@@ -148,7 +154,8 @@ void Unit::SubscribeCoop() {
 void Unit::UnsubscribeCoop() {
   // The old stats copy is about to go: it must not hear later player-count changes.
   if (!coopSubscribed_) return;
-  if (CharacterServices::OnPlayerCountChanged) CharacterServices::OnPlayerCountChanged->RemoveTarget(coopSubscribed_);
+  if (auto* players = CharacterServices::Of<IPlayerCountSource>(this))
+    players->OnPlayerCountChanged().RemoveTarget(coopSubscribed_);
   coopSubscribed_ = nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "game/character/Controller.h"
 #include "game/character/IUnit.h"
 #include "game/combat/RandomCritical.h"
+#include "game/core/pools/IPoolable.h"
 
 namespace Engine {
 class Animator;
@@ -52,7 +53,7 @@ class IGrappleView;
 class IWeaponManagerView;
 class Team;
 
-class Unit : public Engine::Component, public IUnit {
+class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable {
  public:
   ENGINE_CLONEABLE(Unit)
   Unit();
@@ -123,7 +124,7 @@ class Unit : public Engine::Component, public IUnit {
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
-  void QuickKill();
+  void QuickKill() override;
   void UpdateLoop();
   void TryUpdate();
   bool UpdateTree();

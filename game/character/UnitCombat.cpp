@@ -103,10 +103,12 @@ float UnitCombat::DistanceToGround() const {
   auto* m = u ? u->MyCharacterMovement() : nullptr;
   return m ? m->DistanceToGround : 0.f;
 }
+// The bridge's measured velocity: an attack's entry zeroes the movement's own before its
+// start modules ask.
 Engine::Vector3 UnitCombat::VelocityVector() const {
   auto* u = MyUnit();
-  auto* m = u ? u->MyCharacterMovement() : nullptr;
-  return m ? m->Velocity : Engine::Vector3{};
+  auto* b = u ? u->Animator() : nullptr;
+  return b ? b->VelocityVector : Engine::Vector3{};
 }
 void UnitCombat::StartConstantSpeed(const Core::ConstantSpeedInstance& motion, bool startImmediately) {
   auto* u = MyUnit();

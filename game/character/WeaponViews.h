@@ -1,8 +1,8 @@
 #pragma once
 // The weapon manager and the pick-up manager as the attack and hit states see them. The weapon
-// manager implements its view on a component beside the unit; the pick-up manager installs
-// itself in `PickupServices::service` while it exists. Without them a unit holds no weapon and
-// stands on no pick-up.
+// manager implements its view on a component beside the unit; the pick-up manager provides
+// `IPickupService` in its world's service registry while it exists. Without them a unit holds no
+// weapon and stands on no pick-up.
 #include <functional>
 #include <memory>
 
@@ -44,11 +44,6 @@ class IPickupService {
   /// The unit takes the item it stands on.
   virtual void EquipSteppedOnItem(IUnit& unit) = 0;
   virtual void PlayPickUpSound(bool isFood) = 0;
-};
-
-struct PickupServices {
-  /// Non-owning; the pick-up manager clears it when it goes.
-  static inline IPickupService* service = nullptr;
 };
 
 }  // namespace Core::Character

@@ -1,7 +1,8 @@
 #pragma once
 // The calls combat makes into effects, sounds, feedback and the achievement rules, which live in
-// other subsystems. A subsystem installs its handler in `CombatFeedback::handler`; every call is
-// also kept in a short log (newest last) so a headless run can tell what was asked for.
+// other subsystems. A subsystem provides its handler in its world's service registry; every call
+// is also kept in a short log of the victim's world (newest last) so a headless run can tell
+// what was asked for.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -28,19 +29,17 @@ struct CombatFeedback {
     int64_t frame = 0;
   };
   static constexpr size_t LogLength = 64;
-
-  static inline ICombatFeedbackHandler* handler = nullptr;
-  static inline std::deque<Call> log;
+  struct Log {
+    std::deque<Call> calls;
+  };
 
   /// The immune effect, and then the attack's immune-hit hooks with (dealer, victim).
   static void ActivateImmuneEffect(AttackDealer* dealer, ICombatUnit* victim);
   static void WasHit(ICombatUnit* victim);
-  /// Calls of `what` in the log (all of them with an empty victim name).
+  /// Calls of `what` in the current world's log (all of them with an empty victim name).
   static int Count(std::string_view what, std::string_view victim = {});
-  static void Reset() {
-    handler = nullptr;
-    log.clear();
-  }
+  /// Empties the current world's log.
+  static void Reset();
 };
 
 }  // namespace Core

@@ -9,19 +9,17 @@ bool BaseSingleton::_managersLoaded = false;
 bool BaseSingleton::_isQuitting = false;
 SingletonsManager::FrameMark SingletonsManager::frameCount{};
 
-std::function<void(const std::string&)>& BaseSingleton::AdditiveSceneLoader() {
-  // The plain (non-asynchronous) additive load: the scene's objects exist from the next frame.
-  static std::function<void(const std::string&)> loader = [](const std::string& name) {
-    if (auto* world = Engine::World::Current())
-      Engine::SceneManager::Of(*world).LoadScene(name, Engine::LoadSceneMode::Additive);
-  };
-  return loader;
-}
-
 void BaseSingleton::AssureManagersLoaded() {
   if (_managersLoaded) return;
   _managersLoaded = true;
-  if (auto& load = AdditiveSceneLoader()) load("Managers");
+  // The plain (non-asynchronous) additive load: the scene's objects exist from the next frame.
+  // A world may route the load elsewhere (a sandbox that has its managers already).
+  if (auto* world = Engine::World::Current()) {
+    if (auto* loader = world->services().Get<IAdditiveSceneLoader>())
+      loader->LoadAdditive("Managers");
+    else
+      Engine::SceneManager::Of(*world).LoadScene("Managers", Engine::LoadSceneMode::Additive);
+  }
   Engine::Log::Info("Load Managers");
 }
 

@@ -17,6 +17,14 @@
 
 namespace Core {
 
+/// Loads a scene additively in place of the world's scene manager: a sandbox or a test that
+/// brings its own managers provides it, and the load of "Managers" goes there.
+class IAdditiveSceneLoader {
+ public:
+  virtual ~IAdditiveSceneLoader() = default;
+  virtual void LoadAdditive(const std::string& sceneName) = 0;
+};
+
 /// Marker: derive from it to have Instance() create the manager when it is missing.
 struct CanCreateSingletonInstanceAtGetAttribute {};
 
@@ -31,9 +39,6 @@ class BaseSingleton : public Engine::Component {
   /// Starts the load of the scene "Managers" once per run and logs "Load Managers".
   static void AssureManagersLoaded();
 
-  /// How the scene "Managers" is loaded: by default the world's scene manager, additively.
-  /// Without one the request is still logged and counted once.
-  static std::function<void(const std::string& sceneName)>& AdditiveSceneLoader();
   /// Forgets the per-run flags: a new run in the same process (tests, a restarted world).
   static void ResetRunState();
 

@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
     std::cin >> std::noskipws;
     bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   } else {
-    auto read = Engine::SafeFile::ReadAll(path);
+    Engine::FileRead read = Engine::SafeFile::Read(path);
     if (!read) {
-      std::fprintf(stderr, "brawler-save: cannot read %s\n", path.c_str());
+      std::fprintf(stderr, "brawler-save: cannot read %s: %s\n", path.c_str(), read.reason.c_str());
       return 2;
     }
-    bytes = std::move(*read);
+    bytes = std::move(read.bytes);
   }
 
   if (form == Form::Base64 || (form == Form::Detect && !LooksBinary(bytes))) {

@@ -29,5 +29,9 @@ grep -q "Base64" "$tmp/err" || fail "junk error text"
 set +e
 "$tool" --nope 2>/dev/null; [ $? -eq 2 ] || fail "bad option exit code"
 "$tool" "$tmp/missing" 2>/dev/null; [ $? -eq 2 ] || fail "missing file exit code"
+# A folder where the file should be is a read error with its reason, not a crash.
+mkdir "$tmp/folder.sav"
+"$tool" "$tmp/folder.sav" 2> "$tmp/err"; [ $? -eq 2 ] || fail "folder exit code"
+grep -q "Is a directory" "$tmp/err" || fail "folder error text: $(cat "$tmp/err")"
 set -e
 echo "save tool OK"

@@ -16,6 +16,16 @@ class IPoolable {
   virtual Engine::GameObject* PoolableGameObject() = 0;
   virtual bool Allowed() const = 0;
   virtual std::string name() const = 0;
+  /// The key's instances are characters: the stage wipe destroys their pool.
+  virtual bool HoldsCharacters() const { return false; }
+};
+
+/// A component that can be killed at once, so disabling every pool leaves nothing half alive
+/// (a pooled unit).
+class IQuickKillable {
+ public:
+  virtual ~IQuickKillable() = default;
+  virtual void QuickKill() = 0;
 };
 
 class PoolableSO : public Engine::DataAsset, public IPoolable {

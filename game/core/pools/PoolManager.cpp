@@ -23,6 +23,10 @@ void NullKey() { Engine::Log::Error("Value cannot be null!"); }
 void NoPool() { Engine::Log::Error("ItemPool does not exist Create it first"); }
 void MissingKey(IPoolable* key) { Engine::Log::Error("The given key '{}' was not present in the pools", key ? key->name() : "null"); }
 
+void QuickKill(Engine::GameObject* go) {
+  for (IQuickKillable* k : go->GetComponents<IQuickKillable>()) k->QuickKill();
+}
+
 Engine::GameObject* FindRoot(Engine::World& w) {
   for (Engine::Scene* s : Engine::SceneManager::Of(w).LoadedScenes())
     for (Engine::GameObject* root : s->GetRootGameObjects())
@@ -32,15 +36,6 @@ Engine::GameObject* FindRoot(Engine::World& w) {
   return nullptr;
 }
 }  // namespace
-
-std::function<bool(IPoolable*)>& PoolManager::IsCharacterKey() {
-  static std::function<bool(IPoolable*)> f = [](IPoolable*) { return false; };
-  return f;
-}
-std::function<void(Engine::GameObject*)>& PoolManager::QuickKillUnit() {
-  static std::function<void(Engine::GameObject*)> f;
-  return f;
-}
 
 void PoolManager::Awake() {
   Singleton::Awake();
@@ -299,7 +294,7 @@ void PoolManager::DeactivePool(IPoolable* key) {
 void PoolManager::Wipe() {
   for (int i = static_cast<int>(pools.size()) - 1; i >= 0; --i) {
     IPoolable* key = pools[static_cast<size_t>(i)].first;
-    if (IsCharacterKey()(key)) DecommissionPool(key, 0);
+    if (key->HoldsCharacters()) DecommissionPool(key, 0);
     else DeactivePool(key);
   }
   std::string text = "Pool count after wipe:\n";
@@ -311,7 +306,7 @@ void PoolManager::DisableAll() {
   for (auto& [key, pool] : pools)
     for (Engine::GameObject* go : *pool.items) {
       if (!go->activeSelf()) continue;
-      if (auto& kill = QuickKillUnit()) kill(go);
+      QuickKill(go);
       go->SetActive(false);
     }
 }
@@ -320,7 +315,7 @@ void PoolManager::DisableAllDanger() {
   for (auto& [key, pool] : pools)
     for (Engine::GameObject* go : *pool.items) {
       if (!go->activeSelf()) continue;
-      if (auto& kill = QuickKillUnit()) kill(go);
+      QuickKill(go);
       go->SetActive(false);
       go->SetActive(true);
       go->SetActive(false);

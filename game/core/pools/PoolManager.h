@@ -76,11 +76,6 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
     bool allowCreation_, logError_;
   };
 
-  /// Which keys hold characters (their pools are destroyed by the wipe), and the quick kill of
-  /// a unit on an instance; both are set by the character module.
-  static std::function<bool(IPoolable*)>& IsCharacterKey();
-  static std::function<void(Engine::GameObject*)>& QuickKillUnit();
-
   void CreateItemPool(IPoolable* key, int amount, bool ExpandIfExists);
   void ExpandItemPool(IPoolable* key, int amount);
   Engine::GameObject* GetItem(IPoolable* key, bool allowCreation);

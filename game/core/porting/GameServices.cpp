@@ -64,6 +64,8 @@ GameServices* GameServices::Init(Engine::World& world, std::unique_ptr<PlatformB
 }
 
 void GameServices::Shutdown() {
+  // Writes still in flight land (and failures are logged) before the back-end goes.
+  if (currentPlatform) currentPlatform->Flush();
   Instance.Reset();
   SaveManager = nullptr;
   AchievementManager = nullptr;
@@ -166,9 +168,7 @@ void GameServices::OnDestroy() {
 }
 
 void GameServices::OnApplicationQuit() {
-  if (!SaveManager || !SaveManager->SavePending() || !currentPlatform) return;
-  StopRoutine(SaveManager->saveCoroutine);
-  (void)currentPlatform->WriteNow();
+  if (SaveManager) SaveManager->Flush();
 }
 
 void GameServices::OnApplicationFocus(bool focused) {

@@ -47,25 +47,51 @@ Engine::Preferences& AndroidPlatform::preferences() {
 
 void AndroidPlatform::AwakeMe() { filePath = kSaveKey; }
 
+void AndroidPlatform::UpdateMe() { ReportWrites(); }
+
 Engine::Routine AndroidPlatform::Save() {
   co_await Engine::NextFrame();
   (void)WriteNow();
 }
 
 bool AndroidPlatform::WriteNow() {
+  ReportWrites();
   SaveManager* store = SaveStream::Store();
   if (!store) return false;
   auto& prefs = preferences();
   prefs.SetString(kSaveKey, Engine::Base64::Encode(SaveStream::Write(store->data)));
-  if (prefs.Save()) return true;
-  Engine::Log::Error("Save not written to the preferences; the next save tries again");
-  return false;
+  if (prefs.WritesBlocked()) {
+    prefs.LogBlockedWrite();
+    return false;
+  }
+  writer_.Write(prefs.FilePath(), prefs.Serialize());
+  return true;
+}
+
+void AndroidPlatform::Flush() {
+  writer_.Flush();
+  ReportWrites();
+}
+
+void AndroidPlatform::ReportWrites() {
+  for (auto& r : writer_.TakeResults()) {
+    if (r.ok) continue;
+    Engine::Log::Error("{}", r.error);
+    Engine::Log::Error("Save not written to the preferences; the next save tries again");
+  }
 }
 
 void AndroidPlatform::Load() {
   SaveManager* store = SaveStream::Store();
   if (!store) return;
   auto& prefs = preferences();
+  using State = Engine::Preferences::LoadState;
+  if (prefs.loadState() == State::Damaged || prefs.loadState() == State::Unreadable) {
+    // The preferences log what became of the file; the save inside it is not "empty".
+    Engine::Log::Error("Save load failed: the preferences file {} {} ({})", prefs.FilePath(),
+                       prefs.loadState() == State::Damaged ? "is damaged" : "cannot be read", prefs.LoadProblem());
+    return;
+  }
   const std::string text = prefs.GetString(kSaveKey, "");
   std::string error;
   std::optional<Engine::Nrbf::Value> loaded;
@@ -78,9 +104,20 @@ void AndroidPlatform::Load() {
     return;
   }
   if (!text.empty()) {
-    // Keep what could not be read so the next save cannot destroy it for good.
-    prefs.SetString(kUnreadableKey, text);
-    if (!prefs.Save()) Engine::Log::Error("Could not keep the unreadable save under \"{}\"", kUnreadableKey);
+    // Keep what could not be read so the next save cannot destroy it; older kept saves
+    // move up one number.
+    const std::string base = kUnreadableKey;
+    auto keyOf = [&](int i) { return i == 0 ? base : fmt::format("{}.{}", base, i); };
+    for (int i = Engine::SafeFile::kKeptCopies - 2; i >= 0; --i)
+      if (prefs.HasKey(keyOf(i))) prefs.SetString(keyOf(i + 1), prefs.GetString(keyOf(i)));
+    prefs.SetString(base, text);
+    if (prefs.Save())
+      Engine::Log::Error("Save load failed: {}; the stored text is kept under \"{}\"", error, base);
+    else
+      Engine::Log::Error("Save load failed: {}; the stored text could not be kept under \"{}\" yet and goes with the "
+                         "next write of the preferences",
+                         error, base);
+    return;
   }
   Engine::Log::Error("Save load failed: {}", error);
 }
@@ -88,37 +125,76 @@ void AndroidPlatform::Load() {
 // ---- desktop ----------------------------------------------------------------------------------
 void PCPlatform::AwakeMe() { filePath = Engine::DataFolder::Path() + "/data.sav"; }
 
+void PCPlatform::UpdateMe() { ReportWrites(); }
+
 Engine::Routine PCPlatform::Save() {
   co_await Engine::NextFrame();
   (void)WriteNow();
 }
 
 bool PCPlatform::WriteNow() {
+  ReportWrites();
   SaveManager* store = SaveStream::Store();
   if (!store) return false;
-  // SafeFile replaces the whole file or leaves the old one; it logs the reason of a failure.
-  if (Engine::SafeFile::WriteAll(filePath, SaveStream::Write(store->data))) return true;
-  Engine::Log::Error("Save not written to {}; the next save tries again", filePath);
-  return false;
+  if (writesBlocked_) {
+    if (!blockedLogged_)
+      Engine::Log::Error("Save not written: {} could not be read at start and stays as it was for this run",
+                         filePath);
+    blockedLogged_ = true;
+    return false;
+  }
+  // Serialised now, so the write holds the store as it is at this frame.
+  const std::vector<uint8_t> bytes = SaveStream::Write(store->data);
+  writer_.Write(filePath, std::string(bytes.begin(), bytes.end()));
+  return true;
+}
+
+void PCPlatform::Flush() {
+  writer_.Flush();
+  ReportWrites();
+}
+
+void PCPlatform::ReportWrites() {
+  // SafeFile replaced the whole file or left the old one; the result says why it failed.
+  for (auto& r : writer_.TakeResults()) {
+    if (r.ok) continue;
+    Engine::Log::Error("{}", r.error);
+    Engine::Log::Error("Save not written to {}; the next save tries again", r.path);
+  }
 }
 
 void PCPlatform::Load() {
   SaveManager* store = SaveStream::Store();
   if (!store) return;
-  auto bytes = Engine::SafeFile::ReadAll(filePath);
-  if (!bytes) {
-    Engine::Log::Info("No save read from {}: the file is missing or cannot be opened", filePath);
+  if (int stale = Engine::SafeFile::RemoveStaleTemporaries(filePath))
+    Engine::Log::Info("Removed {} temporary file(s) an interrupted save left beside {}", stale, filePath);
+  Engine::FileRead read = Engine::SafeFile::Read(filePath);
+  if (read.status == Engine::FileRead::Status::Missing) {
+    Engine::Log::Info("No save read from {}: the file is missing", filePath);
+    return;
+  }
+  if (read.status == Engine::FileRead::Status::Unreadable) {
+    writesBlocked_ = true;
+    Engine::Log::Error("Save {} cannot be read ({}); it is left untouched and this run does not write over it",
+                       filePath, read.reason);
     return;
   }
   std::string error;
-  if (auto loaded = SaveStream::Read(*bytes, error)) {
+  if (auto loaded = SaveStream::Read(read.bytes, error)) {
     store->data = std::move(*loaded);
     return;
   }
-  const std::string keep = filePath + kUnreadableSuffix;
-  if (!Engine::SafeFile::WriteAll(keep, *bytes)) Engine::Log::Error("Could not keep the unreadable save as {}", keep);
-  Engine::Log::Error("Save {} could not be read ({}); kept as {} and starting with an empty store", filePath, error,
-                     keep);
+  std::string keepError;
+  const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+  if (auto kept = Engine::SafeFile::KeepAside(filePath, kUnreadableSuffix, bytes, keepError)) {
+    Engine::Log::Error("Save {} could not be read ({}); kept as {} and starting with an empty store", filePath, error,
+                       *kept);
+    return;
+  }
+  writesBlocked_ = true;
+  Engine::Log::Error("Save {} could not be read ({}) and could not be kept aside ({}); it is left untouched and this "
+                     "run does not write over it",
+                     filePath, error, keepError);
 }
 
 }  // namespace Porting

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/nrbf/Value.h"
+#include "engine/storage/BackgroundWriter.h"
 #include "engine/storage/Preferences.h"
 #include "game/core/porting/PlatformBase.h"
 
@@ -26,30 +27,47 @@ struct SaveStream {
 class AndroidPlatform : public PlatformBase {
  public:
   static constexpr const char* kSaveKey = "SaveData";
-  /// The key a save that could not be read is kept under before it can be overwritten.
+  /// The key a save that could not be read is kept under before it can be overwritten;
+  /// older kept saves move to the same key followed by ".1", ".2", ... (a few are kept).
   static constexpr const char* kUnreadableKey = "SaveData.unreadable";
 
   /// Preferences in the data folder unless a file is given (tests).
   explicit AndroidPlatform(std::string preferencesFile = {});
   void AwakeMe() override;
+  void UpdateMe() override;
   Engine::Routine Save() override;
   bool WriteNow() override;
+  void Flush() override;
   void Load() override;
   Engine::Preferences& preferences();
 
  private:
+  void ReportWrites();
   std::string prefsFile_;
   std::unique_ptr<Engine::Preferences> prefs_;
+  Engine::BackgroundWriter writer_;
 };
 
 class PCPlatform : public PlatformBase {
  public:
-  /// A save that could not be read is kept as this file beside it (replacing an older copy).
+  /// A save that could not be read is kept as this file beside it; older kept saves move
+  /// to ".unreadable.1", ".unreadable.2", ... (Engine::SafeFile::kKeptCopies in all).
   static constexpr const char* kUnreadableSuffix = ".unreadable";
   void AwakeMe() override;
+  void UpdateMe() override;
   Engine::Routine Save() override;
   bool WriteNow() override;
+  void Flush() override;
   void Load() override;
+  /// Whether this run leaves the save file alone: it exists but could not be read, or it
+  /// was damaged and could not be kept aside.
+  bool WritesBlocked() const { return writesBlocked_; }
+
+ private:
+  void ReportWrites();
+  bool writesBlocked_ = false;
+  bool blockedLogged_ = false;
+  Engine::BackgroundWriter writer_;
 };
 
 }  // namespace Porting

@@ -22,9 +22,12 @@ class PlatformBase {
   virtual void UpdateMe() {}
   /// Writes the save store one frame from now (the routine waits a frame first).
   virtual Engine::Routine Save() = 0;
-  /// Writes the save store now; false (and logged) when the write failed. Used by Save and
-  /// to flush a pending write when the application quits.
+  /// Serialises the save store now and hands it to storage, whose write and flush run off
+  /// the main thread; false (and logged) when it cannot be written. Used by Save and to
+  /// write a pending save when the application quits.
   virtual bool WriteNow() { return false; }
+  /// Blocks until every write handed to storage is on disk, logging those that failed.
+  virtual void Flush() {}
   /// Reads the whole save store, replacing what it held; failures are logged and keep it.
   virtual void Load() {}
   virtual void OnDestroy() {}

@@ -48,6 +48,16 @@ void SaveManager::Save() {
   saveCoroutine = host->StartRoutine(currentPlatform->Save());
 }
 
+void SaveManager::Flush() {
+  if (!currentPlatform) return;
+  if (SavePending()) {
+    if (GameServices* host = GameServices::Instance.Get()) host->StopRoutine(saveCoroutine);
+    saveCoroutine = {};
+    (void)currentPlatform->WriteNow();
+  }
+  currentPlatform->Flush();
+}
+
 void SaveManager::Load() {
   if (currentPlatform) currentPlatform->Load();
 }

@@ -65,6 +65,10 @@ class SaveManager {
   bool FullyLoaded() const;
   void SaveVersionControl();
 
+  /// Writes a save still waiting for its frame at once and waits until every write is on
+  /// disk. Call before the process ends (quitting, a signal); cheap when nothing is pending.
+  void Flush();
+
   /// Whether a write is scheduled and has not happened yet.
   bool SavePending() const { return saveCoroutine.IsRunning(); }
 

@@ -6,9 +6,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/time/Time.h"
 #include "game/core/scenes/LoadingManager.h"
-#include "game/core/scenes/SceneFlowHooks.h"
+#include "game/core/scenes/SceneFlowServices.h"
 #include "game/core/scenes/SceneHelpers.h"
 #include "game/core/scenes/SceneLoader.h"
 
@@ -19,24 +20,6 @@ ENGINE_REGISTER_CLASS(ActivatorContainer, "ActivatorContainer");
 ENGINE_REGISTER_MESSAGE(ActivatorContainer, ActiveContainer);
 ENGINE_REGISTER_CLASS(Core::UnloadSceneWhenEmpty, "Core.UnloadSceneWhenEmpty");
 
-namespace Core {
-std::function<void()>& SceneFlowHooks::ReturnToMainMenu() {
-  static std::function<void()> f;
-  return f;
-}
-std::function<void()>& SceneFlowHooks::DisableAllBossSliders() {
-  static std::function<void()> f;
-  return f;
-}
-std::function<float()>& SceneFlowHooks::LastInputTime() {
-  static std::function<float()> f;
-  return f;
-}
-std::function<float()>& SceneFlowHooks::LastMouseMove() {
-  static std::function<float()> f;
-  return f;
-}
-}  // namespace Core
 
 namespace {
 /// A change started through the loading manager is running.
@@ -60,7 +43,7 @@ Engine::Routine BackToMenu::BackLater(float delay) {
 
 void BackToMenu::GoToMenu() {
   if (ChangeRunning()) return;
-  if (auto& f = Core::SceneFlowHooks::ReturnToMainMenu()) f();
+  if (auto* pause = Engine::ServiceRegistry::Find<Core::IPauseMenu>(this)) pause->ReturnToMainMenu();
   if (auto* l = sceneLoader.Get()) l->LoadScenes();
 }
 
@@ -87,7 +70,7 @@ void EndScreenLoader::GoToLoseNow() {
   if (ChangeRunning()) return;
   if (auto* l = LoseEndScreen.Get()) l->LoadScenes();
   if (auto* c = Container.Get()) c->SetActive(false);
-  if (auto& f = Core::SceneFlowHooks::DisableAllBossSliders()) f();
+  if (auto* bars = Engine::ServiceRegistry::Find<Core::IBossHealthBars>(this)) bars->DisableAllBossSliders();
   IsGamingOver = false;
 }
 
@@ -99,8 +82,8 @@ void EndScreenLoader::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void ActivatorContainer::ActiveContainer() {
-  auto& current = Core::SceneChanger::CurrentStage();
-  std::shared_ptr<Engine::DataAsset> stage = current ? current() : nullptr;
+  auto* runner = Engine::ServiceRegistry::Find<Core::IStageRunner>(this);
+  std::shared_ptr<Engine::DataAsset> stage = runner ? runner->CurrentStage() : nullptr;
   if (!stage || (stage->name() != "Stage1" && stage->name() != "TestStage")) return;
   if (auto* c = container.Get()) c->SetActive(true);
 }
@@ -122,8 +105,10 @@ void IntroIdleLoader::Update() {
   }
   const float dt = Engine::Time::deltaTime();
   const float now = Engine::Time::unscaledTime();
-  auto recent = [&](const std::function<float()>& last) { return last && now - last() < 2 * dt; };
-  if (recent(Core::SceneFlowHooks::LastInputTime()) || recent(Core::SceneFlowHooks::LastMouseMove())) _timer = idleTimeToPlayIntro;
+  auto recent = [&](float last) { return now - last < 2 * dt; };
+  if (auto* input = Engine::ServiceRegistry::Find<Core::IInputActivity>(this);
+      input && (recent(input->LastInputTime()) || recent(input->LastMouseMove())))
+    _timer = idleTimeToPlayIntro;
   _timer -= dt;
   // One change only: the timer stays below zero until the scene goes.
   if (_timer < 0 && !started_ && !Core::LoadingManager::IsLoading() && gameObject()->scene() && gameObject()->scene()->isLoaded()) {

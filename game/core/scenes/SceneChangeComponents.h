@@ -28,7 +28,7 @@ class EndScreenLoader : public Core::Singleton<EndScreenLoader> {
  public:
   Engine::Ref<Core::SceneLoader> LoseEndScreen;
   Engine::Ref<Engine::GameObject> Container;
-  /// The boss health bars; hiding them goes through SceneFlowHooks::DisableAllBossSliders.
+  /// The boss health bars; hiding them goes through the boss health bars service.
   Engine::Ref<Engine::Component> bossUI;
   bool IsGamingOver = false;
   void GoToLose(float delay);

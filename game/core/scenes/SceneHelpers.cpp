@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/scene/World.h"
+#include "game/core/scenes/SceneFlowServices.h"
 #include "engine/serialization/FieldVisitor.h"
 
 namespace Core {
@@ -21,27 +22,22 @@ void TimeController::VisitFields(Engine::FieldVisitor& v) {
   v.Field("frameRate", frameRate);
 }
 
-std::function<void(std::shared_ptr<Engine::DataAsset>, bool, bool)>& SceneChanger::OnLevelCompleted() {
-  static std::function<void(std::shared_ptr<Engine::DataAsset>, bool, bool)> f;
-  return f;
-}
-std::function<std::shared_ptr<Engine::DataAsset>()>& SceneChanger::CurrentStage() {
-  static std::function<std::shared_ptr<Engine::DataAsset>()> f;
-  return f;
-}
-std::function<std::shared_ptr<Engine::DataAsset>()>& SceneChanger::NextStage() {
-  static std::function<std::shared_ptr<Engine::DataAsset>()> f;
-  return f;
-}
-
 void SceneChanger::Complete(std::shared_ptr<Engine::DataAsset> stage, bool restart, bool won) {
-  if (auto& f = OnLevelCompleted()) f(std::move(stage), restart, won);
-  else Engine::Log::Warning("Scene changer: no stage is running");
+  if (auto* runner = Engine::ServiceRegistry::Find<IStageRunner>(this))
+    runner->OnLevelCompleted(std::move(stage), restart, won);
+  else
+    Engine::Log::Warning("Scene changer: no stage is running");
 }
 
-void SceneChanger::ReloadScene() { Complete(CurrentStage() ? CurrentStage()() : nullptr, true, false); }
+void SceneChanger::ReloadScene() {
+  auto* runner = Engine::ServiceRegistry::Find<IStageRunner>(this);
+  Complete(runner ? runner->CurrentStage() : nullptr, true, false);
+}
 void SceneChanger::LoadPreviousScene() { Complete(LastStageSO, true, false); }
-void SceneChanger::LoadNextScene() { Complete(NextStage() ? NextStage()() : nullptr, false, true); }
+void SceneChanger::LoadNextScene() {
+  auto* runner = Engine::ServiceRegistry::Find<IStageRunner>(this);
+  Complete(runner ? runner->NextStage() : nullptr, false, true);
+}
 
 void SceneChanger::OnEnable() {
   Engine::SceneManager::Of(*world()).sceneLoaded +=

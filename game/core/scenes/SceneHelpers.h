@@ -45,12 +45,8 @@ class SceneChanger : public Singleton<SceneChanger> {
   std::shared_ptr<Engine::DataAsset> LastStageSO;
   Engine::Multicast<> onSceneLoaded;
 
-  /// The level end of the stage hub: (stage, restart, won). Set by the game manager.
-  static std::function<void(std::shared_ptr<Engine::DataAsset>, bool, bool)>& OnLevelCompleted();
-  /// The current stage's asset and its next stage's asset; set by the stage runner.
-  static std::function<std::shared_ptr<Engine::DataAsset>()>& CurrentStage();
-  static std::function<std::shared_ptr<Engine::DataAsset>()>& NextStage();
-
+  // The level end, the current and the next stage come from the world's stage runner
+  // (`IStageRunner`).
   void ReloadScene();
   void LoadPreviousScene();
   void LoadNextScene();

@@ -40,14 +40,12 @@ class FakeWeapons : public Engine::Component, public IWeaponManagerView {
   std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType) const override { return used; }
 };
 
-class FakePickups : public IPickupService {
+class FakePickups : public Provides<IPickupService> {
  public:
   enum class Item { None, Weapon, Food, Coin } under = Item::None;
   FakeWeapons* weapons = nullptr;
   int taken = 0;
   std::vector<bool> sounds;
-  FakePickups() { PickupServices::service = this; }
-  ~FakePickups() override { PickupServices::service = nullptr; }
   bool IsOnPickup(const IUnit&) const override { return under != Item::None; }
   bool IsFoodUnder(const IUnit&) const override { return under == Item::Food; }
   void EquipSteppedOnItem(IUnit&) override {
@@ -65,7 +63,7 @@ struct StartRecorder : Core::AttackConfigModule, Core::IOnAttackStart {
 
 struct AttackStatesTest : ::testing::Test {
   UnitWorld w;
-  RecordingHitServices services;
+  RecordingHitServices& services = w.Provide<RecordingHitServices>("EffectManager");
   Unit* hero = nullptr;
   FakeWeapons* weapons = nullptr;
   RunningAnimOptimize idle{"Idle"};
@@ -142,7 +140,7 @@ TEST_F(AttackStatesTest, UsingAWeaponMarksItInUseUntilTheStateEnds) {
 }
 
 TEST_F(AttackStatesTest, PickingUpTakesTheItemOnceWithTheRightSound) {
-  FakePickups pickups;
+  FakePickups& pickups = w.Provide<FakePickups>("PickupManager");
   pickups.weapons = weapons;
   RunningAnimOptimize pickup("Pickup");
   auto state = [&] {

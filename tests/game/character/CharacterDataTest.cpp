@@ -81,7 +81,7 @@ TEST(CharacterDataTest, PlaystyleDefaultsAndStatsTemplates) {
   EXPECT_NE(dynamic_cast<EnemyCharacterStats*>(&boss.Stats()), nullptr) << "bosses keep enemy stats";
 }
 
-struct RecordingSpawner : IMinionSpawner {
+struct RecordingSpawner : Provides<IMinionSpawner> {
   std::vector<Engine::Vector3> spawned;
   float CameraX() const override { return 40; }
   void SpawnEnemy(const CharacterSO&, Engine::Vector3 p, SpawnVariants v) override {
@@ -95,10 +95,10 @@ TEST(CharacterDataTest, BossCallsOneMinionPerPosition) {
   boss.minionSpawn.minion = std::make_shared<CharacterSO>();
   boss.minionSpawn.spawnVariant = SpawnVariants::JumpIn;
   boss.minionSpawn.spawnPositions = {{-3, 0, 1}, {0, 0, 0}, {3, 0.5f, -1}};
-  RecordingSpawner spawner;
-  CharacterServices::minionSpawner = &spawner;
+  CharacterWorld w;
+  RecordingSpawner& spawner = w.Provide<RecordingSpawner>("CharacterSpawner");
   boss.minionSpawn.Spawn();
-  CharacterServices::minionSpawner = nullptr;
+  w.Uninstall(spawner);
   ASSERT_EQ(spawner.spawned.size(), 3u);
   EXPECT_EQ(spawner.spawned[0], (Engine::Vector3{37, 0, -4}));
   EXPECT_EQ(spawner.spawned[2], (Engine::Vector3{43, 0.5f, -6}));

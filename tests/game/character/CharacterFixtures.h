@@ -1,6 +1,7 @@
 #pragma once
 // Shared builders for character tests and benchmarks: a stand-in unit, a game service with a
-// team table, a difficulty level and a recording statistics sink, installed for one test.
+// team table, a difficulty level and a recording statistics sink, each a component that provides
+// its service in the test's own world.
 #include <map>
 #include <memory>
 #include <string>
@@ -48,7 +49,16 @@ class FakeUnit : public Engine::Component, public IUnit {
 /// Hosts routines that outlive a victim, as the game manager does.
 class RoutineHost : public Engine::Component {};
 
-class FakeGame : public IGameService {
+/// A stand-in manager: a component that provides `I` in its world while it is enabled, so a
+/// test can put it in place and take it away again.
+template <class I>
+class Provides : public Engine::Component, public I {
+ public:
+  void OnEnable() override { world()->services().Provide<I>(this); }
+  void OnDisable() override { world()->services().Withdraw<I>(this); }
+};
+
+class FakeGame : public Provides<IGameService> {
  public:
   int players = 1;
   bool levelCompleted = false;
@@ -71,19 +81,19 @@ class FakeGame : public IGameService {
   }
 };
 
-class FakeDifficulty : public IDifficultyService {
+class FakeDifficulty : public Provides<IDifficultyService> {
  public:
   DifficultyLevelValues level;
   const DifficultyLevelValues& SelectedDifficultyLevel() const override { return level; }
 };
 
-class FakeModifiers : public IModifierService {
+class FakeModifiers : public Provides<IModifierService> {
  public:
   ModifierValues values;
   const ModifierValues& Modifiers() const override { return values; }
 };
 
-class RecordingStatistics : public IStatisticsService {
+class RecordingStatistics : public Provides<IStatisticsService> {
  public:
   std::vector<float> attacks;
   int criticals = 0;
@@ -91,10 +101,14 @@ class RecordingStatistics : public IStatisticsService {
   void AddAttack(const BaseCharacterPlaystyleSO*, const IAttack&, float dmg) override { attacks.push_back(dmg); }
   void AddCritical(const BaseCharacterPlaystyleSO*) override { ++criticals; }
   void AddKill(const BaseCharacterPlaystyleSO*, const BaseCharacterPlaystyleSO*) override { ++kills; }
+  void Clear() {
+    attacks.clear();
+    criticals = kills = 0;
+  }
 };
 
 /// A straight path from start to target with one corner in between.
-class StraightPath : public IPathService {
+class StraightPath : public Provides<IPathService> {
  public:
   int queries = 0;
   bool none = false;
@@ -105,21 +119,62 @@ class StraightPath : public IPathService {
   }
 };
 
-/// A world with the services installed; uninstalls them on destruction.
+/// The camera manager's mirror switch.
+class FakeCameraModes : public Provides<ICameraModes> {
+ public:
+  bool mirror = false;
+  bool MirrorCameraEnabled() const override { return mirror; }
+};
+
+/// The pause menu, open or not.
+class FakePauseMenu : public Provides<Core::IPauseMenu> {
+ public:
+  bool open = false;
+  int returns = 0;
+  bool IsActive() const override { return open; }
+  void ReturnToMainMenu() override { ++returns; }
+};
+
+/// The character spawner's player-count change.
+class PlayerCounter : public Provides<IPlayerCountSource> {
+ public:
+  Engine::Multicast<int> changed;
+  Engine::Multicast<int>& OnPlayerCountChanged() override { return changed; }
+};
+
+/// A world on a stage scene with a game manager; the class-wide modes start and end cleared.
 struct CharacterWorld {
   Engine::Testing::TestWorld tw;
-  Engine::Scene* scene;
-  FakeGame game;
+  Engine::Scene* scene = OpenStage();
+  FakeGame& game = Provide<FakeGame>("GameManager");
   CharacterWorld() {
     Core::Character::CharacterServices::Reset();
-    scene = tw->CreateScene("Stage", 2);
-    tw->SetActiveScene(scene);
-    game.host = tw.Create("GameManager")->AddComponent<RoutineHost>();
-    CharacterServices::game = &game;
+    game.host = game.gameObject()->AddComponent<RoutineHost>();
   }
   ~CharacterWorld() { CharacterServices::Reset(); }
 
+  /// A stand-in manager `T` on its own object of this world, providing its service at once.
+  template <class T>
+  T& Provide(const std::string& name = "Services") {
+    return *tw.Create(name)->AddComponent<T>();
+  }
+  /// The same, waiting (its object inactive) until Install puts it in place.
+  template <class T>
+  T& Prepare(const std::string& name = "Services") {
+    Engine::GameObject* go = tw.Create(name);
+    go->SetActive(false);
+    return *go->AddComponent<T>();
+  }
+  void Install(Engine::Component& manager) { manager.gameObject()->SetActive(true); }
+  void Uninstall(Engine::Component& manager) { manager.gameObject()->SetActive(false); }
+
   /// An object with a unit and a controller, awake and past its first frame once stepped.
+  Engine::Scene* OpenStage() {
+    Engine::Scene* s = tw->CreateScene("Stage", 2);
+    tw->SetActiveScene(s);
+    return s;
+  }
+
   std::pair<FakeUnit*, Controller*> MakeCharacter(const std::string& name, Engine::Vector3 at = {}) {
     auto* go = tw.Create(name);
     go->transform()->SetPosition(at);

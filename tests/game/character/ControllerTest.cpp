@@ -269,11 +269,7 @@ TEST_F(ControllerTest, ControlOverControllerBlocksWithItselfAndStillWalks) {
 // ---- going to a position -------------------------------------------------------------------
 
 struct GoToTest : ControllerTest {
-  StraightPath path;
-  void SetUp() override {
-    ControllerTest::SetUp();
-    CharacterServices::pathfinding = &path;
-  }
+  StraightPath& path = w.Provide<StraightPath>("Navigation");
   // Moves the character along its controller's direction, as the movement would.
   void Walk(int frames, float speed = 6) {
     for (int i = 0; i < frames; ++i) {
@@ -346,8 +342,7 @@ TEST_F(GoToTest, OtherBlockersHoldTheWalkBack) {
 namespace {
 TEST(ControllerStageStart, StageStartCancelsAWalkInProgress) {
   CharacterWorld w;
-  StraightPath path;
-  CharacterServices::pathfinding = &path;
+  StraightPath& path = w.Provide<StraightPath>("Navigation");
   auto* registry = w.tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
   auto [unit, ctr] = w.MakeCharacter("Hero");
   w.tw.Step();

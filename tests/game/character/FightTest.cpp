@@ -443,7 +443,7 @@ TEST_F(FightTest, TheEnemysSwingHurtsTheHeroUnlessItBlocks) {
   for (int f = 0; f < 60 && ClipOf(hero) != "Idle"; ++f) w.tw.Step(1);  // past the spawn
   // Blocking: the blow lands on the guard.
   const float hp0 = hero->MyStats()->hp;
-  hero->MyController()->AddMove(Core::Character::MoveType::Block, true);
+  hero->MyController()->AddMove(Core::Character::MoveType::B, true);
   w.tw.Step(2);
   ASSERT_EQ(ClipOf(hero), "Block");
   enemy->MyController()->AddMove(Core::Character::MoveType::A, true);

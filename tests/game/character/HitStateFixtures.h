@@ -1,6 +1,6 @@
 #pragma once
 // Recording doubles for the hit states' neighbours: the effects, sounds and feedback service,
-// and a grab handler that says who holds the unit. Installed for one test.
+// and a grab handler that says who holds the unit. Each lives in the test's own world.
 #include <string>
 #include <vector>
 
@@ -9,12 +9,13 @@
 #include "engine/time/Time.h"
 #include "game/character/HitStateServices.h"
 #include "game/character/IGrappleView.h"
+#include "tests/game/character/CharacterFixtures.h"
 
 namespace CharacterTesting {
 
 using namespace Core::Character;
 
-class RecordingHitServices : public IHitStateServices {
+class RecordingHitServices : public Provides<IHitStateServices> {
  public:
   struct Sound {
     IUnit* unit;
@@ -41,10 +42,6 @@ class RecordingHitServices : public IHitStateServices {
   std::vector<Engine::GameObject*> effectObjects;
   Engine::Component* host = nullptr;
 
-  RecordingHitServices() { HitStateServices::service = this; }
-  ~RecordingHitServices() override {
-    if (HitStateServices::service == this) HitStateServices::service = nullptr;
-  }
   void PlayAttackSound(IUnit* u, AttackSoundType t, Core::CharacterAudioType a, Core::AttackType) override {
     sounds.push_back({u, t, a});
   }

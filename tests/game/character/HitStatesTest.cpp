@@ -31,7 +31,7 @@ namespace {
 
 struct Duel {
   UnitWorld w;
-  RecordingHitServices services;
+  RecordingHitServices& services = w.Provide<RecordingHitServices>("EffectManager");
   Unit* hero = nullptr;
   Unit* enemy = nullptr;
   UnitCombat* heroCombat = nullptr;

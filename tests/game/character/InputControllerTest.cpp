@@ -75,8 +75,8 @@ TEST_F(InputControllerTest, StickAfterAButtonKeepsTheButton) {
 }
 
 TEST_F(InputControllerTest, MirrorCameraFlipsTheStickAndTheSideFlags) {
-  bool mirror = true;
-  CharacterServices::MirrorCameraEnabled = [&] { return mirror; };
+  bool& mirror = w.Provide<FakeCameraModes>("CameraManager").mirror;
+  mirror = true;
   input->Movement(Performed({1, 0}));
   EXPECT_EQ(ctr->direction.x, -1);
   input->RightDirection({ActionPhase::Started, {}});
@@ -112,8 +112,8 @@ TEST_F(InputControllerTest, GuardsAndPauseAndAnyButton) {
   input->Dispatch("Pause", Performed());
   EXPECT_EQ(pauses, 1);
 
-  bool pauseOpen = true;
-  CharacterServices::PauseMenuActive = [&] { return pauseOpen; };
+  bool& pauseOpen = w.Provide<FakePauseMenu>("PauseMenu").open;
+  pauseOpen = true;
   input->OnAnyButton({ActionPhase::Performed, {}, /*touch*/ true});
   EXPECT_TRUE(anyInput.empty()) << "a touch while paused does not switch the on-screen controls";
   input->OnAnyButton({ActionPhase::Performed, {}, false, /*virtual pad*/ true});

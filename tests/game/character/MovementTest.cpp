@@ -13,7 +13,7 @@ using Engine::Vector3;
 namespace {
 
 // Bounds at x = -5 and x = 5; records the right bound's reports.
-struct FakeBounds : IStageBounds {
+struct FakeBounds : Provides<IStageBounds> {
   bool rightBlocksPlayer = false;
   int reports = 0;
   float LeftDistance(Vector3 p) const override { return p.x + 5; }
@@ -132,8 +132,7 @@ TEST_F(MovementTest, GroundRayCountsOnlyCloserThanATenth) {
 }
 
 TEST_F(MovementTest, BoundsKeepPlayersInAndLetEnemiesGo) {
-  FakeBounds bounds;
-  CharacterServices::bounds = &bounds;
+  FakeBounds& bounds = w.Provide<FakeBounds>("StageBounds");
   u->hasPlayerSlot = true;
   m->KeepInBounds = true;
   struct Case {
@@ -156,7 +155,6 @@ TEST_F(MovementTest, BoundsKeepPlayersInAndLetEnemiesGo) {
   Unit* enemy = w.Spawn("Zombie", {8, 0, 0}, 2);
   enemy->MyCharacterMovement()->CheckBounds();
   EXPECT_NEAR(enemy->transform()->position().x, 8, 1e-4f);
-  CharacterServices::bounds = nullptr;
 }
 
 TEST_F(MovementTest, PushBackStrengthFollowsTheDamage) {
@@ -175,8 +173,7 @@ TEST_F(MovementTest, PushBackStrengthFollowsTheDamage) {
 }
 
 TEST_F(MovementTest, AnOutOfReachUnitIsReportedOncePerEpisodeAndRescued) {
-  StraightPath path;
-  CharacterServices::pathfinding = &path;
+  StraightPath& path = w.Provide<StraightPath>("Navigation");
   Engine::Log::Clear();
   u->MyCharacterController()->SetEnabled(false);
   u->transform()->SetPosition({0, -3, 0});
@@ -188,7 +185,7 @@ TEST_F(MovementTest, AnOutOfReachUnitIsReportedOncePerEpisodeAndRescued) {
   u->transform()->SetPosition({0, 95, 0});
   Step();
   EXPECT_EQ(Engine::Log::Count(" is in inaccesible position "), 2);
-  CharacterServices::pathfinding = nullptr;
+  w.Uninstall(path);
 
   // With a walkable point the unit is put back on it.
   struct Rescue : StraightPath {
@@ -196,12 +193,11 @@ TEST_F(MovementTest, AnOutOfReachUnitIsReportedOncePerEpisodeAndRescued) {
       out = {p.x, 0, p.z};
       return true;
     }
-  } rescue;
-  CharacterServices::pathfinding = &rescue;
+  };
+  w.Provide<Rescue>("Navigation");
   u->transform()->SetPosition({2, -4, 1});
   Step();
   EXPECT_NEAR(u->transform()->position().y, 0, 0.2f);
-  CharacterServices::pathfinding = nullptr;
 }
 
 TEST_F(MovementTest, TeleportKeepsAFallWhenAsked) {
@@ -254,14 +250,16 @@ TEST_F(MovementTest, VisualLayersAndBlinkDuration) {
   EXPECT_EQ(v.visual[0]->sortingOrder, 40);
   v.ResetLayers();
   EXPECT_EQ(v.visual[0]->sortingOrder, v.defaultLayers[0]);
-  CharacterBlinking blink;
-  blink.blinkingDuration = 1.5f;
-  u->MyCharacterPlaystyle()->blinking = &blink;
-  EXPECT_FLOAT_EQ(v.GetDuration(), 1.5f);
+  // The hero's playstyle file authors its blinking.
+  EXPECT_FLOAT_EQ(u->MyCharacterPlaystyle()->Blinking().BlinkingDuration(), 2.f);
+  EXPECT_FLOAT_EQ(v.GetDuration(), 2.f);
   CharacterMovement::SetWackAMoleMode(true);
   EXPECT_FLOAT_EQ(v.GetDuration(), 0);
   CharacterMovement::SetWackAMoleMode(false);
-  u->MyCharacterPlaystyle()->blinking = nullptr;
+  Unit* zombie = w.Spawn("Zombie", {3, 0, 0}, 2);
+  ASSERT_NE(zombie, nullptr);
+  EXPECT_TRUE(zombie->MyCharacterPlaystyle()->Blinking().BlinkingAfterDeath());
+  EXPECT_FLOAT_EQ(zombie->MyCharacterVisual()->GetDuration(), 1.2f);
 }
 
 }  // namespace
@@ -277,8 +275,7 @@ struct DistanceStatistics : RecordingStatistics {
 
 TEST(MovementStatistics, PlayersCountTheirDistanceButNotTeleportsAndTheirJumps) {
   UnitWorld w;
-  DistanceStatistics stats;
-  CharacterServices::statistics = &stats;
+  DistanceStatistics& stats = w.Provide<DistanceStatistics>("Statistics");
   Unit* hero = w.Spawn("Vava");
   Unit* enemy = w.Spawn("Zombie", {4, 0, 0}, 2);
   ASSERT_NE(hero->MyCharacterMovement()->odometer, nullptr);
@@ -300,7 +297,6 @@ TEST(MovementStatistics, PlayersCountTheirDistanceButNotTeleportsAndTheirJumps) 
   m.SetGrounded(true);
   m.Jump();
   EXPECT_EQ(stats.jumps, 1);
-  CharacterServices::statistics = nullptr;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(SlideHitTest, AUnitNotSlidingWhenItEntersIsNeverListed) {
 }
 
 TEST_F(SlideHitTest, TheSlideReactionMarksTheVictimAndItsThrower) {
-  RecordingHitServices services;
+  RecordingHitServices& services = w.Provide<RecordingHitServices>("EffectManager");
   auto* grapple = enemy->gameObject()->AddComponent<FakeGrapple>();
   grapple->hasHolder = true;
   grapple->holder.superior = hero;
@@ -124,7 +124,7 @@ TEST_F(SlideHitTest, TheSlideReactionMarksTheVictimAndItsThrower) {
 }
 
 TEST_F(SlideHitTest, ASlideStoppedShortHitsTheArenaBorderOnce) {
-  RecordingHitServices services;
+  RecordingHitServices& services = w.Provide<RecordingHitServices>("EffectManager");
   Engine::Testing::MakeBlock(w.tw.world(), "Wall", {3.2f, 1, 2}, {0.4f, 2, 4});
   MoveTo(enemy, {1.5f, 0, 2});
   auto* enemyCombat = enemy->GetComponent<Core::Character::UnitCombat>();

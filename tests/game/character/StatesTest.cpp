@@ -68,10 +68,14 @@ TEST_F(StatesTest, FrameHooksRunPerLayerAndDestroyReachesLayerZeroOnly) {
 
 TEST_F(StatesTest, DuplicateNamesNeedReplace) {
   EXPECT_TRUE(table.AddState(std::make_shared<RecordingState>(unit, std::vector<std::string>{"Hit"}, &log)));
-  Engine::Log::Clear();
-  auto second = std::make_shared<RecordingState>(unit, std::vector<std::string>{"Hit"}, &log);
-  EXPECT_FALSE(table.AddState(second));
-  EXPECT_TRUE(Engine::Log::Contains("State \"Hit\" is already registered on layer 0"));
+  auto second = std::make_shared<RecordingState>(unit, std::vector<std::string>{"Fall", "Hit"}, &log);
+  try {
+    table.AddState(second);
+    ADD_FAILURE() << "a duplicate name is an error for the behaviour's Init";
+  } catch (const DuplicateStateName& e) {
+    EXPECT_NE(std::string(e.what()).find("An item with the same key has already been added"), std::string::npos);
+  }
+  EXPECT_EQ(table.GetState(0, StringToHash("Fall")), nullptr) << "a refused state registers none of its names";
   EXPECT_TRUE(table.AddState(second, /*replace*/ true));
   EXPECT_EQ(table.GetState(0, StringToHash("Hit")), second.get());
   EXPECT_EQ(table.GetState(1, StringToHash("Hit")), nullptr) << "layers are separate tables";

@@ -47,9 +47,9 @@ struct Dealer : IAttackDealer {
 
 struct StatsTest : ::testing::Test {
   CharacterWorld w;
-  FakeDifficulty difficulty;
-  FakeModifiers modifiers;
-  RecordingStatistics statistics;
+  FakeDifficulty& difficulty = w.Prepare<FakeDifficulty>("Difficulty");
+  FakeModifiers& modifiers = w.Prepare<FakeModifiers>("Modifiers");
+  RecordingStatistics& statistics = w.Prepare<RecordingStatistics>("Statistics");
   EnemyCharacterPlaystyleSO enemyStyle;
   PlayerCharacterPlaystyleSO heroStyle;
   FakeUnit* victim = nullptr;
@@ -64,7 +64,7 @@ struct StatsTest : ::testing::Test {
     victim->playstyle = &enemyStyle;
     dealer.config = &config;
     dealer.slot = &slot;
-    CharacterServices::statistics = &statistics;
+    w.Install(statistics);
   }
   BaseCharacterStats& Enemy() {
     victim->stats = enemyStyle.myStats.Clone(victim);
@@ -81,8 +81,8 @@ TEST_F(StatsTest, CopyWithoutDifficultyManagerTakesFullDamage) {
 }
 
 TEST_F(StatsTest, DamageTable) {
-  CharacterServices::difficulty = &difficulty;
-  CharacterServices::modifiers = &modifiers;
+  w.Install(difficulty);
+  w.Install(modifiers);
   struct Case {
     const char* name;
     bool enemy;
@@ -124,7 +124,7 @@ TEST_F(StatsTest, DamageTable) {
     dealer.multiplier = c.attackerFactor;
     dealer.didHit = false;
     slot.points.hits.clear();
-    statistics = {};
+    statistics.Clear();
 
     EXPECT_EQ(s.DealDamage(config, &dealer), c.lethal);
     EXPECT_FLOAT_EQ(s.hp, c.hp);
@@ -237,7 +237,7 @@ TEST_F(StatsTest, DifficultyAndCoopScaling) {
   difficulty.level.reduceHpMultiplier = 0.5f;
   difficulty.level.agression = 0.4f;
   difficulty.level.coopDifficulty = {{3, -2, 0.5f, -1, 0.3f}};
-  CharacterServices::difficulty = &difficulty;
+  w.Install(difficulty);
   w.game.players = 3;
   enemyStyle.myStats.aggression = 0.9f;
   auto& s = static_cast<EnemyCharacterStats&>(Enemy());
@@ -257,7 +257,7 @@ TEST_F(StatsTest, DifficultyAndCoopScaling) {
 }
 
 TEST_F(StatsTest, CloneResetsFromTheTemplateAndAppliesFasterEnemies) {
-  CharacterServices::modifiers = &modifiers;
+  w.Install(modifiers);
   modifiers.values.FasterEnemies = true;
   modifiers.values.DefaultSpeedMultiplicator = 1.5f;
   enemyStyle.myStats.speed = 4;

@@ -67,8 +67,7 @@ TEST(UnitTimers, SettersNeverShortenButWhereTheyReplace) {
 
 TEST(UnitInit, SecondInitKeepsPartsRenewsStatsAndMovesTheSubscription) {
   UnitWorld w;
-  Engine::Multicast<int> playerCount;
-  CharacterServices::OnPlayerCountChanged = &playerCount;
+  Engine::Multicast<int>& playerCount = w.Provide<PlayerCounter>("CharacterSpawner").changed;
   Unit* u = w.Spawn("Zombie", {}, 2);
   ASSERT_NE(u, nullptr);
   AnimatorController* bridge = u->Animator();
@@ -153,14 +152,12 @@ TEST(StateSet, RegistersTheTableAndTheConditionalRows) {
   EXPECT_EQ(t.GetState(0, StringToHash("Move")), t.GetState(0, StringToHash("Run")));
 
   // Without charged attacks the aura is left out, the dizzy state stays.
-  FakeModifiers mods;
+  FakeModifiers& mods = w.Provide<FakeModifiers>("Modifiers");
   mods.values.NoChargedAttacks = true;
-  CharacterServices::modifiers = &mods;
   Unit* second = w.Spawn("Vava", {3, 0, 0});
   EXPECT_EQ(second->Animator()->States().GetState(1, StringToHash("Aura")), nullptr);
   EXPECT_NE(second->Animator()->States().GetState(0, StringToHash("Dizzy")), nullptr);
   EXPECT_EQ(second->Animator()->OutsideBlockAnyState, 10);
-  CharacterServices::modifiers = nullptr;
 }
 
 TEST(StateSet, ReverseJumpFlipsOncePerFreshEntryAndIdleReentryKeepsAPush) {

@@ -14,6 +14,7 @@
 #include "game/core/pools/ManagedPoolableGameObject.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AddressableManager.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 #include "tests/game/core/TempAssets.h"
 
 using namespace Engine;
@@ -26,11 +27,10 @@ struct ManagedPools : ::testing::Test {
   CoreTesting::TempAssets assets;
   Testing::TestWorld tw;
   PoolManager* pm = nullptr;
-  std::function<void(const std::string&)> savedLoader = Core::BaseSingleton::AdditiveSceneLoader();
 
   void SetUp() override {
     Core::BaseSingleton::ResetRunState();
-    Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+    CoreTesting::RecordSceneLoads(tw.world());
     Core::AddressableManager::ResetForRun();
     Log::Clear();
     assets.Write("prefabs/Spark.json", R"({"root": {"id": 1, "name": "Spark", "components": []}})");
@@ -40,7 +40,6 @@ struct ManagedPools : ::testing::Test {
   }
   void TearDown() override {
     Core::AddressableManager::ResetForRun();
-    Core::BaseSingleton::AdditiveSceneLoader() = savedLoader;
   }
   std::shared_ptr<ManagedPoolableGameObject> Key(const char* name, const char* address) {
     auto k = CreateAsset<ManagedPoolableGameObject>(name);

@@ -11,6 +11,7 @@
 #include "game/core/Singleton.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 
 using namespace Engine;
 using Core::PoolManager;
@@ -25,6 +26,7 @@ struct TestKey : Core::IPoolable {
   GameObject* PoolableGameObject() override { return tpl.Get(); }
   bool Allowed() const override { return allowed; }
   std::string name() const override { return keyName; }
+  bool HoldsCharacters() const override { return character; }
 };
 
 struct Pools : ::testing::Test {
@@ -32,19 +34,12 @@ struct Pools : ::testing::Test {
   PoolManager* pm = nullptr;
   void SetUp() override {
     Core::BaseSingleton::ResetRunState();
-    Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+    CoreTesting::RecordSceneLoads(tw.world());
     Log::Clear();
     tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
     pm = PoolManager::Instance();
     ASSERT_TRUE(pm);
-    PoolManager::IsCharacterKey() = [](Core::IPoolable* k) { return static_cast<TestKey*>(k)->character; };
   }
-  void TearDown() override {
-    PoolManager::IsCharacterKey() = savedIsCharacter;
-    Core::BaseSingleton::AdditiveSceneLoader() = savedLoader;
-  }
-  std::function<void(const std::string&)> savedLoader = Core::BaseSingleton::AdditiveSceneLoader();
-  std::function<bool(Core::IPoolable*)> savedIsCharacter = PoolManager::IsCharacterKey();
   TestKey Key(const std::string& name, bool character = false) {
     TestKey k;
     k.keyName = name;
@@ -166,6 +161,14 @@ struct EnableCounter : Component {
   void OnDisable() override { ++disables; }
   ENGINE_CLONEABLE(EnableCounter)
 };
+/// Stands in for a pooled unit: notes that it was killed at once.
+struct KillRecorder : Component, Core::IQuickKillable {
+  std::vector<GameObject*>* killed = nullptr;
+  void QuickKill() override {
+    if (killed) killed->push_back(gameObject());
+  }
+  ENGINE_CLONEABLE(KillRecorder)
+};
 }  // namespace
 
 TEST_F(Pools, DisableAllQuickKillsAndTheDangerousFormRunsHandlersAgain) {
@@ -173,17 +176,16 @@ TEST_F(Pools, DisableAllQuickKillsAndTheDangerousFormRunsHandlersAgain) {
     SCOPED_TRACE(danger);
     TestKey k = Key(danger ? "Danger" : "Plain");
     k.tpl->AddComponent<EnableCounter>();
+    k.tpl->AddComponent<KillRecorder>();
     pm->CreateItemPool(&k, 3, false);
     GameObject* a = pm->GetItem(&k, {}, Quaternion::identity(), false, true);
     GameObject* b = pm->GetItem(&k, {}, Quaternion::identity(), false, true);
     auto* counter = a->GetComponent<EnableCounter>();
     counter->enables = counter->disables = 0;
     std::vector<GameObject*> killed;
-    auto savedKill = PoolManager::QuickKillUnit();
-    PoolManager::QuickKillUnit() = [&](GameObject* go) { killed.push_back(go); };
+    for (GameObject* go : {a, b}) go->GetComponent<KillRecorder>()->killed = &killed;
     if (danger) pm->DisableAllDanger();
     else pm->DisableAll();
-    PoolManager::QuickKillUnit() = savedKill;
     EXPECT_EQ(killed, (std::vector<GameObject*>{a, b})) << "only instances in use";
     EXPECT_TRUE(pm->GetAllInUse(&k).empty());
     EXPECT_EQ(counter->enables, danger ? 1 : 0);

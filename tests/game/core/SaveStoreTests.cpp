@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/fsuid.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "engine/nrbf/Base64.h"
 #include "engine/nrbf/Reader.h"
@@ -15,6 +21,16 @@ using Porting::PlatformKind;
 namespace {
 const PlatformKind kBoth[] = {PlatformKind::PC, PlatformKind::Phone};
 const char* Name(PlatformKind k) { return k == PlatformKind::PC ? "desktop" : "phone"; }
+
+// Root reads any file; while this lives, file access is checked as another user, so a
+// file without read permission really cannot be opened.
+struct AsOtherUser {
+  int old;
+  AsOtherUser() : old(::setfsuid(::geteuid() == 0 ? 65534 : ::geteuid())) {}
+  ~AsOtherUser() { ::setfsuid(static_cast<uid_t>(old)); }
+};
+
+std::string Bytes(const std::string& path) { return Engine::SafeFile::ReadText(path).value_or("<none>"); }
 }  // namespace
 
 class SaveStore : public CoreTesting::ServicesRun {};
@@ -96,6 +112,7 @@ TEST_F(SaveStore, OneWriteHoldsTheStoreAsItIsWhenWritten) {
   // Requests of one frame share one write of the store as it is at that moment.
   save.Set("c", 3, true);
   tw->Step(2);
+  save.Flush();  // the file write runs off the main thread
   EXPECT_EQ(writes, 1);
   auto stored = Engine::Base64::Decode(Engine::Preferences(Engine::Preferences::DefaultFilePath()).GetString("SaveData"));
   ASSERT_TRUE(stored);
@@ -161,6 +178,7 @@ TEST_F(SaveStore, FailedWriteIsLoggedAndTheNextRequestWritesAgain) {
   Engine::SafeFile::SimulateFault(Engine::SafeFile::Fault::Rename);
   save.Set("progress", 9, true);
   tw->Step(2);
+  save.Flush();  // the file write runs off the main thread
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "Save not written to"));
   EXPECT_FALSE(std::filesystem::exists(SavePath()));
   EXPECT_EQ(save.Get("progress", 0), 9);
@@ -192,4 +210,166 @@ TEST_F(SaveStore, QuittingWritesAPendingSaveAtOnce) {
     EXPECT_FALSE(save.SavePending()) << Name(kind);
     EXPECT_EQ(StartRun(kind).Get("last", 0), 5) << Name(kind);
   }
+}
+
+TEST_F(SaveStore, ASaveThatCannotBeReadIsLeftUntouchedForTheRun) {
+  namespace fs = std::filesystem;
+  for (PlatformKind kind : kBoth) {
+    const std::string path = kind == PlatformKind::PC ? SavePath() : Engine::Preferences::DefaultFilePath();
+    for (bool asFolder : {true, false}) {
+      const std::string what = std::string(Name(kind)) + (asFolder ? ", a folder" : ", no read permission");
+      {
+        // A first run stores progress.
+        auto& save = StartRun(kind);
+        save.Set("progress", 7, true);
+        tw->Step(2);
+        Porting::GameServices::Shutdown();
+      }
+      const std::string stored = Bytes(path);
+      if (asFolder) {
+        fs::rename(path, path + ".aside");
+        fs::create_directories(path + "/inside");
+      } else {
+        fs::permissions(path, fs::perms::owner_write);
+      }
+      Log::Clear();
+      std::optional<AsOtherUser> other;
+      if (!asFolder) other.emplace();
+      auto& save = StartRun(kind);
+      other.reset();
+      EXPECT_EQ(save.data.Count(), 0u) << what;
+      EXPECT_TRUE(Log::Contains(LogLevel::Error, asFolder ? "Is a directory" : "Permission denied")) << what;
+      EXPECT_FALSE(Log::Contains(LogLevel::Info, "missing")) << what;
+      // Writes go nowhere and say so once.
+      save.Set("fresh", 1, true);
+      tw->Step(2);
+      save.Set("fresh", 2, true);
+      tw->Step(2);
+      save.Flush();
+      EXPECT_EQ(Log::Count("not written"), 1u) << what;
+      if (asFolder) {
+        EXPECT_TRUE(fs::is_directory(path + "/inside")) << what;
+        fs::remove_all(path);
+        fs::rename(path + ".aside", path);
+      } else {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Bytes(path), stored) << what;
+      }
+      // Put right, the next run has the progress back.
+      EXPECT_EQ(StartRun(kind).Get("progress", 0), 7) << what;
+    }
+  }
+}
+
+TEST_F(SaveStore, ADamagedSaveThatCannotBeKeptAsideIsNotOverwritten) {
+  std::ofstream(SavePath(), std::ios::binary) << "damaged save";
+  Engine::SafeFile::SimulateFault(Engine::SafeFile::Fault::Open);
+  Log::Clear();
+  auto& save = StartRun(PlatformKind::PC);
+  Engine::SafeFile::SimulateFault(Engine::SafeFile::Fault::None);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "could not be kept aside"));
+  EXPECT_FALSE(Log::Contains("; kept as "));
+  EXPECT_FALSE(std::filesystem::exists(SavePath() + ".unreadable"));
+  save.Set("fresh", 1, true);
+  tw->Step(2);
+  save.Flush();
+  EXPECT_EQ(Bytes(SavePath()), "damaged save");
+  // The next run keeps it aside and may then write.
+  auto& next = StartRun(PlatformKind::PC);
+  EXPECT_EQ(Bytes(SavePath() + ".unreadable"), "damaged save");
+  next.Set("fresh", 1, true);
+  tw->Step(2);
+  EXPECT_EQ(StartRun(PlatformKind::PC).Get("fresh", 0), 1);
+}
+
+TEST_F(SaveStore, ASecondDamagedSaveKeepsTheFirstKeptCopy) {
+  for (PlatformKind kind : kBoth) {
+    for (const char* damaged : {"first damage", "second damage"}) {
+      if (kind == PlatformKind::PC) {
+        std::ofstream(SavePath(), std::ios::binary) << damaged;
+      } else {
+        Engine::Preferences prefs(Engine::Preferences::DefaultFilePath());
+        prefs.SetString("SaveData", damaged);
+        ASSERT_TRUE(prefs.Save());
+      }
+      auto& save = StartRun(kind);
+      EXPECT_EQ(save.data.Count(), 0u);
+      save.Set("fresh", 1, true);
+      tw->Step(2);
+      Porting::GameServices::Shutdown();
+    }
+    Porting::GameServices::Shutdown();
+    if (kind == PlatformKind::PC) {
+      EXPECT_EQ(Bytes(SavePath() + ".unreadable"), "second damage");
+      EXPECT_EQ(Bytes(SavePath() + ".unreadable.1"), "first damage");
+    } else {
+      Engine::Preferences prefs(Engine::Preferences::DefaultFilePath());
+      EXPECT_EQ(prefs.GetString("SaveData.unreadable"), "second damage");
+      EXPECT_EQ(prefs.GetString("SaveData.unreadable.1"), "first damage");
+    }
+  }
+}
+
+TEST_F(SaveStore, PhoneKeepsADamagedPreferencesFileAsideAndSaysSo) {
+  const std::string prefs = Engine::Preferences::DefaultFilePath();
+  std::ofstream(prefs) << "{\"SaveData\": {\"s\": \"AAEAAAD";
+  Log::Clear();
+  auto& save = StartRun(PlatformKind::Phone);
+  EXPECT_EQ(save.data.Count(), 0u);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "is damaged"));
+  EXPECT_FALSE(Log::Contains("the save is empty"));
+  EXPECT_EQ(Bytes(prefs + ".unreadable"), "{\"SaveData\": {\"s\": \"AAEAAAD");
+  save.Set("fresh", 3, true);
+  tw->Step(2);
+  EXPECT_EQ(StartRun(PlatformKind::Phone).Get("fresh", 0), 3);
+  EXPECT_TRUE(std::filesystem::exists(prefs + ".unreadable"));
+}
+
+TEST_F(SaveStore, TemporaryFilesOfAKilledWriterGoAtTheNextStart) {
+  namespace fs = std::filesystem;
+  for (PlatformKind kind : kBoth) {
+    const std::string path = kind == PlatformKind::PC ? SavePath() : Engine::Preferences::DefaultFilePath();
+    {
+      auto& save = StartRun(kind);
+      save.Set("progress", 1, true);
+      tw->Step(2);
+      Porting::GameServices::Shutdown();
+    }
+    // The child saves through the store and dies between creating its temporary file and
+    // renaming it over the save.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto& save = StartRun(kind);
+      Engine::SafeFile::SimulateFault(Engine::SafeFile::Fault::Crash);
+      save.Set("progress", 2, true);
+      tw->Step(2);
+      save.Flush();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Name(kind);
+    auto temporaries = [&] {
+      int n = 0;
+      for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with(fs::path(path).filename().string() + ".tmp")) ++n;
+      return n;
+    };
+    ASSERT_EQ(temporaries(), 1) << Name(kind);
+    EXPECT_EQ(StartRun(kind).Get("progress", 0), 1) << Name(kind);
+    EXPECT_EQ(temporaries(), 0) << Name(kind);
+  }
+}
+
+TEST_F(SaveStore, WritesOfSuccessiveFramesLandInOrder) {
+  auto& save = StartRun(PlatformKind::PC);
+  for (int i = 1; i <= 5; ++i) {
+    save.Set("count", i, true);
+    tw->Step();
+  }
+  tw->Step();
+  save.Flush();
+  EXPECT_EQ(writes, 5);
+  EXPECT_EQ(StartRun(PlatformKind::PC).Get("count", 0), 5);
 }

@@ -8,9 +8,9 @@
 #include "game/core/Singleton.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/SceneChangeComponents.h"
-#include "game/core/scenes/SceneFlowHooks.h"
 #include "game/core/scenes/SceneHelpers.h"
 #include "game/core/scenes/SceneLoader.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 
 using namespace Engine;
 
@@ -23,18 +23,13 @@ struct CountingLoader : Core::SceneLoader {
 
 struct SceneRequests : ::testing::Test {
   Testing::SceneTestWorld tw{BRAWLER_SOURCE_DIR "/assets", "scenes/build.json"};
-  std::function<void(const std::string&)> savedLoader = Core::BaseSingleton::AdditiveSceneLoader();
   Core::LoadingManager* manager = nullptr;
   CountingLoader* loader = nullptr;
   void SetUp() override {
     Core::BaseSingleton::ResetRunState();
-    Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+    CoreTesting::RecordSceneLoads(tw.world());
     manager = tw.Create("LoadingManager")->AddComponent<Core::LoadingManager>();
     loader = tw.Create("Loader")->AddComponent<CountingLoader>();
-  }
-  void TearDown() override {
-    Core::BaseSingleton::AdditiveSceneLoader() = savedLoader;
-    Core::SceneFlowHooks::LastInputTime() = nullptr;
   }
 };
 
@@ -75,10 +70,10 @@ TEST_F(SceneRequests, IdleMenuPlaysTheIntroOnceAndInputRestartsTheCount) {
   auto* idle = tw.Create("Idle")->AddComponent<IntroIdleLoader>();
   idle->introSceneLoader = Ref<Core::SceneLoader>(loader);
   idle->requiredActiveObj = {Ref<GameObject>(page)};
-  float lastInput = -100;
-  Core::SceneFlowHooks::LastInputTime() = [&] { return lastInput; };
+  auto* input = tw.Create("InputManager")->AddComponent<CoreTesting::FakeInputActivity>();
+  input->lastInput = -100;
   tw.StepSeconds(10);
-  lastInput = Time::unscaledTime();
+  input->lastInput = Time::unscaledTime();
   tw.StepSeconds(10);
   EXPECT_EQ(loader->runs, 0) << "the input at 10 s restarted the count";
   tw.StepSeconds(3);
@@ -114,14 +109,10 @@ TEST_F(SceneRequests, SceneChangerHandsTheRightStageToTheLevelEnd) {
   auto* changer = tw.Create("Changer")->AddComponent<Core::SceneChanger>();
   auto current = std::make_shared<DataAsset>(), next = std::make_shared<DataAsset>(), last = std::make_shared<DataAsset>();
   changer->LastStageSO = last;
-  struct Call {
-    std::shared_ptr<DataAsset> stage;
-    bool restart, won;
-  };
-  std::vector<Call> calls;
-  Core::SceneChanger::OnLevelCompleted() = [&](std::shared_ptr<DataAsset> s, bool r, bool w) { calls.push_back({s, r, w}); };
-  Core::SceneChanger::CurrentStage() = [&] { return current; };
-  Core::SceneChanger::NextStage() = [&] { return next; };
+  auto* runner = tw.Create("GameManager")->AddComponent<CoreTesting::FakeStageRunner>();
+  runner->current = current;
+  runner->next = next;
+  auto& calls = runner->calls;
   changer->ReloadScene();
   changer->LoadPreviousScene();
   changer->LoadNextScene();
@@ -134,13 +125,10 @@ TEST_F(SceneRequests, SceneChangerHandsTheRightStageToTheLevelEnd) {
   tw.scenes().LoadScene("Stage1", LoadSceneMode::Additive);
   tw.Step();
   EXPECT_EQ(loaded, 1);
-  Core::SceneChanger::OnLevelCompleted() = nullptr;
-  Core::SceneChanger::CurrentStage() = nullptr;
-  Core::SceneChanger::NextStage() = nullptr;
 }
 
 TEST_F(SceneRequests, ContainerShowsOnlyInTheFirstAndTheTestStage) {
-  auto saved = Core::SceneChanger::CurrentStage();
+  auto* runner = tw.Create("GameManager")->AddComponent<CoreTesting::FakeStageRunner>();
   struct Case {
     const char* stage;  // nullptr: no stage running
     bool shown;
@@ -152,7 +140,7 @@ TEST_F(SceneRequests, ContainerShowsOnlyInTheFirstAndTheTestStage) {
       asset = std::make_shared<DataAsset>();
       asset->SetName(c.stage);
     }
-    Core::SceneChanger::CurrentStage() = [asset] { return asset; };
+    runner->current = asset;
     GameObject* container = tw.Create("Container");
     container->SetActive(false);
     auto* activator = tw.Create("Activator")->AddComponent<ActivatorContainer>();
@@ -160,5 +148,4 @@ TEST_F(SceneRequests, ContainerShowsOnlyInTheFirstAndTheTestStage) {
     activator->ActiveContainer();
     EXPECT_EQ(container->activeSelf(), c.shown);
   }
-  Core::SceneChanger::CurrentStage() = saved;
 }

@@ -6,6 +6,7 @@
 #include "engine/testing/TestWorld.h"
 #include "game/core/Singleton.h"
 #include "game/core/StageChangeRegistry.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 
 using Engine::Log;
 using Engine::Testing::TestWorld;
@@ -39,20 +40,17 @@ class SingletonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Core::BaseSingleton::ResetRunState();
-    real = Core::BaseSingleton::AdditiveSceneLoader();
-    Core::BaseSingleton::AdditiveSceneLoader() = [this](const std::string& n) { requested.push_back(n); };
+    loads = CoreTesting::RecordSceneLoads(tw.world());
   }
-  void TearDown() override { Core::BaseSingleton::AdditiveSceneLoader() = real; }
-  std::function<void(const std::string&)> real;
-  std::vector<std::string> requested;
   TestWorld tw;
+  CoreTesting::SceneLoadRecorder* loads = nullptr;
 };
 
 TEST_F(SingletonTest, MissingPlainManagerLoadsManagersSceneOncePerRun) {
   EXPECT_EQ(Plain::Instance(), nullptr);
   EXPECT_EQ(Plain::Instance(), nullptr);
   EXPECT_EQ(Reader::Instance(), nullptr);
-  EXPECT_EQ(requested, (std::vector<std::string>{"Managers"}));
+  EXPECT_EQ(loads->requested, (std::vector<std::string>{"Managers"}));
   EXPECT_EQ(Log::Count("Load Managers"), 1u);
   EXPECT_TRUE(Core::BaseSingleton::ManagersLoaded());
 }

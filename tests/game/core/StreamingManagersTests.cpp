@@ -27,6 +27,7 @@
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
 #include "game/stage/StageSO.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 
 using namespace Engine;
 using Core::AnimatorManager;
@@ -47,7 +48,7 @@ struct Streaming : ::testing::Test {
   }
   void SetUp() override {
     Core::BaseSingleton::ResetRunState();
-    Core::BaseSingleton::AdditiveSceneLoader() = nullptr;
+    CoreTesting::RecordSceneLoads(tw.world());
     Core::AddressableManager::ResetForRun();
     Log::Clear();
     dir = std::filesystem::temp_directory_path() /
