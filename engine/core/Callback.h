@@ -25,6 +25,7 @@ class Callback {
   Callback(T* obj, void (T::*method)(A...), std::string name = {})
       : fn_([obj, method](A... a) { (obj->*method)(a...); }), name_(std::move(name)) {
     key_.target = obj;
+    NoteObject(obj);
     static_assert(sizeof(method) <= sizeof(key_.fn));
     std::memcpy(key_.fn.data(), &method, sizeof(method));
   }
@@ -43,6 +44,13 @@ class Callback {
     c.key_.unique = NextUnique();
     return c;
   }
+  /// The same, remembering the target's object id when the target is a scene object.
+  template <class T, class F>
+  static Callback Lambda(const T* target, F f, std::string name = "lambda") {
+    Callback c = Lambda(static_cast<const void*>(target), std::move(f), std::move(name));
+    c.NoteObject(target);
+    return c;
+  }
 
   void operator()(A... a) const {
     if (fn_) fn_(a...);
@@ -51,6 +59,9 @@ class Callback {
   const CallbackKey& Key() const { return key_; }
   const std::string& Name() const { return name_; }
   const void* Target() const { return key_.target; }
+  /// Packed id of the target when it is a scene object (0 otherwise): logs resolve it to a name
+  /// without touching a target that may be gone.
+  unsigned long long TargetObjectId() const { return objectId_; }
   bool operator==(const Callback& o) const { return key_ == o.key_; }
 
  private:
@@ -58,9 +69,15 @@ class Callback {
     static unsigned long long n = 0;
     return ++n;
   }
+  template <class T>
+  void NoteObject(const T* obj) {
+    if constexpr (requires { obj->GetId().Packed(); })
+      if (obj) objectId_ = obj->GetId().Packed();
+  }
   std::function<void(A...)> fn_;
   std::string name_;
   CallbackKey key_;
+  unsigned long long objectId_ = 0;
 };
 
 }  // namespace Engine

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Object.h"
 
 namespace Core {
 
@@ -96,11 +98,25 @@ int OrderedActionList::Count(int order) const {
   return it == actions_.end() ? 0 : static_cast<int>(it->second.size());
 }
 
+namespace {
+// A scene object's text is its name and class, as the editor shows it; a callback on no object
+// (or on one that is gone) reads "null".
+std::string TargetText(const OrderedActionList::Action& a) {
+  const unsigned long long packed = a.TargetObjectId();
+  if (!packed) return "null";
+  Engine::ObjectId id{static_cast<uint32_t>(packed & 0xFFFFFFFFu), static_cast<uint32_t>(packed >> 32)};
+  Engine::Object* o = Engine::Object::Resolve(id);
+  if (!o) return "null";
+  std::string type = Engine::ClassRegistry::NameOf(*o);
+  return type.empty() ? o->GetName() : fmt::format("{} ({})", o->GetName(), type);
+}
+}  // namespace
+
 std::string OrderedActionList::DumpText() const {
   std::string text = fmt::format("{}(x{})", name_, Count());
   for (auto& [order, list] : actions_) {
     text += fmt::format(" order {}(x{}): ", order, list.size());
-    for (auto& a : list) text += fmt::format("({}/{})", a.Name(), a.Target() ? fmt::format("{}", a.Target()) : "null");
+    for (auto& a : list) text += fmt::format("({}/{})", a.Name(), TargetText(a));
   }
   text += "\n";
   return text;

@@ -2,6 +2,7 @@
 // The stage lifecycle: five ordered lists every subsystem registers in and the game flow runs.
 #include "game/core/OrderedActionList.h"
 #include "game/core/Singleton.h"
+#include "game/core/scenes/SceneEvent.h"
 
 namespace Core {
 
@@ -53,8 +54,13 @@ class OnMenuLoadedCaller : public Engine::Component {
 class StageChangeEditorEvent : public Engine::Component {
  public:
   int order = 100;
-  Engine::Multicast<> onStageStart;
+  SceneEvent onStageStart;
   void Awake() override;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("order", order);
+    v.Field("onStageStart", onStageStart);
+  }
   ENGINE_CLONEABLE(StageChangeEditorEvent)
 
  private:

@@ -5,7 +5,17 @@
 
 namespace Core {
 
-enum class ControllerType { None, Keyboard, Xbox, PS4, PS5, Switch, SteamDeck, SwitchSingle, Mobile };
+enum class ControllerType {
+  None = 0,
+  Xbox = 1,
+  PS4 = 2,
+  PS5 = 3,
+  Switch = 4,
+  Keyboard = 5,
+  SteamDeck = 6,
+  SwitchSingle = 7,
+  Mobile = 8
+};
 
 struct ControllerTypeSource {
   static ControllerType& Current() {

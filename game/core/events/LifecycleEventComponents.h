@@ -2,13 +2,21 @@
 // Small components that turn engine notifications into events set by code or by scene data.
 #include "engine/core/Multicast.h"
 #include "engine/scene/Component.h"
+#include "engine/serialization/FieldVisitor.h"
+#include "game/core/scenes/SceneEvent.h"
 
 class BasicEvents : public Engine::Component {
  public:
   // Set by code.
   Engine::Multicast<> OnAwake, OnStart, OnEnableAction, OnDisableAction, OnDestroyAction;
   // Set by scene data.
-  Engine::Multicast<> OnAwakeUV, OnDestroyedUV;
+  Core::SceneEvent OnAwakeUV, OnDestroyedUV;
+
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("OnAwakeUV", OnAwakeUV);
+    v.Field("OnDestroyedUV", OnDestroyedUV);
+  }
 
   void Awake() override {
     OnAwake.Invoke();
@@ -29,7 +37,15 @@ class BasicEvents : public Engine::Component {
 
 class ComponentLifecycleEvents : public Engine::Component {
  public:
-  Engine::Multicast<> _onAwake, _onStart, _onEnable, _onDisable, _onDestroy;
+  Core::SceneEvent _onAwake, _onStart, _onEnable, _onDisable, _onDestroy;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("_onAwake", _onAwake);
+    v.Field("_onStart", _onStart);
+    v.Field("_onEnable", _onEnable);
+    v.Field("_onDisable", _onDisable);
+    v.Field("_onDestroy", _onDestroy);
+  }
   void Awake() override { _onAwake.Invoke(); }
   void Start() override { _onStart.Invoke(); }
   void OnEnable() override { _onEnable.Invoke(); }
@@ -43,7 +59,15 @@ class ComponentLifecycleEvents : public Engine::Component {
 
 class LifecycleEvents : public Engine::Component {
  public:
-  Engine::Multicast<> OnAwake, OnStart, OnEnableAction, OnDisableAction, OnDestroyAction;
+  Core::SceneEvent OnAwake, OnStart, OnEnableAction, OnDisableAction, OnDestroyAction;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("OnAwake", OnAwake);
+    v.Field("OnStart", OnStart);
+    v.Field("OnEnableAction", OnEnableAction);
+    v.Field("OnDisableAction", OnDisableAction);
+    v.Field("OnDestroyAction", OnDestroyAction);
+  }
   void Awake() override { OnAwake.Invoke(); }
   void Start() override { OnStart.Invoke(); }
   void OnEnable() override { OnEnableAction.Invoke(); }
@@ -58,7 +82,12 @@ class LifecycleEvents : public Engine::Component {
 namespace Core {
 class OnEnableDisableEvent : public Engine::Component {
  public:
-  Engine::Multicast<> onEnable, onDisable;
+  SceneEvent onEnable, onDisable;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("onEnable", onEnable);
+    v.Field("onDisable", onDisable);
+  }
   void OnEnable() override { onEnable.Invoke(); }
   void OnDisable() override { onDisable.Invoke(); }
   ENGINE_CLONEABLE(OnEnableDisableEvent)

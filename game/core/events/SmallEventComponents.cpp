@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/physics/Collider.h"
 #include "engine/routines/Waits.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 
@@ -14,6 +16,21 @@ ENGINE_REGISTER_CLASS(Core::Universal::OnTriggerEnterEvent, "Core.Universal.OnTr
 ENGINE_REGISTER_CLASS(Core::Universal::SignalEmitter, "Core.Universal.SignalEmitter");
 ENGINE_REGISTER_CLASS(Core::Universal::GraphicSwapper, "Core.Universal.GraphicSwapper");
 ENGINE_REGISTER_CLASS(ButtonNavigationOverride, "ButtonNavigationOverride");
+ENGINE_REGISTER_MESSAGE(Core::Universal::SignalEmitter, EmitSignal);
+ENGINE_REGISTER_MESSAGE(Core::Universal::GraphicSwapper, Signal);
+
+void OnInputDeviceChanged::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("OnKeyboard", OnKeyboard);
+  v.Field("OnPad", OnPad);
+  v.Field("checkCurrentOnEnable", checkCurrentOnEnable);
+}
+
+void ButtonNavigationOverride::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("target", target);
+  v.Field("navigation", navigation);
+}
 
 void OnInputDeviceChanged::OnEnable() {
   Core::ControllerTypeSource::OnControllerTypeChanged().AddListener(
@@ -50,21 +67,33 @@ std::string Timer::GetTime(double time) {
 
 namespace Core::Universal {
 
-std::function<Engine::GameObject*(Engine::Collider*)>& OnTriggerEnterEvent::ColliderObject() {
-  static std::function<Engine::GameObject*(Engine::Collider*)> f;
-  return f;
+void OnTriggerEnterEvent::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("layer", layer);
+  v.Field("onTriggerEnter", onTriggerEnter);
+  v.Field("disableAfterInvoked", disableAfterInvoked);
 }
 
 void OnTriggerEnterEvent::OnTriggerEnter(Engine::Collider* other) {
-  auto& find = ColliderObject();
-  if (other && find) HandleContact(find(other));
-}
-
-void OnTriggerEnterEvent::HandleContact(Engine::GameObject* other) {
-  if (!other || !IsActiveAndEnabled()) return;
-  if ((layer & (1u << other->layer())) == 0) return;
+  Engine::GameObject* go = other ? other->gameObject() : nullptr;
+  // A contact of the same step may arrive after an earlier one switched the object off.
+  if (!go || !IsActiveAndEnabled()) return;
+  if ((layer & (1u << go->layer())) == 0) return;
   onTriggerEnter.Invoke();
   if (disableAfterInvoked) gameObject()->SetActive(false);
+}
+
+void SignalEmitter::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("signalReceivers", signalReceivers);
+}
+
+void GraphicSwapper::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("mainRenderer", mainRenderer);
+  v.Field("secondRenderer", secondRenderer);
+  v.Field("delay", delay);
+  v.Field("animationDuration", animationDuration);
 }
 
 void SignalEmitter::EmitSignal() {
@@ -77,22 +106,21 @@ void GraphicSwapper::Signal() { StartRoutine(CrossFade()); }
 
 Engine::Routine GraphicSwapper::CrossFade() {
   if (delay > 0) co_await Engine::WaitForSeconds(delay);
-  auto graphic = [](const Engine::Ref<Engine::Component>& r) { return dynamic_cast<IColorGraphic*>(r.Get()); };
   const double start = Engine::Time::timeAsDouble();
   const double end = start + animationDuration;
-  if (auto* g = graphic(mainRenderer)) g->SetGraphicEnabled(true);
-  if (auto* g = graphic(secondRenderer)) {
-    g->SetGraphicEnabled(true);
-    g->SetGraphicColor(Engine::Color(1, 1, 1, 0));
+  if (auto* r = mainRenderer.Get()) r->SetEnabled(true);
+  if (auto* r = secondRenderer.Get()) {
+    r->SetEnabled(true);
+    r->color = Engine::Color(1, 1, 1, 0);
   }
   while (Engine::Time::timeAsDouble() <= end) {
     const double span = animationDuration > 0 ? animationDuration : 1.0;
     float t = static_cast<float>(std::clamp((Engine::Time::timeAsDouble() - start) / span, 0.0, 1.0));
-    if (auto* g = graphic(secondRenderer)) g->SetGraphicColor(Engine::Color(1, 1, 1, t));
+    if (auto* r = secondRenderer.Get()) r->color = Engine::Color(1, 1, 1, t);
     co_await Engine::NextFrame();
   }
-  if (auto* g = graphic(mainRenderer)) g->SetGraphicEnabled(false);
-  if (auto* g = graphic(secondRenderer)) g->SetGraphicColor(Engine::Color(1, 1, 1, 1));
+  if (auto* r = mainRenderer.Get()) r->SetEnabled(false);
+  if (auto* r = secondRenderer.Get()) r->color = Engine::Color(1, 1, 1, 1);
 }
 
 }  // namespace Core::Universal

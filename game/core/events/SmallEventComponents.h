@@ -1,22 +1,25 @@
 #pragma once
 // Scene-wired helpers: input-device change, trigger contact, signals, graphic cross-fade,
 // button navigation and a timing utility.
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Multicast.h"
 #include "engine/math/Color.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "game/core/events/ControllerTypeSource.h"
+#include "game/core/scenes/SceneEvent.h"
 
 class OnInputDeviceChanged : public Engine::Component {
  public:
-  Engine::Multicast<> OnKeyboard, OnPad;
+  Core::SceneEvent OnKeyboard, OnPad;
   bool checkCurrentOnEnable = true;
 
+  void VisitFields(Engine::FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
   /// Keyboard (or no type yet) raises OnKeyboard; every other type OnPad.
@@ -32,14 +35,11 @@ namespace Core::Universal {
 class OnTriggerEnterEvent : public Engine::Component {
  public:
   uint32_t layer = 0xFFFFFFFFu;  // layer mask
-  Engine::Multicast<> onTriggerEnter;
+  Core::SceneEvent onTriggerEnter;
   bool disableAfterInvoked = true;
 
+  void VisitFields(Engine::FieldVisitor& v) override;
   void OnTriggerEnter(Engine::Collider* other) override;
-  /// The contact itself, with the other collider's object.
-  void HandleContact(Engine::GameObject* other);
-  /// Finds a collider's object; set by the physics module.
-  static std::function<Engine::GameObject*(Engine::Collider*)>& ColliderObject();
   ENGINE_CLONEABLE(OnTriggerEnterEvent)
 };
 
@@ -53,24 +53,18 @@ class SignalEmitter : public Engine::Component {
  public:
   /// Scene objects that are ISignalReceivers.
   std::vector<Engine::Ref<Engine::Component>> signalReceivers;
+  void VisitFields(Engine::FieldVisitor& v) override;
   void EmitSignal();
   ENGINE_CLONEABLE(SignalEmitter)
 };
 
-/// What the cross-fade drives: a renderer that can be switched and tinted.
-class IColorGraphic {
- public:
-  virtual ~IColorGraphic() = default;
-  virtual void SetGraphicEnabled(bool on) = 0;
-  virtual void SetGraphicColor(Engine::Color c) = 0;
-};
-
 class GraphicSwapper : public Engine::Component, public ISignalReceiver {
  public:
-  Engine::Ref<Engine::Component> mainRenderer, secondRenderer;  // IColorGraphics
+  Engine::Ref<Engine::SpriteRenderer> mainRenderer, secondRenderer;
   float delay = 0;
   float animationDuration = 3;
 
+  void VisitFields(Engine::FieldVisitor& v) override;
   void Signal() override;
   ENGINE_CLONEABLE(GraphicSwapper)
 
@@ -84,6 +78,13 @@ class GraphicSwapper : public Engine::Component, public ISignalReceiver {
 struct NavigationSetting {
   int mode = 0;
   Engine::Ref<Engine::Component> selectOnUp, selectOnDown, selectOnLeft, selectOnRight;
+  void VisitFields(Engine::FieldVisitor& v) {
+    v.Field("mode", mode);
+    v.Field("selectOnUp", selectOnUp);
+    v.Field("selectOnDown", selectOnDown);
+    v.Field("selectOnLeft", selectOnLeft);
+    v.Field("selectOnRight", selectOnRight);
+  }
 };
 /// A selectable whose navigation can be set (implemented by the interface's buttons).
 class INavigationTarget {
@@ -96,6 +97,7 @@ class ButtonNavigationOverride : public Engine::Component {
  public:
   Engine::Ref<Engine::Component> target;  // an INavigationTarget
   NavigationSetting navigation;
+  void VisitFields(Engine::FieldVisitor& v) override;
   void OnEnable() override;
   ENGINE_CLONEABLE(ButtonNavigationOverride)
 

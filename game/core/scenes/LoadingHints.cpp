@@ -1,5 +1,7 @@
 #include "game/core/scenes/LoadingHints.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/localization/Localization.h"
@@ -21,12 +23,14 @@ ENGINE_REGISTER_MESSAGE(LoadingHintsController, StartGeneratingHints);
 ENGINE_REGISTER_MESSAGE(LoadingHintsController, StopGeneratingHints);
 
 namespace {
-/// A localised string as data: {"table": ..., "entry": ..., "locals": {...}}.
+/// A localised string as data: {"table": ..., "entry": ..., "locals": [variables]}.
 struct LocalizedFields {
   Engine::LocalizedString* s;
+  std::vector<HintVariable>* variables = nullptr;
   void VisitFields(Engine::FieldVisitor& v) {
     v.Field("table", s->table);
     v.Field("entry", s->entry);
+    if (variables) v.Field("locals", *variables);
   }
 };
 
@@ -38,12 +42,62 @@ std::string Localized(const Engine::LocalizedString& s) {
 
 }  // namespace
 
+std::string HintVariable::Formatted() const {
+  switch (kind) {
+    case Kind::Int: return fmt::format("{}", static_cast<long long>(number));
+    case Kind::Float: return fmt::format("{}", static_cast<float>(number));
+    case Kind::Bool: return flag ? "True" : "False";
+    case Kind::String: break;
+  }
+  return text;
+}
+
+void HintVariable::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("name", name);
+  v.Field("kind", kind);
+  switch (kind) {
+    case Kind::String: v.Field("value", text); break;
+    case Kind::Int: {
+      long long n = static_cast<long long>(number);
+      v.Field("value", n);
+      if (v.IsReading()) number = static_cast<double>(n);
+      break;
+    }
+    case Kind::Float: v.Field("value", number); break;
+    case Kind::Bool: v.Field("value", flag); break;
+  }
+}
+
+HintVariable* LoadingHint::FindVariable(const std::string& name) {
+  for (auto& var : variables)
+    if (var.name == name) return &var;
+  return nullptr;
+}
+
+bool LoadingHint::Expect(const HintVariable* var, const std::string& name, HintVariable::Kind kind) const {
+  if (!var) {
+    Engine::Log::Error("Loading hint {}: no variable \"{}\"", this->name(), name);
+    return false;
+  }
+  if (var->kind != kind) {
+    Engine::Log::Error("Loading hint {}: variable \"{}\" is of another type", this->name(), name);
+    return false;
+  }
+  return true;
+}
+
 std::string LoadingHint::HintHeader() const { return Localized(hintHeader); }
-std::string LoadingHint::HintText() const { return Localized(hintText); }
+std::string LoadingHint::HintText() const {
+  if (variables.empty()) return Localized(hintText);
+  Engine::LocalizedString text = hintText;
+  for (const auto& var : variables) text.locals[var.name] = var.Formatted();
+  if (text.IsEmpty()) return Engine::FormatLocalized(text.entry, text.arguments, text.locals);
+  return Localized(text);
+}
 
 void LoadingHint::VisitFields(Engine::FieldVisitor& v) {
   DataAsset::VisitFields(v);
-  LocalizedFields header{&hintHeader}, text{&hintText};
+  LocalizedFields header{&hintHeader}, text{&hintText, &variables};
   v.Field("hintHeader", header);
   v.Field("hintText", text);
   v.Field("hintDuration", hintDuration);

@@ -25,6 +25,15 @@ struct SceneEvent {
   Engine::Multicast<> code;
 
   void VisitFields(Engine::FieldVisitor& v) { v.Field("calls", calls); }
+  SceneEvent& operator+=(Engine::Callback<> c) {
+    code += std::move(c);
+    return *this;
+  }
+  SceneEvent& operator-=(const Engine::Callback<>& c) {
+    code -= c;
+    return *this;
+  }
+  size_t ListenerCount() const { return calls.size() + code.Count(); }
   void Invoke() const {
     // A copy: a call may change the list (a scene swap destroys targets).
     auto snapshot = calls;

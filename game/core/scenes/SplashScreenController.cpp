@@ -1,7 +1,8 @@
 #include "game/core/scenes/SplashScreenController.h"
 
 #include "engine/core/Log.h"
-#include "engine/input/InputSystem.h"
+#include "engine/input/InputAction.h"
+#include "engine/input/InputActionAsset.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -13,19 +14,35 @@ ENGINE_REGISTER_CLASS(SplashScreenController, "SplashScreenController");
 ENGINE_REGISTER_MESSAGE(SplashScreenController, OnSkip);
 
 void SplashScreenController::Start() {
-  ListenForAnyButton();
+  ListenForSkip();
   StartRoutine(StartSequence());
 }
 
-// Any button skips until the front end's skip action takes over.
-void SplashScreenController::ListenForAnyButton() {
-  Engine::Ref<SplashScreenController> self(this);
-  Engine::InputSystem::Of(*world()).CallOnceOnAnyButtonPress([self](Engine::InputControl*) {
-    if (auto* c = self.Get()) {
-      c->OnSkip();
-      c->ListenForAnyButton();
-    }
-  });
+// The interface's skip action, on a copy of the controls of our own so enabling it here leaves
+// every other user of the shared asset alone.
+void SplashScreenController::ListenForSkip() {
+  auto shared = Engine::InputActionAsset::Load(*world(), kControlsPath);
+  if (!shared) return;
+  skip_.controls = shared->Clone();
+  skip_.action = skip_.controls->FindAction(kSkipAction);
+  if (!skip_.action) {
+    Engine::Log::Error("Splash: no action \"{}\" in {}", kSkipAction, kControlsPath);
+    return;
+  }
+  skip_.action->performed.Add({this, &SplashScreenController::OnSkipPerformed, "OnSkip"});
+  skip_.action->Enable();
+}
+
+void SplashScreenController::OnSkipPerformed(const Engine::CallbackContext&) { OnSkip(); }
+
+void SplashScreenController::OnDestroy() {
+  if (skip_.action) {
+    skip_.action->performed.RemoveTarget(this);
+    skip_.action->Disable();
+    skip_.action = nullptr;
+  }
+  skip_.controls.reset();
+  Singleton::OnDestroy();
 }
 
 void SplashScreenController::Update() {

@@ -1,8 +1,11 @@
 #pragma once
 // Plays the boot scene's splash elements one after another, skippable, then hands over to the
 // arcade intro (first launch) or the main menu.
+#include <memory>
 #include <vector>
 
+#include "engine/input/InputAction.h"
+#include "engine/input/InputActionAsset.h"
 #include "game/core/Singleton.h"
 #include "game/core/scenes/SplashElement.h"
 
@@ -35,8 +38,13 @@ class SplashScreenController : public Core::Singleton<SplashScreenController> {
     return on;
   }
 
+  /// Where the skip input comes from: the interface map's skip action of the game's controls.
+  static constexpr const char* kControlsPath = "input/PlayerControls.json";
+  static constexpr const char* kSkipAction = "UI/SkipIntro";
+
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
   void VisitFields(Engine::FieldVisitor& v) override;
   ENGINE_CLONEABLE(SplashScreenController)
 
@@ -46,5 +54,14 @@ class SplashScreenController : public Core::Singleton<SplashScreenController> {
   void NextSequence();
   void EndSequence();
   SplashEnd Next();
-  void ListenForAnyButton();
+  void ListenForSkip();
+  void OnSkipPerformed(const Engine::CallbackContext&);
+  // The controls copy belongs to this component only: a clone listens on its own.
+  struct SkipInput {
+    std::unique_ptr<Engine::InputActionAsset> controls;
+    Engine::InputAction* action = nullptr;
+    SkipInput() = default;
+    SkipInput(const SkipInput&) {}
+    SkipInput& operator=(const SkipInput&) { return *this; }
+  } skip_;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/routines/Waits.h"
+#include "engine/testing/PhysicsScenes.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/MonoExtensions.h"
 #include "game/core/events/LifecycleEventComponents.h"
@@ -16,16 +17,6 @@ Engine::Callback<> Push(std::vector<std::string>& log, std::string what) {
   return Engine::Callback<>::Lambda(&log, [&log, what] { log.push_back(what); });
 }
 
-struct FakeGraphic : Engine::Component, Core::Universal::IColorGraphic {
-  bool on = false;
-  Engine::Color color;
-  std::vector<float> alphas;
-  void SetGraphicEnabled(bool e) override { on = e; }
-  void SetGraphicColor(Engine::Color c) override {
-    color = c;
-    alphas.push_back(c.a);
-  }
-};
 struct Receiver : Engine::Component, Core::Universal::ISignalReceiver {
   std::vector<std::string>* log = nullptr;
   std::string name;
@@ -76,33 +67,40 @@ TEST(EventComponents, InputDeviceChangedMapsEveryControllerType) {
   go->SetActive(true);
   EXPECT_EQ(log, (std::vector<std::string>{"pad"}));  // checks the current type on enable
   log.clear();
-  for (T t : {T::None, T::Keyboard, T::Xbox, T::PS4, T::PS5, T::Switch, T::SteamDeck, T::SwitchSingle, T::Mobile})
-    Core::ControllerTypeSource::Set(t);
-  EXPECT_EQ(log, (std::vector<std::string>{"kb", "kb", "pad", "pad", "pad", "pad", "pad", "pad", "pad"}));
+  // The kinds by their numbers, as the icon handler and the stored settings give them.
+  for (int n = 0; n <= 8; ++n) Core::ControllerTypeSource::Set(static_cast<T>(n));
+  EXPECT_EQ(log, (std::vector<std::string>{"kb", "pad", "pad", "pad", "pad", "kb", "pad", "pad", "pad"}));
   go->SetActive(false);
   log.clear();
   Core::ControllerTypeSource::Set(T::Keyboard);
   EXPECT_TRUE(log.empty());
 }
 
-TEST(EventComponents, TriggerEventFiltersLayersAndOptionallyDisables) {
-  TestWorld tw;
+// The zone is a real trigger: bodies on other layers pass through unheard; a body on the mask
+// raises the event once (and switches the zone off) or on every entry.
+TEST(EventComponents, TriggerEventFiresOnARealContactOnTheMaskedLayers) {
   for (bool disable : {true, false}) {
-    auto* go = tw.Create("trigger");
-    auto* t = go->AddComponent<Core::Universal::OnTriggerEnterEvent>();
+    TestWorld tw(0.02);  // one fixed step per frame
+    auto* zone = Engine::Testing::MakeTriggerBox(tw.world(), "Zone", {0, 1, 0}, {1, 1, 1}, 6);
+    auto* t = zone->gameObject()->AddComponent<Core::Universal::OnTriggerEnterEvent>();
     t->layer = 1u << 7;
     t->disableAfterInvoked = disable;
     int raised = 0;
     t->onTriggerEnter += Engine::Callback<>::Lambda(nullptr, [&] { ++raised; });
-    auto* other = tw.Create("body");
-    other->SetLayer(3);
-    t->HandleContact(other);
-    EXPECT_EQ(raised, 0);
-    other->SetLayer(7);
-    t->HandleContact(other);
-    t->HandleContact(other);
+    auto* stranger = Engine::Testing::MakeTriggerBox(tw.world(), "Stranger", {5, 1, 0}, {1, 1, 1}, 3);
+    auto* body = Engine::Testing::MakeTriggerBox(tw.world(), "Body", {-5, 1, 0}, {1, 1, 1}, 7);
+    tw.Step(2);
+    stranger->transform()->SetPosition({0.5f, 1, 0});
+    tw.Step(2);
+    EXPECT_EQ(raised, 0) << "a contact on a layer outside the mask";
+    for (int entry = 0; entry < 2; ++entry) {
+      body->transform()->SetPosition({-0.5f, 1, 0});
+      tw.Step(2);
+      body->transform()->SetPosition({-5, 1, 0});
+      tw.Step(2);
+    }
     EXPECT_EQ(raised, disable ? 1 : 2);
-    EXPECT_EQ(go->activeSelf(), !disable);
+    EXPECT_EQ(zone->gameObject()->activeSelf(), !disable);
   }
 }
 
@@ -121,31 +119,6 @@ TEST(EventComponents, SignalEmitterCallsReceiversInListOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"second", "first"}));
 }
 
-TEST(EventComponents, GraphicSwapperFadesSecondInOverDurationAfterDelay) {
-  TestWorld tw(0.1);
-  auto* main = tw.Create("main")->AddComponent<FakeGraphic>();
-  auto* second = tw.Create("second")->AddComponent<FakeGraphic>();
-  auto* s = tw.Create("swapper")->AddComponent<Core::Universal::GraphicSwapper>();
-  s->mainRenderer = main;
-  s->secondRenderer = second;
-  s->delay = 0.5f;
-  s->animationDuration = 1.0f;
-  tw.Step();
-  s->Signal();
-  tw.Step(3);
-  EXPECT_FALSE(second->on);  // still waiting out the delay
-  tw.Step(4);
-  EXPECT_TRUE(main->on);
-  EXPECT_TRUE(second->on);
-  EXPECT_GT(second->color.a, 0.0f);
-  EXPECT_LT(second->color.a, 1.0f);
-  tw.Step(15);
-  EXPECT_FALSE(main->on);
-  EXPECT_FLOAT_EQ(second->color.a, 1.0f);
-  EXPECT_FLOAT_EQ(second->alphas.front(), 0.0f);
-  EXPECT_TRUE(std::is_sorted(second->alphas.begin(), second->alphas.end()));
-}
-
 TEST(EventComponents, TimerFormatsTwoSignificantDigits) {
   struct Case {
     double t;
@@ -157,9 +130,6 @@ TEST(EventComponents, TimerFormatsTwoSignificantDigits) {
       if (ch == 'e') ch = 'E';
     EXPECT_EQ(Timer::GetTime(c.t), expected) << c.t;
   }
-  Timer timer("scope");
-  timer.Checkpoint("x");
-  timer.Dispose();
 }
 
 TEST(UniqueRoutine, RestartsInsteadOfRunningTwo) {

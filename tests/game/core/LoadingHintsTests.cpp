@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/time/Time.h"
@@ -12,6 +13,7 @@
 #include "engine/localization/Localization.h"
 #include "game/core/scenes/LoadingHints.h"
 #include "game/core/settings/LanguagesHelper.h"
+#include "tests/game/core/TempAssets.h"
 
 using namespace Engine;
 
@@ -91,4 +93,31 @@ TEST(LoadingHints, TheHeaderIsBoldExceptInTheThreeAsianLanguages) {
               c.asian ? std::string("Tip -  Block with F") : std::string("<B>Tip -</B>  Block with F"))
         << c.code;
   }
+}
+
+// A hint's named variables are declared in its data with their types; the text shows them as
+// written ("3", "1.5", "Vava"), and a set with the wrong type or an unknown name changes nothing.
+TEST(LoadingHints, NamedVariablesComeFromDataAndPrintAsWritten) {
+  Testing::TestWorld tw;
+  CoreTesting::TempAssets files;
+  files.Use(tw.world());
+  files.Write("hints/Lives.json", R"({"type": "Core.LoadingHint", "name": "Lives",
+    "hintHeader": {"entry": "Lives"},
+    "hintText": {"entry": "{who} starts with {lives} lives at {speed}x speed",
+                 "locals": [{"name": "who", "kind": "String", "value": "Vava"},
+                            {"name": "lives", "kind": "Int", "value": 2},
+                            {"name": "speed", "kind": "Float", "value": 1.25}]},
+    "hintDuration": 3})");
+  auto hint = AssetDatabase::Of(tw.world()).Load<Core::LoadingHint>("hints/Lives.json");
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->HintText(), "Vava starts with 2 lives at 1.25x speed");
+  EXPECT_TRUE(hint->SetLocalVariable("lives", 3));
+  EXPECT_TRUE(hint->SetLocalVariable("speed", 1.5f));
+  EXPECT_TRUE(hint->SetLocalVariable("who", std::string("Zeziz")));
+  EXPECT_EQ(hint->HintText(), "Zeziz starts with 3 lives at 1.5x speed");
+  Log::Clear();
+  EXPECT_FALSE(hint->SetLocalVariable("lives", 2.5f)) << "an int variable takes the int form only";
+  EXPECT_FALSE(hint->SetLocalVariable("time", 4));
+  EXPECT_EQ(Log::Count("Loading hint Lives"), 2u);
+  EXPECT_EQ(hint->HintText(), "Zeziz starts with 3 lives at 1.5x speed");
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/testing/TestWorld.h"
 #include "game/core/OrderedActionList.h"
+#include "game/core/events/LifecycleEventComponents.h"
 
 using Core::OrderedActionList;
 
@@ -52,6 +54,21 @@ TEST(OrderedActionList, RegistrationsDuringRunFollowInOwnPassAndKeepTheirPlacesL
   c.extra[0] = nullptr;
   list.Invoke();
   EXPECT_EQ(c.log, (std::vector<std::string>{"X", "at2", "Y", "at5", "at9"}));
+}
+
+// Registered during the run as Y (order 3) then X (order 0): the follow-up pass runs them by
+// their orders, not in the order they came.
+TEST(OrderedActionList, FollowUpPassRunsByOrderNotByRegistration) {
+  Calls c;
+  OrderedActionList list;
+  auto x = c.Make("X"), y = c.Make("Y");
+  c.extra[0] = [&] {
+    list.Register(y, 3);
+    list.Register(x, 0);
+  };
+  list.Register(c.Make("at5", 0), 5);
+  list.Invoke();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"at5", "X", "Y"}));
 }
 
 TEST(OrderedActionList, RegistrationFromFollowUpPassRunsInAnotherPass) {
@@ -160,4 +177,19 @@ TEST(OrderedActionList, DumpListsOrdersAndCallbacks) {
   EXPECT_NE(text.find(" order 80(x2): (Reset/"), std::string::npos) << text;
   EXPECT_NE(text.find(")(Build/"), std::string::npos) << text;
   EXPECT_EQ(text.back(), '\n');
+}
+
+// A callback on a scene component names that component's object and class; once the object is
+// gone (or for a callback on no scene object) the dump says "null", never an address.
+TEST(OrderedActionList, DumpNamesTheTargetObject) {
+  Engine::Testing::TestWorld tw;
+  auto* camera = tw.Create("Camera")->AddComponent<BasicEvents>();
+  OrderedActionList list("OnStageStart");
+  list.Register(OrderedActionList::Action::Lambda(camera, [] {}, "ResetCamera"), 80);
+  Calls c;
+  list.Register(c.Make("Plain"), 90);
+  EXPECT_EQ(list.DumpText(), "OnStageStart(x2) order 80(x1): (ResetCamera/Camera (BasicEvents)) order 90(x1): (Plain/null)\n");
+  tw->Destroy(camera->gameObject());
+  tw.Step();
+  EXPECT_EQ(list.DumpText(), "OnStageStart(x2) order 80(x1): (ResetCamera/null) order 90(x1): (Plain/null)\n");
 }

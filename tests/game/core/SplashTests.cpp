@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -144,4 +145,25 @@ TEST_F(Splash, AControllerWithItsOwnProviderReadsFirstLaunchThereAndForceIntroOv
     EXPECT_EQ(intro->runs, force ? 1 : 0);
     tw->DestroyImmediate(root);
   }
+}
+
+// The skip input is the interface's skip action: a key it does not bind leaves the picture be.
+TEST_F(Splash, OnlyTheSkipActionSkips) {
+  auto& input = ScriptedInput::Of(tw.world());
+  Keyboard* keys = input.AddKeyboard();
+  SceneManager::Of(tw.world()).LoadScene("Boot");
+  tw.Step();
+  GameObject* studio = Find("SplashStudio");
+  ASSERT_TRUE(studio);
+  ASSERT_TRUE(tw.StepUntil([&] { return studio->activeSelf() && Time::time() > 0.3f; }));
+  auto tap = [&](const char* key) {
+    input.Press(keys, key);
+    tw.Step();
+    input.Release(keys, key);
+    tw.Step();
+  };
+  tap("x");
+  EXPECT_TRUE(studio->activeSelf()) << "a key the skip action does not bind";
+  tap("a");
+  EXPECT_FALSE(studio->activeSelf());
 }
