@@ -1,7 +1,7 @@
 #pragma once
 // The engine log: levels, an optional context object, fmt formatting.
 // Lines go to stderr and are kept in memory so tests can read what was said.
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -15,6 +15,8 @@
 #include "game/character/ComboAttack.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackInstance.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/combat/AttackConfig.h"
 
@@ -391,10 +393,9 @@ void AnimatorController::Apply(bool sync, std::function<void()> action) {
 }
 
 void AnimatorController::SetHit(const IAttackConfiguration* config, float minHitResetTime, bool sync, bool soft) {
-  // A fresh hit draws its get-hit kind; the hit state's own soft call keeps the one drawn.
+  // Every hit, soft or not, draws its get-hit kind.
   int select = 0;
-  if (auto* c = dynamic_cast<const Core::AttackConfig*>(config))
-    select = soft ? c->LastGetHitTrigger : const_cast<Core::AttackConfig*>(c)->GetHitTrigger();
+  if (auto* c = dynamic_cast<const Core::AttackConfig*>(config)) select = const_cast<Core::AttackConfig*>(c)->GetHitTrigger();
   SetHit(select, minHitResetTime, sync, soft);
 }
 
@@ -421,6 +422,11 @@ void AnimatorController::SetHitFall(bool sync) {
   Apply(sync, [this] {
     hitTriggerFrame = static_cast<int>(Frame());
     IsHit = true;
+    // The fall is a blow of the unit's own hitbox that only plays a falling hit.
+    if (auto* combat = context.MyCombat())
+      combat->enemyAttackInstance = std::make_shared<Core::AttackInstance>(
+          Core::AttackConfig::DullAttack(Core::HitTrigger{Core::HitTrigger::HitSelect::FallHit}), combat->MyAttackDealer(),
+          nullptr);
     HitSelect = LastHitSelectValue = 100;
     HitResetCooldown = 0.1f;
     sink_->SetTrigger(kHitTrigger);

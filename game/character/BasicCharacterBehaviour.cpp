@@ -14,10 +14,13 @@
 #include "game/character/Controller.h"
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/HitStateServices.h"
+#include "game/character/IGrappleView.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/AttackDealer.h"
+#include "game/combat/AttackInstance.h"
 #include "game/combat/AttackConfigModule.h"
 #include "game/combat/CoreModule.h"
 #include "game/combat/FeedbackModules.h"
@@ -131,8 +134,11 @@ void B::MovementState::OnStateUpdate() {
   if (!m || !u) return;
   Controller* ctr = u->MyController();
   m->Sprint = ctr && ctr->IsRunning();
-  const bool grabbing = u->GrappledUnit() != nullptr;
-  if (!grabbing) m->CanWalk = m->CanRotate = true;
+  // Holding someone or being held, the grab decides who walks.
+  const IGrappleView* grab = u->MyGrappleHandler();
+  const bool grabbing = u->GrappledUnit() != nullptr || (grab && grab->IsGrappling());
+  const bool grabbed = grab && grab->IsGrappled();
+  if (!grabbing && !grabbed) m->CanWalk = m->CanRotate = true;
   m->SetMovementDirection(ctr ? ctr->direction : Engine::Vector2{});
   m->UpdateMove(true);
   if (CharacterMovement::ChaseMode) m->ForceFlipToRight();
@@ -191,6 +197,8 @@ void B::ReverseJumpState::OnStateEnter(bool isRepeating) {
 
 void B::BlockState::OnStateEnter(bool isRepeating) {
   State::OnStateEnter(isRepeating);
+  if (Unit* u = unit())
+    if (IWeaponManagerView* w = u->MyWeaponManager()) w->UnequipWeapon(MoveType::A);
   if (isRepeating) return;
   shake = 0.02f;
   success = false;
@@ -202,9 +210,20 @@ void B::BlockState::OnStateUpdate() {
   AnimatorController* a = bridge();
   if (!u || !a) return;
   u->ResetImmune();
-  if (a->IsHit) {
-    // The hitter's push-back comes with the hit records; the block itself holds.
+  UnitCombat* self = u->MyCombat();
+  if (a->IsHit && !(self && self->IsPredictedTobeGrappled())) {
+    // The guard throws the hitter back and down.
+    const Core::AttackInstance* record = self ? self->enemyAttackInstance.get() : nullptr;
+    Core::AttackDealer* dealer = record ? record->Attacker() : nullptr;
+    auto* hitter = dealer ? dynamic_cast<UnitCombat*>(dealer->unit()) : nullptr;
+    if (Unit* hu = hitter ? hitter->MyUnit() : nullptr; hu && hu != u)
+      if (CharacterMovement* hm = hu->MyCharacterMovement()) {
+        const Engine::Vector3 v = hm->Velocity;
+        hm->AddVelocityToConstantSpeed({-0.8f * v.x, -5 - 0.8f * v.y, -0.8f * v.z});
+      }
     a->ResetHit(false);
+    const CharacterMovement* m = movement();
+    HitStateServices::SpawnEffect(BlockImpactEffect, u->transform()->position(), m && m->LooksLeft(), nullptr, true);
     success = true;
   }
   if (success && Engine::Time::frameCount() % 3 == 0 && a->Hp > 0 && Engine::Time::timeScale() > 1e-6f) {

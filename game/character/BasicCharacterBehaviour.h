@@ -77,6 +77,8 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   class BlockState : public State {
    public:
     BlockState(IUnit* c, std::vector<std::string> n, float shake) : State(c, std::move(n)), shake(shake) {}
+    /// The effect a guarded blow spawns at the unit.
+    static constexpr const char* BlockImpactEffect = "BasicBlockImpact";
     float shake = 0.02f;
     bool success = false;
     void OnStateEnter(bool isRepeating) override;

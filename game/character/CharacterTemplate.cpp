@@ -54,7 +54,7 @@ void CharacterTemplate::OnLoaded() {
 }
 
 Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 position, int team,
-                                     const std::string& objectName) const {
+                                     const std::string& objectName, Core::IDyingHandler* dyingHandler) const {
   if (!character || !character->playstyle) {
     Engine::Log::Error("Character template {} cannot be built: no character data with a playstyle", name());
     return nullptr;
@@ -119,7 +119,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
     else
       Engine::Log::Error("Character template {}: animator controller {} did not load", name(), controller);
   }
-  unit->Init(character, nullptr, std::make_shared<Team>(team, unit));
+  unit->Init(character, dyingHandler, std::make_shared<Team>(team, unit));
   return unit;
 }
 

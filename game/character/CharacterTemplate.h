@@ -14,6 +14,10 @@ class GameObject;
 class World;
 }  // namespace Engine
 
+namespace Core {
+class IDyingHandler;
+}
+
 namespace Core::Character {
 
 class CharacterSO;
@@ -51,7 +55,9 @@ class CharacterTemplate : public Engine::DataAsset {
 
   /// Builds the character at `position` (feet) and initialises its unit on `team`; none, with one
   /// log line, when the data is incomplete.
-  Unit* Instantiate(Engine::World& world, Engine::Vector3 position, int team, const std::string& name = {}) const;
+  /// `dyingHandler` is the one the unit keeps (the spawner's); none leaves the unit without.
+  Unit* Instantiate(Engine::World& world, Engine::Vector3 position, int team, const std::string& name = {},
+                    Core::IDyingHandler* dyingHandler = nullptr) const;
 };
 
 }  // namespace Core::Character

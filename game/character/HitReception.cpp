@@ -22,6 +22,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/CombatFeedback.h"
+#include "game/combat/IDyingHandler.h"
 #include "game/combat/SetCollider.h"
 #include "game/core/scenes/SceneHelpers.h"
 
@@ -45,7 +46,7 @@ void UnitCombat::OnContact(Engine::Collider* other) {
   auto* u = MyUnit();
   if (!u || !other || !other->gameObject()) return;
   // A dying unit reacts to nothing, borders included.
-  if (u->IsDead) return;
+  if (auto* dying = u->MyDyingHandler(); dying && dying->IsDying()) return;
   auto* go = other->gameObject();
   if (auto* surface = go->GetComponent<Core::Surface>()) {
     u->surfaces.push_front(surface->GetSurfaceType());
@@ -72,7 +73,8 @@ void UnitCombat::OnContactEnd(Engine::Collider* other) {
 bool UnitCombat::HandleComboAttack(Engine::Collider* other) {
   Unit* u = MyUnit();
   auto* own = dealer_.Get();
-  if (!u || u->IsDead || !own || !own->ColliderOn() || !own->AttackConfig()) return false;
+  if (!u || !own || !own->ColliderOn() || !own->AttackConfig()) return false;
+  if (auto* dying = u->MyDyingHandler(); dying && dying->IsDying()) return false;
   auto* stats = dynamic_cast<PlayerCharacterStats*>(u->MyStats());
   if (!u->IsPlayer() || !stats) return false;
   if (!other || !other->gameObject()) return false;

@@ -28,6 +28,9 @@
 #include "game/character/Team.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/AttackInstance.h"
+#include "game/combat/IDyingHandler.h"
 #include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
@@ -37,6 +40,7 @@ ENGINE_REGISTER_MESSAGE(Unit, SetAttackCollider);
 ENGINE_REGISTER_MESSAGE(Unit, DisableAttackCollider);
 ENGINE_REGISTER_MESSAGE(Unit, StopConstantSpeed);
 ENGINE_REGISTER_MESSAGE(Unit, QuickKill);
+ENGINE_REGISTER_MESSAGE(Unit, QuickStartDying);
 ENGINE_REGISTER_MESSAGE(Unit, EnableFootprints);
 
 namespace {
@@ -61,7 +65,7 @@ Unit::~Unit() = default;
 
 // ---- initialisation ------------------------------------------------------------------------
 
-void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dyingHandler, std::shared_ptr<Team> team) {
+void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* dyingHandler, std::shared_ptr<Team> team) {
   IsDead = false;
   if (myCharacterBehaviour_) {
     // Reused from the pool: fresh stats, a clean controller, a queued animator reset.
@@ -89,7 +93,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dy
 
   myCharacterBehaviour_ = characterSO_->CopyCharacterBehaviour();
   if (!myCharacterBehaviour_) myCharacterBehaviour_ = std::make_shared<CharacterBehaviour>();
-  myDyingHandler_ = dyingHandler;
+  myDyingHandler_ = dynamic_cast<Engine::Component*>(dyingHandler);
   myTeam_ = std::move(team);
 
   characterController_ = gameObject()->GetComponentInChildren<Engine::CharacterController>(true);
@@ -194,8 +198,19 @@ void Unit::ForceComboAttack(Unit* partner) {
 
 void Unit::SaveLastAttack(const IAttackConfiguration* a) { lastRecivedAttack = {a, Now()}; }
 
-const IAttackConfiguration* Unit::EnemyAttackInstance() const {
-  return animator_ && animator_->IsHit ? lastAttack_ : nullptr;
+UnitCombat* Unit::MyCombat() const { return gameObject()->GetComponent<UnitCombat>(); }
+
+const Core::AttackInstance* Unit::EnemyAttackInstance() const {
+  return animator_ && animator_->IsHit ? LastAttack() : nullptr;
+}
+
+const Core::AttackInstance* Unit::LastAttack() const {
+  auto* c = MyCombat();
+  return c ? c->enemyAttackInstance.get() : nullptr;
+}
+
+void Unit::SetEnemyAttackInstance(std::shared_ptr<Core::AttackInstance> record) {
+  if (auto* c = MyCombat()) c->enemyAttackInstance = std::move(record);
 }
 
 // ---- operations ----------------------------------------------------------------------------
@@ -224,9 +239,22 @@ void Unit::ResetController(Controller* ctr) {
   myController_ = ctr ? ctr : gameObject()->GetComponentInChildren<Controller>(true);
 }
 
+Core::IDyingHandler* Unit::MyDyingHandler() const { return dynamic_cast<Core::IDyingHandler*>(myDyingHandler_.Get()); }
+
 void Unit::QuickKill() {
   if (!myStats_) return;
   myStats_->SetHP(-1, false, false);
+  if (auto* d = MyDyingHandler()) d->AfterDie();
+  myStats_->ResetValues();
+}
+
+void Unit::QuickStartDying() {
+  if (!myStats_) return;
+  myStats_->SetHP(-1, false, false);
+  if (auto* d = MyDyingHandler()) {
+    d->StartDying(0);
+    d->AfterDie();
+  }
   myStats_->ResetValues();
 }
 
@@ -285,10 +313,11 @@ void Unit::FixedUpdate() {
 void Unit::TryUpdate() {
   if (!animator_) return;
   if (IsImmune()) {
-    // An immune unit shown as hit gets the damage of that hit back.
-    if (animator_->IsHit && lastAttack_ && myStats_)
-      myStats_->SetHP(myStats_->hp + lastAttack_->Damage(), false, false);
-    lastAttack_ = nullptr;
+    // An immune unit shown as hit gets the damage of that hit back (if the stats let it).
+    const Core::AttackInstance* record = LastAttack();
+    if (animator_->IsHit && record && record->AttackConfig() && myStats_)
+      myStats_->SetHP(myStats_->hp + record->AttackConfig()->Damage(), false, false);
+    SetEnemyAttackInstance(nullptr);
   }
   if (auto* box = MyHitBox()) box->SetEnabled(!IsImmune());
   if (Engine::Time::timeScale() != 0) UpdateLoop();

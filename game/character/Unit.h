@@ -28,7 +28,8 @@ class Transform;
 }  // namespace Engine
 
 namespace Core {
-class DyingHandler;
+class AttackInstance;
+class IDyingHandler;
 class RandomCritical;
 enum class SurfaceType;
 }
@@ -52,6 +53,7 @@ class IAttackConfiguration;
 class IGrappleView;
 class IWeaponManagerView;
 class Team;
+class UnitCombat;
 
 class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable {
  public:
@@ -87,7 +89,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   /// The surfaces the unit stands in, newest first.
   std::list<Core::SurfaceType> surfaces;
 
-  void Init(std::shared_ptr<CharacterSO> characterSO, Core::DyingHandler* dyingHandler, std::shared_ptr<Team> team);
+  void Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* dyingHandler, std::shared_ptr<Team> team);
   bool IsInitialised() const { return myCharacterBehaviour_ != nullptr; }
 
   void SetImmune(float time, bool soft = false);
@@ -108,10 +110,14 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void SetSoftImmune(bool value);
 
   void SaveLastAttack(const IAttackConfiguration* a);
-  /// The received attack while the bridge shows a hit, else none.
-  const IAttackConfiguration* EnemyAttackInstance() const;
-  void SetEnemyAttackInstance(const IAttackConfiguration* a) { lastAttack_ = a; }
-  const IAttackConfiguration* LastAttack() const { return lastAttack_; }
+  /// The received attack record (hit reception's) while the bridge shows a hit, else none.
+  const Core::AttackInstance* EnemyAttackInstance() const;
+  /// The received attack record whether or not a hit shows.
+  const Core::AttackInstance* LastAttack() const;
+  /// Replaces the received attack record (none clears it).
+  void SetEnemyAttackInstance(std::shared_ptr<Core::AttackInstance> record);
+  /// The unit's combat side on its root (hitbox, received record), when it has one.
+  UnitCombat* MyCombat() const;
 
   void CloneStats();
   /// Starts the co-op double attack with `partner` when this unit is a hero that is not in one
@@ -124,7 +130,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
+  /// Killed at once: no hp left, the dying handler's aftermath, fresh stats.
   void QuickKill() override;
+  /// As QuickKill, with the dying handler's start of dying first.
+  void QuickStartDying();
   void UpdateLoop();
   void TryUpdate();
   bool UpdateTree();
@@ -144,7 +153,8 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Team* MyTeam() const { return myTeam_.get(); }
   /// The co-op double-attack state; none before the first Init.
   Ombrak::ComboAttack* ComboAttack() const { return comboAttack_.get(); }
-  Core::DyingHandler* MyDyingHandler() const { return myDyingHandler_; }
+  /// The dying handler given at the first Init; none once its object is gone.
+  Core::IDyingHandler* MyDyingHandler() const;
   /// Sliding units in this unit's slide-attack range, and this unit's own slide.
   Ombrak::SlideHitController* SlideHitController() const { return slideHitController_.get(); }
   /// The grab handler beside the unit, when there is one.
@@ -187,13 +197,12 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   std::shared_ptr<BaseCharacterPlaystyleSO> playstyle_;
   std::unique_ptr<BaseCharacterStats> myStats_;
   std::shared_ptr<Team> myTeam_;
-  Core::DyingHandler* myDyingHandler_ = nullptr;
+  Engine::Ref<Engine::Component> myDyingHandler_;
   std::unique_ptr<Ombrak::SlideHitController> slideHitController_;
   Engine::Ref<Core::RandomCritical> randomCritical_;
   Engine::Ref<Controller> myController_;
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;
-  const IAttackConfiguration* lastAttack_ = nullptr;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };

@@ -10,9 +10,12 @@
 #include "engine/input/ScriptedInput.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/HitStateServices.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackDealer.h"
+#include "tests/game/character/HitStateFixtures.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -106,6 +109,36 @@ TEST_F(StageButtons, TheRunningAttackDashesOnTopOfTheRun) {
   EXPECT_LT(dash.velocity.x, 6 + 0.5f * runX * 1.2f);
 }
 
+TEST_F(StageButtons, AGuardThrowsTheRunningHitterBackAndDown) {
+  Unit* zombie = stage.enemies.at(0);
+  zombie->MyCharacterMovement()->TeleportTo({4.5f, 0, 1}, false);
+  zombie->MyCharacterMovement()->ForceFlipToLeft();
+  w.tw.Step(2);
+  const int impacts = HitStateServices::Count("Effect", BasicCharacterBehaviour::BlockState::BlockImpactEffect);
+  auto& in = Engine::ScriptedInput::Of(w.tw.world());
+  in.Press(keys, "rightArrow");
+  w.tw.Step(2);
+  in.Release(keys, "rightArrow");
+  w.tw.Step(2);
+  in.Press(keys, "rightArrow");
+  for (int f = 0; f < 60 && zombie->transform()->position().x - stage.hero->transform()->position().x > 1.6f; ++f)
+    w.tw.Step(1);
+  ASSERT_EQ(StateOf(stage.hero), "Run");
+  zombie->MyController()->AddMove(MoveType::B, true);
+  in.Press(keys, "a");
+  bool guarded = false, thrown = false;
+  for (int f = 0; f < 20 && !thrown; ++f) {
+    w.tw.Step(1);
+    guarded |= StateOf(zombie) == "Block";
+    const auto& motion = stage.hero->MyCharacterMovement()->speedInstance;
+    thrown = motion.Active && motion.velocity.y < -4.f;
+  }
+  EXPECT_TRUE(guarded);
+  EXPECT_TRUE(thrown) << "the dash turned down and back";
+  EXPECT_EQ(HitStateServices::Count("Effect", BasicCharacterBehaviour::BlockState::BlockImpactEffect), impacts + 1);
+  EXPECT_EQ(StateOf(zombie), "Block") << "the guard holds";
+}
+
 struct BlockValues : ::testing::Test {
   UnitWorld w;
   Unit* hero = nullptr;
@@ -158,6 +191,25 @@ TEST_F(BlockValues, NoChargedAttacksRaisesEveryStateOfAHero) {
     hit = StateOf(hero) == "Hit" || StateOf(hero) == "Fall Hit";
   }
   EXPECT_TRUE(hit);
+}
+
+TEST_F(BlockValues, AHeldUnitWalksOnlyAsTheGrabLetsIt) {
+  Spawn();
+  auto* grab = hero->gameObject()->AddComponent<FakeGrapple>();
+  grab->grappled = true;
+  hero->MyController()->AddDirection({-1, 0});
+  for (int f = 0; f < 10 && StateOf(hero) != "Move"; ++f) w.tw.Step(1);
+  ASSERT_EQ(StateOf(hero), "Move");
+  const float x0 = hero->transform()->position().x;
+  for (int f = 0; f < 20; ++f) {
+    hero->MyCharacterMovement()->CanWalk = false;  // the holder's grab stops the walk
+    w.tw.Step(1);
+  }
+  EXPECT_EQ(StateOf(hero), "Move");
+  EXPECT_NEAR(hero->transform()->position().x, x0, 0.01f);
+  grab->grappled = false;
+  w.tw.Step(10);
+  EXPECT_LT(hero->transform()->position().x, x0 - 0.2f) << "let go, it walks again";
 }
 
 TEST_F(BlockValues, AuthoredExitsAnswerCanDoAction) {

@@ -306,6 +306,20 @@ TEST(HitStatesTest, AVictimStuckInAHitForTenSecondsFalls) {
   while (Engine::Time::time() - start < 10.1f) d.w.tw.Step(1);
   EXPECT_EQ(a->HitSelect, 100) << "turned into a fall hit";
   EXPECT_TRUE(a->HitTrigger());
+  // The fall replaces the received blow with a plain falling hit of the victim's own hitbox, so
+  // the fall plays none of the original attack's hooks.
+  const auto& record = d.enemyCombat->enemyAttackInstance;
+  ASSERT_TRUE(record && record->AttackConfig());
+  EXPECT_EQ(record->Attacker(), d.enemyCombat->MyAttackDealer());
+  EXPECT_EQ(record->ProxyAttackDealer(), nullptr);
+  EXPECT_EQ(record->AttackConfig()->Modules.size(), 1u) << "only a core module";
+  ASSERT_EQ(record->AttackConfig()->CoreModule()->getHitTrigger.size(), 1u);
+  EXPECT_EQ(record->AttackConfig()->CoreModule()->getHitTrigger[0].Trigger(), 100);
+  // Entering the fall draws the falling hit's own kind for its soft hit.
+  RunningAnimOptimize fall("Fall Hit");
+  fall.OnStateEnter(d.enemy, 0);
+  d.w.tw.Step(2);
+  EXPECT_EQ(a->HitSelect, 100);
 }
 
 TEST(HitStatesTest, GettingUpRestartsAHerosStringWrapOnly) {

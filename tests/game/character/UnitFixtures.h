@@ -13,6 +13,7 @@
 #include "game/character/CharacterTemplate.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Unit.h"
+#include "game/combat/IDyingHandler.h"
 #include "tests/game/character/CharacterFixtures.h"
 
 namespace CharacterTesting {
@@ -39,6 +40,21 @@ class RecordingParameters : public IAnimatorParameters {
   }
 };
 
+/// A dying handler that records what it is asked ("StartDying", "AfterDie", "Die") and says
+/// the unit is dying once dying started.
+class RecordingDyingHandler : public Engine::Component, public Core::IDyingHandler {
+ public:
+  std::vector<std::string> log;
+  bool dying = false;
+  bool IsDying() const override { return dying; }
+  void StartDying(float) override {
+    dying = true;
+    log.push_back("StartDying");
+  }
+  void AfterDie() override { log.push_back("AfterDie"); }
+  void Die() override { log.push_back("Die"); }
+};
+
 /// A stage-like world: services, a floor on layer 8 with its top at y = 0, and real characters.
 struct UnitWorld : CharacterWorld {
   Engine::GameObject* floor;
@@ -52,9 +68,10 @@ struct UnitWorld : CharacterWorld {
         .Load<Core::Character::CharacterTemplate>("characters/templates/" + name + ".template.json");
   }
   /// A character from its template, standing at `at` on `team`, past its first frames.
-  Unit* Spawn(const std::string& name, Engine::Vector3 at = {}, int team = 1, int settle = 2) {
+  Unit* Spawn(const std::string& name, Engine::Vector3 at = {}, int team = 1, int settle = 2,
+              Core::IDyingHandler* dying = nullptr) {
     auto t = Template(name);
-    Unit* u = t ? t->Instantiate(tw.world(), at, team) : nullptr;
+    Unit* u = t ? t->Instantiate(tw.world(), at, team, {}, dying) : nullptr;
     if (settle > 0) tw.Step(settle);
     return u;
   }

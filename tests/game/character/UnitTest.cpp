@@ -8,6 +8,8 @@
 #include "game/character/CharacterSO.h"
 #include "game/character/Team.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackInstance.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -92,33 +94,30 @@ TEST(UnitInit, SecondInitKeepsPartsRenewsStatsAndMovesTheSubscription) {
 
 TEST(UnitPasses, FixedStepGivesBackTheDamageOfAHitTakenWhileImmune) {
   UnitWorld w;
-  Unit* u = w.Spawn("Zombie", {0, 0, 0}, 2);
-  ASSERT_NE(u, nullptr);
-  struct Attack : IAttackConfiguration {
-    float Damage() const override { return 15; }
-    float DamageDelay() const override { return 0; }
-    bool IsNormalAttackType() const override { return true; }
-  } attack;
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+  Unit* u = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 40);
+  ASSERT_TRUE(hero && u);
   u->useFixed = true;
-  u->MyStats()->hp = 30;
-  u->MyStats()->hpShouldBeReduced = false;
-  u->SetImmune(1);
-  u->SetEnemyAttackInstance(&attack);
-  u->Animator()->SetHit(0, 0.5f, false, false);
-  EXPECT_EQ(u->EnemyAttackInstance(), &attack);
-  u->TryUpdate();
-  EXPECT_FLOAT_EQ(u->MyStats()->hp, 45);
-  EXPECT_EQ(u->LastAttack(), nullptr);
-  EXPECT_FALSE(u->MyHitBox()->IsEnabled());
-  u->TryUpdate();  // no second give-back without a record
-  EXPECT_FLOAT_EQ(u->MyStats()->hp, 45);
+  const float hp0 = u->MyStats()->hp;
+  // The hero's jab lands and reception keeps its record; the zombie turns immune meanwhile.
+  hero->MyController()->AddMove(MoveType::A, true);
+  const Core::AttackInstance* seen = nullptr;
+  float lowest = hp0;
+  for (int f = 0; f < 30; ++f) {
+    u->MyStats()->hpShouldBeReduced = false;  // the stats' latch lets the give-back through
+    w.tw.Step(1);
+    if (!seen) seen = u->EnemyAttackInstance();
+    lowest = std::min(lowest, u->MyStats()->hp);
+    if (seen && !u->IsImmune()) u->SetImmune(1);  // immune while the hit still shows
+  }
+  ASSERT_NE(seen, nullptr) << "the hit showed with reception's record";
+  EXPECT_LT(lowest, hp0) << "the jab hurt";
+  EXPECT_FLOAT_EQ(u->MyStats()->hp, hp0) << "and its damage came back while immune";
+  EXPECT_EQ(u->LastAttack(), nullptr) << "the give-back used the record up";
+  EXPECT_EQ(u->GetComponent<UnitCombat>()->enemyAttackInstance, nullptr);
+  EXPECT_FALSE(u->MyHitBox()->IsEnabled()) << "an immune body takes no hits";
   w.tw.StepSeconds(1.1);
   EXPECT_TRUE(u->MyHitBox()->IsEnabled());
-  // Not shown as hit: the record is stored but not reported as the enemy's attack.
-  u->Animator()->ResetHit(false);
-  u->SetEnemyAttackInstance(&attack);
-  EXPECT_EQ(u->EnemyAttackInstance(), nullptr);
-  EXPECT_EQ(u->LastAttack(), &attack);
 }
 
 TEST(UnitPasses, LatePassFitsTheBodyBoxToTheSprite) {
@@ -180,6 +179,39 @@ TEST(StateSet, ReverseJumpFlipsOncePerFreshEntryAndIdleReentryKeepsAPush) {
   m->StartConstantSpeed(push, true);
   t.ShuffleCurrentState(&idle2, 0);  // the same name again
   EXPECT_TRUE(m->HasActiveConstantSpeedBehaviour());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnitDying, QuickDeathsGoThroughTheDyingHandlerAndADyingUnitIgnoresBlows) {
+  UnitWorld w;
+  auto* handler = w.tw.Create("DyingHandler")->AddComponent<RecordingDyingHandler>();
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0, handler);
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 40);
+  ASSERT_TRUE(hero && zombie);
+  EXPECT_EQ(hero->MyDyingHandler(), handler);
+
+  hero->QuickKill();
+  EXPECT_EQ(handler->log, (std::vector<std::string>{"AfterDie"}));
+  EXPECT_FALSE(handler->IsDying());
+
+  hero->QuickStartDying();
+  EXPECT_EQ(handler->log, (std::vector<std::string>{"AfterDie", "StartDying", "AfterDie"}));
+  const float hp = hero->MyStats()->hp;
+  EXPECT_GT(hp, 0) << "the stats were reset";
+  // The zombie's swing reaches a unit that is dying: nothing happens.
+  zombie->MyCharacterMovement()->ForceFlipToLeft();
+  zombie->MyController()->AddMove(MoveType::A, true);
+  bool swung = false;
+  for (int f = 0; f < 40; ++f) {
+    w.tw.Step(1);
+    swung |= zombie->GetComponent<UnitCombat>()->MyAttackDealer()->ColliderOn();
+  }
+  EXPECT_TRUE(swung);
+  EXPECT_FLOAT_EQ(hero->MyStats()->hp, hp);
+  EXPECT_EQ(hero->LastAttack(), nullptr);
 }
 
 }  // namespace
