@@ -8,6 +8,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/DemoScene.h"
@@ -79,5 +80,39 @@ static void BM_BusyStageFrame(benchmark::State& state) {
   state.SetLabel(window ? "opengl software 1280x720" : "null device (no Xvfb)");
 }
 BENCHMARK(BM_BusyStageFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The demo stage at 1280x720 with the full-screen effects of the video settings over it:
+// 0 none, 1 the colour grade, 2 grade and grain, 3 grade, grain and every retro effect.
+static void BM_PostProcessFrame(benchmark::State& state) {
+  Testing::XvfbDisplay x(1280, 720);
+  Testing::TestWorld tw;
+  const std::string assets = std::string(BRAWLER_SOURCE_DIR) + "/assets";
+  Testing::BuildDemoScene(tw.world(), assets);
+  std::unique_ptr<Window> window;
+  if (x.ok()) {
+    WindowSettings ws;
+    ws.width = 1280;
+    ws.height = 720;
+    ws.vSync = false;
+    ws.targetFrameRate = 0;
+    window = Window::Create(tw.world(), ws);
+  }
+  RenderPipeline::Of(tw.world()).SetScreenSize(1280, 720);
+  const int effects = static_cast<int>(state.range(0));
+  if (effects > 0) {
+    auto* volume = tw.Create("Volume")->AddComponent<PostProcessVolume>();
+    volume->profile.colorAdjustments = ColorAdjustments{0.2f, 10, 5, -40, Color(1, 0.95f, 0.9f, 1)};
+    if (effects > 1) volume->profile.filmGrain = FilmGrain{true, 0.4f};
+    if (effects > 2) volume->profile.retro = RetroEffects{true, 3, true, true, true, true};
+  }
+  tw.Step(2);
+  for (auto _ : state) {
+    tw.Step();
+    if (window) window->Present();
+  }
+  state.counters["passes"] = RenderPipeline::Of(tw.world()).postProcessedFrames();
+  state.SetLabel(window ? "opengl software 1280x720" : "null device (no Xvfb)");
+}
+BENCHMARK(BM_PostProcessFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
 #include "engine/render/DrawItem.h"
+#include "engine/render/PostProcessVolume.h"
 
 namespace Engine {
 
@@ -31,6 +32,9 @@ class RenderDevice {
   virtual void Draw(const DrawItem& item) = 0;
   /// Clears the mask buffer (each camera starts with no mask).
   virtual void ClearMask() = 0;
+  /// Redraws the whole screen through `profile`'s effects; `time` (seconds) moves grain and tape.
+  /// Devices without pixels ignore it.
+  virtual void PostProcess(const VolumeProfile& /*profile*/, float /*time*/) {}
   virtual void EndFrame() = 0;
   /// RGBA8 rows from the top of the last frame; false when the device has no pixels.
   virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;

@@ -40,6 +40,21 @@ void RenderPipeline::AddPass(RenderPass* pass) {
 
 void RenderPipeline::RemovePass(RenderPass* pass) { std::erase(passes_, pass); }
 
+void RenderPipeline::AddVolume(PostProcessVolume* volume) {
+  RemoveVolume(volume);
+  volumes_.emplace_back(volume);
+}
+
+void RenderPipeline::RemoveVolume(PostProcessVolume* volume) {
+  std::erase_if(volumes_, [&](const Ref<PostProcessVolume>& v) { return v.Get() == volume || !v.Get(); });
+}
+
+PostProcessVolume* RenderPipeline::ActiveVolume() const {
+  for (auto it = volumes_.rbegin(); it != volumes_.rend(); ++it)
+    if (auto* v = it->Get(); v && v->IsActiveAndEnabled()) return v;
+  return nullptr;
+}
+
 void RenderPipeline::RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
 
 void RenderPipeline::Render(World& world) {
@@ -59,6 +74,12 @@ void RenderPipeline::Render(World& world) {
   }
   device_->SetViewport(Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)));
   for (auto* p : passes_) p->Overlay(world, *device_, width_, height_);
+  // The effects go over the whole frame, canvases too: a grey look greys everything shown.
+  if (PostProcessVolume* volume = ActiveVolume(); volume && volume->profile.Changes()) {
+    device_->SetViewport(Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)));
+    device_->PostProcess(volume->profile, static_cast<float>(world.time().unscaledTime));
+    ++postProcessedFrames_;
+  }
   device_->EndFrame();
   if (!screenshotPath_.empty()) {
     std::string path = std::move(screenshotPath_);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/WorldSystem.h"
 
 namespace Engine {
@@ -43,6 +45,14 @@ class RenderPipeline final : public WorldSystem {
   void AddPass(RenderPass* pass);
   void RemovePass(RenderPass* pass);
 
+  /// Enabled volumes; the last one enabled is the one drawn.
+  void AddVolume(PostProcessVolume* volume);
+  void RemoveVolume(PostProcessVolume* volume);
+  /// The volume the next frame draws, or none.
+  PostProcessVolume* ActiveVolume() const;
+  /// Frames that drew the effects (for tests and benchmarks; the null device counts too).
+  int postProcessedFrames() const { return postProcessedFrames_; }
+
   /// Writes the next rendered frame to `path` as PNG. Headless (null device) logs and writes nothing.
   void RequestScreenshot(std::string path);
   /// Writes the last frame now; false when there is nothing to write.
@@ -64,6 +74,8 @@ class RenderPipeline final : public WorldSystem {
   std::unique_ptr<RenderDevice> device_;
   int width_ = 1280, height_ = 720;
   std::vector<RenderPass*> passes_;
+  std::vector<Ref<PostProcessVolume>> volumes_;
+  int postProcessedFrames_ = 0;
   std::vector<DrawRecord> records_;
   struct Entry {
     Renderer* r;

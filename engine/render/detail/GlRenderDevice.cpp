@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/detail/GlPostProcess.h"
 #include "engine/render/SpriteGeometry.h"
 #include "engine/assets/Texture.h"
 
@@ -155,6 +156,11 @@ class GlRenderDevice final : public RenderDevice {
   }
 
   void SetViewProjection(const Matrix4x4& v, const Matrix4x4& p) override { view_ = v, proj_ = p; }
+
+  void PostProcess(const VolumeProfile& profile, float time) override {
+    if (!post_) post_ = std::make_unique<GlPostProcess>();
+    post_->Apply(profile, time, width_, height_);
+  }
 
   void Draw(const DrawItem& item) override {
     if (!item.vertexCount || !item.indexCount) return;
@@ -358,6 +364,7 @@ class GlRenderDevice final : public RenderDevice {
 
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   Program builtin_;
+  std::unique_ptr<GlPostProcess> post_;
   std::unordered_map<std::string, Program> programs_;
   // Material versions are never shared, so a stale entry (a freed material's address taken by
   // a new one) never matches.

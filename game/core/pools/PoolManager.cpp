@@ -37,17 +37,67 @@ Engine::GameObject* FindRoot(Engine::World& w) {
 }
 }  // namespace
 
+// Lowers its pool's hint when its instance is switched off, so the next request looks there.
+class PoolSlot : public Engine::Component {
+ public:
+  std::weak_ptr<PoolManager::Items> items;
+  size_t index = 0;
+  void OnDisable() override {
+    if (auto s = items.lock()) s->firstMaybeFree = std::min(s->firstMaybeFree, index);
+  }
+  ENGINE_CLONEABLE(PoolSlot)
+
+ protected:
+  bool WantsFrameCallbacks() const override { return false; }
+};
+
+// By index, holding each list: the handlers these calls run may ask the pools for more.
+template <class F>
+void PoolManager::ForEachInUse(F f) {
+  for (size_t p = 0; p < pools.size(); ++p) {
+    auto items = pools[p].second.items;
+    for (size_t i = 0; i < items->list.size(); ++i)
+      if (Engine::GameObject* go = items->list[i].Get(); go && go->activeSelf()) f(go);
+  }
+}
+
+int PoolManager::Items::Count() const {
+  int n = 0;
+  for (auto& r : list)
+    if (r.Get()) ++n;
+  return n;
+}
+
 void PoolManager::Awake() {
   Singleton::Awake();
   if (IsDestroyRequested()) return;
-  if (auto* registry = StageChangeRegistry::Instance())
-    registry->RegisterBeforeStageChange(OrderedActionList::Action(this, &PoolManager::Wipe, "Wipe"), 10);
+  RegisterWipe(StageChangeRegistry::Instance());
+  // Made on demand before the managers' scene is there: the wipe goes in once the registry
+  // is, and again into a registry that replaces it.
+  StartRoutine(WatchRegistry());
   Init();
   if (ShaderVariantCollection) {
     const auto started = std::chrono::steady_clock::now();
     ShaderVariantCollection->WarmUp();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Engine::Log::Info("Warmed up {} shaders in {}s", ShaderVariantCollection->variantCount(), seconds);
+  }
+}
+
+void PoolManager::RegisterWipe(StageChangeRegistry* registry) {
+  if (!registry || wipeRegistry_.Get() == registry) return;
+  registry->RegisterBeforeStageChange(OrderedActionList::Action(this, &PoolManager::Wipe, "Wipe"), 10);
+  wipeRegistry_ = registry;
+}
+
+Engine::Routine PoolManager::WatchRegistry() {
+  Engine::Ref<PoolManager> self(this);
+  while (true) {
+    co_await Engine::WaitUntil([self] {
+      auto* m = self.Get();
+      return m && StageChangeRegistry::HasInstance() && m->wipeRegistry_.Get() != StageChangeRegistry::Instance();
+    });
+    RegisterWipe(StageChangeRegistry::Instance());
   }
 }
 
@@ -58,8 +108,9 @@ void PoolManager::VisitFields(Engine::FieldVisitor& v) {
 
 void PoolManager::OnDestroy() {
   // The wipe would call a gone manager.
-  if (StageChangeRegistry::HasInstance())
-    StageChangeRegistry::Instance()->RemoveFromBeforeStageChange(OrderedActionList::Action(this, &PoolManager::Wipe), 10, true);
+  if (auto* registry = wipeRegistry_.Get())
+    registry->RemoveFromBeforeStageChange(OrderedActionList::Action(this, &PoolManager::Wipe), 10, true);
+  wipeRegistry_ = nullptr;
   // Delayed decommissions will not run; their streamed keys are still released.
   for (auto& pool : pending_) pool.onPoolDecommission->Invoke();
   pending_.clear();
@@ -67,7 +118,7 @@ void PoolManager::OnDestroy() {
 }
 
 void PoolManager::Init() {
-  if (isInit && transform_ && Engine::Ref<Engine::Transform>(transform_).Get()) return;
+  if (isInit && transform_.Get()) return;
   Engine::GameObject* root = FindRoot(*world());
   if (!root) {
     root = world()->CreateGameObject(ObjectPoolName);
@@ -78,15 +129,18 @@ void PoolManager::Init() {
   isInit = true;
 }
 
+void PoolManager::Reindex() {
+  index_.clear();
+  for (size_t i = 0; i < pools.size(); ++i) index_[pools[i].first] = i;
+}
+
 PoolManager::ItemPool* PoolManager::Find(IPoolable* key) {
-  for (auto& [k, p] : pools)
-    if (k == key) return &p;
-  return nullptr;
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &pools[it->second].second;
 }
 const PoolManager::ItemPool* PoolManager::Find(IPoolable* key) const {
-  for (auto& [k, p] : pools)
-    if (k == key) return &p;
-  return nullptr;
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &pools[it->second].second;
 }
 
 void PoolManager::MakeInstance(IPoolable* key, ItemPool& pool) {
@@ -95,9 +149,14 @@ void PoolManager::MakeInstance(IPoolable* key, ItemPool& pool) {
     Engine::Log::Error("Pool {} has no template object", key->name());
     return;
   }
-  Engine::GameObject* made = world()->Instantiate(*tpl, Engine::Vector3{0, 0, 0}, Engine::Quaternion::identity(), pool.Parent);
+  Engine::GameObject* made =
+      world()->Instantiate(*tpl, Engine::Vector3{0, 0, 0}, Engine::Quaternion::identity(), pool.Parent.Get());
   made->SetActive(false);
-  pool.items->push_back(made);
+  auto* slot = made->AddComponent<PoolSlot>();
+  slot->items = pool.items;
+  slot->index = pool.items->list.size();
+  pool.items->firstMaybeFree = std::min(pool.items->firstMaybeFree, slot->index);
+  pool.items->list.emplace_back(made);
   OnObjectCreated.Invoke(key, made);
 }
 
@@ -112,8 +171,9 @@ void PoolManager::NewPool(IPoolable* key, int amount) {
   Engine::GameObject* parent = world()->CreateGameObject(key->name());
   if (Engine::GameObject* tpl = key->PoolableGameObject()) tpl->SetActive(false);
   pool.Parent = parent->transform();
-  parent->transform()->SetParent(transform_, false);
+  parent->transform()->SetParent(transform_.Get(), false);
   pools.emplace_back(key, pool);
+  index_[key] = pools.size() - 1;
   for (int i = 0; i < amount; ++i) MakeInstance(key, pool);
   OnPoolCreation.Invoke(key);
 }
@@ -123,7 +183,8 @@ void PoolManager::CreateItemPool(IPoolable* key, int amount, bool ExpandIfExists
   if (!key) return NullKey();
   if (amount <= 0) Engine::Log::Error("Incorrect amount, must be greater than 0");
   if (ItemPool* pool = Find(key)) {
-    const int size = static_cast<int>(pool->items->size());
+    DropDead(*pool->items);
+    const int size = static_cast<int>(pool->items->list.size());
     if (size >= amount) return;
     const int grow = ExpandIfExists ? amount : amount - size;
     ItemPool copy = *pool;
@@ -144,9 +205,48 @@ void PoolManager::ExpandItemPool(IPoolable* key, int amount) {
   CreateItemPool(key, amount, false);
 }
 
+void PoolManager::DropDead(Items& items) {
+  auto& list = items.list;
+  if (std::all_of(list.begin(), list.end(), [](auto& r) { return r.Get() != nullptr; })) return;
+  std::erase_if(list, [](const Engine::Ref<Engine::GameObject>& r) { return r.Get() == nullptr; });
+  // The survivors moved down: their slots learn their new places.
+  for (size_t i = 0; i < list.size(); ++i)
+    if (auto* slot = list[i]->GetComponent<PoolSlot>()) slot->index = i;
+  items.firstMaybeFree = 0;
+}
+
+Engine::GameObject* PoolManager::ScanFree(Items& items, size_t from) {
+  auto& list = items.list;
+  for (size_t i = from; i < list.size(); ++i) {
+    Engine::GameObject* go = list[i].Get();
+    if (!go) {
+      // Destroyed together with what it was moved under: forget it and look again.
+      DropDead(items);
+      return ScanFree(items, 0);
+    }
+    if (!go->activeSelf()) {
+      if (from == items.firstMaybeFree) items.firstMaybeFree = i;
+      return go;
+    }
+  }
+  if (from == items.firstMaybeFree) items.firstMaybeFree = list.size();
+  return nullptr;
+}
+
 Engine::GameObject* PoolManager::FirstFree(const ItemPool& pool) const {
-  for (Engine::GameObject* go : *pool.items)
-    if (!go->activeSelf()) return go;
+  Items& items = *pool.items;
+  const size_t from = items.firstMaybeFree;
+  if (Engine::GameObject* go = ScanFree(items, from)) return go;
+  // An instance switched off while already hidden under a switched-off parent tells no one;
+  // before the pool grows, the ones in use are looked over once more.
+  const size_t known = std::min(from, items.list.size());
+  for (size_t i = 0; i < known; ++i) {
+    Engine::GameObject* go = items.list[i].Get();
+    if (go && !go->activeSelf()) {
+      items.firstMaybeFree = i;
+      return go;
+    }
+  }
   return nullptr;
 }
 
@@ -187,7 +287,7 @@ int PoolManager::GetSize(IPoolable* key) const {
     return 0;
   }
   const ItemPool* pool = Find(key);
-  return pool ? static_cast<int>(pool->items->size()) : 0;
+  return pool ? pool->items->Count() : 0;
 }
 
 std::vector<Engine::GameObject*> PoolManager::GetAllInUse(IPoolable* key) const {
@@ -197,8 +297,8 @@ std::vector<Engine::GameObject*> PoolManager::GetAllInUse(IPoolable* key) const 
     MissingKey(key);
     return out;
   }
-  for (Engine::GameObject* go : *pool->items)
-    if (go->activeSelf()) out.push_back(go);
+  for (auto& r : pool->items->list)
+    if (Engine::GameObject* go = r.Get(); go && go->activeSelf()) out.push_back(go);
   return out;
 }
 
@@ -208,11 +308,11 @@ Engine::GameObject* PoolManager::GetParentObjectPool(IPoolable* key, bool allowC
     NullKey();
     return nullptr;
   }
-  if (ItemPool* pool = Find(key)) return pool->Parent->gameObject();
+  if (ItemPool* pool = Find(key)) return pool->Parent.Get() ? pool->Parent->gameObject() : nullptr;
   if (allowCreation) {
     CreateItemPool(key, 1, false);
     ItemPool* pool = Find(key);
-    return pool ? pool->Parent->gameObject() : nullptr;
+    return pool && pool->Parent.Get() ? pool->Parent->gameObject() : nullptr;
   }
   if (logError) NoPool();
   return nullptr;
@@ -227,29 +327,36 @@ Engine::GameObject* PoolManager::ParentObjectsSequence::iterator::operator*() co
 }
 
 void PoolManager::RemoveFromPool(Engine::GameObject* instance) {
+  if (!instance) return;
   for (auto& [key, pool] : pools) {
-    auto it = std::find(pool.items->begin(), pool.items->end(), instance);
-    if (it == pool.items->end()) continue;
-    pool.items->erase(it);
+    auto& list = pool.items->list;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& r) { return r.Get() == instance; });
+    if (it == list.end()) continue;
+    list.erase(it);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (auto* go = list[i].Get())
+        if (auto* slot = go->GetComponent<PoolSlot>()) slot->index = i;
+    pool.items->firstMaybeFree = 0;
     world()->Destroy(instance);
     return;
   }
 }
 
 void PoolManager::DecommissionNow(const ItemPool& pool) {
-  Engine::Ref<Engine::Transform> parent(pool.Parent);
-  int children = parent.Get() ? parent->childCount() : 0;
-  for (Engine::GameObject* go : *pool.items) {
-    Engine::Ref<Engine::GameObject> alive(go);
-    if (!alive.Get()) continue;
-    if (parent.Get() && go->transform()->parent() == parent.Get()) --children;
+  Engine::Transform* parent = pool.Parent.Get();
+  int children = parent ? parent->childCount() : 0;
+  for (auto& r : pool.items->list) {
+    Engine::GameObject* go = r.Get();
+    if (!go) continue;
+    if (parent && go->transform()->parent() == parent) --children;
     world()->Destroy(go);
   }
   pool.onPoolDecommission->Invoke();
-  pool.items->clear();
-  if (auto* p = parent.Get()) {
-    Engine::Log::Info("Decommission {} pool", p->gameObject()->name());
-    if (children == 0) world()->Destroy(p->gameObject());
+  pool.items->list.clear();
+  pool.items->firstMaybeFree = 0;
+  if (parent) {
+    Engine::Log::Info("Decommission {} pool", parent->gameObject()->name());
+    if (children == 0) world()->Destroy(parent->gameObject());
   }
 }
 
@@ -274,6 +381,7 @@ void PoolManager::DecommissionPool(IPoolable* key, float delay) {
   if (!found) return MissingKey(key);
   ItemPool pool = *found;
   pools.erase(std::find_if(pools.begin(), pools.end(), [&](auto& e) { return e.first == key; }));
+  Reindex();
   Decommission(pool, delay);
   OnPoolDecommission.Invoke(key);
 }
@@ -281,14 +389,17 @@ void PoolManager::DecommissionPool(IPoolable* key, float delay) {
 void PoolManager::DecommissionAllPools() {
   auto all = std::move(pools);
   pools.clear();
+  index_.clear();
   for (auto& [key, pool] : all) Decommission(pool, 0);
 }
 
 void PoolManager::DeactivePool(IPoolable* key) {
   ItemPool* pool = Find(key);
   if (!pool) return MissingKey(key);
-  for (Engine::GameObject* go : *pool->items)
-    if (go->activeSelf()) go->SetActive(false);
+  // By index: a handler run by the deactivation may ask the pool for more.
+  auto items = pool->items;
+  for (size_t i = 0; i < items->list.size(); ++i)
+    if (Engine::GameObject* go = items->list[i].Get(); go && go->activeSelf()) go->SetActive(false);
 }
 
 void PoolManager::Wipe() {
@@ -298,28 +409,24 @@ void PoolManager::Wipe() {
     else DeactivePool(key);
   }
   std::string text = "Pool count after wipe:\n";
-  for (auto& [key, pool] : pools) text += fmt::format("{}:{}\n", key->name(), pool.items->size());
+  for (auto& [key, pool] : pools) text += fmt::format("{}:{}\n", key->name(), pool.items->Count());
   Engine::Log::Info("{}", text);
 }
 
 void PoolManager::DisableAll() {
-  for (auto& [key, pool] : pools)
-    for (Engine::GameObject* go : *pool.items) {
-      if (!go->activeSelf()) continue;
-      QuickKill(go);
-      go->SetActive(false);
-    }
+  ForEachInUse([](Engine::GameObject* go) {
+    QuickKill(go);
+    go->SetActive(false);
+  });
 }
 
 void PoolManager::DisableAllDanger() {
-  for (auto& [key, pool] : pools)
-    for (Engine::GameObject* go : *pool.items) {
-      if (!go->activeSelf()) continue;
-      QuickKill(go);
-      go->SetActive(false);
-      go->SetActive(true);
-      go->SetActive(false);
-    }
+  ForEachInUse([](Engine::GameObject* go) {
+    QuickKill(go);
+    go->SetActive(false);
+    go->SetActive(true);
+    go->SetActive(false);
+  });
 }
 
 }  // namespace Core

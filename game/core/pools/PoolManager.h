@@ -3,6 +3,7 @@
 // instance is in use while active and free while inactive; users give it back by deactivating it.
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/routines/Routine.h"
+#include "engine/scene/Ref.h"
 #include "game/core/Singleton.h"
 #include "game/core/pools/IPoolable.h"
 #include "game/core/pools/ShaderVariantCollection.h"
@@ -21,19 +23,30 @@ class Transform;
 
 namespace Core {
 
+class StageChangeRegistry;
+
 class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInstanceAtGetAttribute {
  public:
   static constexpr const char* ObjectPoolName = "ObjectPool";
 
+  /// A pool's instances in creation order, held weakly: one destroyed with whatever it was
+  /// moved under reads as none and is dropped, never read.
+  struct Items {
+    std::vector<Engine::Ref<Engine::GameObject>> list;
+    /// No free instance sits before this index (lowered when an instance is made or switched
+    /// off), so handing out the earliest free one does not walk the ones in use.
+    size_t firstMaybeFree = 0;
+    int Count() const;
+  };
   struct ItemPool {
-    std::shared_ptr<std::vector<Engine::GameObject*>> items = std::make_shared<std::vector<Engine::GameObject*>>();
-    Engine::Transform* Parent = nullptr;
+    std::shared_ptr<Items> items = std::make_shared<Items>();
+    Engine::Ref<Engine::Transform> Parent;
     std::shared_ptr<Engine::Multicast<>> onPoolDecommission = std::make_shared<Engine::Multicast<>>();
   };
 
   /// Dictionary order: the order keys were added.
   std::vector<std::pair<IPoolable*, ItemPool>> pools;
-  Engine::Transform* transform_ = nullptr;
+  Engine::Ref<Engine::Transform> transform_;
   bool isInit = false;
   Engine::Multicast<IPoolable*, Engine::GameObject*> OnObjectCreated;
   Engine::Multicast<IPoolable*> OnPoolCreation;
@@ -110,11 +123,22 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
   void NewPool(IPoolable* key, int amount);
   void MakeInstance(IPoolable* key, ItemPool& pool);
   Engine::GameObject* FirstFree(const ItemPool& pool) const;
+  /// The earliest free instance from the hint on; none when every instance is in use.
+  static Engine::GameObject* ScanFree(Items& items, size_t from);
+  static void DropDead(Items& items);
   void Decommission(ItemPool pool, float delay);
   void DecommissionNow(const ItemPool& pool);
   Engine::Routine DecommissionLater(ItemPool pool, float delay);
   /// Pools waiting out a delayed decommission: released even when the manager goes first.
   std::vector<ItemPool> pending_;
+  /// Pools by key, beside the ordered list: a request finds its pool without a walk.
+  std::unordered_map<IPoolable*, size_t> index_;
+  void Reindex();
+  template <class F>
+  void ForEachInUse(F f);
+  void RegisterWipe(StageChangeRegistry* registry);
+  Engine::Routine WatchRegistry();
+  Engine::Ref<StageChangeRegistry> wipeRegistry_;
 };
 
 }  // namespace Core

@@ -1,55 +1,39 @@
 #pragma once
-// The post-processing volume the settings and presets act on: a profile of optional effect
-// overrides. The renderer reads it to draw the effects.
-#include <optional>
-
-#include "engine/math/Color.h"
-#include "engine/scene/Component.h"
+// The post-processing volume the settings and presets act on (the engine's: the renderer draws
+// its profile), and the preset assets the video settings choose from.
+#include "engine/assets/DataAsset.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/serialization/FieldVisitor.h"
 
 namespace Core {
 
-struct ColorAdjustments {
-  float postExposure = 0;
-  float contrast = 0;
-  float hueShift = 0;
-  float saturation = 0;
-  Engine::Color colorFilter{1, 1, 1, 1};
-};
-struct FilmGrain {
-  bool active = false;
-  float intensity = 0.5f;
-};
-/// The retro screen effects the graphical presets switch.
-struct RetroEffects {
-  bool lowResolution = false, tape = false, phosphor = false, scanLines = false, warp = false;
-};
-
-struct VolumeProfile {
-  std::optional<ColorAdjustments> colorAdjustments;
-  std::optional<FilmGrain> filmGrain;
-  RetroEffects retro;
-};
-
-class PostProcessVolume : public Engine::Component {
- public:
-  VolumeProfile profile;
-  ENGINE_CLONEABLE(PostProcessVolume)
-
- protected:
-  bool WantsFrameCallbacks() const override { return false; }
-};
+using ColorAdjustments = Engine::ColorAdjustments;
+using FilmGrain = Engine::FilmGrain;
+using RetroEffects = Engine::RetroEffects;
+using VolumeProfile = Engine::VolumeProfile;
+using PostProcessVolume = Engine::PostProcessVolume;
 
 namespace Presets {
 /// A colour look: the colour adjustments it puts on a volume.
-struct ColorPreset {
+class ColorPreset : public Engine::DataAsset {
+ public:
   ColorAdjustments adjustments;
   float Saturation() const { return adjustments.saturation; }
   void ApplyPreset(PostProcessVolume& volume) const { volume.profile.colorAdjustments = adjustments; }
+  void VisitFields(Engine::FieldVisitor& v) override {
+    DataAsset::VisitFields(v);
+    v.Field("adjustments", adjustments);
+  }
 };
 /// Which retro effects are on.
-struct GraphicalPreset {
+class GraphicalPreset : public Engine::DataAsset {
+ public:
   RetroEffects effects;
   void ApplyPreset(PostProcessVolume& volume) const { volume.profile.retro = effects; }
+  void VisitFields(Engine::FieldVisitor& v) override {
+    DataAsset::VisitFields(v);
+    v.Field("effects", effects);
+  }
 };
 }  // namespace Presets
 

@@ -2,12 +2,22 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/routines/Waits.h"
+#include "engine/scene/Messages.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "game/core/MonoExtensions.h"
 #include "game/core/settings/SettingsID.h"
 
 ENGINE_REGISTER_CLASS(SaturationHandler, "SaturationHandler");
+ENGINE_REGISTER_MESSAGE(SaturationHandler, ResetSaturation);
+
+void SaturationHandler::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("volume", volume);
+  v.Field("provider", providerName);
+}
 
 void SaturationHandler::Awake() {
+  if (!provider && providerName == "GameSettings") provider = &Core::GameSettings();
   if (!provider) return;
   colorPresetSetting = provider->GetOrCreate<int>(SettingsID::ColorPresetID, 0);
   if (colorPresetSetting)

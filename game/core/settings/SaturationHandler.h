@@ -1,6 +1,8 @@
 #pragma once
 // Remembers the base colour saturation of a post-processing volume, re-reads it one frame
 // after the colour preset changes, and can put the volume's saturation back to it.
+#include <string>
+
 #include "engine/routines/Routine.h"
 #include "engine/routines/RoutineHandle.h"
 #include "engine/scene/Component.h"
@@ -12,10 +14,13 @@ class SaturationHandler : public Engine::Component {
  public:
   Engine::Ref<Core::PostProcessVolume> volume;
   Engine::SettingsProvider* provider = nullptr;  // optional; without one no refresh follows a preset change
+  /// Scene data names the provider: "GameSettings" is the game's settings, empty none.
+  std::string providerName;
   Engine::Setting<int>* colorPresetSetting = nullptr;
   float baseSaturationValue = 0;
   Engine::RoutineHandle refreshBaseSaturationValueCoroutine;
 
+  void VisitFields(Engine::FieldVisitor& v) override;
   void Awake() override;
   void OnEnable() override;
   void OnDestroy() override;

@@ -17,7 +17,8 @@ ENGINE_REGISTER_CLASS(LanguageInit, "LanguageInit");
 ENGINE_REGISTER_CLASS(VsyncInit, "VsyncInit");
 ENGINE_REGISTER_CLASS(PostProcessLoader, "PostProcessLoader");
 ENGINE_REGISTER_CLASS(AppleGameCenter, "AppleGameCenter");
-ENGINE_REGISTER_CLASS(Core::PostProcessVolume, "Core.PostProcessVolume");
+ENGINE_REGISTER_CLASS(Core::Presets::ColorPreset, "Core.Presets.ColorPreset");
+ENGINE_REGISTER_CLASS(Core::Presets::GraphicalPreset, "Core.Presets.GraphicalPreset");
 
 namespace Core {
 Engine::SettingsProvider& GameSettings() {
@@ -113,6 +114,12 @@ void VsyncInit::Start() {
 // ---- post-processing, screen mode and frame rate ------------------------------------------------
 Engine::SettingsProvider& PostProcessLoader::Provider() { return Or(provider); }
 
+void PostProcessLoader::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("colorPresets", colorPresets);
+  v.Field("graphicalPresets", graphicalPresets);
+}
+
 void PostProcessLoader::Start() {
   volume = GetComponent<Core::PostProcessVolume>();
   if (!volume) return;
@@ -148,8 +155,8 @@ void PostProcessLoader::OnDestroy() {
 
 void PostProcessLoader::RefreshColorPreset(int presetID) {
   auto* v = volume.Get();
-  if (v && presetID >= 0 && presetID < static_cast<int>(colorPresets.size())) {
-    colorPresets[presetID].ApplyPreset(*v);
+  if (v && presetID >= 0 && presetID < static_cast<int>(colorPresets.size()) && colorPresets[presetID]) {
+    colorPresets[presetID]->ApplyPreset(*v);
     return;
   }
   Engine::Log::Error("RefreshColorPreset: ERROR");
@@ -157,8 +164,8 @@ void PostProcessLoader::RefreshColorPreset(int presetID) {
 
 void PostProcessLoader::RefreshGraphicalPreset(int presetID) {
   auto* v = volume.Get();
-  if (v && presetID >= 0 && presetID < static_cast<int>(graphicalPresets.size())) {
-    graphicalPresets[presetID].ApplyPreset(*v);
+  if (v && presetID >= 0 && presetID < static_cast<int>(graphicalPresets.size()) && graphicalPresets[presetID]) {
+    graphicalPresets[presetID]->ApplyPreset(*v);
     return;
   }
   Engine::Log::Error("RefreshGraphicalPreset: ERROR");
@@ -200,6 +207,6 @@ void PostProcessLoader::RefreshFPS(int fpsID) {
 float PostProcessLoader::GetDefaultSaturation() {
   auto* color = Provider().GetOrCreate<int>(SettingsID::ColorPresetID, 0);
   const int id = color ? color->Value() : 0;
-  if (id < 0 || id >= static_cast<int>(colorPresets.size())) return 0;
-  return colorPresets[id].Saturation();
+  if (id < 0 || id >= static_cast<int>(colorPresets.size()) || !colorPresets[id]) return 0;
+  return colorPresets[id]->Saturation();
 }

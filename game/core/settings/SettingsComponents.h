@@ -51,10 +51,11 @@ class VsyncInit : public Engine::Component {
 class PostProcessLoader : public Engine::Component {
  public:
   Engine::SettingsProvider* provider = nullptr;
-  std::vector<Core::Presets::ColorPreset> colorPresets;
-  std::vector<Core::Presets::GraphicalPreset> graphicalPresets;
+  std::vector<std::shared_ptr<Core::Presets::ColorPreset>> colorPresets;
+  std::vector<std::shared_ptr<Core::Presets::GraphicalPreset>> graphicalPresets;
   Engine::Ref<Core::PostProcessVolume> volume;
 
+  void VisitFields(Engine::FieldVisitor& v) override;
   void Start() override;
   void OnDestroy() override;
   void RefreshColorPreset(int presetID);

@@ -131,3 +131,27 @@ TEST_F(RenderPipelineTest, SpriteBoundsFollowPivotFlipAndTransform) {
   tw.Step();
   EXPECT_TRUE(Drawn().empty());  // no sprite, nothing drawn, no crash
 }
+
+// The last enabled volume is the one drawn; a neutral grade or a switched-off volume costs no pass.
+TEST(PostProcessVolumes, LastEnabledVolumeIsDrawnAndNeutralOnesAreSkipped) {
+  Engine::Testing::TestWorld tw;
+  auto& pipeline = Engine::RenderPipeline::Of(tw.world());
+  tw.Create("Camera")->AddComponent<Engine::Camera>();
+  auto* first = tw.Create("First")->AddComponent<Engine::PostProcessVolume>();
+  first->profile.colorAdjustments = Engine::ColorAdjustments{};
+  tw.Step();
+  EXPECT_EQ(pipeline.ActiveVolume(), first);
+  EXPECT_EQ(pipeline.postProcessedFrames(), 0) << "a neutral grade";
+  first->profile.colorAdjustments->saturation = -100;
+  tw.Step();
+  EXPECT_EQ(pipeline.postProcessedFrames(), 1);
+  auto* second = tw.Create("Second")->AddComponent<Engine::PostProcessVolume>();
+  second->profile.retro.scanLines = true;
+  EXPECT_EQ(pipeline.ActiveVolume(), second);
+  second->gameObject()->SetActive(false);
+  EXPECT_EQ(pipeline.ActiveVolume(), first);
+  first->SetEnabled(false);
+  tw.Step();
+  EXPECT_EQ(pipeline.ActiveVolume(), nullptr);
+  EXPECT_EQ(pipeline.postProcessedFrames(), 1);
+}

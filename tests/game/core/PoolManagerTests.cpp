@@ -193,3 +193,80 @@ TEST_F(Pools, DisableAllQuickKillsAndTheDangerousFormRunsHandlersAgain) {
     pm->DecommissionPool(&k, 0);
   }
 }
+
+// An effect moved under a character and destroyed with it leaves no entry behind: the pool
+// hands out its other instances, grows past the lost one and decommissions cleanly.
+TEST_F(Pools, AnInstanceDestroyedWithItsNewParentIsForgotten) {
+  TestKey fx = Key("Spark");
+  pm->CreateItemPool(&fx, 2, false);
+  GameObject* a = pm->GetItem(&fx, false);
+  a->SetActive(true);
+  GameObject* b = pm->GetItem(&fx, false);
+  b->SetActive(true);
+  GameObject* fighter = tw.Create("Fighter");
+  a->transform()->SetParent(fighter->transform(), false);
+  tw->Destroy(fighter);
+  tw.Step();
+  b->SetActive(false);
+  EXPECT_EQ(pm->GetItem(&fx, false), b);
+  b->SetActive(true);
+  GameObject* grown = pm->GetItem(&fx, false);
+  ASSERT_TRUE(grown);
+  EXPECT_NE(grown, b);
+  EXPECT_EQ(pm->GetSize(&fx), 2);
+  EXPECT_EQ(pm->GetAllInUse(&fx), std::vector<GameObject*>{b});
+  pm->DecommissionPool(&fx, 0);
+  tw.Step();
+  EXPECT_FALSE(pm->PoolExists(&fx));
+}
+
+// Instances given back in any order are reused earliest-made first.
+TEST_F(Pools, TheEarliestMadeFreeInstanceIsReusedFirst) {
+  TestKey fx = Key("Spark");
+  pm->CreateItemPool(&fx, 5, false);
+  std::vector<GameObject*> taken;
+  for (int i = 0; i < 5; ++i) {
+    taken.push_back(pm->GetItem(&fx, false));
+    taken.back()->SetActive(true);
+  }
+  taken[3]->SetActive(false);
+  taken[1]->SetActive(false);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[1]);
+  taken[1]->SetActive(true);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[3]);
+  // Switched off while hidden under a switched-off parent: still found before the pool grows.
+  GameObject* hidden = tw.Create("Hidden");
+  hidden->SetActive(false);
+  taken[3]->SetActive(true);
+  taken[0]->transform()->SetParent(hidden->transform(), false);
+  taken[0]->SetActive(false);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[0]);
+  EXPECT_EQ(pm->GetSize(&fx), 5);
+}
+
+// The manager made on demand before the managers' scene brings the registry: the wipe still
+// runs before the next stage change.
+TEST(PoolWipe, IsRegisteredWhicheverWakesFirst) {
+  for (bool registryFirst : {false, true}) {
+    Core::BaseSingleton::ResetRunState();
+    Testing::TestWorld tw;
+    CoreTesting::RecordSceneLoads(tw.world());
+    if (registryFirst) tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
+    PoolManager* pm = PoolManager::Instance();
+    ASSERT_TRUE(pm);
+    tw.Step();
+    if (!registryFirst) tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
+    tw.Step();
+    TestKey hero;
+    hero.keyName = "Hero";
+    hero.tpl = Ref<GameObject>(tw.Create("HeroTemplate"));
+    hero.character = true;
+    pm->CreateItemPool(&hero, 1, false);
+    auto* registry = Core::StageChangeRegistry::Instance();
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->BeforeStageChange.Count(10), 1) << registryFirst;
+    registry->BeforeStageChangeInvoke();
+    EXPECT_FALSE(pm->PoolExists(&hero)) << registryFirst;
+  }
+  Core::BaseSingleton::ResetRunState();
+}

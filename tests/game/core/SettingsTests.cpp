@@ -11,9 +11,9 @@ using Engine::Log;
 using Porting::PlatformKind;
 
 namespace {
-Core::Presets::ColorPreset Look(float saturation) {
-  Core::Presets::ColorPreset p;
-  p.adjustments.saturation = saturation;
+std::shared_ptr<Core::Presets::ColorPreset> Look(float saturation) {
+  auto p = std::make_shared<Core::Presets::ColorPreset>();
+  p->adjustments.saturation = saturation;
   return p;
 }
 }  // namespace
@@ -53,8 +53,9 @@ class Settings : public CoreTesting::ServicesRun {
     auto* l = go->AddComponent<PostProcessLoader>();
     l->provider = &p;
     for (int i = 0; i < presets; ++i) l->colorPresets.push_back(Look(-10.0f * i));
-    l->graphicalPresets.resize(2);
-    l->graphicalPresets[1].effects.scanLines = true;
+    l->graphicalPresets = {std::make_shared<Core::Presets::GraphicalPreset>(),
+                           std::make_shared<Core::Presets::GraphicalPreset>()};
+    l->graphicalPresets[1]->effects.scanLines = true;
     return l;
   }
   std::unique_ptr<Engine::SettingsProvider> provider;
