@@ -82,9 +82,9 @@ void BM_BrawlSweep(benchmark::State& state) {
   }
   const double units = double(b.fighters.size());
   state.counters["units"] = units;
-  // Seconds per frame and unit, shown in microseconds.
-  state.counters["us_per_unit"] =
-      benchmark::Counter(units * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // CPU time of a frame divided by the units in it.
+  state.counters["per_unit"] =
+      benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BrawlSweep)->Arg(10)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
