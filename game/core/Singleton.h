@@ -14,6 +14,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
 
 namespace Core {
 
@@ -33,6 +34,12 @@ class BaseSingleton : public Engine::Component {
   /// Keep the manager across scene loads; set by the subclass before the base wake-up step.
   bool _DontDestroyOnLoad = false;
   bool initialized = false;
+
+  /// The scene value of `_DontDestroyOnLoad`; subclasses call this first.
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("_DontDestroyOnLoad", _DontDestroyOnLoad);
+  }
 
   static bool ManagersLoaded() { return _managersLoaded; }
   static bool IsQuitting() { return _isQuitting; }

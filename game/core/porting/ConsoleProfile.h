@@ -9,6 +9,7 @@
 #include "engine/core/Multicast.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "engine/scene/Ref.h"
 
 namespace Engine {
@@ -105,6 +106,12 @@ struct FaceButtonSwap {
 class PlayStationChanger : public Engine::Component, public FaceButtonSwap {
  public:
   Engine::InputActionAsset* inputActionAsset = nullptr;
+  /// The controls the swap would act on, as scene data names them ("input/PlayerControls.json").
+  std::string inputActionAssetPath;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("inputActionAsset", inputActionAssetPath);
+  }
   ENGINE_CLONEABLE(PlayStationChanger)
 
  protected:
@@ -114,6 +121,11 @@ class PlayStationChanger : public Engine::Component, public FaceButtonSwap {
 class SwitchChanger : public Engine::Component, public FaceButtonSwap {
  public:
   Engine::InputActionAsset* inputActionAsset = nullptr;
+  std::string inputActionAssetPath;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Component::VisitFields(v);
+    v.Field("inputActionAsset", inputActionAssetPath);
+  }
   ENGINE_CLONEABLE(SwitchChanger)
 
  protected:

@@ -84,6 +84,7 @@ void AndroidPlatform::ReportWrites() {
 void AndroidPlatform::Load() {
   SaveManager* store = SaveStream::Store();
   if (!store) return;
+  Flush();
   auto& prefs = preferences();
   using State = Engine::Preferences::LoadState;
   if (prefs.loadState() == State::Damaged || prefs.loadState() == State::Unreadable) {
@@ -166,6 +167,9 @@ void PCPlatform::ReportWrites() {
 void PCPlatform::Load() {
   SaveManager* store = SaveStream::Store();
   if (!store) return;
+  // A write still in flight lands first: its temporary file is not stale, and the read
+  // sees what was saved.
+  Flush();
   if (int stale = Engine::SafeFile::RemoveStaleTemporaries(filePath))
     Engine::Log::Info("Removed {} temporary file(s) an interrupted save left beside {}", stale, filePath);
   Engine::FileRead read = Engine::SafeFile::Read(filePath);

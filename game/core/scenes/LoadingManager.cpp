@@ -118,7 +118,7 @@ Engine::Task<void> LoadingManager::LoadTask(std::vector<std::string> scenes, Eng
 }
 
 void LoadingManager::VisitFields(Engine::FieldVisitor& v) {
-  Component::VisitFields(v);
+  Singleton::VisitFields(v);
   v.Field("onLoadingStart", onLoadingStart);
   v.Field("onLoadingEnd", onLoadingEnd);
   v.Field("waitTimeBeforeLoadOperation", waitTimeBeforeLoadOperation);

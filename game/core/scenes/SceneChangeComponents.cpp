@@ -48,7 +48,7 @@ void BackToMenu::GoToMenu() {
 }
 
 void BackToMenu::VisitFields(Engine::FieldVisitor& v) {
-  Component::VisitFields(v);
+  Singleton::VisitFields(v);
   v.Field("sceneLoader", sceneLoader);
 }
 
@@ -75,7 +75,7 @@ void EndScreenLoader::GoToLoseNow() {
 }
 
 void EndScreenLoader::VisitFields(Engine::FieldVisitor& v) {
-  Component::VisitFields(v);
+  Singleton::VisitFields(v);
   v.Field("LoseEndScreen", LoseEndScreen);
   v.Field("Container", Container);
   v.Field("bossUI", bossUI);

@@ -9,6 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/serialization/EnumNames.h"
 #include "game/core/Singleton.h"
+#include "game/core/scenes/SceneEvent.h"
 
 namespace Core {
 
@@ -43,7 +44,11 @@ class SceneChanger : public Singleton<SceneChanger> {
  public:
   /// The stage asset of the last stage played; set by the stage runner when it goes.
   std::shared_ptr<Engine::DataAsset> LastStageSO;
-  Engine::Multicast<> onSceneLoaded;
+  SceneEvent onSceneLoaded;
+  void VisitFields(Engine::FieldVisitor& v) override {
+    Singleton::VisitFields(v);
+    v.Field("onSceneLoaded", onSceneLoaded);
+  }
 
   // The level end, the current and the next stage come from the world's stage runner
   // (`IStageRunner`).

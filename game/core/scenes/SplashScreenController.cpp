@@ -99,7 +99,7 @@ void SplashScreenController::OnSkip() {
 }
 
 void SplashScreenController::VisitFields(Engine::FieldVisitor& v) {
-  Component::VisitFields(v);
+  Singleton::VisitFields(v);
   v.Field("_splashElements", _splashElements);
   v.Field("_sceneLoader", _sceneLoader);
   v.Field("_arcadeSceneLoader", _arcadeSceneLoader);

@@ -16,6 +16,10 @@
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/events/LifecycleEventComponents.h"
 #include "game/core/events/SmallEventComponents.h"
+#include "game/core/porting/ConsoleProfile.h"
+#include "game/core/scenes/SceneHelpers.h"
+#include "game/core/settings/SaturationHandler.h"
+#include "game/core/settings/SettingsID.h"
 #include "tests/game/core/SceneFlowDoubles.h"
 #include "tests/game/core/TempAssets.h"
 
@@ -194,4 +198,55 @@ TEST_F(Authored, SmallComponentsTakeTheirValuesFromData) {
   EXPECT_EQ(nav->navigation.mode, 4);
   EXPECT_EQ(nav->navigation.selectOnUp.Get(), Child(root, "kb")->GetComponent<EventProbe>());
   EXPECT_EQ(nav->target.Get(), Child(root, "pad")->GetComponent<EventProbe>());
+}
+
+// Managers and settings components read their scene values: the keep-across-loads flag of a
+// singleton, the volume's profile, the saturation handler's volume and provider, the changers'
+// controls and the scene changer's event.
+TEST_F(Authored, ManagersAndSettingsTakeTheirValuesFromData) {
+  GameObject* root = Place("Managers", R"({"id": 1, "name": "Managers", "children": [
+    {"id": 10, "name": "Changer", "components": [
+      {"type": "Core.SceneChanger", "id": 11, "_DontDestroyOnLoad": true,
+       "onSceneLoaded": {"calls": [{"target": 60, "method": "Hit"}]}}]},
+    {"id": 20, "name": "Look", "components": [
+      {"type": "Engine.PostProcessVolume", "id": 21, "profile": {
+        "colorAdjustments": {"contrast": 15, "saturation": -40, "colorFilter": [1, 0.5, 0.5, 1]},
+        "filmGrain": {"active": true, "intensity": 0.2},
+        "retro": {"scanLines": true, "pixelSize": 3}}},
+      {"type": "SaturationHandler", "id": 22, "volume": 21, "provider": "GameSettings"}]},
+    {"id": 30, "name": "Pad", "components": [
+      {"type": "Porting.Core.Switch.PlayStationChanger", "id": 31, "inputActionAsset": "input/PlayerControls.json"},
+      {"type": "Porting.Core.Switch.SwitchChanger", "id": 32, "inputActionAsset": "input/PlayerControls.json"}]},
+    {"id": 60, "name": "loaded", "components": [{"type": "CoreTesting.EventProbe", "id": 61, "label": "loaded"}]}
+  ]})");
+  ASSERT_TRUE(root);
+  ASSERT_EQ(Child(root, "Changer"), nullptr) << "kept across loads: no longer under the file's root";
+  ASSERT_TRUE(tw->Find("Changer"));
+  auto* changer = tw->Find("Changer")->GetComponent<Core::SceneChanger>();
+  ASSERT_TRUE(changer);
+  EXPECT_TRUE(changer->_DontDestroyOnLoad);
+  EXPECT_EQ(changer->gameObject()->transform()->parent(), nullptr);
+  changer->onSceneLoaded.Invoke();
+  EXPECT_EQ(EventProbe::Calls(), std::vector<std::string>{"loaded"});
+
+  auto* volume = Child(root, "Look")->GetComponent<PostProcessVolume>();
+  ASSERT_TRUE(volume && volume->profile.colorAdjustments && volume->profile.filmGrain);
+  EXPECT_FLOAT_EQ(volume->profile.colorAdjustments->contrast, 15);
+  EXPECT_FLOAT_EQ(volume->profile.colorAdjustments->saturation, -40);
+  EXPECT_FLOAT_EQ(volume->profile.colorAdjustments->colorFilter.g, 0.5f);
+  EXPECT_FLOAT_EQ(volume->profile.filmGrain->intensity, 0.2f);
+  EXPECT_TRUE(volume->profile.retro.scanLines);
+  EXPECT_FLOAT_EQ(volume->profile.retro.pixelSize, 3);
+  EXPECT_EQ(RenderPipeline::Of(tw.world()).ActiveVolume(), volume);
+  auto* handler = Child(root, "Look")->GetComponent<SaturationHandler>();
+  EXPECT_EQ(handler->volume.Get(), volume);
+  EXPECT_EQ(handler->provider, &Core::GameSettings());
+  EXPECT_FLOAT_EQ(handler->baseSaturationValue, -40);
+  volume->profile.colorAdjustments->saturation = -100;
+  handler->ResetSaturation();
+  EXPECT_FLOAT_EQ(volume->profile.colorAdjustments->saturation, -40);
+  EXPECT_EQ(Child(root, "Pad")->GetComponent<Porting::Core::Switch::PlayStationChanger>()->inputActionAssetPath,
+            "input/PlayerControls.json");
+  EXPECT_EQ(Child(root, "Pad")->GetComponent<Porting::Core::Switch::SwitchChanger>()->inputActionAssetPath,
+            "input/PlayerControls.json");
 }

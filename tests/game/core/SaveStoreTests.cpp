@@ -373,3 +373,14 @@ TEST_F(SaveStore, WritesOfSuccessiveFramesLandInOrder) {
   EXPECT_EQ(writes, 5);
   EXPECT_EQ(StartRun(PlatformKind::PC).Get("count", 0), 5);
 }
+
+TEST_F(SaveStore, LoadingAgainReadsTheLastSaveEvenWhileItIsBeingWritten) {
+  for (PlatformKind kind : kBoth) {
+    auto& save = StartRun(kind);
+    save.Set("a", 1, true);
+    tw->Step();  // the write is handed to the writer thread
+    save.data.ClearEntries();
+    save.Load();
+    EXPECT_EQ(save.Get("a", 0), 1) << Name(kind);
+  }
+}
