@@ -40,6 +40,11 @@ class ServiceRegistry final : public WorldSystem {
   [[nodiscard]] I* Get() const {
     return static_cast<I*>(Resolve(SlotOf<I>()));
   }
+  /// The component that provides `I` (its object is the manager's), or none.
+  template <class I>
+  [[nodiscard]] Component* ProviderOf() const {
+    return Resolve(SlotOf<I>()) ? const_cast<Component*>(slots_[SlotOf<I>()].component) : nullptr;
+  }
   /// The provider of `I` in the world of `near` (any object; the current world when it is none
   /// or not a component in a world), or none.
   template <class I, class C>

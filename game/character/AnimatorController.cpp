@@ -8,6 +8,7 @@
 #include "engine/core/StringHash.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/SlideHitController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -27,11 +28,17 @@ namespace {
 using Kind = Engine::AnimatorControllerParameterType;
 constexpr Kind F = Kind::Float, I = Kind::Int, B = Kind::Bool, T = Kind::Trigger;
 
-// Bridges of player units: a super of one player blocks the super button of all.
-std::vector<AnimatorController*>& PlayerBridges() {
-  static std::vector<AnimatorController*> list;
-  return list;
+// Bridges of player units: a super of one player blocks the super button of all players of
+// the same world. Each bridge joins its unit's world's list and leaves it when it goes.
+struct PlayerBridgeList {
+  std::vector<AnimatorController*> list;
+};
+std::vector<AnimatorController*> NoBridges;  // a unit outside any world shares with nobody
+std::vector<AnimatorController*>& PlayerBridges(Engine::World* w) {
+  if (!w) return NoBridges = {};
+  return w->services().State<PlayerBridgeList>().list;
 }
+std::vector<AnimatorController*>& PlayerBridges(const Unit& unit) { return PlayerBridges(unit.world()); }
 
 class AnimatorSink final : public IAnimatorParameters {
  public:
@@ -219,7 +226,7 @@ AnimatorController::AnimatorController(Unit& unit)
     r->RegisterOnStageLoaded(Engine::Callback<>(this, &AnimatorController::StageLoadedReset, "AnimatorReset"), 1);
     registeredOnStageLoaded_ = true;
   }
-  if (IsPlayerUnit()) PlayerBridges().push_back(this);
+  if (IsPlayerUnit()) PlayerBridges(context).push_back(this);
 }
 
 AnimatorController::~AnimatorController() {
@@ -228,7 +235,7 @@ AnimatorController::~AnimatorController() {
     if (auto* r = Core::StageChangeRegistry::Instance())
       r->RemoveFromOnStageLoaded(Engine::Callback<>(this, &AnimatorController::StageLoadedReset, "AnimatorReset"), 1,
                                  true);
-  auto& list = PlayerBridges();
+  auto& list = PlayerBridges(context);
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
@@ -486,13 +493,14 @@ bool AnimatorController::HitTrigger() const { return static_cast<int64_t>(hitTri
 void AnimatorController::SetHitTrigger(bool value) { hitTriggerFrame = value ? static_cast<int>(Frame()) : -1; }
 
 bool AnimatorController::SuperUsed() {
-  for (auto* b : PlayerBridges())
+  // The supers are asked for inside the world's step: the current world is the players'.
+  for (auto* b : PlayerBridges(Engine::World::Current()))
     if (b->isSuperActive || b->SuperPressed) return true;
   return false;
 }
 
 void AnimatorController::SetSuperUsed(bool value) {
-  for (auto* b : PlayerBridges()) b->isSuperActive = value;
+  for (auto* b : PlayerBridges(Engine::World::Current())) b->isSuperActive = value;
 }
 
 bool AnimatorController::IsEnemyNearby(const std::vector<IUnit*>& enemies) const {

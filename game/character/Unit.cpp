@@ -258,6 +258,10 @@ void Unit::QuickStartDying() {
   myStats_->ResetValues();
 }
 
+void Unit::TeleportNow(Engine::Vector3 position) {
+  if (auto* movement = MyCharacterMovement()) movement->TeleportTo(position, false);
+}
+
 Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentInChildren<Engine::Animator>(true); }
 
 IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }

@@ -18,6 +18,7 @@
 #include "game/character/IUnit.h"
 #include "game/combat/RandomCritical.h"
 #include "game/core/pools/IPoolable.h"
+#include "game/core/streaming/ITeleportable.h"
 
 namespace Engine {
 class Animator;
@@ -55,7 +56,7 @@ class IWeaponManagerView;
 class Team;
 class UnitCombat;
 
-class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable {
+class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable, public Core::ITeleportable {
  public:
   ENGINE_CLONEABLE(Unit)
   Unit();
@@ -134,6 +135,8 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void QuickKill() override;
   /// As QuickKill, with the dying handler's start of dying first.
   void QuickStartDying();
+  /// Put at `position` through the movement, vertical speed not kept.
+  void TeleportNow(Engine::Vector3 position) override;
   void UpdateLoop();
   void TryUpdate();
   bool UpdateTree();

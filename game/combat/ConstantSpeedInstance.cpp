@@ -1,5 +1,7 @@
 #include "game/combat/ConstantSpeedInstance.h"
 
+#include "engine/scene/ServiceRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@
 
 namespace Core {
 
-std::function<Engine::Vector3(Engine::Vector3)> ConstantSpeedInstance::CameraLocalPosition;
 
 ConstantSpeedInstance::ConstantSpeedInstance(Engine::Vector3 velocity_, Engine::Vector3 position, float gravity,
                                              float stopTime_, float bounceSpeedMultiplier_,
@@ -45,7 +46,10 @@ Engine::Vector3 ConstantSpeedInstance::UpdateVelocity(float gravityAcceleration,
     bool bx = blocked(p.x, q.x, velocity.x);
     bool by = blocked(p.y, q.y, velocity.y);
     bool bz = blocked(p.z, q.z, velocity.z);
-    if (!by && velocity.y > 0 && CameraLocalPosition) by = CameraLocalPosition(p).y > 2;
+    // The motion runs inside the world's step: the current world is the mover's.
+    if (!by && velocity.y > 0)
+      if (auto* camera = Engine::ServiceRegistry::Find<ICameraSpace>(static_cast<const Engine::Component*>(nullptr)))
+        by = camera->CameraLocalPosition(p).y > 2;
     if (!bx && !by && !bz) {
       flipCounter = 0;
     } else if (++flipCounter >= 3) {

@@ -50,9 +50,14 @@ struct ConstantSpeedInstance {
   /// Runs the finish callback at most once.
   void UseOnFinished();
 
-  /// Maps a world position into the game camera's local space (set by the camera while it
-  /// exists); without it the ricochet ceiling is not checked.
-  static std::function<Engine::Vector3(Engine::Vector3)> CameraLocalPosition;
+};
+
+/// Maps a world position into the game camera's local space; provided by the camera while it
+/// exists. Without it the ricochet ceiling is not checked.
+class ICameraSpace {
+ public:
+  virtual ~ICameraSpace() = default;
+  virtual Engine::Vector3 CameraLocalPosition(Engine::Vector3 worldPosition) const = 0;
 };
 
 }  // namespace Core

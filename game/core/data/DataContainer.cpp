@@ -27,20 +27,29 @@ const std::string& TypesDerivedFromBase::TypeOfSelected() {
   return typeOfSelected;
 }
 
-std::vector<std::pair<DataContainer::Accessor, DataContainer*>>& DataContainer::Containers() {
-  static std::vector<std::pair<Accessor, DataContainer*>> containers;
-  return containers;
+namespace {
+struct Registered {
+  std::vector<std::pair<DataContainer::Accessor, DataContainer*>> list;
+};
+}  // namespace
+
+std::vector<std::pair<DataContainer::Accessor, DataContainer*>>& DataContainer::Containers(Engine::World& world) {
+  return world.services().State<Registered>().list;
 }
 
 DataContainer* DataContainer::GetContainer(const std::string& baseType, const std::string& tag) {
-  for (auto& [key, c] : Containers())
+  auto* world = Engine::World::Current();
+  if (!world) return nullptr;
+  for (auto& [key, c] : Containers(*world))
     if (key.CanBeAccessedBy(baseType, tag)) return c;
   return nullptr;
 }
 
 std::vector<DataContainer*> DataContainer::GetContainers(const std::string& baseType) {
   std::vector<DataContainer*> out;
-  for (auto& [key, c] : Containers())
+  auto* world = Engine::World::Current();
+  if (!world) return out;
+  for (auto& [key, c] : Containers(*world))
     if (key.BaseType == baseType) out.push_back(c);
   return out;
 }
@@ -93,7 +102,7 @@ void DataContainer::Register() {
   if (Data.empty() || !Data.front()) return;
   accessor.BaseType = baseType.TypeOfSelected();
   accessor.Tag = dataTag.tag;
-  for (auto& [key, registered] : Containers()) {
+  for (auto& [key, registered] : Containers(*world())) {
     if (!(key == accessor)) continue;
     const int appended = registered->Append(Data);
     Engine::Log::InfoOn(registered->gameObject(), "Appended {} entries from {} to {} (duplicates skipped {})", appended,
@@ -104,12 +113,12 @@ void DataContainer::Register() {
     world()->Destroy(gameObject());
     return;
   }
-  Containers().emplace_back(accessor, this);
+  Containers(*world()).emplace_back(accessor, this);
 }
 
 void DataContainer::OnDestroy() {
   // A gone container must not be handed out.
-  auto& all = Containers();
+  auto& all = Containers(*world());
   all.erase(std::remove_if(all.begin(), all.end(), [this](auto& e) { return e.second == this; }), all.end());
   for (auto& handle : handles_) handle.Release();
   handles_.clear();

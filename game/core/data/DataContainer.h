@@ -84,8 +84,9 @@ class DataContainer : public Engine::Component {
   std::vector<Engine::AssetReference> AddressableData;
   Accessor accessor;
 
-  /// Registered containers in registration order.
-  static std::vector<std::pair<Accessor, DataContainer*>>& Containers();
+  /// The containers registered in `world`, in registration order (each leaves when it goes).
+  static std::vector<std::pair<Accessor, DataContainer*>>& Containers(Engine::World& world);
+  /// Lookups in the current world's containers.
   static DataContainer* GetContainer(const std::string& baseType, const std::string& tag);
   static std::vector<DataContainer*> GetContainers(const std::string& baseType);
 

@@ -60,13 +60,6 @@ void ProfileNameUI::Update() {
   if (auto* t = profileName.Get()) t->SetText("Name");
 }
 
-std::function<void(int)>& XboxProfileHandler::SceneLoader() {
-  static std::function<void(int)> f = [](int buildIndex) {
-    if (auto* world = Engine::World::Current()) Engine::SceneManager::Of(*world).LoadScene(buildIndex);
-  };
-  return f;
-}
-
 void XboxProfileHandler::Awake() { LoadNext(); }
 
 Engine::Routine XboxProfileHandler::Load() {
@@ -77,7 +70,10 @@ Engine::Routine XboxProfileHandler::Load() {
 void XboxProfileHandler::LoadNext() {
   Engine::Scene* active = world()->GetActiveScene();
   const int next = (active ? active->buildIndex() : -1) + 1;
-  if (auto& load = SceneLoader()) load(next);
+  if (auto* loader = world()->services().Get<IBuildSceneLoader>())
+    loader->LoadScene(next);
+  else
+    Engine::SceneManager::Of(*world()).LoadScene(next);
 }
 
 }  // namespace Porting

@@ -63,14 +63,20 @@ class ProfileNameUI : public Engine::Component {
   ENGINE_CLONEABLE(ProfileNameUI)
 };
 
+/// Loads a scene by build index in place of the world's scene manager (a sandbox that keeps its
+/// own scenes).
+class IBuildSceneLoader {
+ public:
+  virtual ~IBuildSceneLoader() = default;
+  virtual void LoadScene(int buildIndex) = 0;
+};
+
 /// Goes on from the profile step to the next scene of the build list.
 class XboxProfileHandler : public Engine::Component {
  public:
   void Awake() override;
   /// Waits until the save store is fully loaded, then loads the next scene.
   Engine::Routine Load();
-  /// Loads a scene by build index, replacing the open ones (by default the scene manager).
-  static std::function<void(int buildIndex)>& SceneLoader();
   ENGINE_CLONEABLE(XboxProfileHandler)
 
  protected:

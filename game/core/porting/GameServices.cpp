@@ -77,15 +77,6 @@ void GameServices::Shutdown() {
   ownedPlatform.reset();
 }
 
-std::function<Engine::GameObject*(Engine::World&, const std::string&)>& GameServices::PanelFactory() {
-  static std::function<Engine::GameObject*(Engine::World&, const std::string&)> f =
-      [](Engine::World& world, const std::string& name) -> Engine::GameObject* {
-    Engine::GameObject* t = Engine::AssetDatabase::Of(world).LoadResource(name);
-    return t ? world.Instantiate(*t) : nullptr;
-  };
-  return f;
-}
-
 void GameServices::Awake() {
   if (!currentPlatform) {
     Engine::Log::Error("GameServices woke without a platform back-end; GameServices::Init creates it");
@@ -111,8 +102,10 @@ Engine::Routine GameServices::StartRoutineBody() {
     return s && s->buildIndex() > 0;
   };
   while (!past_boot()) co_await Engine::NextFrame();
+  // The panel is the built-in resource "ControllerDisconnect" of the world's asset store.
   Engine::GameObject* made = nullptr;
-  if (auto& factory = PanelFactory()) made = factory(*world(), "ControllerDisconnect");
+  if (Engine::GameObject* t = Engine::AssetDatabase::Of(*world()).LoadResource("ControllerDisconnect"))
+    made = world()->Instantiate(*t);
   if (made) {
     world()->DontDestroyOnLoad(made);
     made->SetActive(false);

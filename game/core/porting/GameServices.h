@@ -32,10 +32,11 @@ enum class PlatformKind { PC, Phone };
 class GameServices : public Engine::Component {
  public:
   static Engine::Ref<GameServices> Instance;
-  static ::Porting::SaveManager* SaveManager;
-  static ::Porting::AchievementManager* AchievementManager;
-  static ::Porting::SystemManager* SystemManager;
-  static PlatformBase* currentPlatform;
+  // The start-up services of the run, one per run (Init sets them, Shutdown forgets them).
+  static ::Porting::SaveManager* SaveManager;  // one per run
+  static ::Porting::AchievementManager* AchievementManager;  // one per run
+  static ::Porting::SystemManager* SystemManager;  // one per run
+  static PlatformBase* currentPlatform;  // one per run
   /// Raised when the application loses focus; holds one empty callback from the start.
   static Engine::Multicast<> OnPause;
 
@@ -51,11 +52,6 @@ class GameServices : public Engine::Component {
   static void Shutdown();
   /// Start-up from the command line's platform name ("phone" or "desktop").
   static GameServices* Init(Engine::World& world, const std::string& platformName);
-
-  // ---- what the engine's other modules provide ---------------------------------------------
-  /// Makes the panel from the template named "ControllerDisconnect"; by default the built-in
-  /// resource of the world's asset store, instantiated. None when it is missing.
-  static std::function<Engine::GameObject*(Engine::World&, const std::string&)>& PanelFactory();
 
   /// Subscribed to the input system's device changes once the boot scene has handed over.
   void OnControllerChanged(Engine::InputDevice* device, Engine::InputDeviceChange deviceChange);

@@ -13,6 +13,8 @@
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/UnloadOptons.h"
+#include "game/core/scenes/SceneFlowServices.h"
+#include "engine/scene/World.h"
 
 namespace Core {
 
@@ -20,14 +22,6 @@ ENGINE_REGISTER_CLASS(LoadingScreen, "Core.LoadingScreen");
 ENGINE_REGISTER_MESSAGE(LoadingScreen, ShowScreen);
 ENGINE_REGISTER_MESSAGE(LoadingScreen, HideScreen);
 
-std::function<void(bool)>& LoadingScreenHooks::SetCursor() {
-  static std::function<void(bool)> f;
-  return f;
-}
-std::function<void(float, float, float)>& LoadingScreenHooks::SetBlackScreen() {
-  static std::function<void(float, float, float)> f;
-  return f;
-}
 
 void LoadingScreen::Awake() {
   if (!loadingScreenCanvas.Get()) loadingScreenCanvas = Engine::Ref<Engine::CanvasGroup>(gameObject()->GetComponentInChildren<Engine::CanvasGroup>(true));
@@ -42,14 +36,14 @@ void LoadingScreen::ChangeBackground(const std::vector<std::shared_ptr<Engine::S
 
 void LoadingScreen::ShowScreen() {
   Engine::Log::Info("Loading screen shown");
-  if (auto& f = LoadingScreenHooks::SetCursor()) f(false);
-  if (auto& f = LoadingScreenHooks::SetBlackScreen()) f(0, 0, 0);
+  if (auto* cursor = world()->services().Get<IMouseCursor>()) cursor->SetCursor(false);
+  if (auto* black = world()->services().Get<IBlackScreen>()) black->SetBlackScreen(0, 0, 0);
   ActivateCanvas(true, 1.f);
   Fade(1.f, 0.f, {});
 }
 
 void LoadingScreen::HideScreen() {
-  if (!GameManagerLink::Object()()) {
+  if (!world()->services().ProviderOf<IStageRunner>()) {
     FadeOff();
     return;
   }

@@ -18,11 +18,19 @@ class Image;
 
 namespace Core {
 
-/// Calls into the front end that is built elsewhere: the mouse cursor and the intro's black
-/// screen. Unset hooks do nothing.
-struct LoadingScreenHooks {
-  static std::function<void(bool)>& SetCursor();
-  static std::function<void(float, float, float)>& SetBlackScreen();
+/// The front end's mouse cursor, as the loading screen hides it; provided by the cursor's
+/// manager in its world while it exists.
+class IMouseCursor {
+ public:
+  virtual ~IMouseCursor() = default;
+  virtual void SetCursor(bool visible) = 0;
+};
+
+/// The intro's black screen (seconds to black, held, back); provided by the intro controller.
+class IBlackScreen {
+ public:
+  virtual ~IBlackScreen() = default;
+  virtual void SetBlackScreen(float toBlack, float hold, float back) = 0;
 };
 
 class LoadingScreen : public Engine::Component {

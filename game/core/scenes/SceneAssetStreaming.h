@@ -4,6 +4,8 @@
 // nothing is streamed and releasing is always done.
 #include <string>
 
+#include "engine/scene/ServiceRegistry.h"
+
 namespace Core {
 
 class ISceneAssetStreaming {
@@ -13,10 +15,9 @@ class ISceneAssetStreaming {
   virtual void LoadAddressablesForScene(const std::string& sceneName) = 0;
   virtual bool IsReleasing() const = 0;
 
-  /// The loader in use, or none.
-  static ISceneAssetStreaming*& Current() {
-    static ISceneAssetStreaming* current = nullptr;
-    return current;
+  /// The loader of the current world, or none (the loader provides itself when it wakes).
+  static ISceneAssetStreaming* Current() {
+    return Engine::ServiceRegistry::Find<ISceneAssetStreaming>(static_cast<const Engine::Component*>(nullptr));
   }
 };
 

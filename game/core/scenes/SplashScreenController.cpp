@@ -83,7 +83,7 @@ void SplashScreenController::EndSequence() {
   if (onEndMultipleCallsPrevention) return;
   onEndMultipleCallsPrevention = true;
   // The arcade intro clears the setting when it first plays.
-  Engine::SettingsProvider& settings = provider ? *provider : Core::GameSettings();
+  Engine::SettingsProvider& settings = provider ? *provider : Core::GameSettings(*world());
   auto* setting = settings.GetOrCreate<bool>(SettingsID::firstLaunch, true);
   const bool firstLaunch = setting && setting->Value();
   Engine::Log::Info("Splash sequence ended");

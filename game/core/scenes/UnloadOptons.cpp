@@ -4,12 +4,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
+#include "game/core/scenes/SceneFlowServices.h"
 
 namespace Core {
 
-Engine::GameObject* (*&GameManagerLink::Object())() {
-  static Engine::GameObject* (*get)() = [] { return static_cast<Engine::GameObject*>(nullptr); };
-  return get;
+Engine::GameObject* GameManagerObject() {
+  auto* world = Engine::World::Current();
+  Engine::Component* hub = world ? world->services().ProviderOf<IStageRunner>() : nullptr;
+  return hub ? hub->gameObject() : nullptr;
 }
 
 Engine::GameObject* ChooseObjectToUnload(UnloadOptons option, Engine::GameObject* given) {
@@ -26,7 +28,7 @@ Engine::GameObject* ChooseObjectToUnload(UnloadOptons option, Engine::GameObject
       return active->GetRootGameObjects().front();
     }
     case UnloadOptons::SceneOfGameManager:
-      return GameManagerLink::Object()();
+      return GameManagerObject();
   }
   return nullptr;
 }

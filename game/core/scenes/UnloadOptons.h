@@ -12,12 +12,10 @@ enum class UnloadOptons { Nothing = 0, SceneOfThisGO = 1, MainScene = 2, SceneOf
 ENGINE_ENUM_NAMES(UnloadOptons, {"Nothing", 0}, {"SceneOfThisGO", 1}, {"MainScene", 2}, {"SceneOfGameManager", 3})
 
 /// The object whose scene goes: none, `given`, the active scene's first root, or the game
-/// manager's object (through GameManagerObject()).
+/// manager's object (GameManagerObject()).
 Engine::GameObject* ChooseObjectToUnload(UnloadOptons option, Engine::GameObject* given);
 
-/// The stage hub's object while one exists; set by the game manager when it is built.
-struct GameManagerLink {
-  static Engine::GameObject* (*&Object())();
-};
+/// The stage hub's object (the one providing the stage runner) in the current world, or none.
+Engine::GameObject* GameManagerObject();
 
 }  // namespace Core

@@ -17,7 +17,7 @@ void SaturationHandler::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void SaturationHandler::Awake() {
-  if (!provider && providerName == "GameSettings") provider = &Core::GameSettings();
+  if (!provider && providerName == "GameSettings") provider = &Core::GameSettings(*world());
   if (!provider) return;
   colorPresetSetting = provider->GetOrCreate<int>(SettingsID::ColorPresetID, 0);
   if (colorPresetSetting)

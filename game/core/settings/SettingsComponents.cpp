@@ -21,19 +21,20 @@ ENGINE_REGISTER_CLASS(Core::Presets::ColorPreset, "Core.Presets.ColorPreset");
 ENGINE_REGISTER_CLASS(Core::Presets::GraphicalPreset, "Core.Presets.GraphicalPreset");
 
 namespace Core {
-Engine::SettingsProvider& GameSettings() {
-  static Engine::SettingsProvider provider;
-  return provider;
+Engine::SettingsProvider& GameSettings(Engine::World& world) {
+  return world.services().State<Engine::SettingsProvider>();
 }
 }  // namespace Core
 
 namespace {
-Engine::SettingsProvider& Or(Engine::SettingsProvider* p) { return p ? *p : Core::GameSettings(); }
+Engine::SettingsProvider& Or(Engine::SettingsProvider* p, const Engine::Component& near) {
+  return p ? *p : Core::GameSettings(*near.world());
+}
 }  // namespace
 
 // ---- storage in the save store -----------------------------------------------------------------
 void SettingsSaveOverride::Awake() {
-  auto& settings = Or(provider);
+  auto& settings = Or(provider, *this);
   auto load = [](const std::string& key, Engine::SettingsProvider& s) {
     auto* store = Porting::GameServices::SaveManager;
     if (!store) return;
@@ -51,16 +52,9 @@ void SettingsSaveOverride::Awake() {
 }
 
 // ---- language ----------------------------------------------------------------------------------
-std::function<void(int)>& LanguageInit::SelectLocale() {
-  static std::function<void(int)> f = [](int index) {
-    if (auto* world = Engine::World::Current()) Engine::Localization::Of(*world).SelectLocale(index);
-  };
-  return f;
-}
-
 void LanguageInit::Start() {
   LanguagesHelper::SetRegion();
-  auto& settings = Or(provider);
+  auto& settings = Or(provider, *this);
   auto* language = settings.GetOrCreate<int>(SettingsID::LanguageID, 0);
   if (!language) return;
   if (!language->HasUserValue()) {
@@ -68,7 +62,10 @@ void LanguageInit::Start() {
     // Chosen once, on the first start; later starts keep the player's choice.
     settings.Save();
   }
-  if (auto& select = SelectLocale()) select(language->Value());
+  if (auto* selector = world()->services().Get<ILocaleSelector>())
+    selector->SelectLocale(language->Value());
+  else
+    Engine::Localization::Of(*world()).SelectLocale(language->Value());
 }
 
 int LanguagesHelper::IndexForLanguage(const std::string& code) {
@@ -108,11 +105,11 @@ int LanguagesHelper::GetIndexForSystemLanguage() {
 
 // ---- vertical sync -----------------------------------------------------------------------------
 void VsyncInit::Start() {
-  if (auto* s = Or(provider).GetOrCreate<bool>(SettingsID::vSync, false)) s->SetAndApply(false);
+  if (auto* s = Or(provider, *this).GetOrCreate<bool>(SettingsID::vSync, false)) s->SetAndApply(false);
 }
 
 // ---- post-processing, screen mode and frame rate ------------------------------------------------
-Engine::SettingsProvider& PostProcessLoader::Provider() { return Or(provider); }
+Engine::SettingsProvider& PostProcessLoader::Provider() { return Or(provider, *this); }
 
 void PostProcessLoader::VisitFields(Engine::FieldVisitor& v) {
   Component::VisitFields(v);

@@ -25,13 +25,17 @@ class SettingsSaveOverride : public Engine::Component {
   bool WantsFrameCallbacks() const override { return false; }
 };
 
+/// Selects a locale by index in place of the world's localisation (a world without string tables).
+class ILocaleSelector {
+ public:
+  virtual ~ILocaleSelector() = default;
+  virtual void SelectLocale(int index) = 0;
+};
+
 class LanguageInit : public Engine::Component {
  public:
   Engine::SettingsProvider* provider = nullptr;
   void Start() override;
-  /// Selects the locale at an index of the localisation's available locales (by default the
-  /// world's localisation).
-  static std::function<void(int)>& SelectLocale();
   ENGINE_CLONEABLE(LanguageInit)
 
  protected:

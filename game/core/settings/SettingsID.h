@@ -22,10 +22,11 @@ struct SettingsID {
 
 namespace Engine {
 class SettingsProvider;
+class World;
 }
 
 namespace Core {
-/// The game's one settings provider: the components that take a provider use it unless the
-/// scene gives them another.
-Engine::SettingsProvider& GameSettings();
+/// The game's settings provider of `world`: the components that take a provider use it unless
+/// the scene gives them another.
+Engine::SettingsProvider& GameSettings(Engine::World& world);
 }  // namespace Core

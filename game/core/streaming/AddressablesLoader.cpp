@@ -11,9 +11,8 @@ namespace Core {
 
 ENGINE_REGISTER_CLASS(AddressablesLoader, "AddressablesLoader");
 
-AddressablesLoader*& AddressablesLoader::Instance() {
-  static AddressablesLoader* instance = nullptr;
-  return instance;
+AddressablesLoader* AddressablesLoader::Instance() {
+  return Engine::ServiceRegistry::Find<AddressablesLoader>(static_cast<const Engine::Component*>(nullptr));
 }
 
 void AddressablesLoader::VisitFields(Engine::FieldVisitor& v) {
@@ -24,8 +23,8 @@ void AddressablesLoader::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void AddressablesLoader::Awake() {
-  Instance() = this;
-  ISceneAssetStreaming::Current() = this;
+  world()->services().Provide<AddressablesLoader>(this);
+  world()->services().Provide<ISceneAssetStreaming>(this);
   transform()->SetParent(nullptr);
   world()->DontDestroyOnLoad(gameObject());
   _scenesWithAddressables.clear();
@@ -42,8 +41,7 @@ void AddressablesLoader::Awake() {
 }
 
 void AddressablesLoader::OnDestroy() {
-  if (Instance() == this) Instance() = nullptr;
-  if (ISceneAssetStreaming::Current() == this) ISceneAssetStreaming::Current() = nullptr;
+  world()->services().WithdrawAll(this);
 }
 
 Engine::Routine AddressablesLoader::LoadPlayers() {

@@ -39,7 +39,8 @@ class AddressablesLoader : public Engine::Component, public ISceneAssetStreaming
     }
   };
 
-  static AddressablesLoader*& Instance();
+  /// The loader of the current world, or none.
+  static AddressablesLoader* Instance();
 
   std::vector<Engine::AssetReference> playersAnimators;
   std::vector<SceneWithStage> scenesWithStage;

@@ -1,5 +1,7 @@
 #include "game/core/streaming/AnimatorAssetController.h"
 
+#include "engine/scene/World.h"
+
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -7,31 +9,20 @@
 #include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
 #include "game/core/streaming/AnimatorManager.h"
+#include "game/core/streaming/ITeleportable.h"
 
 namespace Core {
 
 ENGINE_REGISTER_CLASS(AnimatorAssetController, "Core.AnimatorAssetController");
 
-std::function<bool(AnimatorAssetController::ViewStrip&)>& AnimatorAssetController::CameraView() {
-  static std::function<bool(ViewStrip&)> view;
-  return view;
-}
-
-std::function<bool(Engine::GameObject*, Engine::Vector3)>& AnimatorAssetController::TeleportUnit() {
-  static std::function<bool(Engine::GameObject*, Engine::Vector3)> teleport = [](Engine::GameObject* go, Engine::Vector3 p) {
-    auto* unit = go ? go->GetComponent<Character::Unit>() : nullptr;
-    Character::CharacterMovement* movement = unit ? unit->MyCharacterMovement() : nullptr;
-    if (!movement) return false;
-    movement->TeleportTo(p, false);
-    return true;
-  };
-  return teleport;
-}
-
 namespace {
-bool View(AnimatorAssetController::ViewStrip& strip) {
-  auto& view = AnimatorAssetController::CameraView();
-  return view && view(strip);
+bool View(const Engine::Component& near, AnimatorAssetController::ViewStrip& strip) {
+  auto* camera = near.world()->services().Get<IStageCameraView>();
+  return camera && camera->GetViewStrip(strip);
+}
+/// The object's unit teleports; an object without one stays.
+void TeleportUnit(Engine::GameObject* go, Engine::Vector3 p) {
+  if (auto* target = go ? go->GetComponent<ITeleportable>() : nullptr) target->TeleportNow(p);
 }
 }  // namespace
 
@@ -77,7 +68,7 @@ void AnimatorAssetController::OnDisable() {
 
 bool AnimatorAssetController::MentToSpawnOutsideOfView() const {
   ViewStrip strip;
-  if (!View(strip)) return false;
+  if (!View(*this, strip)) return false;
   const float x = transform()->position().x;
   return x < strip.left || x > strip.right;
 }
@@ -100,12 +91,12 @@ void AnimatorAssetController::LoadAndTeleport(std::shared_ptr<AnimatorController
 
 void AnimatorAssetController::TeleportOutsideOfView() {
   ViewStrip strip;
-  if (!TeleportUnit() || !View(strip)) return;
+  if (!View(*this, strip)) return;
   const Engine::Vector3 p = transform()->position();
   if (strip.cameraX > p.x && p.x > strip.left - 1)
-    TeleportUnit()(gameObject(), Engine::Vector3(strip.left - 1, p.y, p.z));
+    TeleportUnit(gameObject(), Engine::Vector3(strip.left - 1, p.y, p.z));
   else if (strip.cameraX < p.x && p.x < strip.right + 1)
-    TeleportUnit()(gameObject(), Engine::Vector3(strip.right + 1, p.y, p.z));
+    TeleportUnit(gameObject(), Engine::Vector3(strip.right + 1, p.y, p.z));
 }
 
 void AnimatorAssetController::Release() {

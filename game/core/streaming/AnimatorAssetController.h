@@ -23,11 +23,6 @@ class AnimatorAssetController : public Engine::Component {
   struct ViewStrip {
     float left = 0, right = 0, cameraX = 0;
   };
-  /// Set by the camera controller while one exists; false when there is none.
-  static std::function<bool(ViewStrip&)>& CameraView();
-  /// Moves the character on `go` to `p`; false when `go` has no unit. By default the unit's
-  /// movement teleport, vertical speed not kept.
-  static std::function<bool(Engine::GameObject*, Engine::Vector3)>& TeleportUnit();
 
   /// Editor-set, or taken from the object's unit when the object is enabled.
   std::shared_ptr<Character::CharacterSO> character;
@@ -47,6 +42,14 @@ class AnimatorAssetController : public Engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void VisitFields(Engine::FieldVisitor& v) override;
+};
+
+/// The stage camera's visible strip; provided by the camera controller while it exists.
+class IStageCameraView {
+ public:
+  virtual ~IStageCameraView() = default;
+  /// False when the camera has no view to give.
+  virtual bool GetViewStrip(AnimatorAssetController::ViewStrip& out) const = 0;
 };
 
 }  // namespace Core

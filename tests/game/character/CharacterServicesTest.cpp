@@ -35,6 +35,15 @@ TEST(CharacterServices, TwoWorldsSideBySideEachUseTheirOwnManagers) {
   EXPECT_TRUE(HasAura(heroB)) << "b has no modifiers";
   EXPECT_EQ(a.tw->services().Get<IGameService>(), &a.game);
   EXPECT_EQ(b.tw->services().Get<IGameService>(), &b.game);
+
+  // A hero's super in a holds back a's heroes only.
+  a.tw.Step();  // a is the current world, as in its own step
+  heroA->MyController()->AddMove(MoveType::Block, true);
+  heroA->Animator()->ParseAnimatorValues();
+  ASSERT_TRUE(heroA->Animator()->SuperPressed);
+  EXPECT_TRUE(heroA->Animator()->SuperUsed());
+  b.tw.Step();
+  EXPECT_FALSE(heroB->Animator()->SuperUsed()) << "b's heroes may still use theirs";
 }
 
 TEST(CharacterServices, AManagerThatIsGoneIsNoLongerAsked) {

@@ -240,7 +240,7 @@ TEST_F(Authored, ManagersAndSettingsTakeTheirValuesFromData) {
   EXPECT_EQ(RenderPipeline::Of(tw.world()).ActiveVolume(), volume);
   auto* handler = Child(root, "Look")->GetComponent<SaturationHandler>();
   EXPECT_EQ(handler->volume.Get(), volume);
-  EXPECT_EQ(handler->provider, &Core::GameSettings());
+  EXPECT_EQ(handler->provider, &Core::GameSettings(tw.world()));
   EXPECT_FLOAT_EQ(handler->baseSaturationValue, -40);
   volume->profile.colorAdjustments->saturation = -100;
   handler->ResetSaturation();

@@ -81,18 +81,24 @@ TEST(ConsoleProfile, AppletManagerSubscribesAfterOneSecondAndCloseRaisesNextFram
   EXPECT_EQ(input.onDeviceChange.Count(), before);
 }
 
+namespace {
+/// Notes the build indices the profile step asks for.
+struct BuildLoadRecorder : Engine::Component, Porting::IBuildSceneLoader {
+  std::vector<int> loads;
+  void Awake() override { world()->services().Provide<Porting::IBuildSceneLoader>(this); }
+  void LoadScene(int buildIndex) override { loads.push_back(buildIndex); }
+};
+}  // namespace
+
 class XboxProfile : public CoreTesting::ServicesRun {};
 
 TEST_F(XboxProfile, LoadsTheSceneAfterTheActiveOneOnWakeAndOnceTheSaveIsLoaded) {
   StartRun(Porting::PlatformKind::PC);
-  std::vector<int> loads;
-  auto real = Porting::XboxProfileHandler::SceneLoader();
-  Porting::XboxProfileHandler::SceneLoader() = [&](int i) { loads.push_back(i); };
+  std::vector<int>& loads = tw->Create("Scenes")->AddComponent<BuildLoadRecorder>()->loads;
   auto* s = tw->world().CreateScene("Profile", 2);
   tw->world().SetActiveScene(s);
   auto* h = tw->Create("profile")->AddComponent<Porting::XboxProfileHandler>();
   h->StartRoutine(h->Load());
   tw->Step();
-  Porting::XboxProfileHandler::SceneLoader() = real;
   EXPECT_EQ(loads, (std::vector<int>{3, 3}));
 }

@@ -28,10 +28,10 @@ ENGINE_REGISTER_CLASS(DerivedEntrySO, "Tests.DerivedEntrySO");
 struct Registry : ::testing::Test {
   Testing::TestWorld tw;
   void SetUp() override {
-    DataContainer::Containers().clear();
+    DataContainer::Containers(tw.world()).clear();
     Log::Clear();
   }
-  void TearDown() override { DataContainer::Containers().clear(); }
+  void TearDown() override { DataContainer::Containers(tw.world()).clear(); }
   static std::shared_ptr<DataAsset> Asset(const char* name) {
     auto a = std::make_shared<RegistryEntrySO>();
     a->SetName(name);
@@ -58,7 +58,7 @@ TEST_F(Registry, SameTypeAndTagMergeIntoTheFirst) {
   EXPECT_EQ(first->Data, (std::vector<std::shared_ptr<DataAsset>>{a, b, c}));
   EXPECT_TRUE(Log::Contains("Appended 1 entries from Second to First (duplicates skipped 1)"));
   EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", ""), first);
-  EXPECT_EQ(DataContainer::Containers().size(), 1u);
+  EXPECT_EQ(DataContainer::Containers(tw.world()).size(), 1u);
 }
 
 TEST_F(Registry, TagQueriesAndExactTypes) {
@@ -98,7 +98,7 @@ TEST_F(Registry, StreamedEntriesJoinInReferenceOrderBeforeRegistering) {
   tw.Step();
   EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", "Enemy"), nullptr) << "not before its loads finished";
   EXPECT_EQ(DataContainer::GetContainer("Tests.RegistryEntrySO", "Player"), nullptr);
-  ASSERT_TRUE(tw.StepUntil([] { return DataContainer::Containers().size() == 2; }, 30)) << "a failed load ends the wait";
+  ASSERT_TRUE(tw.StepUntil([this] { return DataContainer::Containers(tw.world()).size() == 2; }, 30)) << "a failed load ends the wait";
   ASSERT_EQ(mixed->Count(), 3);
   EXPECT_EQ((*mixed)[0], x);
   EXPECT_EQ((*mixed)[1]->name(), "c");

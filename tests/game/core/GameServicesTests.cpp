@@ -27,11 +27,8 @@ struct EarlyReader : Engine::Component {
 
 class Services : public CoreTesting::ServicesRun {
  protected:
-  void Wire() {
-    GameServices::PanelFactory() = [](Engine::World& w, const std::string& name) {
-      return name == "ControllerDisconnect" ? w.CreateGameObject(name) : nullptr;
-    };
-  }
+  /// The run's assets are the game's own, with the built-in panel.
+  void Wire() { Engine::AssetDatabase::Of(tw->world()).SetRoot(BRAWLER_SOURCE_DIR "/assets"); }
   Engine::InputSystem& Input() { return Engine::InputSystem::Of(tw->world()); }
   Engine::Gamepad* Plug(const std::string& identity = {}) {
     auto* pad = Input().AddDevice(std::make_unique<Engine::Gamepad>(), identity);
@@ -100,7 +97,7 @@ TEST_F(Services, WatchStartsOnlyAfterTheBootSceneAndNeedsTheLastGamepadToLeave) 
 
 TEST_F(Services, MissingPanelTemplateIsLoggedAndTheWatchStaysQuiet) {
   StartRun(PlatformKind::PC);
-  GameServices::PanelFactory() = [](Engine::World&, const std::string&) -> Engine::GameObject* { return nullptr; };
+  Engine::AssetDatabase::Of(tw->world()).SetRoot(dir.string());  // no built-in panel here
   auto* pad = Plug();
   Log::Clear();
   EnterStageScene();

@@ -44,7 +44,7 @@ TEST(PostProcessing, TheManagersSceneGradesTheFrameWithTheChosenPreset) {
   Core::BaseSingleton::ResetRunState();
   Testing::SceneTestWorld tw{kAssets, "scenes/build.json"};
   CoreTesting::RecordSceneLoads(tw.world());
-  auto* color = Core::GameSettings().GetOrCreate<int>(SettingsID::ColorPresetID, 0);
+  auto* color = Core::GameSettings(tw.world()).GetOrCreate<int>(SettingsID::ColorPresetID, 0);
   ASSERT_TRUE(color);
   color->SetAndApply(0);
   tw.scenes().LoadScene("Managers", LoadSceneMode::Additive);

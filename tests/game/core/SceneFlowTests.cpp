@@ -29,6 +29,7 @@
 #include "game/core/settings/SettingsID.h"
 #include "game/core/streaming/AddressablesLoader.h"
 #include "game/core/streaming/AnimatorManager.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 
 using namespace Engine;
 using Engine::Testing::SceneTestWorld;
@@ -36,7 +37,7 @@ using Engine::Testing::SceneTestWorld;
 namespace {
 
 /// Releasing stays on for a few polls after a scene goes.
-struct FakeStreaming : Core::ISceneAssetStreaming {
+struct FakeStreaming : Component, Core::ISceneAssetStreaming {
   std::vector<std::string> calls;
   mutable int releasingPolls = 0;
   void UnloadAddressablesForScene(const std::string& s) override {
@@ -45,6 +46,7 @@ struct FakeStreaming : Core::ISceneAssetStreaming {
   }
   void LoadAddressablesForScene(const std::string& s) override { calls.push_back("load " + s); }
   bool IsReleasing() const override { return releasingPolls-- > 0; }
+  void Awake() override { world()->services().Provide<Core::ISceneAssetStreaming>(this); }
 };
 
 struct SceneFlow : ::testing::Test {
@@ -63,7 +65,6 @@ struct SceneFlow : ::testing::Test {
     });
     sm().sceneUnloaded += Engine::Callback<Scene*>::Lambda(this, [this](Scene* s) { events.push_back("unloaded " + s->name()); });
   }
-  void TearDown() override { Core::ISceneAssetStreaming::Current() = nullptr; }
 
   SceneManager& sm() { return tw.scenes(); }
   double now() { return Time::realtimeSinceStartup(); }
@@ -117,8 +118,7 @@ TEST_F(SceneFlow, SwapFromTheBootSceneDropsItJustBeforeTheMenuActivates) {
 }
 
 TEST_F(SceneFlow, SwapFromAStageUnloadsAndReleasesBeforeLoading) {
-  FakeStreaming streaming;
-  Core::ISceneAssetStreaming::Current() = &streaming;
+  FakeStreaming& streaming = *tw.Create("Streaming")->AddComponent<FakeStreaming>();
   Open("MainMenu");
   GameObject* stage = Open("Stage1");
   events.clear();
@@ -263,11 +263,7 @@ TEST_F(LoadingFlow, FailedChangeFreesTheManagerAndTheDirectPathRunsCallbacks) {
 }
 
 TEST_F(LoadingFlow, HideScreenInAStageWaitsForTheStageLoadedList) {
-  GameObject* hub = tw.Create("GameManager");
-  static Ref<GameObject> hubRef;
-  hubRef = Ref<GameObject>(hub);
-  auto saved = Core::GameManagerLink::Object();
-  Core::GameManagerLink::Object() = [] { return hubRef.Get(); };
+  tw.Create("GameManager")->AddComponent<CoreTesting::FakeStageRunner>();
   auto* screen = tw->FindObjectOfType<Core::LoadingScreen>(true);
   ASSERT_TRUE(screen);
   screen->ShowScreen();
@@ -281,7 +277,6 @@ TEST_F(LoadingFlow, HideScreenInAStageWaitsForTheStageLoadedList) {
   EXPECT_EQ(registry->OnStageLoaded.Count(100), 0) << "the callback removes itself";
   tw.Step(60);
   EXPECT_TRUE(Log::Contains("Loading screen hidden"));
-  Core::GameManagerLink::Object() = saved;
 }
 
 TEST_F(SceneFlow, ManagersSceneRegistersThePlayableCharacters) {

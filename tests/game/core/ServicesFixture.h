@@ -38,13 +38,11 @@ class ServicesRun : public ::testing::Test {
     std::filesystem::create_directories(dir);
     Engine::DataFolder::SetOverride(dir.string());
     Core::BaseSingleton::ResetRunState();
-    savedFactory = Porting::GameServices::PanelFactory();
   }
   void TearDown() override {
     Engine::SafeFile::SimulateFault(Engine::SafeFile::Fault::None);
     Porting::GameServices::Shutdown();
     tw.reset();
-    Porting::GameServices::PanelFactory() = savedFactory;
     Engine::DataFolder::SetOverride("");
     std::filesystem::remove_all(dir);
   }
@@ -72,7 +70,6 @@ class ServicesRun : public ::testing::Test {
   std::filesystem::path dir;
   std::unique_ptr<Engine::Testing::TestWorld> tw;
   int writes = 0;
-  std::function<Engine::GameObject*(Engine::World&, const std::string&)> savedFactory;
 };
 
 }  // namespace CoreTesting

@@ -11,6 +11,12 @@ using Engine::Log;
 using Porting::PlatformKind;
 
 namespace {
+/// Notes the locale the language step selects.
+struct LocaleRecorder : Engine::Component, ILocaleSelector {
+  int* selected = nullptr;
+  void Awake() override { world()->services().Provide<ILocaleSelector>(this); }
+  void SelectLocale(int index) override { *selected = index; }
+};
 std::shared_ptr<Core::Presets::ColorPreset> Look(float saturation) {
   auto p = std::make_shared<Core::Presets::ColorPreset>();
   p->adjustments.saturation = saturation;
@@ -65,8 +71,8 @@ class Settings : public CoreTesting::ServicesRun {
 TEST_F(Settings, FirstStartFillsLanguageFromTheSystemAndStoresSettingsInTheSaveStore) {
   auto& p = Start();
   int selected = -1;
-  auto real = LanguageInit::SelectLocale();
-  LanguageInit::SelectLocale() = [&](int i) { selected = i; };
+  auto recordLocale = [&] { tw->Create("Locales")->AddComponent<LocaleRecorder>()->selected = &selected; };
+  recordLocale();
   EXPECT_EQ(p.Get<int>(SettingsID::LanguageID)->Value(), 3);  // German
   EXPECT_FALSE(p.Get<bool>(SettingsID::vSync)->Value());
   EXPECT_EQ(writes, 0);
@@ -78,9 +84,9 @@ TEST_F(Settings, FirstStartFillsLanguageFromTheSystemAndStoresSettingsInTheSaveS
 
   ::setenv("LANG", "fr_FR", 1);
   auto& again = Start();
+  recordLocale();
   tw->Create("late")->AddComponent<LanguageInit>()->provider = &again;
   tw->Step();
-  LanguageInit::SelectLocale() = real;
   EXPECT_EQ(again.Get<int>(SettingsID::LanguageID)->Value(), 3);  // kept from the store
   EXPECT_EQ(selected, 3);
   EXPECT_EQ(writes, 0);

@@ -100,7 +100,7 @@ TEST_F(Splash, SkipRulesAcrossPicturesAndTheTitleScreen) {
 }
 
 TEST_F(Splash, EndOfTheSequenceChoosesTheIntroOnFirstLaunch) {
-  auto* firstLaunch = Core::GameSettings().GetOrCreate<bool>(SettingsID::firstLaunch, true);
+  auto* firstLaunch = Core::GameSettings(tw.world()).GetOrCreate<bool>(SettingsID::firstLaunch, true);
   for (bool first : {true, false}) {
     SCOPED_TRACE(first);
     firstLaunch->SetAndApply(first);
@@ -127,7 +127,7 @@ TEST_F(Splash, EndOfTheSequenceChoosesTheIntroOnFirstLaunch) {
 }
 
 TEST_F(Splash, AControllerWithItsOwnProviderReadsFirstLaunchThereAndForceIntroOverridesIt) {
-  Core::GameSettings().GetOrCreate<bool>(SettingsID::firstLaunch, true)->SetAndApply(true);
+  Core::GameSettings(tw.world()).GetOrCreate<bool>(SettingsID::firstLaunch, true)->SetAndApply(true);
   SettingsProvider own("SplashTest");
   own.GetOrCreate<bool>(SettingsID::firstLaunch, false)->SetAndApply(false);
   for (bool force : {false, true}) {

@@ -24,6 +24,7 @@
 #include "game/core/streaming/SimpleAtlasLoader.h"
 #include "engine/animation/Animator.h"
 #include "engine/scene/Transform.h"
+#include "game/core/streaming/ITeleportable.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
 #include "game/stage/StageSO.h"
@@ -227,13 +228,23 @@ TEST_F(Streaming, TemplateCacheKeepsWhatOthersStillHold) {
 }
 
 namespace {
-struct AnimatedObjects : Streaming {
-  std::function<bool(GameObject*, Vector3)> savedTeleport = Core::AnimatorAssetController::TeleportUnit();
-  void TearDown() override {
-    Core::AnimatorAssetController::CameraView() = nullptr;
-    Core::AnimatorAssetController::TeleportUnit() = savedTeleport;
-    Streaming::TearDown();
+/// The stage camera's strip, as a camera controller provides it.
+struct FakeCamera : Component, Core::IStageCameraView {
+  Core::AnimatorAssetController::ViewStrip strip;
+  void Awake() override { world()->services().Provide<Core::IStageCameraView>(this); }
+  bool GetViewStrip(Core::AnimatorAssetController::ViewStrip& out) const override {
+    out = strip;
+    return true;
   }
+};
+
+/// Stands in for the knight's unit: notes where it was put.
+struct TeleportRecorder : Component, Core::ITeleportable {
+  Vector3* to = nullptr;
+  void TeleportNow(Vector3 p) override { *to = p; }
+};
+
+struct AnimatedObjects : Streaming {
   Core::AnimatorAssetController* Make(const std::string& name, Vector3 at, bool onDestroyOnly) {
     GameObject* go = tw.Create(name);
     go->SetActive(false);
@@ -269,19 +280,13 @@ TEST_F(AnimatedObjects, SecondAnswerWithoutReleaseIsAnErrorAndKeepsTheController
 }
 
 TEST_F(AnimatedObjects, LateControllerPutsAnOffViewCharacterJustOutside) {
-  Core::AnimatorAssetController::ViewStrip strip{0, 10, 5};
-  Core::AnimatorAssetController::CameraView() = [&](auto& s) {
-    s = strip;
-    return true;
-  };
+  auto* camera = tw.Create("Camera")->AddComponent<FakeCamera>();
+  camera->strip = {0, 10, 5};
   Vector3 teleported{-100, -100, -100};
-  Core::AnimatorAssetController::TeleportUnit() = [&](GameObject*, Vector3 p) {
-    teleported = p;
-    return true;
-  };
   auto* c = Make("Knight2", {12, 1, 2}, false);
+  c->gameObject()->AddComponent<TeleportRecorder>()->to = &teleported;
   c->gameObject()->SetActive(true);
-  strip = {3, 11.5f, 8};  // the camera moved right before the controller arrived
+  camera->strip = {3, 11.5f, 8};  // the camera moved right before the controller arrived
   Settle();
   EXPECT_FLOAT_EQ(teleported.x, 12.5f);
   EXPECT_FLOAT_EQ(teleported.y, 1);
