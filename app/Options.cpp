@@ -12,7 +12,7 @@ bool ParseInt(const std::string& s, long long& out) {
 std::string UsageText() {
   return "usage: brawler [--headless] [--frames N] [--seed N] [--data-dir DIR] [--assets DIR]\n"
          "               [--scene NAME] [--platform desktop|phone] [--screenshot FILE]\n"
-         "               [--screenshot-frame N] [--help]\n";
+         "               [--screenshot-frame N] [--debug-draw] [--help]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -38,6 +38,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     };
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--debug-draw") {
+      o.debugDraw = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames") {

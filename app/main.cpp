@@ -11,12 +11,13 @@
 #include "engine/loading/SceneManager.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/core/Log.h"
+#include "engine/debug/DebugDrawSystem.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/SdlInputBackend.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/scene/World.h"
 #include "engine/testing/DemoScene.h"
-#include "engine/window/Window.h"
+#include "engine/platform/Window.h"
 #include "engine/storage/DataFolder.h"
 #include "game/core/GameStartup.h"
 #include "game/core/scenes/GameBoot.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
   if (!opt.headless && !(window = Engine::Window::Create(world, {}))) Engine::Log::Warning("No window: drawing nothing");
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
+  // Hitboxes, colliders, navigation and stage bounds over the picture; F3 switches them.
+  if (window) Engine::DebugDrawSystem::Of(world).SetEnabled(opt.debugDraw);
+  else if (opt.debugDraw) Engine::Log::Info("Debug draw needs a window: nothing is shown");
   // The platform back-end and the persistent services (with the whole save) come before any scene.
   Core::GameStartup::Run(world, opt.platform);
   const std::string assets = Engine::AssetDatabase::DefaultRoot().string();

@@ -19,7 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/window/Window.h"
+#include "engine/platform/Window.h"
 
 // Mesa and D-Bus keep allocations until exit; the benchmark is not a leak test.
 extern "C" int __lsan_is_turned_off() { return 1; }

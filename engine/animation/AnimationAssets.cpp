@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "engine/animation/StateMachineBehaviour.h"
-#include "engine/animation/detail/AnimationJson.h"
+#include "engine/animation/AnimationJson.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringHash.h"

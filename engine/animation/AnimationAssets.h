@@ -28,7 +28,7 @@ class AnimationAssets {
   /// Joins a data-relative path to `baseDir`; empty when the path is absolute or climbs out.
   static std::string SafeJoin(const std::string& baseDir, std::string_view relative);
   /// Reads a whole text file; false when it cannot be read.
-  static bool ReadText(const std::string& path, std::string& out);
+  [[nodiscard]] static bool ReadText(const std::string& path, std::string& out);
 };
 
 }  // namespace Engine

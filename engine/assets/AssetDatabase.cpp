@@ -6,10 +6,10 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/Texture.h"
-#include "engine/assets/detail/TemplateBuilder.h"
+#include "engine/loading/TemplateBuilder.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/detail/JsonVisitors.h"
+#include "engine/serialization/JsonVisitors.h"
 
 namespace Engine {
 

@@ -27,7 +27,7 @@ class Texture : public DataAsset {
   /// Pixel at (x, y), y from the top; clear black outside.
   Color GetPixel(int x, int y) const;
   /// Decodes a PNG (or any image stb reads) from the file system; false and a log line on failure.
-  bool LoadImageFile(const std::string& fsPath, const std::string& displayName);
+  [[nodiscard]] bool LoadImageFile(const std::string& fsPath, const std::string& displayName);
 
   static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
 

@@ -13,7 +13,7 @@ enum class AudioClipLoadType { DecompressOnLoad, Streaming };
 class AudioClip {
  public:
   /// Reads a .wav or .ogg file. Logs and gives none when it is missing or cannot be decoded.
-  static std::shared_ptr<AudioClip> Load(const std::string& path, AudioClipLoadType type = AudioClipLoadType::DecompressOnLoad);
+  [[nodiscard]] static std::shared_ptr<AudioClip> Load(const std::string& path, AudioClipLoadType type = AudioClipLoadType::DecompressOnLoad);
   /// A clip from interleaved stereo samples at `frequency` (generated sounds, tests).
   static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<int16_t> stereo, int frequency);
 

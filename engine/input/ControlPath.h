@@ -17,7 +17,7 @@ struct ControlPath {
   std::string layout;   // between the angle brackets; empty when the path has none
   std::string control;  // the rest after the first '/'
   /// None for text that is not a control path (empty, no "<...>").
-  static std::optional<ControlPath> Parse(std::string_view text);
+  [[nodiscard]] static std::optional<ControlPath> Parse(std::string_view text);
   /// True when the path's layout matches the device (its layout or a base layout).
   bool MatchesDevice(const InputDevice& device) const;
   /// The controls of `device` this path names (several for "*").

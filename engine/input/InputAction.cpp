@@ -294,7 +294,8 @@ void InputAction::Evaluate(double now, unsigned long long updateCount) {
 // ---- bindings -------------------------------------------------------------------------------
 
 const InputBinding& InputAction::binding(int index) const {
-  ENGINE_ASSERT(index >= 0 && index < bindingCount(), "binding index out of range");
+  static const InputBinding none;
+  if (!ENGINE_VERIFY(index >= 0 && index < bindingCount(), "binding index out of range")) return none;
   return map_->bindings_[bindingIndices_[index]];
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/detail/JsonVisitors.h"
+#include "engine/serialization/JsonVisitors.h"
 
 namespace Engine {
 

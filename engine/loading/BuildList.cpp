@@ -2,7 +2,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/detail/JsonVisitors.h"
+#include "engine/serialization/JsonVisitors.h"
 
 namespace Engine {
 

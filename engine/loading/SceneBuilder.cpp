@@ -5,11 +5,11 @@
 #include <unordered_map>
 
 #include "engine/assets/AssetDatabase.h"
-#include "engine/assets/detail/TemplateBuilder.h"
+#include "engine/loading/TemplateBuilder.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/detail/JsonVisitors.h"
+#include "engine/serialization/JsonVisitors.h"
 
 namespace Engine {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/debug/DebugDrawSystem.h"
 #include "engine/math/Quaternion.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -44,6 +45,7 @@ bool NavMesh::CalculatePath(Vector3 source, Vector3 target, int areaMask, NavMes
     bool partial = false;
     if (!s->data()->CalculatePath(source, target, path.corners, partial)) continue;
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    if (World* w = World::Current(); w && DebugDrawSystem::IsOn(*w)) NavigationSystem::Of(*w).ShowPath(*w, path.corners);
     return true;
   }
   return false;

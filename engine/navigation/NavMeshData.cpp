@@ -178,6 +178,26 @@ int NavMeshData::PolygonCount() const {
   return tile && tile->header ? tile->header->polyCount : 0;
 }
 
+std::vector<std::pair<Vector3, Vector3>> NavMeshData::PolygonEdges() const {
+  std::vector<std::pair<Vector3, Vector3>> edges;
+  const dtNavMesh* m = impl_->mesh;
+  if (!m) return edges;
+  for (int t = 0; t < m->getMaxTiles(); ++t) {
+    const dtMeshTile* tile = m->getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+      for (int k = 0; k < poly.vertCount; ++k) {
+        const float* a = &tile->verts[poly.verts[k] * 3];
+        const float* b = &tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3];
+        edges.push_back({{a[0], a[1], a[2]}, {b[0], b[1], b[2]}});
+      }
+    }
+  }
+  return edges;
+}
+
 namespace {
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace

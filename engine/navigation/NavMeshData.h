@@ -3,6 +3,7 @@
 // queried on the main thread only.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -31,6 +32,8 @@ class NavMeshData {
   bool CalculatePath(Vector3 a, Vector3 b, std::vector<Vector3>& corners, bool& partial) const;
   bool RandomPoint(Rng& rng, Vector3& out) const;
   int PolygonCount() const;
+  /// The mesh's polygons as outlines: every polygon edge in world space, shared ones twice.
+  std::vector<std::pair<Vector3, Vector3>> PolygonEdges() const;
   const NavMeshBuildSettings& settings() const { return settings_; }
 
  private:

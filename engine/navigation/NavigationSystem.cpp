@@ -35,4 +35,17 @@ std::vector<NavMeshSurface*> NavigationSystem::Surfaces() const {
   return out;
 }
 
+void NavigationSystem::ShowPath(const World& world, const std::vector<Vector3>& corners) {
+  const auto frame = static_cast<long long>(world.time().frameCount);
+  if (frame != shownFrame_) shownPaths_.clear(), shownFrame_ = frame;
+  shownPaths_.push_back(corners);
+}
+
+void NavigationSystem::DrawDebug(DebugDraw& out) const {
+  for (NavMeshSurface* s : Surfaces())
+    for (auto& [a, b] : s->data()->PolygonEdges()) out.Line(a, b, DebugColors::Navigation);
+  for (auto& path : shownPaths_)
+    for (size_t i = 1; i < path.size(); ++i) out.Line(path[i - 1], path[i], DebugColors::Path);
+}
+
 }  // namespace Engine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/debug/DebugDraw.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSettings.h"
@@ -23,7 +24,7 @@ namespace detail {
 struct PhysicsImpl;
 }
 
-class PhysicsSystem : public WorldSystem {
+class PhysicsSystem : public WorldSystem, public DebugDrawSource {
  public:
   /// Starts from `settings` (the project's physics.json when loaded by the app).
   explicit PhysicsSystem(World& world, PhysicsSettings settings = {});
@@ -68,6 +69,8 @@ class PhysicsSystem : public WorldSystem {
 
   /// Live colliders known to the backend (for tests and debug views).
   size_t ColliderCount() const;
+  /// Outlines every collider taking part: solid ones and triggers in their own colours.
+  void DrawDebug(DebugDraw& out) const override;
 
  private:
   World& world_;

@@ -1,4 +1,4 @@
-#include "engine/platform/SdlEventPump.h"
+#include "engine/platform/detail/SdlEventPump.h"
 
 #include <SDL2/SDL.h>
 

@@ -24,6 +24,8 @@ struct DrawItem {
   Matrix4x4 model;
   bool transparent = true;
   bool depthTest = true;
+  /// Indices pair up into line segments instead of making triangles (debug outlines).
+  bool lines = false;
   StencilMode stencil = StencilMode::None;
 };
 

@@ -25,7 +25,7 @@ class Material {
   Material(const Material& o);
   Material& operator=(const Material& o);
   /// A material on the shader called `shaderName` under assets/shaders.
-  static std::shared_ptr<Material> Create(std::string_view shaderName);
+  [[nodiscard]] static std::shared_ptr<Material> Create(std::string_view shaderName);
   /// A copy that can be changed without touching this one.
   std::shared_ptr<Material> Instantiate() const;
 

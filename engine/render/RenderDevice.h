@@ -37,7 +37,7 @@ class RenderDevice {
   virtual void PostProcess(const VolumeProfile& /*profile*/, float /*time*/) {}
   virtual void EndFrame() = 0;
   /// RGBA8 rows from the top of the last frame; false when the device has no pixels.
-  virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+  [[nodiscard]] virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 };
 
 /// Draws nothing; counts what it was asked to draw so headless runs and tests can look.

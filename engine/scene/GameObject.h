@@ -69,7 +69,7 @@ class GameObject final : public Object {
     return out;
   }
   template <class T>
-  bool TryGetComponent(T*& out) const {
+  [[nodiscard]] bool TryGetComponent(T*& out) const {
     out = GetComponent<T>();
     return out != nullptr;
   }

@@ -1,5 +1,6 @@
 #include "engine/scene/Object.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace Engine {
@@ -11,6 +12,7 @@ struct Slot {
 struct Table {
   std::vector<Slot> slots{Slot{}};  // index 0 is never used
   std::vector<uint32_t> freeList;
+  std::unordered_set<const Object*> live;  // lets engine calls reject a freed pointer unread
 };
 Table& Tab() {
   static Table t;
@@ -27,6 +29,7 @@ ObjectId Acquire(Object* o) {
     t.slots.push_back(Slot{});
   }
   t.slots[index].ptr = o;
+  t.live.insert(o);
   return ObjectId{index, t.slots[index].generation};
 }
 void ReleaseId(ObjectId id) {
@@ -34,6 +37,7 @@ void ReleaseId(ObjectId id) {
   if (id.index == 0 || id.index >= t.slots.size()) return;
   auto& s = t.slots[id.index];
   if (s.generation != id.generation) return;
+  t.live.erase(s.ptr);
   s.ptr = nullptr;
   if (++s.generation == 0) s.generation = 1;
   t.freeList.push_back(id.index);
@@ -50,5 +54,7 @@ Object* Object::Resolve(ObjectId id) {
   auto& s = t.slots[id.index];
   return s.generation == id.generation ? s.ptr : nullptr;
 }
+
+bool Object::IsLive(const Object* o) { return o && Tab().live.count(o) != 0; }
 
 }  // namespace Engine

@@ -33,6 +33,8 @@ class Object : public Reflected {
 
   /// The live object with this id, or none.
   static Object* Resolve(ObjectId id);
+  /// Whether `o` points at an object not yet freed (the pointer is only compared, never read).
+  static bool IsLive(const Object* o);
 
  protected:
   bool destroyRequested_ = false;

@@ -109,6 +109,7 @@ void Transform::DetachChildren() {
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (p == parent_) return;
+  if (!gameObject()->world().CheckHandle(p)) return;
   if (p && p->IsChildOf(this)) return;  // would make a cycle
   Vector3 wp = position();
   Quaternion wr = rotation();

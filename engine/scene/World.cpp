@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/serialization/CloneRemap.h"
@@ -66,6 +67,26 @@ World::~World() {
 void World::SetClock(std::unique_ptr<IClock> clock) {
   clock_ = std::move(clock);
   lastClock_ = clock_->Now();
+}
+
+bool World::CheckHandle(const Object* o) const {
+  if (!o) return true;
+  if (!ENGINE_VERIFY(Object::IsLive(o), "a destroyed object was passed to the world")) return false;
+  const World* owner = nullptr;
+  if (auto* go = dynamic_cast<const GameObject*>(o))
+    owner = go->world_;
+  else if (auto* c = dynamic_cast<const Component*>(o))
+    owner = c->gameObject_ ? c->gameObject_->world_ : nullptr;
+  else
+    return true;
+  return ENGINE_VERIFY(owner == this, "an object of another world was passed to the world");
+}
+
+bool World::CheckScene(const Scene* s) const {
+  if (!s || s == persistentScene_) return true;
+  for (auto& own : scenes_)
+    if (own.get() == s) return true;
+  return ENGINE_VERIFY(false, "a scene this world does not hold was passed to the world");
 }
 
 // ---- frame ---------------------------------------------------------------------------------
@@ -228,6 +249,7 @@ void World::UpdateActiveInHierarchy(GameObject* go) {
 }
 
 void World::WakeTree(GameObject* root) {
+  if (!CheckHandle(root)) return;
   if (!root || !root->activeInHierarchy_) return;
   for (size_t i = 0; i < root->components_.size(); ++i) ApplyLifecycle(root->components_[i].get());
   auto kids = root->transform_->children_;
@@ -237,6 +259,7 @@ void World::WakeTree(GameObject* root) {
 // ---- objects -------------------------------------------------------------------------------
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent, Scene* scene) {
+  if (!CheckHandle(parent) || !CheckScene(scene)) return nullptr;
   auto owned = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* go = owned.get();
   go->worldIndex_ = objects_.size();
@@ -298,12 +321,25 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, Scene* sc
   return go;
 }
 
+GameObject* World::CloneUnder(const GameObject& original, Transform* parent, CloneMap& map) {
+  // Under a part of the original itself the copy is built apart and attached after, or the
+  // walk would meet the copy growing inside the tree it copies and never end.
+  if (parent && parent->IsChildOf(original.transform())) {
+    GameObject* root = CloneTree(original, nullptr, parent->gameObject()->scene(), map);
+    root->transform()->SetParent(parent, false);
+    return root;
+  }
+  return CloneTree(original, parent, parent ? nullptr : activeScene_, map);
+}
+
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+  if (!ENGINE_VERIFY(Object::IsLive(&original), "a destroyed object was passed to Instantiate")) return nullptr;
+  if (!CheckHandle(parent)) return nullptr;
   CloneMap map;
   GameObject* root;
   {
     WakeSuspension quiet(*this);
-    root = CloneTree(original, parent, parent ? nullptr : activeScene_, map);
+    root = CloneUnder(original, parent, map);
     Serialization::RemapClonedReferences(map);
     if (cloneFixup) cloneFixup(map);
   }
@@ -312,11 +348,13 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
 }
 
 GameObject* World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+  if (!ENGINE_VERIFY(Object::IsLive(&original), "a destroyed object was passed to Instantiate")) return nullptr;
+  if (!CheckHandle(parent)) return nullptr;
   CloneMap map;
   GameObject* root;
   {
     WakeSuspension quiet(*this);
-    root = CloneTree(original, parent, parent ? nullptr : activeScene_, map);
+    root = CloneUnder(original, parent, map);
     root->transform()->SetPosition(position);
     root->transform()->SetRotation(rotation);
     Serialization::RemapClonedReferences(map);
@@ -327,30 +365,31 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
 }
 
 void World::Destroy(Object* o) {
+  if (!CheckHandle(o)) return;
   if (!o || o->destroyRequested_) return;
-  if (dynamic_cast<Transform*>(o)) {
-    Log::Error("A Transform cannot be destroyed on its own; destroy its object");
+  if (!ENGINE_VERIFY(!dynamic_cast<Transform*>(o), "A Transform cannot be destroyed on its own; destroy its object"))
     return;
-  }
   o->destroyRequested_ = true;
   pendingDestroy_.push_back(o->GetId());
 }
 
 void World::Destroy(Object* o, float delay) {
+  if (!CheckHandle(o)) return;
   if (!o) return;
+  if (!ENGINE_VERIFY(!dynamic_cast<Transform*>(o), "A Transform cannot be destroyed on its own; destroy its object"))
+    return;
   if (delay <= 0) return Destroy(o);
   timedDestroy_.emplace_back(time_.time + delay, o->GetId());
 }
 
 void World::DestroyImmediate(Object* o) {
+  if (!CheckHandle(o)) return;
   if (!o) return;
   if (auto* go = dynamic_cast<GameObject*>(o)) {
     DestroyObjectNow(go);
   } else if (auto* c = dynamic_cast<Component*>(o)) {
-    if (dynamic_cast<Transform*>(c)) {
-      Log::Error("A Transform cannot be destroyed on its own; destroy its object");
+    if (!ENGINE_VERIFY(!dynamic_cast<Transform*>(c), "A Transform cannot be destroyed on its own; destroy its object"))
       return;
-    }
     DestroyComponentNow(c);
   }
 }
@@ -468,6 +507,7 @@ void World::CompactComponents() {
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
+  if (!CheckHandle(go)) return;
   if (!go) return;
   GameObject* root = go->transform()->root()->gameObject();
   MoveGameObjectToScene(root, persistentScene_);
@@ -481,6 +521,7 @@ Scene* World::CreateScene(std::string name, int buildIndex, std::string path) {
 }
 
 void World::RemoveScene(Scene* scene) {
+  if (!CheckScene(scene)) return;
   if (!scene || scene == persistentScene_) return;
   auto roots = scene->roots_;
   for (GameObject* go : roots) DestroyObjectNow(go);
@@ -499,6 +540,7 @@ void World::RemoveScene(Scene* scene) {
 }
 
 bool World::SetActiveScene(Scene* scene) {
+  if (!CheckScene(scene)) return false;
   if (!scene || scene == persistentScene_ || !scene->isLoaded()) return false;
   activeScene_ = scene;
   return true;
@@ -522,6 +564,7 @@ Scene* World::GetSceneByHandle(int handle) const {
 }
 
 void World::MoveGameObjectToScene(GameObject* go, Scene* scene) {
+  if (!CheckHandle(go) || !CheckScene(scene)) return;
   if (!go || !scene) return;
   if (go->transform()->parent()) {
     Log::WarningOn(go, "Only root objects can move to another scene");
@@ -592,7 +635,9 @@ void World::SortSystems() {
 // ---- shortcuts -----------------------------------------------------------------------------
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {
-  return World::Current()->Instantiate(original, parent);
+  World* w = World::Current();
+  if (!ENGINE_VERIFY(w, "Instantiate needs a current world")) return nullptr;
+  return w->Instantiate(original, parent);
 }
 void Destroy(Object* o) {
   if (auto* w = World::Current()) w->Destroy(o);

@@ -151,6 +151,8 @@ class World {
     return nullptr;
   }
 
+  /// The systems in hook order (valid until a system is added).
+  const std::vector<WorldSystem*>& Systems() const { return orderedSystems_; }
   /// This world's services (always present; lives until every object is gone).
   ServiceRegistry& services() const { return *services_; }
 
@@ -167,6 +169,11 @@ class World {
   friend class GameObject;
   friend class Component;
   friend class Transform;
+
+  /// Asserts that a pointer handed to an engine call is a live object of this world (null is
+  /// fine: the calls treat it as nothing); false sends the call to its safe value.
+  bool CheckHandle(const Object* o) const;
+  bool CheckScene(const Scene* s) const;
 
   void RunStarts();
   void RunFixedSteps();
@@ -189,6 +196,7 @@ class World {
   void AddRoot(Scene* s, GameObject* go);
   void RemoveRoot(GameObject* go);
   GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, CloneMap& map);
+  GameObject* CloneUnder(const GameObject& original, Transform* parent, CloneMap& map);
 
   WorldSettings settings_;
   TimeState time_;

@@ -1,6 +1,6 @@
 #include "engine/serialization/Json.h"
 
-#include "engine/serialization/detail/JsonVisitors.h"
+#include "engine/serialization/JsonVisitors.h"
 
 namespace Engine::Serialization {
 

@@ -1,4 +1,4 @@
-#include "engine/serialization/detail/JsonVisitors.h"
+#include "engine/serialization/JsonVisitors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // one is attached (headless runs keep the values without a window).
 #include <vector>
 
-#include "engine/window/Window.h"
+#include "engine/platform/Window.h"
 
 namespace Engine {
 

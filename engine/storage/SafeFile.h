@@ -34,8 +34,8 @@ class SafeFile {
   static FileRead Read(const std::string& path);
   /// The whole content of `path`, or none when it cannot be read (no log: a missing
   /// file is an ordinary case for callers).
-  static std::optional<std::vector<uint8_t>> ReadAll(const std::string& path);
-  static std::optional<std::string> ReadText(const std::string& path);
+  [[nodiscard]] static std::optional<std::vector<uint8_t>> ReadAll(const std::string& path);
+  [[nodiscard]] static std::optional<std::string> ReadText(const std::string& path);
 
   /// Copies `bytes` beside `path` as `path + suffix`. An older copy there moves to
   /// `path + suffix + ".1"`, that one to ".2" and so on; at most kKeptCopies are kept, the

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "engine/animation/AnimationAssets.h"
-#include "engine/animation/detail/AnimationJson.h"
+#include "engine/animation/AnimationJson.h"
 #include "engine/core/Log.h"
 
 namespace Engine {

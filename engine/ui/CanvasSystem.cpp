@@ -11,7 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiBatch.h"
-#include "engine/window/Window.h"
+#include "engine/platform/Window.h"
 
 namespace Engine {
 

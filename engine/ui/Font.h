@@ -26,7 +26,7 @@ class Font {
   };
 
   /// Reads a .ttf; logs and gives none when missing or not a font.
-  static std::shared_ptr<Font> Load(const std::string& path);
+  [[nodiscard]] static std::shared_ptr<Font> Load(const std::string& path);
   /// Folder of the game's fonts (default "assets/fonts").
   static void SetSearchPath(std::string dir);
   static const std::string& SearchPath();

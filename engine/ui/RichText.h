@@ -31,7 +31,7 @@ class RichText {
   /// The text without tags (sprites dropped), as a label would show it.
   static std::string StripTags(std::string_view text);
   /// "#RRGGBB", "#RRGGBBAA", "#RGB" or a common colour name; false when it is neither.
-  static bool ParseColor(std::string_view s, Color& out);
+  [[nodiscard]] static bool ParseColor(std::string_view s, Color& out);
 };
 
 }  // namespace Engine

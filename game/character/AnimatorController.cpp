@@ -16,6 +16,9 @@
 #include "game/character/ComboAttack.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/character/CharacterServices.h"
+#include "game/character/IGrappleView.h"
+#include "game/character/WeaponViews.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
 #include "game/core/StageChangeRegistry.h"
@@ -313,14 +316,24 @@ void AnimatorController::ParseAnimatorValues() {
   SuperUseCooldown -= dt;
   JumpACooldown -= dt;
 
-  // Grab, pick-up and weapon values are written by those handlers.
+  if (const IGrappleView* grab = context.MyGrappleHandler()) {
+    Grabbed = grab->IsGrappled();
+    CanGrab = grab->HasEnemyToGrapple();
+    Grabbing = grab->IsGrappling();
+    GrabCount = grab->GrabCount();
+    ComboGrabVariant = grab->ComboGrabVariant();
+    GrabSelect = grab->animationVariant();
+  }
   if (auto* slide = context.SlideHitController()) CanPerformSlideAttack = slide->CanPerformSlideAttack();
   if (auto* combo = context.ComboAttack()) {
     ComboAttack = combo->InComboAttack;
     ComboAttackStarted = combo->ComboAttackStarted;
     ComboVariant = combo->AnimationVariant;
   }
-  CanPickWeapon = CanPickWeapon && !IsEnemyNearby(enemies);
+  const IPickupService* pickups = CharacterServices::Of<IPickupService>(&context);
+  CanPickWeapon = pickups && pickups->IsOnPickup(context) && !IsEnemyNearby(enemies);
+  const IWeaponManagerView* weapons = context.MyWeaponManager();
+  HasWeapon = weapons && weapons->HasWeapon(MoveType::A);
 
   const bool player = IsPlayerUnit();
   if (Controller* ctr = context.MyController()) {

@@ -62,6 +62,9 @@ struct ModifierValues {
   float TrappedDamageMultiplier = 1;
   bool NoSpecialAttacks = false;
   bool NoChargedAttacks = false;
+  /// Enemies hit harder: their hitboxes' damage is multiplied by the modifier's default.
+  bool StrongerEnemies = false;
+  float DefaultDamageMultiplier = 1;
 };
 
 class IModifierService {

@@ -1,5 +1,8 @@
 #include "game/character/CharacterVisual.h"
 
+#include "game/character/UnitCombat.h"
+#include "game/combat/CombatFeedback.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +65,13 @@ void CharacterVisual::SetLayer(int index) {
 void CharacterVisual::ResetLayers() {
   for (size_t i = 0; i < visual.size() && i < defaultLayers.size(); ++i)
     if (auto* r = visual[i].Get()) r->sortingOrder = defaultLayers[i];
+}
+
+void CharacterVisual::ResetLayers(Core::IDyingHandler* /*handler*/) { ResetLayers(); }
+
+void CharacterVisual::ActivateImmuneEffect(Core::AttackDealer* ad, Unit* victim) {
+  if (immuneEffectBlocked_ || !victim) return;
+  Core::CombatFeedback::ActivateImmuneEffect(ad, victim->MyCombat());
 }
 
 void CharacterVisual::SetVisible(bool value) {

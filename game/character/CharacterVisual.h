@@ -18,6 +18,8 @@ class Transform;
 }  // namespace Engine
 
 namespace Core {
+class AttackDealer;
+class IDyingHandler;
 /// Something a blinking controller can blink.
 class IBlinkable {
  public:
@@ -53,6 +55,13 @@ class CharacterVisual : public Core::IBlinkable {
   bool LooksLeft() const;
   void SetLayer(int index);
   void ResetLayers();
+  /// ResetLayers as a dying handler's listener.
+  void ResetLayers(Core::IDyingHandler* handler);
+  /// The immune flash on `victim` struck by `ad`, unless blocked.
+  void ActivateImmuneEffect(Core::AttackDealer* ad, Unit* victim);
+  /// While set no immune flash shows (a unit stuck in the ground).
+  void BlockImmuneEffect(bool value) { immuneEffectBlocked_ = value; }
+  bool ImmuneEffectBlocked() const { return immuneEffectBlocked_; }
   void SetVisible(bool value);
   void ResetGraphics();
   Engine::Transform* Transform() const { return Offset.Get(); }
@@ -73,6 +82,7 @@ class CharacterVisual : public Core::IBlinkable {
 
   Unit* unit_;
   float rotation_ = 0;
+  bool immuneEffectBlocked_ = false;
 };
 
 }  // namespace Core::Character

@@ -3,11 +3,8 @@
 // pulse at the start that lets the animator leave the current attack for the double attack.
 #include "engine/math/Vector3.h"
 #include "engine/scene/Ref.h"
+#include "game/character/Unit.h"
 #include "game/character/ComboAttackGlobalData.h"
-
-namespace Core::Character {
-class Unit;
-}
 
 namespace Ombrak {
 

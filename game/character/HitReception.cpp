@@ -139,7 +139,7 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
   // 7. plain immunity: pushed back, and an enemy flashes
   if (u->IsImmune() && !core->ignoreImmune && !soft) {
     if (!u->hasPlayerSlot && !(dealer->unit() && dealer->IsGrappling()))
-      Core::CombatFeedback::ActivateImmuneEffect(dealer, this);
+      if (auto* visual = u->MyCharacterVisual()) visual->ActivateImmuneEffect(dealer, u);
     if (auto* m = u->MyCharacterMovement()) {
       m->PushBack(dealer->transform()->position(), cfg->Damage());
       // No hit state plays for a push back, so reception keeps it moving.

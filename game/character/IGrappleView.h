@@ -13,6 +13,16 @@ class IGrappleView : public Core::IGrappleStatus {
   virtual bool IsGrappled() const = 0;
   /// The first holder in the unit's attacker list, or none.
   virtual IUnitSubordinate* FirstAttacker() const = 0;
+  /// A grab candidate is in reach (the handler's EnemyToGrapple).
+  virtual bool HasEnemyToGrapple() const { return false; }
+  virtual int GrabCount() const { return 0; }
+  virtual int ComboGrabVariant() const { return 0; }
+  /// The held grab's animation variant ("GrabSelect"); -1 without one.
+  virtual int animationVariant() const { return -1; }
+  /// The unit this handler holds, or none.
+  virtual IUnit* HeldUnit() const { return nullptr; }
+  /// Hides or shows the unit this handler holds.
+  virtual void SetHeldVisible(bool /*visible*/) {}
 };
 
 }  // namespace Core::Character

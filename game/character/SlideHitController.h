@@ -5,10 +5,7 @@
 
 #include "engine/core/Callback.h"
 #include "engine/scene/Ref.h"
-
-namespace Core::Character {
-class Unit;
-}
+#include "game/character/Unit.h"
 
 namespace Ombrak {
 

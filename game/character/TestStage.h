@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/DataAsset.h"
+#include "engine/debug/DebugDraw.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
@@ -47,7 +48,7 @@ class TestStageData : public Engine::DataAsset {
 };
 
 /// The stage's two bounds as planes across x, and the camera's edges.
-class StageBounds : public Engine::Component, public IStageBounds {
+class StageBounds : public Engine::Component, public IStageBounds, public Engine::DebugDrawSource {
  public:
   ENGINE_CLONEABLE(StageBounds)
   float left = -10;
@@ -59,6 +60,8 @@ class StageBounds : public Engine::Component, public IStageBounds {
   float RightDistance(Engine::Vector3 p) const override { return right - p.x; }
   float CameraLeftX() const override;
   float CameraRightX() const override;
+  /// The two bounds and the camera's edges as upright frames across the floor.
+  void DrawDebug(Engine::DebugDraw& out) const override;
 
  protected:
   void Awake() override { world()->services().Provide<IStageBounds>(this); }

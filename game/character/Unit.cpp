@@ -21,6 +21,7 @@
 #include "game/character/CharacterVisual.h"
 #include "game/character/ComboAttack.h"
 #include "game/character/Controller.h"
+#include "game/character/IFootprintManager.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/PlayerCharacterStats.h"
 #include "game/character/SlideHitController.h"
@@ -42,6 +43,10 @@ ENGINE_REGISTER_MESSAGE(Unit, StopConstantSpeed);
 ENGINE_REGISTER_MESSAGE(Unit, QuickKill);
 ENGINE_REGISTER_MESSAGE(Unit, QuickStartDying);
 ENGINE_REGISTER_MESSAGE(Unit, EnableFootprints);
+ENGINE_REGISTER_MESSAGE(Unit, DisableVisualOnUnit);
+ENGINE_REGISTER_MESSAGE(Unit, EnableVisualOnUnit);
+ENGINE_REGISTER_MESSAGE(Unit, DisableVisual);
+ENGINE_REGISTER_MESSAGE(Unit, EnableVisual);
 
 namespace {
 constexpr int kBodyHitboxLayer = 7;
@@ -138,7 +143,15 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
     animator_->OutsideBlockAnyState = 0;
     if (mods->Modifiers().NoSpecialAttacks) animator_->BlockSuper = true;
     if (mods->Modifiers().NoChargedAttacks) animator_->OutsideBlockAnyState += 10;
+  } else if (mods && mods->Modifiers().StrongerEnemies) {
+    if (auto* uc = MyCombat(); uc && uc->MyAttackDealer())
+      uc->MyAttackDealer()->SetAttackDMGMultiplier(uc->MyAttackDealer()->AttackDMGMultiplier() *
+                                                   mods->Modifiers().DefaultDamageMultiplier);
   }
+  // Stays subscribed for the unit's life: a press that resumes the game does not attack.
+  if (auto* pause = CharacterServices::Of<Core::IPauseMenu>(this))
+    if (auto* resumed = pause->ResumeEvent())
+      resumed->Add(Engine::Callback<>(animator_.get(), &AnimatorController::OnPauseResume, "OnPauseResume"));
   SubscribeCoop();
   // A player whose criticals are on starts with a critical hitbox.
   if (auto* rc = randomCritical_.Get(); rc && rc->enableSmashCrushEffect && IsPlayer())
@@ -225,6 +238,46 @@ void Unit::CloneStats() {
 
 void Unit::SetAttackCollider() {
   if (animator_) animator_->OnSetCollider();
+  // A weapon in use takes the event; otherwise the hitbox opens its window.
+  if (IWeaponManagerView* w = MyWeaponManager(); w && w->UseWeapon()) return;
+  if (auto* c = MyCombat()) c->SetAttackCollider();
+}
+
+void Unit::DisableAttackCollider() {
+  if (auto* c = MyCombat()) c->DisableAttackCollider();
+}
+
+IFootprintManager* Unit::MyFootprintManager() const {
+  return gameObject()->GetComponentInChildren<IFootprintManager>(true);
+}
+
+void Unit::EnableFootprints() {
+  if (IFootprintManager* f = MyFootprintManager()) {
+    f->ResetEmitter();
+    f->StartEmitting();
+  }
+}
+
+void Unit::EnableFluidSplash(bool value) {
+  if (IFootprintManager* f = MyFootprintManager()) f->FluidSplashEnabler(value);
+}
+
+void Unit::DisableVisualOnUnit() {
+  if (IGrappleView* g = MyGrappleHandler()) g->SetHeldVisible(false);
+}
+void Unit::EnableVisualOnUnit() {
+  if (IGrappleView* g = MyGrappleHandler()) g->SetHeldVisible(true);
+}
+void Unit::DisableVisual() {
+  if (auto* held = dynamic_cast<Unit*>(GrappledUnit())) held->SetVisible(false);
+}
+void Unit::EnableVisual() {
+  if (auto* held = dynamic_cast<Unit*>(GrappledUnit())) held->SetVisible(true);
+}
+
+IUnit* Unit::GrappledUnit() const {
+  const IGrappleView* g = MyGrappleHandler();
+  return g ? g->HeldUnit() : nullptr;
 }
 
 void Unit::StopConstantSpeed() {
@@ -341,6 +394,8 @@ void Unit::OnDisable() { UnsubscribeCoop(); }
 
 void Unit::OnDestroy() {
   UnsubscribeCoop();
+  if (auto* pause = CharacterServices::Of<Core::IPauseMenu>(this))
+    if (auto* resumed = pause->ResumeEvent(); resumed && animator_) resumed->RemoveTarget(animator_.get());
   if (validateSubscribed_ && playstyle_) playstyle_->OnValidateEvent.RemoveTarget(this);
   validateSubscribed_ = false;
   if (animator_) animator_->OnDestroy();

@@ -51,6 +51,7 @@ class CharacterBehaviour;
 class CharacterSO;
 class Controller;
 class IAttackConfiguration;
+class IFootprintManager;
 class IGrappleView;
 class IWeaponManagerView;
 class Team;
@@ -125,9 +126,18 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   /// already and its stats' pairings have a row for the two (the tutorial's start on demand).
   void ForceComboAttack(Unit* partner);
   void SetAttackCollider();
-  void DisableAttackCollider() {}
-  /// Footprints come with the effects; the clips' calls are accepted meanwhile.
-  void EnableFootprints() {}
+  void DisableAttackCollider();
+  /// The footprint manager starts afresh.
+  void EnableFootprints();
+  void EnableFluidSplash(bool value);
+  /// The grab handler hides or shows the unit it holds.
+  void DisableVisualOnUnit();
+  void EnableVisualOnUnit();
+  /// Hides or shows the visual of the unit this unit's grab handler holds.
+  void DisableVisual();
+  void EnableVisual();
+  /// The footprint manager among the children, when there is one.
+  IFootprintManager* MyFootprintManager() const;
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
@@ -174,6 +184,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   BaseCharacterStats* Stats() const override { return myStats_.get(); }
   BaseCharacterPlaystyleSO* Playstyle() const override { return playstyle_.get(); }
   bool IsBoss() const override;
+  IUnit* GrappledUnit() const override;
   bool InGround() const override;
   bool IsGrounded() const override;
   bool HasMovement() const override { return movement_ != nullptr; }

@@ -27,8 +27,7 @@
 namespace Core::Character {
 
 ENGINE_REGISTER_CLASS(UnitCombat, "Core.Character.UnitCombat");
-ENGINE_REGISTER_MESSAGE(UnitCombat, SetAttackCollider);
-ENGINE_REGISTER_MESSAGE(UnitCombat, DisableAttackCollider);
+// The clips' events reach the unit, which hands them on here.
 
 void UnitCombat::DisableAttackCollider() {
   if (auto* d = dealer_.Get()) d->DisableAttackCollider();

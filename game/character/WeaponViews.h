@@ -31,6 +31,9 @@ class IWeaponManagerView {
   virtual void SetWeaponInUse(MoveType slot) = 0;
   /// `onProjectile` hears of every projectile the unit's weapons shoot from now on.
   virtual void AddProjectileEvent(std::function<void(Engine::GameObject* projectile)> onProjectile) = 0;
+  /// The clip's set-collider event while a weapon is in use: the weapon acts (a swing, a shot,
+  /// a throw). True when it took the event.
+  virtual bool UseWeapon() { return false; }
   /// The attack of the weapon in `slot`, or none.
   virtual std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType slot) const = 0;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/debug/DebugDraw.h"
 #include "engine/math/Bounds.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/routines/Routine.h"
@@ -24,7 +25,7 @@ namespace Character {
 class Team;
 }
 
-class AttackDealer : public Engine::Component, public Character::IAttackDealer {
+class AttackDealer : public Engine::Component, public Character::IAttackDealer, public Engine::DebugDrawSource {
  public:
   ENGINE_CLONEABLE(AttackDealer)
   /// Layer of hit volumes.
@@ -95,6 +96,8 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer {
   PredicateEvent<Character::IUnit*>& CanAttackFunc() { return canAttackFunc; }
 
   bool ColliderOn() const;
+  /// While the volume is on: its box in the hitbox colour, labelled with the attack's name.
+  void DrawDebug(Engine::DebugDraw& out) const override;
 
   // IAttackDealer
   const Character::IAttackConfiguration* CurrentConfig() const override;

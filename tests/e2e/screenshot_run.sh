@@ -26,4 +26,16 @@ DISPLAY=":$n" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy 
   || { cat "$work/w.log"; echo "windowed run failed"; exit 1; }
 [ -s "$work/shot.png" ] || { cat "$work/w.log"; echo "no screenshot written"; exit 1; }
 head -c 8 "$work/shot.png" | od -An -tx1 | grep -q "89 50 4e 47" || { echo "screenshot is not a PNG"; exit 1; }
+
+# --debug-draw outlines the test stage's colliders: the trigger colour shows only with the flag.
+for view in plain debug; do
+  flag=; [ "$view" = debug ] && flag=--debug-draw
+  DISPLAY=":$n" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+    "$bin" --frames 20 --scene TestStage $flag --screenshot "$work/$view.png" --data-dir "$work" --assets "$root/assets" \
+    >"$work/$view.log" 2>&1 || { cat "$work/$view.log"; echo "$view test stage run failed"; exit 1; }
+done
+trigger=255,217,26
+plain=$(python3 "$root/tests/e2e/count-colour.py" "$work/plain.png" $trigger)
+debug=$(python3 "$root/tests/e2e/count-colour.py" "$work/debug.png" $trigger)
+[ "$debug" -gt $((plain + 100)) ] || { echo "debug view not drawn ($plain trigger pixels without, $debug with)"; exit 1; }
 echo ok

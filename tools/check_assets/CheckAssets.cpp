@@ -14,7 +14,7 @@
 #include "engine/loading/SceneBuilder.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/detail/JsonVisitors.h"
+#include "engine/serialization/JsonVisitors.h"
 #include "engine/testing/TestAssetClasses.h"
 
 using namespace Engine;

@@ -14,7 +14,7 @@ struct VorbisInfo {
 
 bool ProbeVorbis(const std::vector<unsigned char>& bytes, VorbisInfo& out);
 /// Whole file to interleaved stereo 16-bit.
-bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>& stereo);
+[[nodiscard]] bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>& stereo);
 
 /// Decodes a file piece by piece for streaming playback; frames are stereo.
 class VorbisStream {

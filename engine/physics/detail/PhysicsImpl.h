@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSettings.h"

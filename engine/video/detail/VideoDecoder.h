@@ -10,7 +10,7 @@ namespace Engine::detail {
 class VideoDecoder {
  public:
   /// None (with a log line) when the file cannot be opened or has no video stream.
-  static std::unique_ptr<VideoDecoder> Open(const std::string& path);
+  [[nodiscard]] static std::unique_ptr<VideoDecoder> Open(const std::string& path);
   ~VideoDecoder();
 
   int width() const { return width_; }

@@ -4,6 +4,8 @@
 // registry while they exist; without a provider nothing happens (or no input is reported).
 #include <memory>
 
+#include "engine/core/Multicast.h"
+
 namespace Engine {
 class DataAsset;
 }
@@ -28,6 +30,8 @@ class IPauseMenu {
   virtual bool IsActive() const = 0;
   /// The pause menu's return to the main menu.
   virtual void ReturnToMainMenu() = 0;
+  /// Raised when the game resumes from the pause menu; none when the menu has no such event.
+  virtual Engine::Multicast<>* ResumeEvent() { return nullptr; }
 };
 
 class IBossHealthBars {

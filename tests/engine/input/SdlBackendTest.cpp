@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/InputSystem.h"
-#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/SdlInputBackend.h"
 #include "engine/testing/TestWorld.h"
 
 using namespace Engine;

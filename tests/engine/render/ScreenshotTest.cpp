@@ -15,7 +15,7 @@
 #include "engine/testing/DemoScene.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/Xvfb.h"
-#include "engine/window/Window.h"
+#include "engine/platform/Window.h"
 
 using namespace Engine;
 

@@ -194,6 +194,22 @@ TEST_F(LifecycleTest, InstantiateClonesTreeAndWakesCloneAtOnce) {
   EXPECT_EQ(clone->transform()->GetChild(0)->position(), (Vector3{11, 2, 3}));
 }
 
+TEST_F(LifecycleTest, InstantiateUnderPartOfTheOriginalCopiesTheTreeOnce) {
+  auto* src = tw.Create("src");
+  auto* child = tw.Create("child", src->transform());
+  auto* grandchild = tw.Create("grandchild", child->transform());
+  grandchild->transform()->SetLocalPosition({0, 1, 0});
+  auto* clone = tw->Instantiate(*src, child->transform());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->transform()->parent(), child->transform());
+  EXPECT_EQ(child->transform()->childCount(), 2);
+  ASSERT_EQ(clone->transform()->childCount(), 1);
+  Transform* copy = clone->transform()->GetChild(0)->GetChild(0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->childCount(), 0);
+  EXPECT_EQ(copy->localPosition(), (Vector3{0, 1, 0}));
+}
+
 TEST_F(LifecycleTest, TransformWorldAndLocalSpaces) {
   auto* p = tw.Create("p");
   p->transform()->SetPosition({1, 0, 0});

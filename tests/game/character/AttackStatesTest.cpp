@@ -24,38 +24,6 @@ using Core::Character::RunningAnimOptimize;
 
 namespace {
 
-class FakeWeapons : public Engine::Component, public IWeaponManagerView {
- public:
-  bool armed = false;
-  MoveType inUse = MoveType::Null;
-  std::vector<std::string> log;
-  std::function<void(Engine::GameObject*)> projectiles;
-  std::shared_ptr<Core::AttackConfig> used;
-  bool HasWeapon(MoveType) const override { return armed; }
-  void UnequipWeapon(MoveType) override { log.push_back("unequip"); }
-  void UnequipGrabbedWeapon(MoveType) override { log.push_back("letgo"); }
-  MoveType weaponInUse() const override { return inUse; }
-  void SetWeaponInUse(MoveType m) override { inUse = m; }
-  void AddProjectileEvent(std::function<void(Engine::GameObject*)> f) override { projectiles = std::move(f); }
-  std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType) const override { return used; }
-};
-
-class FakePickups : public Provides<IPickupService> {
- public:
-  enum class Item { None, Weapon, Food, Coin } under = Item::None;
-  FakeWeapons* weapons = nullptr;
-  int taken = 0;
-  std::vector<bool> sounds;
-  bool IsOnPickup(const IUnit&) const override { return under != Item::None; }
-  bool IsFoodUnder(const IUnit&) const override { return under == Item::Food; }
-  void EquipSteppedOnItem(IUnit&) override {
-    ++taken;
-    if (under == Item::Weapon && weapons) weapons->armed = true;
-    under = Item::None;
-  }
-  void PlayPickUpSound(bool isFood) override { sounds.push_back(isFood); }
-};
-
 struct StartRecorder : Core::AttackConfigModule, Core::IOnAttackStart {
   int starts = 0;
   void OnAttackStart(Core::ICombatUnit*) override { ++starts; }

@@ -212,6 +212,43 @@ TEST_F(BlockValues, AHeldUnitWalksOnlyAsTheGrabLetsIt) {
   EXPECT_LT(hero->transform()->position().x, x0 - 0.2f) << "let go, it walks again";
 }
 
+TEST_F(BlockValues, GrabWeaponAndPickUpStatesFollowTheirHandlers) {
+  Spawn();
+  auto& pickups = w.Provide<FakePickups>("Pickups");
+  auto* weapons = hero->gameObject()->AddComponent<FakeWeapons>();
+  auto* grab = hero->gameObject()->AddComponent<FakeGrapple>();
+  auto settle = [&] {
+    for (int f = 0; f < 60 && StateOf(hero) != "Idle"; ++f) w.tw.Step(1);
+    ASSERT_EQ(StateOf(hero), "Idle");
+  };
+  // Standing on a pick-up with the enemy away, A takes it.
+  enemy->MyCharacterMovement()->TeleportTo({6, 0, 2}, false);
+  pickups.under = FakePickups::Item::Food;
+  w.tw.Step(1);
+  EXPECT_TRUE(hero->MyAnimator()->GetBool("CanPickWeapon"));
+  hero->MyController()->AddMove(MoveType::A, true);
+  w.tw.Step(2);
+  EXPECT_EQ(StateOf(hero), "Pickup");
+  settle();
+  // Armed, A swings the weapon.
+  weapons->armed = true;
+  w.tw.Step(1);
+  EXPECT_TRUE(hero->MyAnimator()->GetBool("HasWeapon"));
+  hero->MyController()->AddMove(MoveType::A, true);
+  w.tw.Step(2);
+  EXPECT_EQ(StateOf(hero), "UseWeapon");
+  weapons->armed = false;
+  settle();
+  // A grab candidate in reach is grabbed; letting go ends the hold.
+  grab->candidate = grab->grappling = true;
+  w.tw.Step(2);
+  EXPECT_TRUE(hero->MyAnimator()->GetBool("CanGrab"));
+  EXPECT_EQ(StateOf(hero), "Grab");
+  grab->candidate = grab->grappling = false;
+  w.tw.Step(2);
+  EXPECT_EQ(StateOf(hero), "Idle");
+}
+
 TEST_F(BlockValues, AuthoredExitsAnswerCanDoAction) {
   Spawn();
   auto* idle = hero->Animator()->States().CurrentRecord(0);

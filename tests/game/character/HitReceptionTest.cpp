@@ -13,6 +13,7 @@
 #include "game/character/BasicCharacterBehaviour.h"
 #include "game/character/CharacterAnimationState.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/CharacterVisual.h"
 #include "game/character/Controller.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
@@ -249,6 +250,12 @@ const std::vector<Case> kCases = {
      [](ReceptionTest& t) {
        t.Strike(t.zombie, t.hero);
        t.hero->hasPlayerSlot = true;
+       HardImmune(t);
+     },
+     {false, false, false, false, true, false, false}},
+    {"an immune enemy whose visual blocks the flash is pushed back without it",
+     [](ReceptionTest& t) {
+       t.victim->MyCharacterVisual()->BlockImmuneEffect(true);
        HardImmune(t);
      },
      {false, false, false, false, true, false, false}},

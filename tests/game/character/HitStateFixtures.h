@@ -84,10 +84,15 @@ class FakeGrapple : public Engine::Component, public IGrappleView {
  public:
   bool predicted = false;
   bool grappled = false;
+  bool candidate = false;
+  bool grappling = false;
   HolderStub holder;
   bool hasHolder = false;
   bool IsPredictedTobeGrappled() const override { return predicted; }
-  bool IsGrappling() const override { return false; }
+  bool IsGrappling() const override { return grappling; }
+  bool HasEnemyToGrapple() const override { return candidate; }
+  IUnit* held = nullptr;
+  IUnit* HeldUnit() const override { return held; }
   bool IsGrappled() const override { return grappled; }
   IUnitSubordinate* FirstAttacker() const override { return hasHolder ? const_cast<HolderStub*>(&holder) : nullptr; }
 };

@@ -208,9 +208,13 @@ TEST_F(StatsTest, DelayedDamageWaitsForTheGround) {
 TEST_F(StatsTest, DelayedDamageOutlivedByItsRoutineIsHarmless) {
   config.delay = 0.2f;
   Enemy().DealDamage(config, &dealer);
-  victim->stats.reset();  // the unit re-copies its stats while the blow is pending
-  w.tw.StepSeconds(0.5);  // must not touch the freed copy (sanitizers watch)
-  SUCCEED();
+  // The unit re-copies its stats while the blow is pending: the old copy is freed (sanitizers
+  // watch every touch of it) and the new one is not hurt by the old copy's blow.
+  BaseCharacterStats& fresh = Enemy();
+  const float hp = fresh.hp;
+  w.tw.StepSeconds(0.5);
+  EXPECT_EQ(fresh.hp, hp);
+  EXPECT_EQ(fresh._damageCoroutines, 0);
 }
 
 TEST_F(StatsTest, SetHpLatchAndCaps) {

@@ -1,6 +1,7 @@
 #pragma once
 // Real characters on a real floor: the game's character templates built into a headless world
 // with the services installed, for unit, movement and stage tests and the unit benchmark.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/character/CharacterTemplate.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Unit.h"
+#include "game/character/WeaponViews.h"
 #include "game/combat/IDyingHandler.h"
 #include "tests/game/character/CharacterFixtures.h"
 
@@ -38,6 +40,46 @@ class RecordingParameters : public IAnimatorParameters {
       if (w.kind == kind && w.hash == Engine::StringToHash(name)) ++n;
     return n;
   }
+};
+
+/// A weapon manager beside the unit: armed or not, and what it was asked.
+class FakeWeapons : public Engine::Component, public IWeaponManagerView {
+ public:
+  bool armed = false;
+  MoveType inUse = MoveType::Null;
+  std::vector<std::string> log;
+  std::function<void(Engine::GameObject*)> projectiles;
+  std::shared_ptr<Core::AttackConfig> used;
+  bool HasWeapon(MoveType) const override { return armed; }
+  void UnequipWeapon(MoveType) override { log.push_back("unequip"); }
+  void UnequipGrabbedWeapon(MoveType) override { log.push_back("letgo"); }
+  MoveType weaponInUse() const override { return inUse; }
+  void SetWeaponInUse(MoveType m) override { inUse = m; }
+  void AddProjectileEvent(std::function<void(Engine::GameObject*)> f) override { projectiles = std::move(f); }
+  std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType) const override { return used; }
+  int uses = 0;
+  bool UseWeapon() override {
+    if (inUse == MoveType::Null) return false;
+    ++uses;
+    return true;
+  }
+};
+
+/// The pick-up manager: what lies under every unit.
+class FakePickups : public Provides<IPickupService> {
+ public:
+  enum class Item { None, Weapon, Food, Coin } under = Item::None;
+  FakeWeapons* weapons = nullptr;
+  int taken = 0;
+  std::vector<bool> sounds;
+  bool IsOnPickup(const IUnit&) const override { return under != Item::None; }
+  bool IsFoodUnder(const IUnit&) const override { return under == Item::Food; }
+  void EquipSteppedOnItem(IUnit&) override {
+    ++taken;
+    if (under == Item::Weapon && weapons) weapons->armed = true;
+    under = Item::None;
+  }
+  void PlayPickUpSound(bool isFood) override { sounds.push_back(isFood); }
 };
 
 /// A dying handler that records what it is asked ("StartDying", "AfterDie", "Die") and says

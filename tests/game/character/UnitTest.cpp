@@ -10,6 +10,10 @@
 #include "game/core/StageChangeRegistry.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
+#include "engine/scene/Messages.h"
+#include "game/combat/CombatFeedback.h"
+#include "game/character/IFootprintManager.h"
+#include "tests/game/character/HitStateFixtures.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -212,6 +216,106 @@ TEST(UnitDying, QuickDeathsGoThroughTheDyingHandlerAndADyingUnitIgnoresBlows) {
   EXPECT_TRUE(swung);
   EXPECT_FLOAT_EQ(hero->MyStats()->hp, hp);
   EXPECT_EQ(hero->LastAttack(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingFootprints : public Engine::Component, public Core::Character::IFootprintManager {
+ public:
+  std::vector<std::string> log;
+  void ResetEmitter() override { log.push_back("reset"); }
+  void StartEmitting() override { log.push_back("start"); }
+};
+
+TEST(UnitClipEvents, WalkingStartsTheFootprintsAndAWeaponTakesTheSwing) {
+  UnitWorld w;
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 40);
+  ASSERT_NE(hero, nullptr);
+  auto* prints = hero->transform()->GetChild(0)->gameObject()->AddComponent<RecordingFootprints>();
+  hero->MyController()->AddDirection({1, 0});
+  w.tw.Step(10);
+  ASSERT_GE(prints->log.size(), 2u) << "the walk clip's first event";
+  EXPECT_EQ(prints->log[0], "reset");
+  EXPECT_EQ(prints->log[1], "start");
+
+  // A weapon in use takes the clip's set-collider event: the hitbox stays shut.
+  hero->MyController()->AddDirection({0, 0});
+  w.tw.Step(20);
+  auto* weapons = hero->gameObject()->AddComponent<FakeWeapons>();
+  weapons->armed = true;
+  hero->MyController()->AddMove(MoveType::A, true);
+  bool opened = false;
+  for (int f = 0; f < 30; ++f) {
+    w.tw.Step(1);
+    opened |= hero->GetComponent<UnitCombat>()->MyAttackDealer()->ColliderOn();
+  }
+  EXPECT_GE(weapons->uses, 1);
+  EXPECT_FALSE(opened);
+}
+
+TEST(UnitClipEvents, VisualEventsHideAndShowTheHeldUnit) {
+  UnitWorld w;
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+  ASSERT_TRUE(hero && zombie);
+  auto* grab = hero->gameObject()->AddComponent<FakeGrapple>();
+  grab->held = zombie;
+  EXPECT_EQ(hero->GrappledUnit(), zombie);
+  ASSERT_TRUE(Engine::Messages::Send(*hero->gameObject(), "DisableVisual"));
+  EXPECT_FALSE(zombie->MyCharacterVisual()->visual[0]->IsEnabled());
+  EXPECT_TRUE(hero->MyCharacterVisual()->visual[0]->IsEnabled());
+  ASSERT_TRUE(Engine::Messages::Send(*hero->gameObject(), "EnableVisual"));
+  EXPECT_TRUE(zombie->MyCharacterVisual()->visual[0]->IsEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+class FakePause : public Provides<Core::IPauseMenu> {
+ public:
+  Engine::Multicast<> resumed;
+  bool IsActive() const override { return false; }
+  void ReturnToMainMenu() override {}
+  Engine::Multicast<>* ResumeEvent() override { return &resumed; }
+};
+
+TEST(UnitModifiers, StrongerEnemiesHitHarderAndAResumingPressDoesNotAttack) {
+  UnitWorld w;
+  auto& mods = w.Provide<FakeModifiers>("Modifiers");
+  mods.values.StrongerEnemies = true;
+  mods.values.DefaultDamageMultiplier = 2;
+  auto& pause = w.Provide<FakePause>("PauseMenu");
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 40);
+  ASSERT_TRUE(hero && zombie);
+  EXPECT_FLOAT_EQ(zombie->GetComponent<UnitCombat>()->MyAttackDealer()->AttackDMGMultiplier(), 2);
+  EXPECT_FLOAT_EQ(hero->GetComponent<UnitCombat>()->MyAttackDealer()->AttackDMGMultiplier(), 1);
+
+  // The press that closed the pause menu is read as let go in the next pass.
+  hero->MyController()->AddMove(MoveType::A, true);
+  pause.resumed.Invoke();
+  w.tw.Step(1);
+  EXPECT_FALSE(hero->MyAnimator()->GetBool("APressed"));
+  EXPECT_TRUE(hero->MyAnimator()->GetBool("AReleased"));
+  EXPECT_FALSE(hero->Animator()->afterPause);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnitVisual, TheDyingHandlersListenerRestoresTheLayers) {
+  UnitWorld w;
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+  ASSERT_NE(zombie, nullptr);
+  CharacterVisual& v = *zombie->MyCharacterVisual();
+  v.SetLayer(40);
+  ASSERT_EQ(v.visual[0]->sortingOrder, 40);
+  v.ResetLayers(static_cast<Core::IDyingHandler*>(nullptr));
+  EXPECT_EQ(v.visual[0]->sortingOrder, v.defaultLayers[0]);
 }
 
 }  // namespace

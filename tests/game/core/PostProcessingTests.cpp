@@ -20,7 +20,7 @@
 #include "engine/testing/SceneFixtures.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/Xvfb.h"
-#include "engine/window/Window.h"
+#include "engine/platform/Window.h"
 #include "game/core/Singleton.h"
 #include "game/core/settings/SaturationHandler.h"
 #include "game/core/settings/SettingsComponents.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Engine-internal: the one place that drains SDL's event queue, first thing in the frame.
-// The window, input and audio modules subscribe here; game code never sees SDL.
+// The SDL window and input back-ends of this module subscribe here; nothing outside sees SDL.
 #include <SDL2/SDL_events.h>
 
 #include <functional>

@@ -1,5 +1,6 @@
 #pragma once
-// Engine-internal: the JSON reader and writer behind FieldVisitor.
+// The JSON reader and writer behind FieldVisitor, for the engine's loaders (the only place
+// besides the save inspector that sees the JSON library).
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -124,9 +125,9 @@ class JsonWriter final : public FieldVisitor {
 };
 
 /// Parses JSON text; on a syntax error reports it (file, line and column) and gives none.
-bool ParseJson(std::string_view text, std::string_view file, Json& out);
+[[nodiscard]] bool ParseJson(std::string_view text, std::string_view file, Json& out);
 /// Reads a whole file and parses it; a missing or unreadable file is reported.
-bool ParseJsonFile(const std::string& fsPath, std::string_view displayName, Json& out);
+[[nodiscard]] bool ParseJsonFile(const std::string& fsPath, std::string_view displayName, Json& out);
 const char* KindOf(const Json& j);
 
 }  // namespace Engine::detail

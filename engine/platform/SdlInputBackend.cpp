@@ -1,4 +1,4 @@
-#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/SdlInputBackend.h"
 
 #include <SDL2/SDL.h>
 
@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
-#include "engine/platform/SdlEventPump.h"
+#include "engine/platform/detail/SdlEventPump.h"
 #include "engine/scene/World.h"
 
 namespace Engine {

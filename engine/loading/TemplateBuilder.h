@@ -1,5 +1,5 @@
 #pragma once
-// Engine-internal: builds a template file into the template store (defined by the scene loader).
+// Builds a template file into the template store: the scene loader's part of asset loading.
 #include <string>
 
 namespace Engine {

@@ -1,5 +1,5 @@
 #pragma once
-// JSON readers shared by the animation and timeline loaders (engine-internal).
+// JSON readers shared by the animation and timeline loaders.
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>

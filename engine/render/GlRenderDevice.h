@@ -4,9 +4,9 @@
 
 #include "engine/render/RenderDevice.h"
 
-namespace Engine::detail {
+namespace Engine {
 
 /// None when GLEW cannot start on the current context.
 std::unique_ptr<RenderDevice> CreateGlRenderDevice();
 
-}  // namespace Engine::detail
+}  // namespace Engine

@@ -1,4 +1,4 @@
-#include "engine/animation/detail/AnimationJson.h"
+#include "engine/animation/AnimationJson.h"
 
 #include <algorithm>
 #include <fmt/format.h>

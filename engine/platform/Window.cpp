@@ -1,4 +1,4 @@
-#include "engine/window/Window.h"
+#include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/platform/SdlEventPump.h"
+#include "engine/platform/detail/SdlEventPump.h"
 #include "engine/render/RenderPipeline.h"
-#include "engine/render/detail/GlRenderDevice.h"
+#include "engine/render/GlRenderDevice.h"
 #include "engine/scene/World.h"
 
 namespace Engine {
@@ -51,7 +51,7 @@ std::unique_ptr<Window> Window::Create(World& world, const WindowSettings& setti
   }
   SDL_GL_MakeCurrent(w->impl_->window, w->impl_->context);
   w->SetVSync(settings.vSync);
-  auto device = detail::CreateGlRenderDevice();
+  auto device = CreateGlRenderDevice();
   if (!device) return nullptr;
   auto& pipeline = RenderPipeline::Of(world);
   pipeline.SetDevice(std::move(device));

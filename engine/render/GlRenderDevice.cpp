@@ -1,4 +1,4 @@
-#include "engine/render/detail/GlRenderDevice.h"
+#include "engine/render/GlRenderDevice.h"
 
 #include <GL/glew.h>
 
@@ -14,7 +14,7 @@
 #include "engine/render/SpriteGeometry.h"
 #include "engine/assets/Texture.h"
 
-namespace Engine::detail {
+namespace Engine {
 namespace {
 
 // Used when a material names no shader, its file is missing or it does not compile, and for masks.
@@ -158,7 +158,7 @@ class GlRenderDevice final : public RenderDevice {
   void SetViewProjection(const Matrix4x4& v, const Matrix4x4& p) override { view_ = v, proj_ = p; }
 
   void PostProcess(const VolumeProfile& profile, float time) override {
-    if (!post_) post_ = std::make_unique<GlPostProcess>();
+    if (!post_) post_ = std::make_unique<detail::GlPostProcess>();
     post_->Apply(profile, time, width_, height_);
   }
 
@@ -214,7 +214,7 @@ class GlRenderDevice final : public RenderDevice {
     }
     glBufferData(GL_ARRAY_BUFFER, item.vertexCount * sizeof(Vertex), item.vertices, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, item.indexCount * sizeof(uint32_t), item.indices, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(item.lines ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT, nullptr);
     glActiveTexture(GL_TEXTURE0);
   }
 
@@ -364,7 +364,7 @@ class GlRenderDevice final : public RenderDevice {
 
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   Program builtin_;
-  std::unique_ptr<GlPostProcess> post_;
+  std::unique_ptr<detail::GlPostProcess> post_;
   std::unordered_map<std::string, Program> programs_;
   // Material versions are never shared, so a stale entry (a freed material's address taken by
   // a new one) never matches.
@@ -395,4 +395,4 @@ std::unique_ptr<RenderDevice> CreateGlRenderDevice() {
   return std::make_unique<GlRenderDevice>();
 }
 
-}  // namespace Engine::detail
+}  // namespace Engine
