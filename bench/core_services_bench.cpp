@@ -18,7 +18,7 @@ namespace {
 
 Core::Router<int> MakeRouter(int pairs) {
   Core::Router<int> r;
-  r.name = "bench";
+  r.SetName("bench");
   for (int i = 0; i < pairs; ++i) r.editorPairs.push_back({{i * 2, i * 2 + 1}, {1000 + i, 2000 + i, 3000 + i}});
   return r;
 }

@@ -11,7 +11,7 @@
 
 namespace Engine {
 
-class DataAsset : public Reflected {
+class DataAsset : public Reflected, public std::enable_shared_from_this<DataAsset> {
  public:
   /// The asset's own name (the file's "name", else its file name without extension).
   const std::string& name() const { return name_; }

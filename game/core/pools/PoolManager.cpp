@@ -43,7 +43,14 @@ class PoolSlot : public Engine::Component {
   std::weak_ptr<PoolManager::Items> items;
   size_t index = 0;
   void OnDisable() override {
-    if (auto s = items.lock()) s->firstMaybeFree = std::min(s->firstMaybeFree, index);
+    auto s = items.lock();
+    if (!s) return;
+    s->firstMaybeFree = std::min(s->firstMaybeFree, index);
+    if (gameObject()->activeSelf() && std::find(s->hidden.begin(), s->hidden.end(), index) == s->hidden.end())
+      s->hidden.push_back(index);
+  }
+  void OnEnable() override {
+    if (auto s = items.lock()) std::erase(s->hidden, index);
   }
   ENGINE_CLONEABLE(PoolSlot)
 
@@ -162,6 +169,7 @@ void PoolManager::MakeInstance(IPoolable* key, ItemPool& pool) {
 
 void PoolManager::NewPool(IPoolable* key, int amount) {
   ItemPool pool;
+  if (auto* asset = dynamic_cast<Engine::DataAsset*>(key)) pool.keyAlive = asset->weak_from_this().lock();
   if (auto* managed = dynamic_cast<ManagedPoolableGameObject*>(key)) {
     // Bound to the reference, not the key: a delayed decommission may outlive the key asset.
     AssetReferenceGameObject reference = managed->reference;
@@ -209,9 +217,17 @@ void PoolManager::DropDead(Items& items) {
   auto& list = items.list;
   if (std::all_of(list.begin(), list.end(), [](auto& r) { return r.Get() != nullptr; })) return;
   std::erase_if(list, [](const Engine::Ref<Engine::GameObject>& r) { return r.Get() == nullptr; });
-  // The survivors moved down: their slots learn their new places.
-  for (size_t i = 0; i < list.size(); ++i)
-    if (auto* slot = list[i]->GetComponent<PoolSlot>()) slot->index = i;
+  Reslot(items);
+}
+
+void PoolManager::Reslot(Items& items) {
+  items.hidden.clear();
+  for (size_t i = 0; i < items.list.size(); ++i) {
+    Engine::GameObject* go = items.list[i].Get();
+    if (!go) continue;
+    if (auto* slot = go->GetComponent<PoolSlot>()) slot->index = i;
+    if (go->activeSelf() && !go->activeInHierarchy()) items.hidden.push_back(i);
+  }
   items.firstMaybeFree = 0;
 }
 
@@ -236,6 +252,12 @@ Engine::GameObject* PoolManager::ScanFree(Items& items, size_t from) {
 Engine::GameObject* PoolManager::FirstFree(const ItemPool& pool) const {
   Items& items = *pool.items;
   const size_t from = items.firstMaybeFree;
+  // One given back while hidden may sit before the hint: the earliest free one comes first.
+  size_t earliestHidden = items.list.size();
+  for (size_t i : items.hidden)
+    if (i < from && i < earliestHidden)
+      if (Engine::GameObject* go = items.list[i].Get(); go && !go->activeSelf()) earliestHidden = i;
+  if (earliestHidden < items.list.size()) return items.list[earliestHidden].Get();
   if (Engine::GameObject* go = ScanFree(items, from)) return go;
   // An instance switched off while already hidden under a switched-off parent tells no one;
   // before the pool grows, the ones in use are looked over once more.
@@ -333,10 +355,7 @@ void PoolManager::RemoveFromPool(Engine::GameObject* instance) {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& r) { return r.Get() == instance; });
     if (it == list.end()) continue;
     list.erase(it);
-    for (size_t i = 0; i < list.size(); ++i)
-      if (auto* go = list[i].Get())
-        if (auto* slot = go->GetComponent<PoolSlot>()) slot->index = i;
-    pool.items->firstMaybeFree = 0;
+    Reslot(*pool.items);
     world()->Destroy(instance);
     return;
   }

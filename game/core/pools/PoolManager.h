@@ -36,12 +36,18 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
     /// No free instance sits before this index (lowered when an instance is made or switched
     /// off), so handing out the earliest free one does not walk the ones in use.
     size_t firstMaybeFree = 0;
+    /// Slots switched off by a parent while still on themselves: they can be given back
+    /// without a word, so a request looks at them before trusting the hint.
+    std::vector<size_t> hidden;
     int Count() const;
   };
   struct ItemPool {
     std::shared_ptr<Items> items = std::make_shared<Items>();
     Engine::Ref<Engine::Transform> Parent;
     std::shared_ptr<Engine::Multicast<>> onPoolDecommission = std::make_shared<Engine::Multicast<>>();
+    /// The key's data asset, held while the pool is: unloading a stage frees unused assets,
+    /// and the key is read again at the next wipe.
+    std::shared_ptr<const void> keyAlive;
   };
 
   /// Dictionary order: the order keys were added.
@@ -126,6 +132,8 @@ class PoolManager : public Singleton<PoolManager>, public CanCreateSingletonInst
   /// The earliest free instance from the hint on; none when every instance is in use.
   static Engine::GameObject* ScanFree(Items& items, size_t from);
   static void DropDead(Items& items);
+  /// Slots learn their places again after instances left the list.
+  static void Reslot(Items& items);
   void Decommission(ItemPool pool, float delay);
   void DecommissionNow(const ItemPool& pool);
   Engine::Routine DecommissionLater(ItemPool pool, float delay);

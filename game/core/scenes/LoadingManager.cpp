@@ -21,12 +21,12 @@ LoadingManager::Action WithTimeScaleReset(LoadingManager::Action onComplete) {
 
 /// The change without the loading screen: straight to the coordinator. The caller's start and
 /// completion callbacks still run (the level end hands its before-change list over as start).
-bool DirectSwap(Engine::GameObject* toUnload, std::vector<std::string> scenes, const LoadingManager::Action& onStart,
-                LoadingManager::Action onComplete) {
+// Without the loading screen nothing marks a start or an end: the callers' callbacks and
+// the loader's own event belong to a change the screen shows.
+bool DirectSwap(Engine::GameObject* toUnload, std::vector<std::string> scenes) {
   auto* coordinator = SceneCoordinator::Instance();
   if (!coordinator) return false;
-  if (onStart) onStart();
-  auto task = coordinator->LoadScenesTask(toUnload, std::move(scenes), {}, std::move(onComplete));
+  auto task = coordinator->LoadScenesTask(toUnload, std::move(scenes), {}, {});
   (void)task;
   return true;
 }
@@ -45,7 +45,7 @@ bool LoadingManager::LoadScenes(Engine::GameObject* objectToUnload, bool waitAtL
     return true;
   }
   // The time scale is reset only by changes that go through the manager.
-  DirectSwap(objectToUnload, scenesToLoad, onStart, std::move(onComplete));
+  DirectSwap(objectToUnload, scenesToLoad);
   return true;
 }
 
@@ -56,8 +56,7 @@ bool LoadingManager::LoadScenes(SceneLoader* sceneLoader, bool disableLoadingScr
   if (names.empty()) return false;
   auto* manager = Instance();
   if (!manager || disableLoadingScreen) {
-    DirectSwap(ChooseObjectToUnload(sceneLoader->unloadOptions, sceneLoader->gameObject()), std::move(names), onStart,
-               std::move(onComplete));
+    DirectSwap(ChooseObjectToUnload(sceneLoader->unloadOptions, sceneLoader->gameObject()), std::move(names));
     return true;
   }
   if (manager->IsWorking) return false;

@@ -1,7 +1,9 @@
 #pragma once
 // Random routes from objects to objects (for example an effect to one of its substitutes),
-// answered from a table built on first use.
+// answered from a table built on first use. A data asset: its routes are authored in its file;
+// a concrete router is a registered subclass over one element type.
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -10,24 +12,32 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/DataAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/serialization/FieldVisitor.h"
 
 namespace Core {
 
 template <class T>
-class Router {
+class Router : public Engine::DataAsset {
  public:
   struct RoutePair {
     std::vector<T> From;
     std::vector<T> To;
+    void VisitFields(Engine::FieldVisitor& v) {
+      v.Field("From", From);
+      v.Field("To", To);
+    }
   };
   static constexpr int TEST_REPEATS = 10000;
 
-  virtual ~Router() = default;
-
-  std::string name;
   std::vector<RoutePair> editorPairs;
+
+  void VisitFields(Engine::FieldVisitor& v) override {
+    DataAsset::VisitFields(v);
+    v.Field("editorPairs", editorPairs);
+  }
 
   /// `from` itself when there is no router.
   static T Get(const Router* router, const T& from) { return router ? router->Get(from) : from; }
@@ -51,14 +61,14 @@ class Router {
       for (auto& from : pair.From) {
         auto [it, added] = pairs.emplace(from, pair.To);
         if (!added)
-          Engine::Log::Error("Multiple routes from same object! Router {}, from {} to {}, already is {}", name,
+          Engine::Log::Error("Multiple routes from same object! Router {}, from {} to {}, already is {}", name(),
                              Describe(from), DescribeAll(pair.To), DescribeAll(it->second));
       }
     built_ = true;
   }
 
   virtual void TestQuality() {
-    std::string report = "Test Quality of " + name + "\n";
+    std::string report = "Test Quality of " + name() + "\n";
     T missing{};
     T got = Get(missing);
     if (IsPresent(got)) report += fmt::format("Failed 'default' test! {} => {}\n", Describe(missing), Describe(got));
@@ -73,7 +83,7 @@ class Router {
   }
 
   virtual void TestComparePerformance() {
-    std::string report = fmt::format("Test performance of {} with repeats {}\n", name, TEST_REPEATS);
+    std::string report = fmt::format("Test performance of {} with repeats {}\n", name(), TEST_REPEATS);
     auto ms = [] { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
     double t0 = ms();
     Init();
@@ -104,7 +114,7 @@ class Router {
 
  private:
   static bool IsPresent(const T& v) {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_pointer_v<T> || Engine::detail::IsShared<T>::value)
       return v != nullptr;
     else if constexpr (requires { v.empty(); })
       return !v.empty();
@@ -116,6 +126,8 @@ class Router {
       if (!v) return "null";
       if constexpr (requires { v->GetName(); }) return v->GetName();
       return fmt::format("{}", static_cast<const void*>(v));
+    } else if constexpr (Engine::detail::IsAssetPtr<T>::value) {
+      return v ? v->name() : "null";
     } else if constexpr (fmt::is_formattable<T>::value) {
       return fmt::format("{}", v);
     } else {

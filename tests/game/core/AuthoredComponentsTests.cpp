@@ -250,3 +250,29 @@ TEST_F(Authored, ManagersAndSettingsTakeTheirValuesFromData) {
   EXPECT_EQ(Child(root, "Pad")->GetComponent<Porting::Core::Switch::SwitchChanger>()->inputActionAssetPath,
             "input/PlayerControls.json");
 }
+
+// Stage-start events placed in a scene run among the code's registrants by their order.
+TEST_F(Authored, StageStartEventsFromDataRunByTheirOrderAmongCode) {
+  tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
+  auto* registry = Core::StageChangeRegistry::Instance();
+  ASSERT_TRUE(registry);
+  int owner = 0;
+  for (int order : {5, 100, 200}) {
+    registry->RegisterOnStageStart(
+        Callback<>::Lambda(
+            &owner, [order] { EventProbe::Calls().push_back("code" + std::to_string(order)); }, "code" + std::to_string(order)),
+        order);
+  }
+  GameObject* root = Place("StageStart", R"({"id": 1, "name": "Stage", "children": [
+    {"id": 10, "name": "Early", "components": [{"type": "Core.StageChangeEditorEvent", "id": 11, "order": 7,
+      "onStageStart": {"calls": [{"target": 30, "method": "Hit"}]}}]},
+    {"id": 20, "name": "Late", "components": [{"type": "Core.StageChangeEditorEvent", "id": 21, "order": 150,
+      "onStageStart": {"calls": [{"target": 31, "method": "Hit"}]}}]},
+    {"id": 30, "name": "p7", "components": [{"type": "CoreTesting.EventProbe", "label": "scene7"}]},
+    {"id": 31, "name": "p150", "components": [{"type": "CoreTesting.EventProbe", "label": "scene150"}]}
+  ]})");
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(EventProbe::Calls().empty()) << "nothing runs before the stage starts";
+  registry->OnStageStartedInvoke();
+  EXPECT_EQ(EventProbe::Calls(), (std::vector<std::string>{"code5", "scene7", "code100", "scene150", "code200"}));
+}

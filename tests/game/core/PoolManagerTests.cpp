@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/loading/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
@@ -12,6 +14,7 @@
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
 #include "tests/game/core/SceneFlowDoubles.h"
+#include "tests/game/core/TempAssets.h"
 
 using namespace Engine;
 using Core::PoolManager;
@@ -28,6 +31,14 @@ struct TestKey : Core::IPoolable {
   std::string name() const override { return keyName; }
   bool HoldsCharacters() const override { return character; }
 };
+
+// A key read from a data file, as stage content names its pooled effects.
+struct FileKey : Core::PoolableSO {
+  Ref<GameObject> tpl;
+  GameObject* PoolableGameObject() override { return tpl.Get(); }
+  bool Allowed() const override { return true; }
+};
+ENGINE_REGISTER_CLASS(FileKey, "Testing.PoolFileKey");
 
 struct Pools : ::testing::Test {
   Testing::TestWorld tw;
@@ -244,6 +255,26 @@ TEST_F(Pools, TheEarliestMadeFreeInstanceIsReusedFirst) {
   EXPECT_EQ(pm->GetSize(&fx), 5);
 }
 
+// Given back while hidden under a switched-off parent, it still comes before a later free one.
+TEST_F(Pools, OneGivenBackWhileHiddenComesBeforeALaterFreeOne) {
+  TestKey fx = Key("Spark");
+  pm->CreateItemPool(&fx, 3, false);
+  std::vector<GameObject*> taken;
+  for (int i = 0; i < 3; ++i) {
+    taken.push_back(pm->GetItem(&fx, false));
+    taken.back()->SetActive(true);
+  }
+  GameObject* hidden = tw.Create("Hidden");
+  hidden->SetActive(false);
+  taken[0]->transform()->SetParent(hidden->transform(), false);
+  taken[2]->SetActive(false);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[2]);
+  taken[0]->SetActive(false);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[0]);
+  taken[0]->SetActive(true);
+  EXPECT_EQ(pm->GetItem(&fx, false), taken[2]) << "back in use: the next free one is handed out";
+}
+
 // The manager made on demand before the managers' scene brings the registry: the wipe still
 // runs before the next stage change.
 TEST(PoolWipe, IsRegisteredWhicheverWakesFirst) {
@@ -269,4 +300,25 @@ TEST(PoolWipe, IsRegisteredWhicheverWakesFirst) {
     EXPECT_FALSE(pm->PoolExists(&hero)) << registryFirst;
   }
   Core::BaseSingleton::ResetRunState();
+}
+
+TEST_F(Pools, AKeyWhoseAssetIsUnloadedWithItsStageIsStillReadByTheNextWipe) {
+  CoreTesting::TempAssets files;
+  files.Write("fx/Dust.json", R"({"type": "Testing.PoolFileKey", "name": "Dust"})");
+  files.Use(tw.world());
+  auto key = AssetDatabase::Of(tw.world()).Load<FileKey>("fx/Dust.json");
+  ASSERT_TRUE(key);
+  key->tpl = Ref<GameObject>(tw.Create("DustTemplate"));
+  pm->CreateItemPool(key.get(), 2, false);
+  pm->GetItem(key.get(), {}, Quaternion::identity(), false, true);
+  std::weak_ptr<FileKey> watch = key;
+  key.reset();  // the stage that named it is gone
+  auto cleanup = SceneManager::Of(tw.world()).UnloadUnusedAssets();
+  ASSERT_TRUE(tw.StepUntil([&] { return cleanup->isDone(); }, 10));
+  ASSERT_FALSE(watch.expired()) << "the pool holds its key";
+  Log::Clear();
+  Core::StageChangeRegistry::Instance()->BeforeStageChangeInvoke();
+  tw.Step();
+  EXPECT_TRUE(Log::Contains("Pool count after wipe:\nDust:2\n"));
+  EXPECT_TRUE(pm->GetAllInUse(watch.lock().get()).empty());
 }

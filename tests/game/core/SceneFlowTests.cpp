@@ -242,7 +242,7 @@ TEST_F(LoadingFlow, ExtraWaitCountsWholeSecondsOnly) {
   }
 }
 
-TEST_F(LoadingFlow, FailedChangeFreesTheManagerAndTheDirectPathRunsCallbacks) {
+TEST_F(LoadingFlow, FailedChangeFreesTheManagerAndTheDirectPathRunsNoCallbacks) {
   Core::SceneLoader* bad = MakeLoader({"NoSuchScene"});
   EXPECT_TRUE(Core::LoadingManager::LoadScenes(bad, false, {}, {}));
   ASSERT_TRUE(tw.StepUntil([&] { return !manager->IsWorking; }, 600)) << "a failed swap leaves the manager free";
@@ -254,9 +254,10 @@ TEST_F(LoadingFlow, FailedChangeFreesTheManagerAndTheDirectPathRunsCallbacks) {
   Time::SetTimeScale(0.5f);
   EXPECT_TRUE(Core::LoadingManager::LoadScenes(direct, true, [&] { ++starts; }, [&] { ++completions; }));
   EXPECT_FALSE(manager->IsWorking) << "the direct path does not mark the manager busy";
-  ASSERT_TRUE(tw.StepUntil([&] { return completions > 0; }, 600));
-  EXPECT_EQ(starts, 1);
-  EXPECT_EQ(completions, 1);
+  ASSERT_TRUE(tw.StepUntil([&] { return Loaded("Stage1"); }, 600));
+  tw.Step(10);
+  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(completions, 0);
   EXPECT_EQ(events, (std::vector<std::string>{"loaded Stage1"})) << "no loading events on the direct path";
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << "only changes through the manager reset the time scale";
   Time::SetTimeScale(1.f);

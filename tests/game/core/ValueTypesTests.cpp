@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/types/CashedValue.h"
 #include "game/core/types/ListExtensions.h"
@@ -11,6 +12,7 @@
 #include "game/core/types/Pool.h"
 #include "game/core/types/RandomAction.h"
 #include "game/core/types/Router.h"
+#include "tests/game/core/TempAssets.h"
 
 using Engine::Log;
 using Engine::Vector3;
@@ -69,7 +71,7 @@ TEST(Router, RoutesRandomlyKeepsFirstRouteAndPassesUnroutedThrough) {
   TestWorld tw;
   Log::Clear();
   Core::Router<std::string> router;
-  router.name = "effects";
+  router.SetName("effects");
   router.editorPairs = {{{"a", "b"}, {"x", "y"}}, {{"a"}, {"z"}}};
   std::map<std::string, int> seen;
   for (int i = 0; i < 200; ++i) seen[router.Get(std::string("a"))]++;
@@ -177,4 +179,26 @@ TEST(ListenerHolder, CreateOnceAndDisposeClears) {
   EXPECT_EQ(disposed, 1);
   EXPECT_EQ(holder, nullptr);
   Helpers::Listener::Dispose(holder);
+}
+
+namespace {
+struct NameRouter : Core::Router<std::string> {};
+ENGINE_REGISTER_CLASS(NameRouter, "Testing.NameRouter");
+}  // namespace
+
+TEST(Router, RoutesAreReadFromItsDataFile) {
+  TestWorld tw;
+  CoreTesting::TempAssets files;
+  files.Write("routers/Sparks.json", R"({"type": "Testing.NameRouter", "name": "Sparks",
+    "editorPairs": [{"From": ["hit", "slash"], "To": ["hitBlue"]}, {"From": ["dust"], "To": ["smoke", "ash"]}]})");
+  files.Use(tw.world());
+  auto router = Engine::AssetDatabase::Of(tw.world()).Load<NameRouter>("routers/Sparks.json");
+  ASSERT_TRUE(router);
+  EXPECT_EQ(router->name(), "Sparks");
+  ASSERT_EQ(router->editorPairs.size(), 2u);
+  EXPECT_EQ(router->editorPairs[1].To, (std::vector<std::string>{"smoke", "ash"}));
+  EXPECT_EQ(router->Get(std::string("slash")), "hitBlue");
+  const std::string dust = router->Get(std::string("dust"));
+  EXPECT_TRUE(dust == "smoke" || dust == "ash") << dust;
+  EXPECT_EQ(router->Get(std::string("spark")), "spark");
 }
