@@ -2,9 +2,11 @@
 // and then (through the clip event's set-collider path), so hit reception, damage, records and
 // knock-back run each frame. The same crowd without swings gives the share that is not combat;
 // BM_CombatPart steps both side by side (two worlds, each with its own services) and reports the
-// difference as combat_us per frame.
+// difference as combat_us per frame. BM_BrawlSweep grows the crowd (10 to 200 enemies, a hero per
+// ten) and reports the cost per unit, which stays flat while the frame is linear in the crowd.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/assets/AssetDatabase.h"
@@ -18,15 +20,15 @@ namespace {
 using namespace CharacterTesting;
 using Core::Character::UnitCombat;
 
-constexpr int kHeroes = 4;
-constexpr int kEnemies = 40;
+constexpr int kEnemies = 40;  // with a hero for each ten
 
 struct Brawl {
   UnitWorld w;
   std::vector<UnitCombat*> fighters;
   std::vector<std::shared_ptr<Core::AttackConfig>> attacks;
   std::vector<Engine::Vector3> home;
-  Brawl() {
+  int heroCount, enemyCount;
+  explicit Brawl(int enemies = kEnemies) : heroCount(std::max(1, enemies / 10)), enemyCount(enemies) {
     Engine::Random::InitState(5);
     auto& db = Engine::AssetDatabase::Of(w.tw.world());
     for (const char* a : {"Vava_Combo1", "Vava_Combo2", "Vava_Combo3", "Zombie_Attack", "Brute_Attack"})
@@ -34,15 +36,15 @@ struct Brawl {
     const char* heroes[] = {"Vava", "Zeziz", "VuzeDad", "Vedade"};
     // Each hero between two packs of five: the pack ahead takes its blows, the pack behind
     // (facing the same way) lands theirs on it.
-    for (int i = 0; i < kHeroes; ++i) home.push_back({float(i) * 5.f - 8.f, 0, 2});
-    for (int i = 0; i < kEnemies; ++i) {
-      int hero = i / 10, k = i % 10;
+    for (int i = 0; i < heroCount; ++i) home.push_back({float(i) * 5.f - 8.f, 0, 2});
+    for (int i = 0; i < enemyCount; ++i) {
+      int hero = std::min(i / 10, heroCount - 1), k = i % 10;
       float side = k < 5 ? 0.75f : -0.75f;
       home.push_back({home[hero].x + side, 0, 2.f + float(k % 5 - 2) * 0.1f});
     }
-    for (int i = 0; i < kHeroes; ++i) fighters.push_back(w.Spawn(heroes[i], home[i], 1, 0)->GetComponent<UnitCombat>());
-    for (int i = 0; i < kEnemies; ++i)
-      fighters.push_back(w.Spawn(i % 2 ? "Brute" : "Zombie", home[kHeroes + i], 2, 0)->GetComponent<UnitCombat>());
+    for (int i = 0; i < heroCount; ++i) fighters.push_back(w.Spawn(heroes[i % 4], home[i], 1, 0)->GetComponent<UnitCombat>());
+    for (int i = 0; i < enemyCount; ++i)
+      fighters.push_back(w.Spawn(i % 2 ? "Brute" : "Zombie", home[heroCount + i], 2, 0)->GetComponent<UnitCombat>());
     w.tw.Step(40);
   }
   void Swing(int frame) {
@@ -54,7 +56,7 @@ struct Brawl {
       // Knock-backs scatter the crowd; each swing starts from home again.
       f->transform()->SetPosition(home[i]);
       auto* d = f->MyAttackDealer();
-      d->SetAttackConfig(attacks[(i < kHeroes ? (frame / 20) % 3 : 3 + i % 2)]);
+      d->SetAttackConfig(attacks[(i < size_t(heroCount) ? (frame / 20) % 3 : 3 + i % 2)]);
       d->OnSetCollider();  // as the attack clip's event does: the attack's module opens the window
     }
   }
@@ -70,6 +72,21 @@ void BM_BrawlFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BrawlFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BrawlSweep(benchmark::State& state) {
+  Brawl b(int(state.range(0)));
+  int frame = 0;
+  for (auto _ : state) {
+    b.Swing(frame++);
+    b.w.tw.Step();
+  }
+  const double units = double(b.fighters.size());
+  state.counters["units"] = units;
+  // CPU time of a frame divided by the units in it.
+  state.counters["per_unit"] =
+      benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BrawlSweep)->Arg(10)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_SameCrowdNoSwings(benchmark::State& state) {
   Brawl b;

@@ -294,8 +294,10 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
 
   // Hit callbacks on the controller's object; handles guard against changes they make.
   if (!result.contacts.empty()) {
-    std::vector<Ref<Component>> receivers;
-    for (auto& c : cc->gameObject()->components()) receivers.emplace_back(c.get());
+    // The controller's object is active here: its cached list holds, and is held, for the calls.
+    const auto& lookups = cc->CachedLookups();
+    std::shared_ptr<const std::vector<Ref<Component>>> receivers = lookups.receivers;
+    const size_t own = lookups.ownReceivers;
     for (const Contact& c : result.contacts) {
       ColliderEntry* e = EntryOf(c.object);
       if (!e) continue;
@@ -310,8 +312,8 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       hit.moveDirection = c.dir;
       hit.moveLength = c.length;
       Ref<Collider> keep(e->collider);
-      for (auto& r : receivers) {
-        Component* comp = r.Get();
+      for (size_t i = 0; i < own; ++i) {
+        Component* comp = (*receivers)[i].Get();
         if (!comp || comp->IsDestroyRequested() || !keep.Get()) continue;
         comp->OnControllerColliderHit(hit);
       }

@@ -28,9 +28,36 @@ int Collider::layer() const { return gameObject() ? gameObject()->layer() : 0; }
 
 void Collider::SetTrigger(bool on) { isTrigger = on; }
 
+const Collider::Lookups& Collider::CachedLookups() const {
+  GameObject* go = gameObject();
+  uint64_t version = go->world().HierarchyVersion();
+  if (lookups_.version == version) return lookups_;
+  Lookups l;
+  l.version = version;
+  // Every parent of an active object is active, so the search need not look at activity.
+  l.body = go->GetComponentInParent<Rigidbody>(true);
+  if (auto* cc = go->GetComponentInParent<CharacterController>(true)) l.carrier = cc->gameObject();
+  auto receivers = std::make_shared<std::vector<Ref<Component>>>();
+  for (auto& c : go->components()) receivers->emplace_back(c.get());
+  l.ownReceivers = receivers->size();
+  if (l.body && l.body->gameObject() != go)
+    for (auto& c : l.body->gameObject()->components()) receivers->emplace_back(c.get());
+  l.receivers = std::move(receivers);
+  lookups_ = std::move(l);
+  return lookups_;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
+  GameObject* go = gameObject();
+  if (!go) return nullptr;
+  // An inactive object's search skips inactive parents; that answer is not kept.
+  if (!go->activeInHierarchy()) return go->GetComponentInParent<Rigidbody>();
+  return CachedLookups().body;
+}
+
+GameObject* Collider::carrier() const {
   if (!gameObject()) return nullptr;
-  return gameObject()->GetComponentInParent<Rigidbody>();
+  return CachedLookups().carrier.Get();
 }
 
 void Collider::OnEnable() {

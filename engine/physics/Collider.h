@@ -2,11 +2,14 @@
 // Base of every collider component. A collider takes part in physics while it is enabled and
 // its object is active; its layer is its object's layer. Concrete shapes describe themselves
 // through ColliderShape, which the physics system turns into the backend's shape.
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 
@@ -53,6 +56,10 @@ class Collider : public Component {
   Vector3 ClosestPoint(Vector3 point) const;
   /// The rigid body that moves this collider: on its object or a parent; none when static.
   Rigidbody* attachedRigidbody() const;
+  /// The object whose character controller carries this collider: its own object or the
+  /// nearest parent with one; none when no controller is above it. Colliders carried by one
+  /// controller raise no contacts with each other (a character's own volumes).
+  GameObject* carrier() const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -73,6 +80,19 @@ class Collider : public Component {
     Slot& operator=(const Slot&) { return *this; }
   };
   Slot slot_;
+
+  // What contacts need from the hierarchy, looked up again only when the world's hierarchy
+  // changed (contacts arrive by the thousand each step).
+  struct Lookups {
+    uint64_t version = 0;
+    Rigidbody* body = nullptr;
+    Ref<GameObject> carrier;
+    // Components told about this collider's contacts: its object's, then the body's object's.
+    std::shared_ptr<const std::vector<Ref<Component>>> receivers;
+    size_t ownReceivers = 0;
+  };
+  const Lookups& CachedLookups() const;
+  mutable Lookups lookups_;
 };
 
 }  // namespace Engine

@@ -50,6 +50,7 @@ struct PairFilter : btOverlapFilterCallback {
     if (!a || !b) return false;
     if (!a->detect || !b->detect) return false;
     if (a->attached && a->attached == b->attached) return false;
+    if (!a->carrier.IsNone() && a->carrier == b->carrier) return false;
     if (impl->Ignored(a->id, b->id)) return false;
     auto dynamic = [&](const ColliderEntry* e) {
       return e->bodySlot >= 0 && impl->bodies[e->bodySlot].dynamic;
@@ -78,6 +79,11 @@ PhysicsImpl::~PhysicsImpl() {
     if (b.inWorld) dynamics->removeRigidBody(b.body.get());
   for (auto& e : colliders)
     if (e.inWorld) dynamics->removeCollisionObject(e.object.get());
+}
+
+ObjectId CarrierOf(const Collider* c) {
+  GameObject* g = c->carrier();
+  return g ? g->GetId() : ObjectId{};
 }
 
 ColliderEntry* PhysicsImpl::EntryOf(const btCollisionObject* o) {
@@ -250,11 +256,14 @@ void PhysicsImpl::SyncCollider(int slot) {
   auto* cc = e.isController ? static_cast<CharacterController*>(c) : nullptr;
   bool detect = cc ? cc->detectCollisions : true;
   Rigidbody* attached = c->attachedRigidbody();
-  bool refilter = go->layer() != e.layer || c->isTrigger != e.trigger || detect != e.detect || attached != e.attached;
+  ObjectId carrier = CarrierOf(c);
+  bool refilter = go->layer() != e.layer || c->isTrigger != e.trigger || detect != e.detect ||
+                  attached != e.attached || carrier != e.carrier;
   e.layer = go->layer();
   e.trigger = c->isTrigger;
   e.detect = detect;
   e.attached = attached;
+  e.carrier = carrier;
   if (rebuild) {
     RemoveOwn(e);
     BuildShape(e, d, scale);
@@ -467,8 +476,16 @@ void PhysicsImpl::Step(float dt) {
 }
 
 void PhysicsImpl::CollectContacts() {
-  std::map<std::pair<uint64_t, uint64_t>, PairState> now;
-  std::map<std::pair<uint64_t, uint64_t>, std::pair<Collision, Collision>> solid;
+  // Touching pairs in the backend's manifold order; sorted by key below, so delivery follows
+  // the ids whatever order the manifolds come in.
+  struct Found {
+    PairKey key;
+    PairState state;
+    int solid = -1;  // index into `solid`
+  };
+  std::vector<Found> found;
+  std::vector<std::pair<Collision, Collision>> solid;
+  found.reserve(touching.size() + 16);
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -495,9 +512,10 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    now[key] = {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger};
+    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}};
     if (!trigger) {
-      auto& [c1, c2] = solid[key];
+      f.solid = int(solid.size());
+      auto& [c1, c2] = solid.emplace_back();
       auto velOf = [&](const ColliderEntry* e) {
         return e->bodySlot >= 0 ? bodies[e->bodySlot].preStepVelocity : Vector3{};
       };
@@ -515,43 +533,72 @@ void PhysicsImpl::CollectContacts() {
         c2.contacts.push_back({point, -towardsFirst, float(p.getDistance()), second->collider, first->collider});
       }
     }
+    found.push_back(std::move(f));
   }
+  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+  // A pair split over several manifolds reports once, with all its points.
+  size_t unique = 0;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (unique > 0 && found[unique - 1].key == found[i].key) {
+      Found& kept = found[unique - 1];
+      if (kept.solid >= 0 && found[i].solid >= 0) {
+        auto& into = solid[size_t(kept.solid)];
+        auto& from = solid[size_t(found[i].solid)];
+        into.first.contacts.insert(into.first.contacts.end(), from.first.contacts.begin(), from.first.contacts.end());
+        into.second.contacts.insert(into.second.contacts.end(), from.second.contacts.begin(), from.second.contacts.end());
+      }
+      continue;
+    }
+    if (unique != i) found[unique] = std::move(found[i]);
+    ++unique;
+  }
+  found.resize(unique);
+
   auto push = [&](ContactKind kind, const PairState& s, const Collision* forA, const Collision* forB) {
     pending.push_back({kind, s.a, s.b, forA ? *forA : Collision{}});
     pending.push_back({kind, s.b, s.a, forB ? *forB : Collision{}});
   };
-  for (auto& [key, s] : now) {
-    bool was = touching.count(key) > 0;
-    if (s.trigger) {
-      push(was ? ContactKind::TriggerStay : ContactKind::TriggerEnter, s, nullptr, nullptr);
+  auto byKey = [](const std::pair<PairKey, PairState>& t, const PairKey& k) { return t.first < k; };
+  pending.reserve(pending.size() + 2 * (found.size() + touching.size()));
+  size_t was = 0;
+  for (const Found& f : found) {
+    was = size_t(std::lower_bound(touching.begin() + long(was), touching.end(), f.key, byKey) - touching.begin());
+    bool stays = was < touching.size() && touching[was].first == f.key;
+    if (f.state.trigger) {
+      push(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.state, nullptr, nullptr);
     } else {
-      auto& cs = solid[key];
-      push(was ? ContactKind::CollisionStay : ContactKind::CollisionEnter, s, &cs.first, &cs.second);
+      auto& cs = solid[size_t(f.solid)];
+      push(stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter, f.state, &cs.first, &cs.second);
     }
   }
+  size_t now = 0;
   for (auto& [key, s] : touching) {
-    if (now.count(key)) continue;
+    while (now < found.size() && found[now].key < key) ++now;
+    if (now < found.size() && found[now].key == key) continue;
     push(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s, nullptr, nullptr);
   }
-  touching = std::move(now);
+  touching.clear();
+  for (Found& f : found) touching.emplace_back(f.key, std::move(f.state));
 }
 
 void PhysicsImpl::QueueExitsFor(Collider* gone) {
   ObjectId id = gone->GetId();
   std::vector<PendingEvent> exits;
-  for (auto it = touching.begin(); it != touching.end();) {
-    const PairState& s = it->second;
+  size_t kept = 0;
+  for (size_t i = 0; i < touching.size(); ++i) {
+    const PairState& s = touching[i].second;
     bool aGone = s.a.Id() == id, bGone = s.b.Id() == id;
     if (!aGone && !bGone) {
-      ++it;
+      if (kept != i) touching[kept] = std::move(touching[i]);
+      ++kept;
       continue;
     }
     // Only the side that stays hears about it.
     Ref<Collider> stays = aGone ? s.b : s.a;
     Ref<Collider> other = aGone ? s.a : s.b;
     exits.push_back({s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, stays, other, {}});
-    it = touching.erase(it);
   }
+  touching.resize(kept);
   // Delivered now, while the leaving collider still exists for the other side to look at.
   Deliver(exits);
 }
@@ -573,11 +620,18 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
     if (!self || !self->gameObject() || Doomed(self)) continue;
     GameObject* go = self->gameObject();
     Collider* other = ev.other.Get();
-    // Receivers: the collider's object, and the object of the body that owns it.
-    std::vector<Ref<Component>> receivers;
-    for (auto& c : go->components()) receivers.emplace_back(c.get());
-    if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
-      for (auto& c : rb->gameObject()->components()) receivers.emplace_back(c.get());
+    // Receivers: the collider's object, and the object of the body that owns it. The list is
+    // held for the event, as callbacks may change the hierarchy.
+    std::shared_ptr<const std::vector<Ref<Component>>> receivers;
+    if (go->activeInHierarchy()) {
+      receivers = self->CachedLookups().receivers;
+    } else {
+      auto list = std::make_shared<std::vector<Ref<Component>>>();
+      for (auto& c : go->components()) list->emplace_back(c.get());
+      if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
+        for (auto& c : rb->gameObject()->components()) list->emplace_back(c.get());
+      receivers = std::move(list);
+    }
     Collision col = ev.collision;
     if (other) {
       col.collider = other;
@@ -585,7 +639,7 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
       col.transform = other->transform();
       col.rigidbody = other->attachedRigidbody();
     }
-    for (auto& r : receivers) {
+    for (auto& r : *receivers) {
       Component* c = r.Get();
       if (!c || !c->gameObject() || Doomed(c)) continue;
       bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
@@ -662,6 +716,7 @@ void PhysicsSystem::Register(Collider* c) {
   e.layer = c->gameObject()->layer();
   e.trigger = c->isTrigger;
   e.attached = c->attachedRigidbody();
+  e.carrier = detail::CarrierOf(c);
   if (e.isController) e.detect = static_cast<CharacterController*>(c)->detectCollisions;
   c->slot_.value = slot;
   impl_->BuildShape(e, c->Describe(), c->transform()->lossyScale());

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -203,6 +204,8 @@ class GlRenderDevice final : public RenderDevice {
 
   void EndFrame() override {
     glFlush();
+    // Materials come and go; forgetting the choices only costs one look-up each.
+    if (chosen_.size() > 4096) chosen_.clear();
     // Textures unused for a while are freed; a texture whose owner is gone is never drawn again.
     for (auto it = textures_.begin(); it != textures_.end();) {
       if (frame_ - it->second.lastUsed > 600) {
@@ -246,17 +249,35 @@ class GlRenderDevice final : public RenderDevice {
 
   Program& ProgramFor(const Material* m) {
     if (!m || !m->shader() || !m->shader()->valid()) return builtin_;
+    // The variant only changes with the material: look it up again when its version moved.
+    ProgramChoice& choice = chosen_[m];
+    if (choice.version == m->version() && choice.program) return *choice.program;
     std::string key = std::to_string(m->shader()->id());
+    std::set<std::string> keywords = m->enabledKeywords();
     for (auto& k : m->enabledKeywords())
       if (m->shader()->HasKeyword(k)) key += "|" + k;
+    for (auto& k : m->shader()->keywordsIfSet())
+      for (int prop : k.properties)
+        if (m->HasProperty(prop)) {
+          if (keywords.insert(k.keyword).second) key += "|" + k.keyword;
+          break;
+        }
     auto it = programs_.find(key);
-    if (it == programs_.end()) it = programs_.emplace(key, Build(m->shader()->name(), m->shader()->source(), m->enabledKeywords())).first;
-    return it->second.id ? it->second : builtin_;
+    if (it == programs_.end()) it = programs_.emplace(key, Build(m->shader()->name(), m->shader()->source(), keywords)).first;
+    choice.version = m->version();
+    choice.program = it->second.id ? &it->second : &builtin_;
+    return *choice.program;
   }
 
   void ApplyMaterial(Program& p, const Material& m, int& unit) {
-    if (!m.HasProperty(Material::ColorId())) glUniform4f(p.color, 1, 1, 1, 1);
+    // The program still holds this material's values when it drew it last, unchanged; only
+    // texture units are shared between programs and are bound again.
+    const bool current = p.lastMaterial == &m && p.lastVersion == m.version();
+    p.lastMaterial = &m;
+    p.lastVersion = m.version();
+    if (!current && !m.HasProperty(Material::ColorId())) glUniform4f(p.color, 1, 1, 1, 1);
     for (auto& [id, value] : m.properties()) {
+      if (current && !std::holds_alternative<std::shared_ptr<Texture>>(value)) continue;
       auto it = p.locations.find(id);
       if (it == p.locations.end()) it = p.locations.emplace(id, glGetUniformLocation(p.id, Shader::IDToProperty(id).c_str())).first;
       GLint loc = it->second;
@@ -309,6 +330,13 @@ class GlRenderDevice final : public RenderDevice {
   Program builtin_;
   std::unique_ptr<detail::GlPostProcess> post_;
   std::unordered_map<std::string, Program> programs_;
+  // Material versions are never shared, so a stale entry (a freed material's address taken by
+  // a new one) never matches.
+  struct ProgramChoice {
+    uint64_t version = 0;
+    Program* program = nullptr;
+  };
+  std::unordered_map<const Material*, ProgramChoice> chosen_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
   Matrix4x4 view_, proj_;
   int width_ = 1, height_ = 1;

@@ -1,6 +1,26 @@
 #include "engine/render/Material.h"
 
+#include <atomic>
+
 namespace Engine {
+
+uint64_t Material::NextVersion() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+Material::Material(const Material& o)
+    : renderQueue(o.renderQueue), name(o.name), shader_(o.shader_), props_(o.props_), keywords_(o.keywords_) {}
+
+Material& Material::operator=(const Material& o) {
+  renderQueue = o.renderQueue;
+  name = o.name;
+  shader_ = o.shader_;
+  props_ = o.props_;
+  keywords_ = o.keywords_;
+  version_ = NextVersion();
+  return *this;
+}
 
 Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {
   if (shader_) name = shader_->name();
@@ -18,12 +38,12 @@ std::shared_ptr<Material> Material::Instantiate() const {
 
 void Material::SetShader(std::shared_ptr<Shader> s) {
   shader_ = std::move(s);
-  ++version_;
+  version_ = NextVersion();
 }
 
 void Material::Set(int id, MaterialValue v) {
   props_[id] = std::move(v);
-  ++version_;
+  version_ = NextVersion();
 }
 
 template <class T>
@@ -64,10 +84,10 @@ std::shared_ptr<Texture> Material::GetTexture(int id) const {
 Color Material::color() const { return HasProperty(ColorId()) ? GetColor(ColorId()) : Color::white(); }
 
 void Material::EnableKeyword(std::string_view k) {
-  if (keywords_.insert(std::string(k)).second) ++version_;
+  if (keywords_.insert(std::string(k)).second) version_ = NextVersion();
 }
 void Material::DisableKeyword(std::string_view k) {
-  if (keywords_.erase(std::string(k))) ++version_;
+  if (keywords_.erase(std::string(k))) version_ = NextVersion();
 }
 
 int Material::ColorId() {

@@ -21,6 +21,9 @@ using MaterialValue = std::variant<float, int, Color, Vector4, Matrix4x4, std::s
 class Material {
  public:
   explicit Material(std::shared_ptr<Shader> shader);
+  /// A copy has its own version, so the renderer never takes it for the original.
+  Material(const Material& o);
+  Material& operator=(const Material& o);
   /// A material on the shader called `shaderName` under assets/shaders.
   [[nodiscard]] static std::shared_ptr<Material> Create(std::string_view shaderName);
   /// A copy that can be changed without touching this one.
@@ -75,7 +78,8 @@ class Material {
   std::string name;
 
   const std::map<int, MaterialValue>& properties() const { return props_; }
-  /// Bumped by every change; the renderer re-sends uniforms only when it moved.
+  /// Changes with every change and is never shared by two materials; the renderer re-sends
+  /// uniforms only when it moved.
   uint64_t version() const { return version_; }
 
   static int ColorId();
@@ -86,7 +90,8 @@ class Material {
   std::shared_ptr<Shader> shader_;
   std::map<int, MaterialValue> props_;
   std::set<std::string> keywords_;
-  uint64_t version_ = 1;
+  uint64_t version_ = NextVersion();
+  static uint64_t NextVersion();
 };
 
 }  // namespace Engine

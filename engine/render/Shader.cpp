@@ -35,6 +35,15 @@ Shader::Shader(std::string name, std::string source)
   std::istringstream in(source_);
   std::string line;
   while (std::getline(in, line)) {
+    if (auto p = line.find("#pragma keyword_if_set"); p != std::string::npos) {
+      std::istringstream words(line.substr(p + 22));
+      KeywordIfSet k;
+      std::string w;
+      if (!(words >> k.keyword)) continue;
+      while (words >> w) k.properties.push_back(PropertyToID(w));
+      if (!k.properties.empty()) keywordsIfSet_.push_back(std::move(k));
+      continue;
+    }
     auto p = line.find("#pragma keywords");
     if (p == std::string::npos) continue;
     std::istringstream words(line.substr(p + 16));
@@ -53,7 +62,7 @@ const std::string& Shader::SearchPath() { return Lib().searchPath; }
 
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
   auto& lib = Lib();
-  std::lock_guard lock(lib.mutex);
+  std::unique_lock lock(lib.mutex);
   std::string key(name);
   if (auto it = lib.cache.find(key); it != lib.cache.end()) return it->second;
   std::string source;
@@ -69,9 +78,13 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
       Log::Error("Shader: \"{}\" not found under \"{}\"", key, lib.searchPath);
     }
   }
+  // The constructor interns property names, which takes the lock itself.
+  lock.unlock();
   auto s = std::shared_ptr<Shader>(new Shader(key, std::move(source)));
-  lib.cache[key] = s;
-  return s;
+  lock.lock();
+  // Another thread may have made it meanwhile: everyone shares the first.
+  auto [it, added] = lib.cache.emplace(key, s);
+  return it->second;
 }
 
 std::shared_ptr<Shader> Shader::FromSource(std::string name, std::string source) {

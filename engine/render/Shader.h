@@ -1,7 +1,9 @@
 #pragma once
 // A GLSL program under assets/shaders/<name>.glsl: one file with VERTEX and FRAGMENT sections.
 // A line "#pragma keywords A B C" declares the keywords a material may switch on; each enabled
-// keyword becomes a #define when the program is built.
+// keyword becomes a #define when the program is built. A line "#pragma keyword_if_set K P Q"
+// switches K on by itself for every material that has property P or Q, so code that only
+// matters once such a property is given costs nothing before.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,12 +32,19 @@ class Shader {
   /// Whether the shader declares `keyword`.
   bool HasKeyword(std::string_view keyword) const;
   const std::vector<std::string>& keywords() const { return keywords_; }
+  /// A keyword on for materials that have any of `properties` (property ids).
+  struct KeywordIfSet {
+    std::string keyword;
+    std::vector<int> properties;
+  };
+  const std::vector<KeywordIfSet>& keywordsIfSet() const { return keywordsIfSet_; }
   uint64_t id() const { return id_; }
 
  private:
   Shader(std::string name, std::string source);
   std::string name_, source_;
   std::vector<std::string> keywords_;
+  std::vector<KeywordIfSet> keywordsIfSet_;
   uint64_t id_;
 };
 

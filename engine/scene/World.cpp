@@ -194,6 +194,7 @@ void World::UnregisterComponent(Component* c) {
 }
 
 void World::OnComponentAttached(Component* c) {
+  ++hierarchyVersion_;
   if (!dynamic_cast<Transform*>(c)) RegisterComponent(c);
   ApplyLifecycle(c);
 }
@@ -450,6 +451,7 @@ void World::DestroyObjectNow(GameObject* go) {
     }
   }
   if (!go->transform_) return;
+  ++hierarchyVersion_;
   // Detach the root, then free every object of the tree.
   if (Transform* p = go->transform_->parent_) {
     auto& sib = p->children_;
@@ -486,6 +488,7 @@ void World::DestroyComponentNow(Component* c) {
   }
   UnregisterComponent(c);
   if (!go) return;
+  ++hierarchyVersion_;
   auto& list = go->components_;
   for (auto i = list.begin(); i != list.end(); ++i) {
     if (i->get() == c) {

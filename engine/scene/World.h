@@ -130,6 +130,9 @@ class World {
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   size_t ObjectCount() const { return objectCount_; }
+  /// Changes whenever a component is attached or removed or an object changes parent, so
+  /// caches of lookups along the hierarchy know when to look again.
+  uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
   // ---- systems ---------------------------------------------------------------------------
   template <class T, class... A>
@@ -208,6 +211,7 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   size_t objectCount_ = 0;
+  uint64_t hierarchyVersion_ = 1;
   std::vector<Component*> components_;  // creation order; null after removal until compaction
   bool componentsDirty_ = false;
   std::vector<Ref<Component>> pendingStart_;

@@ -45,6 +45,7 @@ struct ColliderEntry {
   bool trigger = false;
   bool detect = true;
   Rigidbody* attached = nullptr;  // attachedRigidbody at the last sync
+  ObjectId carrier;               // carrier() at the last sync
   Vector3 centreOffset;           // world offset of the shape centre from the object
   bool hasShape = false;
 };
@@ -82,6 +83,9 @@ struct PairState {
   bool trigger = false;
 };
 
+/// Id of the object whose controller carries `c`; none when no controller does.
+ObjectId CarrierOf(const Collider* c);
+
 inline bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 struct PhysicsImpl {
@@ -102,7 +106,9 @@ struct PhysicsImpl {
   std::vector<BodyEntry> bodies;
   std::vector<int> freeBodies;
   std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
-  std::map<std::pair<uint64_t, uint64_t>, PairState> touching;
+  using PairKey = std::pair<uint64_t, uint64_t>;
+  // Pairs touching after the last step, sorted by key.
+  std::vector<std::pair<PairKey, PairState>> touching;
   std::vector<PendingEvent> pending;
   long long lastSyncFrame = -1;
   bool structureDirty = true;

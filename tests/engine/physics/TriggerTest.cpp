@@ -135,3 +135,51 @@ TEST(Triggers, BodyOwnerHearsChildTriggersAndControllersCount) {
   EXPECT_EQ(ccRec->Count("enter:Gate"), 1);
   EXPECT_EQ(ccRec->Count("exit:Gate"), 1);
 }
+
+TEST(Triggers, ControllerCarriesItsOwnVolumesWithoutContactsBetweenThem) {
+  TestWorld tw(0.02);
+  MakeFloor(tw.world());
+  // A character: controller on the root, a body box below it, both overlapping a zone.
+  auto* cc = MakeController(tw.world(), "Walker", {0, 0, 0});
+  auto* ccRec = cc->gameObject()->AddComponent<ContactRecorder>();
+  GameObject* body = tw.Create("OwnBody", cc->transform());
+  body->SetLayer(kBody);
+  body->transform()->SetLocalPosition({0, 1, 0});
+  auto* box = body->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  auto* bodyRec = body->AddComponent<ContactRecorder>();
+  MakeTriggerBox(tw.world(), "Zone", {0, 1, 0}, {3, 3, 3}, kHitbox);
+  EXPECT_EQ(box->carrier(), cc->gameObject());
+  tw.Step(1);
+  EXPECT_EQ(ccRec->events, std::vector<std::string>{"enter:Zone"});
+  EXPECT_EQ(bodyRec->events, std::vector<std::string>{"enter:Zone"});
+
+  // A receiver added later hears the next contact; a box taken off the character meets it.
+  auto* lateRec = body->AddComponent<ContactRecorder>();
+  body->transform()->SetParent(nullptr);
+  EXPECT_EQ(box->carrier(), nullptr);
+  tw.Step(1);
+  EXPECT_EQ(ccRec->Count("enter:OwnBody"), 1);
+  EXPECT_EQ(bodyRec->Count("enter:Walker"), 1);
+  EXPECT_EQ(lateRec->Count("stay:Zone"), 1);
+  EXPECT_EQ(lateRec->Count("enter:Walker"), 1);
+  // Put back under it, the pair ends.
+  body->transform()->SetParent(cc->transform());
+  tw.Step(1);
+  EXPECT_EQ(bodyRec->Count("exit:Walker"), 1);
+  EXPECT_EQ(ccRec->Count("exit:OwnBody"), 1);
+}
+
+TEST(Triggers, BodyFoundAgainWhenAddedOrRemovedAbove) {
+  TestWorld tw(0.02);
+  GameObject* unit = tw.Create("Unit");
+  GameObject* child = tw.Create("Hitbox", unit->transform());
+  auto* hb = child->AddComponent<BoxCollider>();
+  hb->isTrigger = true;
+  EXPECT_EQ(hb->attachedRigidbody(), nullptr);
+  auto* rb = unit->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  EXPECT_EQ(hb->attachedRigidbody(), rb);
+  tw->DestroyImmediate(rb);
+  EXPECT_EQ(hb->attachedRigidbody(), nullptr);
+}
