@@ -344,7 +344,7 @@ Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentIn
 IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
 IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComponent<IWeaponManagerView>(); }
 
-IPickupService* Unit::MyPickupManager() const { return CharacterServices::Of<IPickupService>(this); }
+IPickupService* Unit::MyPickupManager() const { return Engine::ServiceRegistry::Find<IPickupService>(this); }
 IWeaponHolder* Unit::WeaponHolderComponent() const { return As<IWeaponHolder>(weaponHolderComponent_); }
 ICharacterIndicator* Unit::CharacterIndicator() const { return As<ICharacterIndicator>(characterIndicator); }
 ICharacterVFXManager* Unit::MycharacterVFXManager() const { return As<ICharacterVFXManager>(vfxManager_); }
@@ -353,7 +353,7 @@ IElectricEffect* Unit::ElectricEffect() const { return As<IElectricEffect>(elect
 
 Core::SurfaceType Unit::CurrentSurface() const {
   if (!surfaces.empty()) return surfaces.front();
-  auto* stage = CharacterServices::Of<IStageSurface>(this);
+  auto* stage = Engine::ServiceRegistry::Find<IStageSurface>(this);
   return stage ? stage->DefaultSurface() : Core::SurfaceType::Default;
 }
 
@@ -438,7 +438,7 @@ void Unit::OnDisable() { UnsubscribeCoop(); }
 
 // The player's input outlives the unit it drove: it waits under the input manager for the next.
 void Unit::OnBeforeDestroy() {
-  auto* home = CharacterServices::Of<IInputHome>(this);
+  auto* home = Engine::ServiceRegistry::Find<IInputHome>(this);
   Engine::Transform* parent = home ? home->InputParent() : nullptr;
   if (!parent) return;
   if (auto* input = GetComponentInChildren<Engine::PlayerInput>(true)) input->transform()->SetParent(parent, true);
