@@ -342,6 +342,12 @@ void Unit::TeleportNow(Engine::Vector3 position) {
 Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentInChildren<Engine::Animator>(true); }
 
 IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
+void Unit::StopGrapple(bool repositionAtBottom) {
+  if (IGrappleView* g = MyGrappleHandler()) g->StopGrapple(repositionAtBottom);
+}
+void Unit::BreakFromGrapple() {
+  if (IGrappleView* g = MyGrappleHandler()) g->BreakFromGrapple();
+}
 IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComponent<IWeaponManagerView>(); }
 
 IPickupService* Unit::MyPickupManager() const { return Engine::ServiceRegistry::Find<IPickupService>(this); }

@@ -57,6 +57,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   Core::AttackDealer* MyAttackDealer() const override { return dealer_.Get(); }
   Team* UnitTeam() const override;
   bool IsPlayer() const override;
+  Character::IPlayerSlotCredit* UnitPlayerSlot() const override;
   BaseCharacterStats* Stats() const override;
   bool IsPredictedTobeGrappled() const override;
   bool IsGrappling() const override;

@@ -1,0 +1,19 @@
+#pragma once
+// The effect manager's push-backs: units thrown away from a player who breaks free of a grab, or
+// who lost a life with lives left.
+#include <vector>
+
+namespace Core::Character {
+class Unit;
+}
+
+namespace Core {
+
+class GrappleHandler;
+
+struct PushBack {
+  /// Every enemy of `unit`'s team that can be pushed is; then every held player is let go.
+  static void PushBackEnemies(Character::Unit* unit);
+};
+
+}  // namespace Core
