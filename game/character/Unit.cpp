@@ -77,6 +77,7 @@ Unit::Unit(const Unit& o)
       hasPlayerSlot(o.hasPlayerSlot),
       hitboxMask(o.hitboxMask),
       isBoss(o.isBoss),
+      dontShowWiggleArrowsWhenGrabbed(o.dontShowWiggleArrowsWhenGrabbed),
       myWeaponHolder(o.myWeaponHolder),
       characterIndicator(o.characterIndicator) {}
 
@@ -162,6 +163,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   vfxManager_ = FindInChildren<ICharacterVFXManager>(gameObject());
   burningEffect_ = FindInChildren<IBurningEffect>(gameObject());
   electricEffect_ = FindInChildren<IElectricEffect>(gameObject());
+  grappleHandler_ = FindInChildren<IGrappleView>(gameObject());
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
@@ -341,7 +343,10 @@ void Unit::TeleportNow(Engine::Vector3 position) {
 
 Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentInChildren<Engine::Animator>(true); }
 
-IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
+IGrappleView* Unit::MyGrappleHandler() const {
+  if (auto* own = gameObject()->GetComponent<IGrappleView>()) return own;
+  return As<IGrappleView>(grappleHandler_);
+}
 void Unit::StopGrapple(bool repositionAtBottom) {
   if (IGrappleView* g = MyGrappleHandler()) g->StopGrapple(repositionAtBottom);
 }

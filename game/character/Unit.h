@@ -82,6 +82,8 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   bool hasPlayerSlot = false;
   std::string hitboxMask;
   bool isBoss = false;
+  /// Holders of this unit show no struggle prompt on the players they hold.
+  bool dontShowWiggleArrowsWhenGrabbed = false;
   /// Where a carried weapon hangs.
   Engine::Ref<Engine::Transform> myWeaponHolder;
   /// The player marker; looked up among the children at the first Init when not set.
@@ -255,6 +257,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::Component> vfxManager_;
   Engine::Ref<Engine::Component> burningEffect_;
   Engine::Ref<Engine::Component> electricEffect_;
+  Engine::Ref<Engine::Component> grappleHandler_;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };

@@ -11,6 +11,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/character/IUnit.h"
+#include "game/character/Unit.h"
 #include "game/combat/IDyingHandler.h"
 
 namespace Engine {

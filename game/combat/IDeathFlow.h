@@ -95,9 +95,6 @@ class IDeathFlow {
   // ---- the neighbours' feeds (sound, effects, statistics, bonus games) ---------------------
   /// The "Die" sound effect of the object list for `unit`.
   virtual void PlayDieSound(Character::Unit& /*unit*/) {}
-  /// The effect manager pushes `target` away from `from` (zero velocity: the push's default).
-  virtual void PushUnit(Character::Unit& /*from*/, Character::Unit& /*target*/, float /*time*/, bool /*immune*/,
-                        Engine::Vector3 /*velocity*/) {}
   /// The achievement rules' kill record (`inGround`: the enemy died stuck in the ground).
   virtual void RecordKill(Character::IPlayerSlotCredit* /*killer*/, bool /*inGround*/) {}
   /// Bonus-game points of a kill: in whack-a-mole the enemy's `bonusLvlScore` (after the game's

@@ -5,6 +5,8 @@
 #include "game/character/AnimatorController.h"
 #include "game/character/BasicCharacterBehaviour.h"
 #include "game/character/CharacterVisual.h"
+#include "game/character/HitStateServices.h"
+#include "game/combat/GrappleHandler.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
@@ -28,6 +30,18 @@ void FaceAndFall(Unit& from, Unit& pushed) {
 }
 }  // namespace
 
+void PushBack::PushBackEnemies(Unit* unit, const std::vector<GrappleHandler*>& enemies) {
+  if (!unit || !unit->hasPlayerSlot) return;
+  unit->SetImmune(0.1f);
+  unit->StopGrapple(false);
+  for (GrappleHandler* h : enemies) {
+    Unit* holder = h ? h->unit() : nullptr;
+    if (!holder) continue;
+    FaceAndFall(*unit, *holder);
+    Character::HitStateServices::PushUnit(*unit, *holder, 2, true, {18, 12, 0});
+  }
+}
+
 void PushBack::PushBackEnemies(Unit* unit) {
   if (!unit || !unit->hasPlayerSlot) return;
   unit->SetImmune(0.1f);
@@ -42,16 +56,17 @@ void PushBack::PushBackEnemies(Unit* unit) {
       if (dynamic_cast<B::FreezeHit*>(state) || dynamic_cast<B::FreezeHitState*>(state)) continue;
       if (auto* g = enemy->MyGrappleHandler(); g && g->IsGrappled()) continue;
       FaceAndFall(*unit, *enemy);
-      if (flow) flow->PushUnit(*unit, *enemy, 2, false, {0, 0, 0});
+      Character::HitStateServices::PushUnit(*unit, *enemy, 2, false, {0, 0, 0});
     }
   }
-  // Every held player is let go.
+  // Every player with a struggle prompt lets go and is let go.
   if (flow)
-    for (Unit* p : flow->Players())
-      if (p) {
-        p->StopGrapple(false);
-        p->BreakFromGrapple();
-      }
+    for (Unit* p : flow->Players()) {
+      auto* g = p ? dynamic_cast<GrappleHandler*>(p->MyGrappleHandler()) : nullptr;
+      if (!g || !g->isPlayer || !g->wiggleArrows) continue;
+      g->StopGrapple(false);
+      g->BreakFromGrapple();
+    }
 }
 
 }  // namespace Core

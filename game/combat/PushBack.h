@@ -12,6 +12,8 @@ namespace Core {
 class GrappleHandler;
 
 struct PushBack {
+  /// The former holders of `unit` are thrown off it; nothing unless it has a player slot.
+  static void PushBackEnemies(Character::Unit* unit, const std::vector<GrappleHandler*>& enemies);
   /// Every enemy of `unit`'s team that can be pushed is; then every held player is let go.
   static void PushBackEnemies(Character::Unit* unit);
 };

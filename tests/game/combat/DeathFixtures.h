@@ -73,7 +73,6 @@ class RecordingDeathFlow : public Provides<Core::IDeathFlow> {
   void DisconnectAllPlayers(bool) override { log.push_back("DisconnectAllPlayers"); }
   void GoToLose(float) override { log.push_back("GoToLose"); }
   void PlayDieSound(Unit&) override { log.push_back("DieSound"); }
-  void PushUnit(Unit&, Unit&, float, bool, Engine::Vector3) override { log.push_back("PushUnit"); }
   void AddDeath(const Unit&) override { log.push_back("AddDeath"); }
   bool ExplodingCorpses() const override { return exploding; }
 };

@@ -8,6 +8,7 @@
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/BasicCharacterBehaviour.h"
 #include "game/character/CharacterSO.h"
+#include "game/character/HitStateServices.h"
 #include "game/character/Team.h"
 #include "game/character/UnitCombat.h"
 #include "tests/game/combat/DeathFixtures.h"
@@ -135,7 +136,7 @@ TEST_F(DyingTest, PlayerLosesALifeOneSecondAfterDieAndPushesEnemiesBack) {
   EXPECT_EQ(slot->lives, 2) << "the life goes a second after Die()";
   w.tw.StepSeconds(1.1);
   EXPECT_EQ(slot->lives, 1);
-  EXPECT_EQ(w.flow.Count("PushUnit"), 1);
+  EXPECT_EQ(Core::Character::HitStateServices::Count("PushUnit", enemy->UnitName()), 1);
   EXPECT_FALSE(w.game.Roster(1).Contains(hero));
   EXPECT_GT(hero->MyStats()->hp, 0) << "stats reset for the next life";
   EXPECT_EQ(w.flow.Count("BlockPause"), 0);
