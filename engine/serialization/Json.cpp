@@ -13,6 +13,15 @@ size_t ReadText(std::string_view text, std::string_view file, const std::functio
   return reader.errors();
 }
 
+size_t ReadFile(const std::string& fsPath, std::string_view file, const std::function<void(FieldVisitor&)>& visit,
+                ReadContext* ctx) {
+  detail::Json doc;
+  if (!detail::ParseJsonFile(fsPath, file, doc)) return 1;
+  detail::JsonReader reader(doc, std::string(file), ctx);
+  visit(reader);
+  return reader.errors();
+}
+
 std::string WriteText(const std::function<void(FieldVisitor&)>& visit, int indent, WriteContext* ctx) {
   detail::Json doc = detail::Json::object();
   detail::JsonWriter writer(doc, ctx);
