@@ -163,12 +163,12 @@ TEST(ActionListAI, ThePassMovesEnemiesApartButNotAnImmuneOne) {
   d->SetImmune(100);
   const float ab = FlatDistance(a, b), dx = d->transform()->position().x;
   const float cx = c->transform()->position().x;
-  w.tw.Step(30);
-  EXPECT_GT(FlatDistance(a, b), ab + 0.1f);
+  // The worker hands its result back in some later frame: wait for the pushes, not for a time.
+  EXPECT_TRUE(w.tw.StepUntil([&] { return FlatDistance(a, b) > ab + 0.1f && c->transform()->position().x < cx - 0.05f; },
+                             20000));
   EXPECT_LT(c->transform()->position().x, cx - 0.05f) << "pushed by the immune one";
   EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f) << "the immune one stays";
-  EXPECT_FALSE(Core::SimpleAIController::IsAntyOverlapCalculating(a) &&
-               Core::SimpleAIController::AntyOverlapLastInvokeTime(a) <= 0);
+  EXPECT_GT(Core::SimpleAIController::AntyOverlapLastInvokeTime(a), 0);
 }
 
 }  // namespace
