@@ -207,7 +207,8 @@ TEST(HitStatesTest, HitsPlayTheTableSoundOnceUnlessTheAttackBringsItsOwn) {
   // An attack with its own hit sound plays that instead.
   auto own = Duel::Attack(HitTrigger::HitSelect::DefaultHit, HitTrigger::HitVariant::Variant1);
   auto ownSound = std::make_shared<Core::Attacks::SoundOnHit>();
-  ownSound->audioClips = {{"sounds/hit.wav"}};
+  ownSound->audioClips.resize(1);
+  ownSound->audioClips[0].audioClip = "sounds/hit.wav";
   own->Modules.push_back(ownSound);
   d.Swing(own);
   ASSERT_TRUE(d.StepUntilEnemyIn("Hit"));

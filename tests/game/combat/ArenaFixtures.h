@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterAnimationState.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/Border.h"
@@ -66,6 +67,27 @@ struct Arena {
     return b;
   }
   float EnemyX() const { return enemy->transform()->position().x; }
+
+  /// The animator enters `who`'s attack state with `attack` (start hooks run) ...
+  void Begin(Unit* who, const std::shared_ptr<Core::AttackConfig>& attack) {
+    attackRecord.AttackConfig = attack;
+    attackRecord.OnStateEnter(who, 0);
+  }
+  /// ... the clip's event opens its hitbox (set-collider hooks a frame later) ...
+  void ClipEvent(Unit* who, int frames = 4) {
+    who->GetComponent<UnitCombat>()->SetAttackCollider();
+    w.tw.Step(frames);
+  }
+  /// ... and it leaves the attack for idle (end hooks run).
+  void End(Unit* who) { idleRecord.OnStateEnter(who, 0); }
+  /// A grab handler beside `who`'s unit.
+  RecordingGrappleHandler* Grapple(Unit* who) {
+    auto* go = w.tw.Create("GrappleHandler", who->transform());
+    return go->AddComponent<RecordingGrappleHandler>();
+  }
+
+  Core::Character::RunningAnimOptimize attackRecord{"Attack"};
+  Core::Character::RunningAnimOptimize idleRecord{"Idle"};
 };
 
 template <class T, class... A>

@@ -107,10 +107,10 @@ TEST(BorderTest, OnePendingReactionPerUnitAndBorder) {
 
 TEST(BorderTest, DazingKnockBackDazesByCharacter) {
   Arena a(-0.8f);  // the zombie left of the hero knocks it right
-  a.MakeBorder(1.9f, false, Arena::Attack(7));
+  a.MakeBorder(1.6f, false, Arena::Attack(7));
   a.enemy->MyCharacterMovement()->ForceFlipToRight();
   a.Swing(a.enemyCombat, KnockBack(BoundsInteraction::dazeEffect), 30);
-  EXPECT_LT(a.hero->transform()->position().x, 1.6f) << "pushed out";
+  EXPECT_LT(a.hero->transform()->position().x, 1.3f) << "kept on the arena side";
   EXPECT_FALSE(a.hero->Animator()->Dizzy) << "Vava's daze comes 1.1 s later";
   a.w.tw.StepSeconds(1.2);
   EXPECT_TRUE(a.hero->Animator()->Dizzy);

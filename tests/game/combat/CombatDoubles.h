@@ -19,6 +19,13 @@
 
 namespace CombatTesting {
 
+/// A clip record naming one sound file.
+inline Core::CustomAudioClip Clip(std::string path) {
+  Core::CustomAudioClip c;
+  c.audioClip = std::move(path);
+  return c;
+}
+
 /// Every combat service of the world, recorded.
 class RecordingCombatServices : public Engine::Component,
                                 public Core::IEffectService,
