@@ -1,6 +1,6 @@
 #pragma once
-// One sound as data: the first and the new version of a clip (paths under the assets folder),
-// their start offsets and a volume factor.
+// A music or sound record with its two versions (the first and the new soundtrack) and where
+// each starts. Clips are named by id; the sound manager resolves them.
 #include <string>
 
 #include "engine/serialization/FieldVisitor.h"
@@ -8,13 +8,13 @@
 namespace Core {
 
 struct CustomAudioClip {
-  std::string audioClip;
-  std::string vantorAudioClip;
+  std::string audioClip;        // the first version
+  std::string vantorAudioClip;  // the new version
   float volumeMultiplier = 1;
-  float cutTime = 0;
-  float cutTimeVantor = 0;
+  float cutTime = 0;            // start offset of the first version, seconds
+  float cutTimeVantor = 0;      // start offset of the new version, seconds
 
-  bool Empty() const { return audioClip.empty() && vantorAudioClip.empty(); }
+  bool IsEmpty() const { return audioClip.empty() && vantorAudioClip.empty(); }
   void VisitFields(Engine::FieldVisitor& v) {
     v.Field("audioClip", audioClip);
     v.Field("vantorAudioClip", vantorAudioClip);
