@@ -266,7 +266,8 @@ void MinimalGameManager::DoActionBeforeBossSection(SectionMode overrideSectionMo
     const Engine::Vector3 at = u->transform()->position();
     Engine::Vector3 target{(to.x != 0 ? to.x : (current ? current->RightBoundAndRot().x : at.x)) + 0.5f * k,
                            to.y != 0 ? to.y + 0.5f * k : at.y, (to.z != 0 ? to.z : -6.f) + 0.5f * k};
-    if (Pathfinding::HasInstance()) Pathfinding::Instance()->TryNearestPointOnNavMesh(target, 3, target);
+    Engine::Vector3 onMesh;
+    if (Pathfinding::HasInstance() && Pathfinding::Instance()->TryNearestPointOnNavMesh(target, 3, onMesh)) target = onMesh;
     if (auto* movement = u->MyCharacterMovement()) movement->TeleportTo(target, false);
     k += 1;
   }
