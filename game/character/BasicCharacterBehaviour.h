@@ -233,19 +233,65 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   class GrabState : public State {
    public:
     GrabState(IUnit* c, std::vector<std::string> n, float time) : State(c, std::move(n)), time(time) {}
+    /// The hold time handed to the grab handler (seconds).
     float time;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnBeforeParseParametersToController() override;
+    void OnStateExit(bool isRepeating) override;
   };
   class GrabAttackState : public AttackState {
    public:
     GrabAttackState(IUnit* c, std::vector<std::string> n, bool flip) : AttackState(c, std::move(n)), flipDirections(flip) {}
     bool flipDirections;
+    void OnStateEnter(bool isRepeating) override;
+    void OnSetCollider() override;
+
+   private:
+    /// A toss that does not wait for its hit strikes the held victim at once and renews the hold.
+    void TossAtOnce(Unit* victim);
   };
-  class BonusLvlThrow : public GrabAttackState { public: using GrabAttackState::GrabAttackState; };
-  class GrabAttackHoldState : public AttackState { public: using AttackState::AttackState; };
-  class InGroundState : public State { public: using State::State; float timer = 0; };
-  class TrappedHitState : public GetHitState { public: using GetHitState::GetHitState; };
-  class StandUpFromTrap : public State { public: using State::State; };
-  class TrappedDespawn : public State { public: using State::State; };
+  class BonusLvlThrow : public GrabAttackState {
+   public:
+    using GrabAttackState::GrabAttackState;
+    void OnStateEnter(bool isRepeating) override;
+  };
+  class GrabAttackHoldState : public AttackState {
+   public:
+    using AttackState::AttackState;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+  };
+  class InGroundState : public State {
+   public:
+    using State::State;
+    /// Seconds left in the ground.
+    float timer = 0;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class TrappedHitState : public GetHitState {
+   public:
+    using GetHitState::GetHitState;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class StandUpFromTrap : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class TrappedDespawn : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+  };
+  /// Every sprite of `unit` shows only outside sprite masks (`enable`), or ignores them.
+  static void SetInteractionWithMask(Unit& unit, bool enable);
   class SuperAttackState : public AttackState {
    public:
     SuperAttackState(IUnit* c, std::vector<std::string> n, float obstacleLead)

@@ -18,6 +18,7 @@
 #include "game/character/CharacterVisual.h"
 #include "game/character/Controller.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitCombat.h"
 #include "game/combat/ComboGrab.h"
 #include "game/combat/PushBack.h"
 #include "game/core/MonoExtensions.h"
@@ -126,9 +127,9 @@ GrappleHandler* GrappleHandler::EnemyToGrapple() const {
   return c && Now() - candidateTime_ < CandidateLifetime ? c : nullptr;
 }
 
-void GrappleHandler::SetEnemyToGrapple(GrappleHandler* candidate) {
+void GrappleHandler::SetEnemyToGrapple(IGrappleHandler* candidate) {
   if (IsGrappled() || IsGrappling() || Character::CharacterMovement::WackAMoleMode()) return;
-  candidate_ = candidate;
+  candidate_ = dynamic_cast<GrappleHandler*>(candidate);
   candidateTime_ = Now();
 }
 
@@ -184,7 +185,13 @@ void GrappleHandler::SetHeldVisible(bool visible) {
 
 // ---- the grab check ------------------------------------------------------------------------
 
-bool GrappleHandler::CanBeGrappled(GrappleHandler* h) {
+ICombatUnit* GrappleHandler::GrappleUnit() const {
+  Unit* u = unit();
+  return u ? u->MyCombat() : nullptr;
+}
+
+bool GrappleHandler::CanBeGrappled(IGrappleHandler* other) {
+  auto* h = dynamic_cast<GrappleHandler*>(other);
   if (!h) return false;
   if (h->IsItem) return true;
   Unit* vu = unit();

@@ -13,6 +13,7 @@
 #include "engine/serialization/EnumNames.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/Unit.h"
+#include "game/combat/IGrappleHandler.h"
 
 namespace Engine {
 class FieldVisitor;
@@ -29,13 +30,16 @@ class MultipleGrabGlobalData;
 
 namespace Core {
 
-class GrappleHandler : public Engine::Component, public Character::IGrappleView, public Character::IUnitSubordinate {
+class GrappleHandler : public Engine::Component,
+                       public Character::IGrappleView,
+                       public Character::IUnitSubordinate,
+                       public IGrappleHandler {
  public:
   ENGINE_CLONEABLE(GrappleHandler)
   enum class grappleType { None = 0, Right = 1, Above = 2, CopyAllies = 3 };
   enum class walkingMode { RotateAndMove = 0, Move = 1, Rotate = 2, Block = 3 };
   enum class positionFixMode { none = 0, AttackerToVictim = 1, VictimToAttacker = 2, medianPoint = 3 };
-  enum class GrappleAnimationVariant { Variant1 = 0, Variant2 = 1, Variant3 = 2, Variant4 = 3, Variant5 = 4 };
+  using GrappleAnimationVariant = Core::GrappleAnimationVariant;
   enum class Direction { Left = 0, Right = 1 };
   /// An item is held for 2^31 s, that is until released (exact in a double).
   static constexpr double ItemHoldTime = 2147483648.0;
@@ -92,15 +96,17 @@ class GrappleHandler : public Engine::Component, public Character::IGrappleView,
   bool IsPredictedTobeGrappled() const override { return !LiveAttackers().empty(); }
   bool IsGrappling() const override { return grappledEnemy.Get() != nullptr; }
   /// The candidate recorded less than 0.1 s ago, or none.
-  GrappleHandler* EnemyToGrapple() const;
+  GrappleHandler* EnemyToGrapple() const override;
   /// Records `candidate` now, unless this handler holds or is held, or whack-a-mole is on.
-  void SetEnemyToGrapple(GrappleHandler* candidate);
+  void SetEnemyToGrapple(IGrappleHandler* candidate) override;
   int GrabCount() const override;
+  ICombatUnit* GrappleUnit() const override;
+  GrappleHandler* GrappledEnemy() const override { return grappledEnemy.Get(); }
   bool CanMove() const;
   bool CanRotate() const;
-  float LastGrappledTime() const;
+  float LastGrappledTime() const override;
   int RecivedHits() const { return recivedHits; }
-  bool CanFallBack(int hitsLimit) const;
+  bool CanFallBack(int hitsLimit) const override;
   Direction GetDirectionFromEnemy(const Character::IUnit& grabbedUnit) const;
   /// The live holders, in order.
   std::vector<GrappleHandler*> LiveAttackers() const;
@@ -114,7 +120,7 @@ class GrappleHandler : public Engine::Component, public Character::IGrappleView,
 
   // ---- holder side -------------------------------------------------------------------------
   /// Takes hold of the candidate, or renews the hold on the victim held now.
-  void GrappleEnemy(float time, bool fixPosition, GrappleAnimationVariant variant, bool instant);
+  void GrappleEnemy(float time, bool fixPosition, GrappleAnimationVariant variant, bool instant) override;
   void StopGrapple(bool repositionAtBottom) override;
   void FixGrappleEnemyPosition(float time, bool fixPos, bool followX, bool followY, bool followZ, bool fixRotation,
                                bool moveAttacker);
@@ -125,10 +131,10 @@ class GrappleHandler : public Engine::Component, public Character::IGrappleView,
 
   // ---- victim side -------------------------------------------------------------------------
   /// The grab check with this handler as the victim and `enemyGrappleHandler` as the holder.
-  virtual bool CanBeGrappled(GrappleHandler* enemyGrappleHandler);
+  bool CanBeGrappled(IGrappleHandler* enemyGrappleHandler) override;
   void GetGrappled(double time);
   void BreakFromGrapple() override;
-  void SetBreakFromGrappleTime(float time);
+  void SetBreakFromGrappleTime(float time) override;
   void FaceAttackerDuringGrapple();
   void FaceAttackerDuringGrapple(GrappleHandler* handler);
   void FaceToUnit(Character::Unit* other);
@@ -159,7 +165,5 @@ ENGINE_ENUM_NAMES(GrappleHandler::grappleType, {"None", 0}, {"Right", 1}, {"Abov
 ENGINE_ENUM_NAMES(GrappleHandler::walkingMode, {"RotateAndMove", 0}, {"Move", 1}, {"Rotate", 2}, {"Block", 3})
 ENGINE_ENUM_NAMES(GrappleHandler::positionFixMode, {"none", 0}, {"AttackerToVictim", 1}, {"VictimToAttacker", 2},
                   {"medianPoint", 3})
-ENGINE_ENUM_NAMES(GrappleHandler::GrappleAnimationVariant, {"Variant1", 0}, {"Variant2", 1}, {"Variant3", 2},
-                  {"Variant4", 3}, {"Variant5", 4})
 
 }  // namespace Core
