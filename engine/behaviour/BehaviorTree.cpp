@@ -78,6 +78,12 @@ bool BehaviorTree::Load() {
   return true;
 }
 
+void BehaviorTree::Adopt(Task& t) {
+  t.owner_ = this;
+  for (SharedVariableBase* var : t.variables_) var->Bind(*this);
+  t.OnAwake();
+}
+
 void BehaviorTree::Tick(uint64_t tick) {
   if (!IsEnabled() || !gameObject() || !gameObject()->activeInHierarchy()) return;
   if (!Load()) return;

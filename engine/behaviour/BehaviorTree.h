@@ -48,6 +48,9 @@ class BehaviorTree : public Component {
   void Tick(uint64_t tick);
   /// Ends the running tasks and starts over from the root at the next tick.
   void Restart();
+  /// Makes a task held by another task's field (not a child) part of this instance: its
+  /// variables are bound and it wakes. Call from the holder's OnAwake.
+  void Adopt(Task& t);
 
   Task* Root() const { return root_.get(); }
   /// Every task in pre-order (the root first).
