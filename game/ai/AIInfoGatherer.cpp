@@ -45,6 +45,13 @@ int32_t Key(std::string_view flag) { return Engine::StringToHash(flag); }
 
 // ---- damage recorder -----------------------------------------------------------------------
 
+std::array<std::pair<float, float>, AIInfoGatherer::DamageRecorder::recordLenght>
+AIInfoGatherer::DamageRecorder::Unwritten() {
+  std::array<std::pair<float, float>, recordLenght> r;
+  r.fill({0.f, -std::numeric_limits<float>::infinity()});
+  return r;
+}
+
 void AIInfoGatherer::DamageRecorder::RegisterDamage(float currentHp) {
   if (currentHp == lastHp) return;
   currentIndexPointer = (currentIndexPointer + 1) % recordLenght;

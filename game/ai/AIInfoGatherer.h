@@ -27,12 +27,14 @@ class AIInfoGatherer {
   /// Recent hp losses in a ring of `recordLenght` entries.
   struct DamageRecorder {
     static constexpr int recordLenght = 10;
-    std::array<std::pair<float, float>, recordLenght> record{};  // (amount, game time)
+    /// (amount, game time); an entry never written has no time, so no window holds it.
+    std::array<std::pair<float, float>, recordLenght> record = Unwritten();
     int currentIndexPointer = 0;
     float lastHp = -1;
     void RegisterDamage(float currentHp);
     float DamageOverTime(float time) const;
     int DamageInstancesOverTime(float time) const;
+    static std::array<std::pair<float, float>, recordLenght> Unwritten();
   };
 
   /// The class-wide state, kept per world.

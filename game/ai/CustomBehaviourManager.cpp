@@ -5,6 +5,7 @@
 #include "engine/routines/Waits.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/scene/World.h"
+#include "engine/time/Time.h"
 
 namespace Core::AI {
 
@@ -21,8 +22,12 @@ void CustomBehaviourManager::Start() {
 }
 
 Engine::Routine CustomBehaviourManager::TickTrees() {
+  // Ticks are due every interval from the start, so frames that end past a due time do not
+  // slow the trees down: they advance ten times a second whatever the frame rate.
+  double due = Engine::Time::timeAsDouble();
   do {
-    co_await Engine::WaitForSeconds(updateInterval);
+    due += updateInterval;
+    co_await Engine::WaitUntil([due] { return Engine::Time::timeAsDouble() >= due - 1e-6; });
     Engine::BT::BehaviorManager::Of(*world()).Tick();
   } while (behavioursEnabled);
 }
