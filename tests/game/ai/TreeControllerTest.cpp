@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
 
 #include "engine/behaviour/BehaviorManager.h"
 #include "engine/behaviour/BehaviorTree.h"
@@ -235,6 +238,26 @@ TEST(TreeAntiOverlap, ThePassSkipsImmuneEnemies) {
       20000));
   EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f);
   EXPECT_GT(BehaviourTreeAIController::AntiOverlapLastInvokeTime(a), 0);
+}
+
+TEST(TreeAntiOverlap, APassThatFailsMovesNobodyAndClearsItsGuard) {
+  TreeWorld w;
+  Unit* a = w.Lookout({0, 0, 2});
+  Unit* b = w.Lookout({3, 0, 2});  // too far apart for their own passes to push them
+  w.tw.Step(2);
+  Core::AI::AntiOverlapGuard guard;
+  const float ax = a->transform()->position().x, bx = b->transform()->position().x;
+  Core::AI::StartAntiOverlapPass(
+      *a, guard, true,
+      [](const std::vector<Engine::Vector3>&, const std::vector<Engine::Vector3>&, float) -> std::vector<Engine::Vector3> {
+        throw std::runtime_error("positions out of reach");
+      },
+      [](Unit&) { return true; });
+  EXPECT_TRUE(guard.calculating);
+  EXPECT_TRUE(w.tw.StepUntil([&] { return !guard.calculating; }, 20000));
+  EXPECT_TRUE(Engine::Log::Contains("Anti-overlap pass failed: positions out of reach; nobody moved"));
+  EXPECT_FLOAT_EQ(a->transform()->position().x, ax);
+  EXPECT_FLOAT_EQ(b->transform()->position().x, bx);
 }
 
 }  // namespace
