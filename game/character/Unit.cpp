@@ -149,6 +149,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
     if (r) sprites.push_back(r.Get());
   if (sprites.empty()) sprites = gameObject()->GetComponentsInChildren<Engine::SpriteRenderer>(true);
   visual_ = std::make_unique<CharacterVisual>(this, sprites);
+  if (characterSO_->colorVariants) visual_->SetVariant(*characterSO_->colorVariants);
 
   myController_ = gameObject()->GetComponentInChildren<Controller>(true);
 
@@ -412,6 +413,7 @@ void Unit::Update() {
 void Unit::LateUpdate() {
   if (!animator_) return;
   animator_->LateUpdate();
+  if (visual_) visual_->LateUpdate();
   FitHitBox();
 }
 
