@@ -434,7 +434,10 @@ def template(name, data, hero, scale):
             "bodyBox": {"center": [0, 0.75 * scale, 0], "size": [0.7, 1.5 * scale, 0.4]},
             "hitBox": {"center": [0.55, 0.9 * scale, 0], "size": [0.6, 0.5, 0.4]},
             "useFixed": False, "playerSlot": hero, "isPlayer": hero}
-    if not hero:
+    if hero:
+        # Heroes' criticals are on.
+        out["enableSmashCrushEffect"] = True
+    else:
         # Enemies think with the action-list AI until their behaviour trees are authored.
         out["moveController"] = {"type": "Core.SimpleAIController", "AI": "Core.SimpleAIv2"}
     return out
