@@ -17,6 +17,9 @@ class World;
 namespace Core {
 class IDyingHandler;
 }
+namespace Engine::BT {
+class BehaviorTreeAsset;
+}
 
 namespace Core::Character {
 
@@ -48,11 +51,15 @@ class CharacterTemplate : public Engine::DataAsset {
   TemplateBox hitBox;
   bool useFixed = false;
   bool playerSlot = false;
+  /// The unit is a player character (its designer field).
+  bool isPlayer = false;
   /// The unit's criticals are on (its critical roll's switch).
   bool enableSmashCrushEffect = false;
   /// The move controller the root carries, with its fields (an AI controller for enemies);
   /// none gives the plain one that players' input drives.
   std::unique_ptr<Controller> moveController;
+  /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
+  std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 
   CharacterTemplate();
   ~CharacterTemplate() override;
