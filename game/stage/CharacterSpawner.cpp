@@ -19,6 +19,8 @@
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
+#include "game/combat/DyingDelegates.h"
+#include "game/combat/DyingHandler.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/stage/CharacterReference.h"
 #include "game/stage/Pathfinding.h"
@@ -99,6 +101,16 @@ void CharacterSpawner::Face(Unit* unit) const {
     visual->FlipRight();
 }
 
+DyingHandler* CharacterSpawner::EnemyHandler(Unit& unit) {
+  // A pooled unit keeps the handler of its first life; its Init takes no other.
+  if (auto* h = unit.gameObject()->GetComponentInChildren<EnemyDyingHandler>(true)) return h;
+  using HandlerCallback = DyingHandler::HandlerCallback;
+  auto* h = DyingHandler::Create<EnemyDyingHandler>(*unit.world());
+  h->Bind(&unit, HandlerCallback(&DyingDelegates::OnEnemyDie, "OnEnemyDie"),
+          HandlerCallback(&DyingDelegates::OnEnemyDecommision, "OnEnemyDecommision"));
+  return h;
+}
+
 std::shared_ptr<Character::Team> CharacterSpawner::MakeTeam(int value, Unit* unit) {
   return std::make_shared<Character::Team>(
       value, unit, Character::Team::ChangeListener(this, &CharacterSpawner::OnChangeTeam, "OnChangeTeam"));
@@ -141,7 +153,10 @@ Character::CharacterBehaviour* CharacterSpawner::SpawnPlayer(const std::shared_p
     ic->SetController(controller);
   }
 
-  IDyingHandler* dying = gameManager_ ? gameManager_->CreatePlayerDyingHandler(*unit) : nullptr;
+  using HandlerCallback = DyingHandler::HandlerCallback;
+  auto* dying = DyingHandler::Create<PlayerDyingHandler>(*world);
+  dying->Bind(unit, HandlerCallback(&DyingDelegates::OnPlayerDie, "OnPlayerDie"),
+              HandlerCallback(&DyingDelegates::OnPlayerDecomission, "OnPlayerDecomission"));
   unit->Init(characterSO, dying, MakeTeam(1, unit));
   players_.emplace_back(unit);
   OnPlayerCountChanged.Invoke(static_cast<int>(players_.size()));
@@ -174,8 +189,7 @@ void CharacterSpawner::RespawnPlayer(Unit* unit, Engine::Vector3 pos) {
 
 void CharacterSpawner::SpawnEnemy(Unit* character, const std::shared_ptr<Character::CharacterSO>& characterSO) {
   if (!character) return;
-  IDyingHandler* dying = gameManager_ ? gameManager_->CreateEnemyDyingHandler(*character) : nullptr;
-  character->Init(characterSO, dying, MakeTeam(2, character));
+  character->Init(characterSO, EnemyHandler(*character), MakeTeam(2, character));
   if (auto* stats = character->MyStats(); stats && gameManager_) {
     IGameManager* gm = gameManager_;
     stats->LastAttackExecuted.RemoveTarget(this);
@@ -287,6 +301,10 @@ void CharacterSpawner::AddDyingEnemy(Unit* unit) {
   if (unit) dyingEnemies_.emplace_back(unit);
 }
 void CharacterSpawner::RemoveEnemy(Unit* unit) { Drop(enemies_, unit); }
+void CharacterSpawner::RemovePlayer(Unit* unit) {
+  Drop(players_, unit);
+  InvokeOnPlayerCountChanged();
+}
 void CharacterSpawner::RemoveDyingEnemy(Unit* unit) { Drop(dyingEnemies_, unit); }
 
 void CharacterSpawner::SetBlockedPlayers(const void* obj, bool enable) {

@@ -23,6 +23,7 @@ class PlayerInput;
 
 namespace Core {
 
+class DyingHandler;
 class IGameManager;
 
 namespace Character {
@@ -92,6 +93,8 @@ class CharacterSpawner {
   /// The dying handlers move enemies between the lists.
   void AddDyingEnemy(Character::Unit* unit);
   void RemoveEnemy(Character::Unit* unit);
+  /// A player's unit leaves the stage for good (decommissioned).
+  void RemovePlayer(Character::Unit* unit);
   void RemoveDyingEnemy(Character::Unit* unit);
   /// Hidden enemies, spawned ahead of their section.
   std::vector<Character::Unit*> HiddenEnemies() const;
@@ -111,6 +114,7 @@ class CharacterSpawner {
   Engine::Vector3 PlayerTarget(Engine::Vector3 pos) const;
   void Face(Character::Unit* unit) const;
   std::shared_ptr<Character::Team> MakeTeam(int value, Character::Unit* unit);
+  DyingHandler* EnemyHandler(Character::Unit& unit);
 
   IGameManager* gameManager_;
   UnitRefs players_;

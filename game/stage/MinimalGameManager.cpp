@@ -14,9 +14,9 @@
 #include "game/character/CharacterMovement.h"
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
+#include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/stage/Pathfinding.h"
-#include "game/stage/StageDyingHandler.h"
 
 namespace Core::Stages {
 
@@ -62,6 +62,7 @@ void MinimalGameManager::Awake() {
   services.Provide<Character::IPlayerCountSource>(this);
   services.Provide<Character::IStageBounds>(this);
   services.Provide<Character::IStageSurface>(this);
+  services.Provide<IDeathFlow>(this);
 }
 
 void MinimalGameManager::OnDestroy() {
@@ -135,6 +136,9 @@ void MinimalGameManager::SpawnHeroes() {
       continue;
     }
     inputs_.emplace_back(input);
+    if (auto* dying = dynamic_cast<DyingHandler*>(unit->MyDyingHandler()))
+      dying->OnDieSubscribe(DyingHandler::HandlerCallback::Lambda(
+          this, [this](DyingHandler* h) { OnPlayerDie(h->unit()); }, "OnPlayerDie"));
     slots_[i]->StartLevel(true);
     slots_[i]->ReSetPlayer(unit, input, false);
   }
@@ -220,11 +224,14 @@ void MinimalGameManager::ChangeGroup(StageEventKey eventType) {
   if (group->enemySpawn.empty()) TryGroup(GroupEnableEvent::EnemiesKilled);
 }
 
-void MinimalGameManager::OnEnemyDie(Character::Unit* enemy) {
-  spawner_->RemoveEnemy(enemy);
-  if (enemy) enemy->gameObject()->SetActive(false);  // back to its pool
+void MinimalGameManager::AfterEnemySpawn(Character::Unit& unit) {
+  if (Stage* stage = stage_.Get()) stage->AddEnemyToRemaining(unit.MyDyingHandler());
+}
+
+void MinimalGameManager::OnEnemyDie(DyingHandler& handler) {
   Stage* stage = stage_.Get();
   if (!stage) return;
+  stage->RemoveEnemyFromRemaining(&handler);
   if (stage->NextSectionConditionsAreSatisfied(Alive())) rightOpen_ = true;
   TryGroup(GroupEnableEvent::EnemiesKilled);
 }
@@ -309,7 +316,8 @@ void MinimalGameManager::OnLevelCompleted(std::shared_ptr<StageSO> nextStage, bo
 void MinimalGameManager::OnPlayerDie(Character::Unit* player) {
   auto slot = std::find_if(slots_.begin(), slots_.end(), [player](const auto& s) { return s->Unit() == player; });
   if (slot == slots_.end()) return;
-  (*slot)->SetLives((*slot)->Lives() - 1);
+  // A slot that keeps its own lives has been charged by the death hook already.
+  if (!dynamic_cast<IPlayerSlotLives*>(player->MyPlayerSlot())) (*slot)->SetLives((*slot)->Lives() - 1);
   player->gameObject()->SetActive(false);
   if ((*slot)->Lives() > 0)
     StartRoutine(Respawn(player));
@@ -322,7 +330,6 @@ Engine::Routine MinimalGameManager::Respawn(Engine::Ref<Character::Unit> player)
   co_await Engine::WaitForSeconds(respawnDelay);
   Character::Unit* unit = player.Get();
   if (!*alive || !unit) co_return;
-  if (auto* dying = dynamic_cast<StageDyingHandler*>(unit->MyDyingHandler())) dying->Revive();
   if (auto* stats = unit->MyStats()) stats->ResetValues();
   const Engine::Vector3 start = stage_.Get() ? stage_->PlayerStartPos() : Engine::Vector3{};
   spawner_->RespawnPlayer(unit, {CameraLeftX() + start.x, start.y, start.z});
@@ -331,22 +338,59 @@ Engine::Routine MinimalGameManager::Respawn(Engine::Ref<Character::Unit> player)
   spawner_->OnPlayersChange().Invoke();
 }
 
-IDyingHandler* MinimalGameManager::CreatePlayerDyingHandler(Character::Unit& unit) {
-  auto* h = unit.GetComponent<StageDyingHandler>();
-  if (!h) h = unit.gameObject()->AddComponent<StageDyingHandler>();
-  h->manager = this;
-  h->isPlayer = true;
-  h->Revive();
-  return h;
+// ---- what a death asks of the stage ------------------------------------------------------
+// Corpses, blinking, the pause, the black screen and the lose screen have no subsystem on this
+// stage yet: their steps are logged and skipped.
+
+void MinimalGameManager::AddDyingEnemy(Character::Unit* unit) {
+  // Players run the same dying start; the dying set is the enemies'.
+  const auto players = spawner_->Players();
+  if (std::find(players.begin(), players.end(), unit) == players.end()) spawner_->AddDyingEnemy(unit);
+}
+void MinimalGameManager::RemoveDyingEnemy(Character::Unit* unit) { spawner_->RemoveDyingEnemy(unit); }
+void MinimalGameManager::RemoveEnemy(Character::Unit* unit) { spawner_->RemoveEnemy(unit); }
+void MinimalGameManager::RemovePlayer(Character::Unit* unit) { spawner_->RemovePlayer(unit); }
+void MinimalGameManager::PlayersChanged() { spawner_->OnPlayersChange().Invoke(); }
+std::vector<Character::Unit*> MinimalGameManager::Players() const { return spawner_->Players(); }
+std::vector<Character::Unit*> MinimalGameManager::Enemies() const { return spawner_->Enemies(); }
+
+int MinimalGameManager::PlayersLeft() const {
+  return static_cast<int>(
+      std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s->Unit() && s->Lives() > 0; }));
 }
 
-IDyingHandler* MinimalGameManager::CreateEnemyDyingHandler(Character::Unit& unit) {
-  auto* h = unit.GetComponent<StageDyingHandler>();
-  if (!h) h = unit.gameObject()->AddComponent<StageDyingHandler>();
-  h->manager = this;
-  h->isPlayer = false;
-  h->Revive();
-  return h;
+bool MinimalGameManager::StartBlinking(Character::CharacterVisual& /*visual*/, std::function<void()> /*then*/,
+                                       float /*startFrequency*/, float /*endFrequency*/, float /*delay*/) {
+  Engine::Log::Info("Game manager: no blinking on this stage; the body goes at once");
+  return false;
+}
+
+void MinimalGameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::SpriteRenderer*>& /*sprites*/) {
+  Engine::Log::Info("Game manager: no corpses on this stage; none left at x {}", position.x);
+}
+
+std::vector<SlotCard> MinimalGameManager::Cards() const {
+  std::vector<SlotCard> cards;
+  for (const auto& s : slots_)
+    cards.push_back({s->Unit() ? SlotCardState::Spawn : SlotCardState::Inactive, s->Lives()});
+  return cards;
+}
+
+void MinimalGameManager::DisconnectFromSlot(int index) {
+  Engine::Log::Info("Game manager: player {} leaves the slot (not built yet)", index + 1);
+}
+void MinimalGameManager::BlockPause() { Engine::Log::Info("Game manager: pause blocked (no pause menu yet)"); }
+void MinimalGameManager::SetBlackScreen(float in, float hold, float out) {
+  Engine::Log::Info("Game manager: black screen {} / {} / {} s (no fader yet)", in, hold, out);
+}
+void MinimalGameManager::SetSavingBlocked(bool blocked) {
+  Engine::Log::Info("Game manager: slot snapshots {} (none taken yet)", blocked ? "blocked" : "unblocked");
+}
+void MinimalGameManager::DisconnectAllPlayers(bool /*destroy*/) {
+  Engine::Log::Info("Game manager: every player leaves (not built yet)");
+}
+void MinimalGameManager::GoToLose(float delay) {
+  Engine::Log::Info("Game manager: lose screen in {} s (not built yet)", delay);
 }
 
 // ---- views --------------------------------------------------------------------------------

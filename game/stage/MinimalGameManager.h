@@ -17,6 +17,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "game/character/CharacterServices.h"
+#include "game/combat/IDeathFlow.h"
 #include "game/stage/CharacterSpawner.h"
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/Stage.h"
@@ -36,7 +37,8 @@ class MinimalGameManager : public Engine::Component,
                            public Character::IGameService,
                            public Character::IPlayerCountSource,
                            public Character::IStageBounds,
-                           public Character::IStageSurface {
+                           public Character::IStageSurface,
+                           public IDeathFlow {
  public:
   ENGINE_CLONEABLE(MinimalGameManager)
   MinimalGameManager();
@@ -66,9 +68,10 @@ class MinimalGameManager : public Engine::Component,
 
   // ---- what the stage loop calls ---------------------------------------------------------
   void CheckGroupXPos();
-  void OnEnemyDie(Character::Unit* enemy);
   /// A scripted source starts the group waiting for it.
   void IrregularGroupChange();
+  /// A player's death has run its course: a life of its slot (unless the slot keeps its own),
+  /// then the respawn.
   void OnPlayerDie(Character::Unit* player);
   /// Stage events by key: run when a group with that key has spawned, and asked before.
   void SubscribeEvent(StageEventKey eventType, std::function<void()> action, std::function<bool()> canExecuteAction);
@@ -84,8 +87,7 @@ class MinimalGameManager : public Engine::Component,
   const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
   CharacterSpawner* Spawner() const override { return spawner_.get(); }
   Engine::Component* RoutineHost() override { return this; }
-  IDyingHandler* CreatePlayerDyingHandler(Character::Unit& unit) override;
-  IDyingHandler* CreateEnemyDyingHandler(Character::Unit& unit) override;
+  void AfterEnemySpawn(Character::Unit& unit) override;
 
   // ---- ICameraManager -------------------------------------------------------------------------
   float CameraX() const override;
@@ -106,6 +108,27 @@ class MinimalGameManager : public Engine::Component,
   void PlayerHasReachedBound(Character::IUnit& unit) override;
   int CurrentSection() const override;
   Core::SurfaceType DefaultSurface() const override;
+
+  // ---- IDeathFlow: what the stage has of a death today -------------------------------------
+  void AddDyingEnemy(Character::Unit* unit) override;
+  void RemoveDyingEnemy(Character::Unit* unit) override;
+  void RemoveEnemy(Character::Unit* unit) override;
+  void RemovePlayer(Character::Unit* unit) override;
+  void PlayersChanged() override;
+  std::vector<Character::Unit*> Players() const override;
+  std::vector<Character::Unit*> Enemies() const override;
+  void OnEnemyDie(DyingHandler& handler) override;
+  int PlayersLeft() const override;
+  bool StartBlinking(Character::CharacterVisual& visual, std::function<void()> then, float startFrequency,
+                     float endFrequency, float delay) override;
+  void SetupBody(Engine::Vector3 position, const std::vector<Engine::SpriteRenderer*>& sprites) override;
+  std::vector<SlotCard> Cards() const override;
+  void DisconnectFromSlot(int index) override;
+  void BlockPause() override;
+  void SetBlackScreen(float in, float hold, float out) override;
+  void SetSavingBlocked(bool blocked) override;
+  void DisconnectAllPlayers(bool destroy) override;
+  void GoToLose(float delay) override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 

@@ -20,7 +20,6 @@ class Component;
 namespace Core {
 
 class CharacterSpawner;
-class IDyingHandler;
 class PlayerSlot;
 
 namespace Character {
@@ -59,9 +58,6 @@ class IGameManager {
   virtual void TrySlowdown(const Character::BaseCharacterPlaystyleSO* /*attacker*/) {}
   /// Where the spawner's routines run.
   virtual Engine::Component* RoutineHost() = 0;
-  /// The dying handler of a new unit, owned by the stage (a component); none leaves it without.
-  virtual IDyingHandler* CreatePlayerDyingHandler(Character::Unit& unit) = 0;
-  virtual IDyingHandler* CreateEnemyDyingHandler(Character::Unit& unit) = 0;
 };
 
 /// The stage camera as the runner and the spawner read it.

@@ -1,6 +1,6 @@
 // Stage1 as the game plays it: the real scene, its data, pools and navigation mesh, one hero
-// driven through the scripted keyboard. Enemies are put down with the unit's quick kill, the
-// way the pools put units away.
+// driven through the scripted keyboard. Enemies are put down with the unit's quick start of
+// dying, which runs their whole death at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,7 +53,7 @@ struct Stage1Run : ::testing::Test {
   void Press(const char* key) { Engine::ScriptedInput::Of(w.world()).Press(keys, key); }
   void Release(const char* key) { Engine::ScriptedInput::Of(w.world()).Release(keys, key); }
   void KillAll() {
-    for (auto* e : gm->Spawner()->Enemies()) e->QuickKill();
+    for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
   }
   // Walks right, putting every enemy down and starting scripted groups, until `done`.
   bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
@@ -127,6 +127,7 @@ TEST_F(Stage1Run, AHeroWhoDiesLosesALifeAndComesBack) {
   Core::Character::Unit* hero = Hero();
   ASSERT_TRUE(hero);
   hero->QuickKill();
+  w.tw.StepSeconds(1.1);  // the after-death delay
   EXPECT_EQ(gm->Slots()[0]->Lives(), 2);
   EXPECT_FALSE(hero->gameObject()->activeSelf());
   w.tw.StepSeconds(1.2);
