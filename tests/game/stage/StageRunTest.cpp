@@ -9,7 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMesh.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
+#include "game/character/MoveType.h"
 #include "engine/input/PlayerInput.h"
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
@@ -136,6 +139,74 @@ TEST_F(Stage1Run, AHeroWhoDiesLosesALifeAndComesBack) {
   EXPECT_EQ(gm->Spawner()->Players().size(), 1u);
   EXPECT_GT(hero->MyStats()->hp, 0);
   EXPECT_TRUE(Engine::NavMesh::HasData());
+}
+
+TEST_F(Stage1Run, AnEnemyPutDownByTheHerosBlowsIsCountedAndTheNextGroupStarts) {
+  auto allIn = [&] {
+    return !gm->Spawner()->Enemies().empty() &&
+           gm->Spawner()->NumberOfEnemiesAlive() == static_cast<int>(gm->Spawner()->Enemies().size());
+  };
+  // On to the last section, whose first group stands waiting and whose second comes when it is
+  // cleared; the stage is played as PlayUntil does, stopping before that first group goes down.
+  Press("rightArrow");
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (stage->currSectionIdx == 3 && allIn()) return true;
+        if (allIn()) KillAll();
+        if (const auto* next = stage->NextSectionGroup();
+            next && next->EnemiesEnableEvent() == GroupEnableEvent::InvokeFromIrregulerSource)
+          gm->IrregularGroupChange();
+        return false;
+      },
+      6000));
+  Release("rightArrow");
+  ASSERT_EQ(stage->currGrpIdx, 0);
+  w.tw.Step(40);
+  auto enemies = gm->Spawner()->Enemies();
+  for (size_t i = 1; i < enemies.size(); ++i) enemies[i]->QuickStartDying();
+  Core::Character::Unit* victim = enemies[0];
+  Core::Character::Unit* hero = Hero();
+  ASSERT_EQ(gm->Spawner()->NumberOfEnemiesAlive(), 1) << enemies.size() << " spawned";
+  // One blow is enough, the victim stands just in front of the hero.
+  const Engine::Vector3 at = hero->transform()->position();
+  hero->MyCharacterMovement()->ForceFlipToRight();
+  victim->MyCharacterMovement()->TeleportTo({at.x + 1, at.y, at.z}, false);
+  victim->MyCharacterMovement()->ForceFlipToLeft();
+  victim->MyStats()->SetHP(1, true, false);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        Press("a");
+        w.tw.Step(1);
+        Release("a");
+        return victim->MyStats()->hp <= 0;
+      },
+      200));
+  EXPECT_TRUE(w.tw.StepUntil([&] { return stage->currGrpIdx == 1; }, 600)) << "the cleared group hands over";
+  EXPECT_TRUE(victim->IsDead) << "the kill is credited";
+  EXPECT_EQ(stage->currSectionIdx, 3);
+  EXPECT_TRUE(w.tw.StepUntil(allIn, 600)) << "the next group spawns";
+  EXPECT_EQ(stage->sectionEnemiesRemaining.size(), gm->Spawner()->Enemies().size());
+}
+
+TEST_F(Stage1Run, AHeroPutDownByAnEnemysBlowsLosesALifeOfItsSlot) {
+  Core::Character::Unit* hero = Hero();
+  Core::Character::Unit* zombie = gm->Spawner()->Enemies().at(0);
+  const Engine::Vector3 at = hero->transform()->position();
+  hero->MyStats()->SetHP(1, true, false);
+  hero->MyCharacterMovement()->ForceFlipToRight();
+  zombie->MyCharacterMovement()->TeleportTo({at.x + 1, at.y, at.z}, false);
+  zombie->MyCharacterMovement()->ForceFlipToLeft();
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        zombie->MyController()->AddMove(Core::Character::MoveType::A, true);
+        return hero->MyStats()->hp <= 0;
+      },
+      300));
+  EXPECT_TRUE(w.tw.StepUntil([&] { return !hero->gameObject()->activeSelf(); }, 600));
+  EXPECT_EQ(gm->Slots()[0]->Lives(), 2);
+  EXPECT_TRUE(w.tw.StepUntil([&] { return hero->gameObject()->activeSelf(); }, 600)) << "back after the delay";
+  EXPECT_EQ(gm->Slots()[0]->Lives(), 2);
+  EXPECT_GT(hero->MyStats()->hp, 0);
 }
 
 TEST_F(Stage1Run, TheSecretPathIsEnteredByTeleportAndLeadsBackToTheMainPath) {
