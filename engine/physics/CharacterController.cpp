@@ -45,6 +45,71 @@ struct SweepHit {
   const btCollisionObject* object = nullptr;
 };
 
+// A cheap lower bound of how close a collider comes to a controller's core (the segment between
+// its end sphere centres) while the controller moves from `from` to `to`; a negative value when
+// no bound is known. Upright capsules (other controllers) have a closed form; a box's bound is
+// the gap between it and the box around the swept core, in the box's frame. Whatever the
+// backend's cast or contact test would find is no nearer than the bound minus the radii, so a
+// collider that stays clear of the radii by a tolerance well above the backend's cannot be hit
+// nor overlapped and skips its iterative tests.
+btScalar CoreGapLowerBound(const btCapsuleShape& self, const btVector3& from, const btVector3& to,
+                           const ColliderEntry& other) {
+  const btScalar half = self.getHalfHeight();
+  if (other.isController) {
+    auto* b = static_cast<const btCapsuleShape*>(other.shape.get());
+    if (b->getUpAxis() != 1) return -1;
+    const btVector3 rel = from - other.object->getWorldTransform().getOrigin();
+    const btVector3 d = to - from;
+    // Horizontal: closest approach of the moving axis to the other's axis.
+    btScalar hx = rel.x(), hz = rel.z();
+    const btScalar dd = d.x() * d.x() + d.z() * d.z();
+    if (dd > 0) {
+      btScalar t = std::clamp(-(hx * d.x() + hz * d.z()) / dd, btScalar(0), btScalar(1));
+      hx += t * d.x();
+      hz += t * d.z();
+    }
+    // Vertical: how far apart the cores' spans stay.
+    const btScalar y0 = rel.y(), y1 = rel.y() + d.y();
+    const btScalar yMin = (y0 <= 0) != (y1 <= 0) ? btScalar(0) : std::min(std::fabs(y0), std::fabs(y1));
+    const btScalar v = std::max(btScalar(0), yMin - half - b->getHalfHeight());
+    return std::sqrt(hx * hx + hz * hz + v * v) - b->getRadius();
+  }
+  if (other.desc.kind != ColliderShape::Kind::Box || other.bodySlot >= 0 || !other.object) return -1;
+  auto* box = static_cast<const btBoxShape*>(other.shape.get());
+  const btVector3 h = box->getHalfExtentsWithMargin();
+  const btTransform& pose = other.object->getWorldTransform();
+  const btVector3 up(0, half, 0);
+  btVector3 lo, hi;
+  const btVector3 corners[] = {from - up, from + up, to - up, to + up};
+  for (int i = 0; i < 4; ++i) {
+    btVector3 p = pose.invXform(corners[i]);
+    if (i == 0) {
+      lo = hi = p;
+    } else {
+      lo.setMin(p);
+      hi.setMax(p);
+    }
+  }
+  btScalar gap2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    btScalar g = std::max({btScalar(0), lo[k] - h[k], -h[k] - hi[k]});
+    gap2 += g * g;
+  }
+  return std::sqrt(gap2);
+}
+
+// Tolerances far above the backend's own (its casts stop within a millimetre).
+constexpr btScalar kSweepClearance = 0.01f;
+constexpr btScalar kOverlapClearance = 0.005f;
+
+bool StaysClear(const ColliderEntry& self, const btVector3& from, const btVector3& to, const ColliderEntry& other,
+                btScalar clearance) {
+  auto* capsule = static_cast<const btCapsuleShape*>(self.shape.get());
+  if (capsule->getUpAxis() != 1) return false;
+  btScalar gap = CoreGapLowerBound(*capsule, from, to, other);
+  return gap >= 0 && gap > capsule->getRadius() + clearance;
+}
+
 // What a controller bumps into: solid colliders of layers it meets, not itself, not pairs told
 // to ignore each other, not controllers that switched collisions off.
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
@@ -59,7 +124,8 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
     if (e->collider->gameObject() == self->collider->gameObject()) return false;
     if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    return !impl->Ignored(self->id, e->id);
+    if (impl->Ignored(self->id, e->id)) return false;
+    return !StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -84,7 +150,9 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
     if (e->collider->gameObject() == self->collider->gameObject()) return false;
     if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    return !impl->Ignored(self->id, e->id);
+    if (impl->Ignored(self->id, e->id)) return false;
+    const btVector3& at = probe->getWorldTransform().getOrigin();
+    return !StaysClear(*self, at, at, *e, kOverlapClearance);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
