@@ -110,6 +110,8 @@ struct PhysicsImpl {
   // Pairs touching after the last step, sorted by key.
   std::vector<std::pair<PairKey, PairState>> touching;
   std::vector<PendingEvent> pending;
+  // Trigger pairs the step settled as touching without the backend (collider slots).
+  std::vector<std::pair<int, int>> clearTouches;
   long long lastSyncFrame = -1;
   bool structureDirty = true;
 
