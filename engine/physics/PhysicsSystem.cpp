@@ -194,6 +194,7 @@ void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 s
     }
   }
   e.hasShape = e.shape != nullptr;
+  e.keepThreshold = e.hasShape ? float(e.shape->getContactBreakingThreshold(gContactBreakingThreshold)) : 0.f;
 }
 
 void PhysicsImpl::AddOwn(ColliderEntry& e) {

@@ -48,6 +48,7 @@ struct ColliderEntry {
   ObjectId carrier;               // carrier() at the last sync
   Vector3 centreOffset;           // world offset of the shape centre from the object
   bool hasShape = false;
+  float keepThreshold = 0;        // the shape's contact breaking threshold, for trigger checks
 };
 
 struct BodyEntry {

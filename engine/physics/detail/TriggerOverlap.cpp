@@ -13,10 +13,8 @@ constexpr btScalar kSure = 0.005f;
 
 // The backend keeps a contact point while both its distance along the normal and its drift stay
 // under the contact threshold, so a point kept between shapes this far apart cannot exist.
-btScalar KeepDistance(const btCollisionShape* a, const btCollisionShape* b) {
-  btScalar t = std::max(a->getContactBreakingThreshold(gContactBreakingThreshold),
-                        b->getContactBreakingThreshold(gContactBreakingThreshold));
-  return t * btScalar(1.4143) + kSure;
+btScalar KeepDistance(const ColliderEntry& a, const ColliderEntry& b) {
+  return std::max(a.keepThreshold, b.keepThreshold) * btScalar(1.4143) + kSure;
 }
 
 bool IsOwnBox(const ColliderEntry& e) {
@@ -33,29 +31,38 @@ bool IsUprightController(const ColliderEntry& e) {
 // unit axis is at most the true distance, and no axis with a gap means the boxes overlap by at
 // least the least overlap found.
 btScalar BoxBoxGap(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
-  const btMatrix3x3& ra = ta.getBasis();
-  const btMatrix3x3& rb = tb.getBasis();
+  const btVector3 a[3] = {ta.getBasis().getColumn(0), ta.getBasis().getColumn(1), ta.getBasis().getColumn(2)};
+  const btVector3 b[3] = {tb.getBasis().getColumn(0), tb.getBasis().getColumn(1), tb.getBasis().getColumn(2)};
   const btVector3 d = tb.getOrigin() - ta.getOrigin();
-  btVector3 axes[15];
-  int n = 0;
-  for (int i = 0; i < 3; ++i) axes[n++] = ra.getColumn(i);
-  for (int i = 0; i < 3; ++i) axes[n++] = rb.getColumn(i);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      btVector3 c = ra.getColumn(i).cross(rb.getColumn(j));
-      btScalar len = c.length();
-      if (len > btScalar(1e-4)) axes[n++] = c / len;
-    }
   btScalar gap = -BT_LARGE_FLOAT;
-  for (int k = 0; k < n; ++k) {
-    const btVector3& l = axes[k];
+  auto along = [&](const btVector3& l) {
     btScalar pa = 0, pb = 0;
     for (int i = 0; i < 3; ++i) {
-      pa += ha[i] * std::fabs(l.dot(ra.getColumn(i)));
-      pb += hb[i] * std::fabs(l.dot(rb.getColumn(i)));
+      pa += ha[i] * std::fabs(l.dot(a[i]));
+      pb += hb[i] * std::fabs(l.dot(b[i]));
     }
     gap = std::max(gap, std::fabs(l.dot(d)) - pa - pb);
-  }
+  };
+  for (int i = 0; i < 3; ++i) along(a[i]);
+  for (int i = 0; i < 3; ++i) along(b[i]);
+  // Boxes square to the world axes (turned about an axis by half turns, as flipped units are)
+  // are settled by the face axes; the edge axes only repeat them.
+  auto square = [](const btVector3* m) {
+    for (int i = 0; i < 3; ++i) {
+      btVector3 c = m[i].absolute();
+      int big = c.maxAxis();
+      for (int k = 0; k < 3; ++k)
+        if (k != big && c[k] > btScalar(1e-5)) return false;
+    }
+    return true;
+  };
+  if (square(a) && square(b)) return gap;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      btVector3 c = a[i].cross(b[j]);
+      btScalar len2 = c.length2();
+      if (len2 > btScalar(1e-8)) along(c / std::sqrt(len2));
+    }
   return gap;
 }
 
@@ -72,7 +79,7 @@ OverlapVerdict BoxBox(const ColliderEntry& a, const ColliderEntry& b) {
   btScalar gap = BoxBoxGap(a.object->getWorldTransform(), sa->getHalfExtentsWithMargin(), b.object->getWorldTransform(),
                            sb->getHalfExtentsWithMargin());
   if (gap < -kSure) return OverlapVerdict::Touching;
-  if (gap > KeepDistance(sa, sb)) return OverlapVerdict::Apart;
+  if (gap > KeepDistance(a, b)) return OverlapVerdict::Apart;
   return OverlapVerdict::Unsure;
 }
 
@@ -102,7 +109,7 @@ OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry
     btScalar g = std::max({btScalar(0), lo - full[k], -full[k] - hi});
     gap2 += g * g;
   }
-  if (std::sqrt(gap2) > r + KeepDistance(capsule, box)) return OverlapVerdict::Apart;
+  if (std::sqrt(gap2) > r + KeepDistance(capsuleEntry, boxEntry)) return OverlapVerdict::Apart;
   return OverlapVerdict::Unsure;
 }
 
