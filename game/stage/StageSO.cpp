@@ -13,8 +13,33 @@ namespace Core::Stages {
 ENGINE_REGISTER_CLASS(StageSO, "Core.Stages.StageSO");
 
 void StageSO::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("intros", intros);
   v.Field("introsAssetReferences", introsAssetReferences);
+  v.Field("stageBoundary", stageBoundary);
+  v.Field("playerStartPos", playerStartPos);
+  v.Field("lightDirection", lightDirection);
   v.Field("paths", paths);
+  v.Field("nextStage", nextStage);
+  v.Field("defaultSurface", defaultSurface);
+  v.Field("instantPlay", instantPlay);
+  v.Field("instantPlayerSpawn", instantPlayerSpawn);
+  v.Field("isBonusLevel", isBonusLevel);
+  v.Field("instantHideWait", instantHideWait);
+  v.Field("levelTimeBonus", levelTimeBonus);
+  v.Field("anticipatedTime", anticipatedTime);
+  v.Field("isLastLevel", isLastLevel);
+  v.Field("achievementOnWon", achievementOnWon);
+}
+
+// Every stage scores its time against the same numbers, whatever an asset was given.
+int StageSO::LevelTimeBonus() {
+  levelTimeBonus = 10000;
+  return levelTimeBonus;
+}
+
+float StageSO::AnticipatedTime() {
+  anticipatedTime = 180;
+  return anticipatedTime;
 }
 
 void StageSO::LoadIntros() {

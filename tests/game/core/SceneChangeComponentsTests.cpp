@@ -99,8 +99,10 @@ TEST_F(SceneRequests, SceneUnloadsItselfOnceOnlyItsObjectIsLeft) {
   GameObject* keeper = tw.Create("Keeper");
   keeper->AddComponent<Core::UnloadSceneWhenEmpty>();
   tw.StepSeconds(2.5);
-  EXPECT_TRUE(sm.GetSceneByName("Stage1")) << "two roots: it keeps retrying";
-  tw->DestroyImmediate(stage->GetRootGameObjects().front());
+  EXPECT_TRUE(sm.GetSceneByName("Stage1")) << "other roots: it keeps retrying";
+  const std::vector<GameObject*> roots = stage->GetRootGameObjects();
+  for (GameObject* root : roots)
+    if (root != keeper) tw->DestroyImmediate(root);
   tw.StepSeconds(1.1);
   EXPECT_FALSE(sm.GetSceneByName("Stage1"));
 }

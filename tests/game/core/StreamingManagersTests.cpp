@@ -354,7 +354,7 @@ std::shared_ptr<StageSectionSO> Section(std::vector<std::vector<std::shared_ptr<
   auto s = CreateAsset<StageSectionSO>("Section");
   for (auto& g : groups) {
     Core::Stages::EnemySpawnGroup group;
-    for (auto& c : g) group.enemySpawn.push_back({c});
+    for (auto& c : g) group.enemySpawn.push_back({.enemy = c});
     s->enemySpawnsGroup.push_back(group);
   }
   return s;

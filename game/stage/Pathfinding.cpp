@@ -1,0 +1,112 @@
+#include "game/stage/Pathfinding.h"
+
+#include <cmath>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/math/Quaternion.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/core/StageChangeRegistry.h"
+
+namespace Core {
+
+ENGINE_REGISTER_CLASS(Pathfinding, "Core.Pathfinding");
+
+namespace {
+OrderedActionList::Action BuildAction(Pathfinding* p) {
+  return OrderedActionList::Action(p, static_cast<void (Pathfinding::*)()>(&Pathfinding::BuildNavMesh), "BuildNavMesh");
+}
+}  // namespace
+
+void Pathfinding::Awake() {
+  Singleton::Awake();
+  if (IsDestroyRequested()) return;
+  navMesh = GetComponent<Engine::NavMeshSurface>();
+  path = {};
+  world()->services().Provide<Character::IPathService>(this);
+  if (StageChangeRegistry* registry = StageChangeRegistry::Instance()) {
+    registry->RegisterOnStageStart(BuildAction(this), BuildOrder);
+    registry_ = registry;
+  }
+}
+
+void Pathfinding::OnDestroy() {
+  // The stage-start list outlives the stage scene; it must not build through a gone component.
+  if (StageChangeRegistry* registry = registry_.Get()) registry->RemoveFromOnStageStart(BuildAction(this), BuildOrder, true);
+  registry_ = nullptr;
+  world()->services().Withdraw<Character::IPathService>(this);
+  Singleton::OnDestroy();
+}
+
+void Pathfinding::BuildNavMesh(bool async) {
+  Engine::NavMeshSurface* surface = navMesh.Get();
+  if (!surface) {
+    Engine::Log::WarningOn(this, "Pathfinding: no navigation surface on {}; nothing built", gameObject()->name());
+    return;
+  }
+  if (async)
+    surface->BuildNavMeshAsync();
+  else
+    surface->BuildNavMesh();
+}
+
+bool Pathfinding::TryNearestPointOnNavMesh(Engine::Vector3 pos, float scanDistance, Engine::Vector3& out) const {
+  Engine::NavMeshHit hit;
+  if (Engine::NavMesh::SamplePosition(pos, hit, scanDistance, Engine::NavMesh::AllAreas) ||
+      Engine::NavMesh::SamplePosition(pos, hit, 2 * scanDistance, Engine::NavMesh::AllAreas)) {
+    out = hit.position;
+    return true;
+  }
+  return false;
+}
+
+Engine::Vector3 Pathfinding::NearestPointOnNavMesh(Engine::Vector3 pos, float scanDistance) const {
+  Engine::Vector3 out;
+  return TryNearestPointOnNavMesh(pos, scanDistance, out) ? out : Engine::Vector3{};
+}
+
+Engine::Vector3 Pathfinding::FindFarthestPointOnNavMeshRandomDirection(Engine::Vector3 sourcePosition, float maxRange,
+                                                                       int maxIterations) const {
+  Engine::Vector3 best = sourcePosition;
+  float bestDistance = 0;
+  Engine::Rng& rng = world()->GetRandom();
+  for (int i = 0; i < maxIterations; ++i) {
+    const float angle = rng.Range(0.f, 360.f);
+    const Engine::Vector3 direction = Engine::Quaternion::Euler(0, angle, 0) * Engine::Vector3{0, 0, 1};
+    Engine::NavMeshHit hit;
+    if (!Engine::NavMesh::SamplePosition(sourcePosition + direction * maxRange, hit, maxRange, Engine::NavMesh::AllAreas))
+      continue;
+    const float d = (hit.position - sourcePosition).magnitude();
+    if (d > bestDistance) {
+      best = hit.position;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+std::vector<Engine::Vector3> Pathfinding::GetPath(Engine::Vector3 start, Engine::Vector3 end, bool ensureEndIsOnNavMesh) {
+  path.ClearCorners();
+  if (!Engine::NavMesh::CalculatePath(start, end, Engine::NavMesh::AllAreas, path) && ensureEndIsOnNavMesh) {
+    Engine::NavMeshHit hit;
+    if (Engine::NavMesh::SamplePosition(start, hit, 4, Engine::NavMesh::AllAreas)) start = hit.position;
+    if (Engine::NavMesh::SamplePosition(end, hit, 4, Engine::NavMesh::AllAreas)) end = hit.position;
+    path.ClearCorners();
+    Engine::NavMesh::CalculatePath(start, end, Engine::NavMesh::AllAreas, path);
+  }
+  DebugPath(path.corners);
+  return path.corners;
+}
+
+bool Pathfinding::IsOnNavMesh(Engine::Vector3 point, float maxError) const {
+  Engine::NavMeshHit hit;
+  return Engine::NavMesh::SamplePosition({point.x, 0, point.z}, hit, maxError, Engine::NavMesh::AllAreas);
+}
+
+void Pathfinding::DebugPath(const std::vector<Engine::Vector3>& points) const {
+  if (points.size() > 1) Engine::NavigationSystem::Of(*world()).ShowPath(*world(), points);
+}
+
+}  // namespace Core

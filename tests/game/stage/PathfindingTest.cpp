@@ -1,0 +1,62 @@
+// Navigation queries on Stage1's own floor, built as the stage builds it.
+#include <gtest/gtest.h>
+
+#include "engine/navigation/NavMesh.h"
+#include "game/core/StageChangeRegistry.h"
+#include "game/stage/Pathfinding.h"
+#include "tests/game/stage/StageFixtures.h"
+
+using Core::Pathfinding;
+using namespace StageTesting;
+
+namespace {
+
+struct Navigation : ::testing::Test {
+  StageWorld w;
+  Pathfinding* nav = nullptr;
+  void SetUp() override {
+    ASSERT_TRUE(w.LoadStage("Stage1"));
+    nav = Pathfinding::Instance();
+    ASSERT_TRUE(nav);
+    nav->BuildNavMesh(false);
+    ASSERT_TRUE(Engine::NavMesh::HasData());
+  }
+};
+
+TEST_F(Navigation, NearestPointsAreFoundOrReportedMissing) {
+  Engine::Vector3 p;
+  ASSERT_TRUE(nav->TryNearestPointOnNavMesh({10, 0, 2}, 3, p));
+  EXPECT_NEAR(p.x, 10, 0.3f);
+  ASSERT_TRUE(nav->TryNearestPointOnNavMesh({10, 0, 10.5f}, 3, p)) << "5 units off the floor: the second look, within 6";
+  EXPECT_NEAR(p.x, 10, 0.5f);
+  EXPECT_LT(p.z, 6.1f);
+  Engine::Vector3 untouched{7, 7, 7};
+  EXPECT_FALSE(nav->TryNearestPointOnNavMesh({10, 0, 40}, 3, untouched));
+  EXPECT_EQ(untouched, (Engine::Vector3{7, 7, 7})) << "nothing found is never a point";
+  EXPECT_EQ(nav->NearestPointOnNavMesh({10, 0, 40}, 3), (Engine::Vector3{}));
+}
+
+TEST_F(Navigation, PathsFarPointsAndOnMeshTests) {
+  auto corners = nav->GetPath({0, 0, 2}, {30, 0, 3}, false);
+  ASSERT_GE(corners.size(), 2u);
+  EXPECT_NEAR(corners.back().x, 30, 0.3f);
+  EXPECT_FALSE(nav->GetPath({0, 0, 2}, {30, 0, 9}, true).empty()) << "an end off the mesh is moved onto it";
+  EXPECT_TRUE(nav->IsOnNavMesh({20, 3, 2}, 0.5f)) << "tested at height 0";
+  EXPECT_FALSE(nav->IsOnNavMesh({20, 0, 20}, 0.5f));
+  const Engine::Vector3 from{20, 0, 2};
+  EXPECT_EQ(nav->FindFarthestPointOnNavMeshRandomDirection(from, 4, 0), from);
+  const Engine::Vector3 far = nav->FindFarthestPointOnNavMeshRandomDirection(from, 4, 30);
+  EXPECT_GT((far - from).magnitude(), 1.f);
+}
+
+TEST_F(Navigation, TheStageStartListRebuildsTheMeshLast) {
+  auto* registry = Core::StageChangeRegistry::Instance();
+  ASSERT_TRUE(registry);
+  EXPECT_EQ(registry->OnStageStart.Count(Pathfinding::BuildOrder), 1);
+  registry->OnStageStartedInvoke();
+  EXPECT_TRUE(Engine::NavMesh::HasData()) << "the old mesh serves until the new one is in";
+  w.tw.Step(5);
+  EXPECT_TRUE(Engine::NavMesh::HasData());
+}
+
+}  // namespace

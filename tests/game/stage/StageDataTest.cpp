@@ -1,0 +1,68 @@
+// The stage data as authored: Stage1's paths, sections and groups read from their files.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/stage/StageSO.h"
+#include "tests/game/stage/StageFixtures.h"
+
+using Core::Stages::GroupEnableEvent;
+using Core::Stages::SectionEnableEvent;
+using Core::Stages::StageSO;
+using StageTesting::StageWorld;
+
+TEST(StageData, Stage1HasBothPathsAndUsesEveryEnableEvent) {
+  StageWorld w;
+  auto stage = Engine::AssetDatabase::Of(w.world()).Load<StageSO>("stages/Stage1.json");
+  ASSERT_TRUE(stage);
+  ASSERT_EQ(stage->Paths().size(), 2u);
+  EXPECT_EQ(stage->Paths()[0].PathID(), StageSO::PathID::Main) << "the runner indexes paths by id";
+  EXPECT_EQ(stage->Paths()[1].PathID(), StageSO::PathID::Secret1);
+  EXPECT_GE(stage->Paths()[0].Sections().size(), 4u);
+  std::set<SectionEnableEvent> sectionEvents;
+  std::set<GroupEnableEvent> groupEvents;
+  std::set<std::string> enemies;
+  for (const auto& path : stage->Paths())
+    for (const auto& section : path.Sections()) {
+      ASSERT_TRUE(section);
+      sectionEvents.insert(section->SectionEnableEvent());
+      EXPECT_LT(section->LeftBoundAndRot().x, section->RightBoundAndRot().x) << section->name();
+      EXPECT_FALSE(section->SoundtrackC().IsEmpty()) << section->name();
+      for (const auto& group : section->EnemySpawnsGroup()) {
+        groupEvents.insert(group.EnemiesEnableEvent());
+        EXPECT_GE(group.EnemySpawn().size(), 1u);
+        for (const auto& spawn : group.EnemySpawn()) {
+          ASSERT_TRUE(spawn.Enemy());
+          enemies.insert(spawn.Enemy()->name());
+          EXPECT_GE(spawn.SpawnPoint().x, section->LeftBoundAndRot().x) << section->name();
+          EXPECT_LE(spawn.SpawnPoint().x, section->RightBoundAndRot().x) << section->name();
+        }
+      }
+    }
+  EXPECT_EQ(sectionEvents.size(), 3u);
+  EXPECT_EQ(groupEvents.size(), 4u);
+  EXPECT_EQ(enemies, (std::set<std::string>{"Zombie", "Brute"}));
+}
+
+TEST(StageData, TimeBonusAndAnticipatedTimeAreTheSameForEveryStage) {
+  StageWorld w;
+  auto stage = Engine::AssetDatabase::Of(w.world()).Load<StageSO>("stages/Stage1.json");
+  ASSERT_TRUE(stage);
+  stage->levelTimeBonus = 500;
+  stage->anticipatedTime = 60;
+  EXPECT_EQ(stage->LevelTimeBonus(), 10000);
+  EXPECT_EQ(stage->levelTimeBonus, 10000);
+  EXPECT_EQ(stage->AnticipatedTime(), 180.f);
+  EXPECT_EQ(stage->anticipatedTime, 180.f);
+  EXPECT_TRUE(stage->IntrosLoaded()) << "no streamed intros";
+  EXPECT_TRUE(stage->InstantPlay());
+}
+
+TEST(StageData, TheTestStageHasItsOwnStageData) {
+  StageWorld w;
+  auto stage = Engine::AssetDatabase::Of(w.world()).Load<StageSO>("stages/TestStage/TestStage.json");
+  ASSERT_TRUE(stage);
+  EXPECT_EQ(stage->StageName(), "TestStage");
+  ASSERT_EQ(stage->Paths().size(), 1u);
+  EXPECT_EQ(stage->Paths()[0].Sections().size(), 1u);
+}
