@@ -98,7 +98,8 @@ PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
   gCalculateCombinedFrictionCallback = &CombineFriction;
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<ContactDispatcher>(config.get(), this);
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  pairCache = std::make_unique<PairCache>();
+  broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   filter = std::make_unique<PairFilter>(this);

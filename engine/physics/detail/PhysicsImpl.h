@@ -13,6 +13,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/detail/PairCache.h"
 #include "engine/scene/Ref.h"
 
 namespace Engine {
@@ -97,6 +98,7 @@ struct PhysicsImpl {
   PhysicsSettings& settings;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<PairCache> pairCache;  // outlives the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
