@@ -425,13 +425,17 @@ def controller(name, atlas, attacks, boss):
 
 
 def template(name, data, hero, scale):
-    return {"type": "Core.Character.CharacterTemplate", "name": name + "Template",
+    out = {"type": "Core.Character.CharacterTemplate", "name": name + "Template",
             "character": "characters/" + data, "controller": "characters/animator/" + name + ".controller.json",
             "firstSprite": "characters/art/" + name + ".atlas.json#Idle_0", "spriteScale": scale,
             "capsuleRadius": 0.3, "capsuleHeight": round(1.45 * scale, 3),
             "bodyBox": {"center": [0, 0.75 * scale, 0], "size": [0.7, 1.5 * scale, 0.4]},
             "hitBox": {"center": [0.55, 0.9 * scale, 0], "size": [0.6, 0.5, 0.4]},
             "useFixed": False, "playerSlot": hero}
+    if not hero:
+        # Enemies think with the action-list AI until their behaviour trees are authored.
+        out["moveController"] = {"type": "Core.SimpleAIController", "AI": "Core.SimpleAIv2"}
+    return out
 
 
 def main():

@@ -234,7 +234,7 @@ GameObject* AssetDatabase::LoadTemplate(std::string_view path) {
     return nullptr;
   }
   loadingStack_.push_back(key);
-  GameObject* root = detail::BuildTemplate(*this, key, TemplateStore());
+  GameObject* root = BuildTemplate(*this, key, TemplateStore());
   loadingStack_.pop_back();
   if (root) templates_[key] = root;
   return root;

@@ -41,7 +41,7 @@ class ClassRegistry {
 
   /// Creates `name` when it is registered and derives from Base; otherwise none and one log line.
   template <class Base>
-  static std::unique_ptr<Base> Create(std::string_view name) {
+  [[nodiscard]] static std::unique_ptr<Base> Create(std::string_view name) {
     auto obj = CreateRaw(name);
     if (!obj) return nullptr;
     if (auto* b = dynamic_cast<Base*>(obj.get())) {
@@ -71,7 +71,7 @@ class ClassRegistry {
 
  private:
   static void Add(ClassInfo info);
-  static std::unique_ptr<Reflected> CreateRaw(std::string_view name);
+  [[nodiscard]] static std::unique_ptr<Reflected> CreateRaw(std::string_view name);
   static void LogWrongBase(std::string_view name, const char* base);
 };
 

@@ -90,6 +90,19 @@ InputAction::Sample InputAction::SampleBindings() const {
   const auto& bindings = map_->bindings_;
   const auto& resolved = map_->resolved_;
   const bool wantsVector = EqualsIgnoreCase(expectedControlType, "Vector2");
+  // The binding's and the action's processors, then the strongest actuation wins (the first
+  // binding seen when none actuates).
+  auto offer = [&](InputValue v, const auto& processors, InputControl* control, int bindingIndex) {
+    v = ApplyProcessors(processors, v);
+    v = ApplyProcessors(parsedProcessors_, v);
+    const float act = v.Magnitude();
+    if (act > best.actuation || best.bindingIndex < 0) {
+      best.value = v;
+      best.actuation = act;
+      best.control = control;
+      best.bindingIndex = bindingIndex;
+    }
+  };
   for (size_t k = 0; k < bindingIndices_.size(); ++k) {
     const int bi = bindingIndices_[k];
     const InputBinding& b = bindings[bi];
@@ -124,15 +137,7 @@ InputAction::Sample InputAction::SampleBindings() const {
       v.isVector = true;
       v.v = {parts[3] - parts[2], parts[0] - parts[1]};
       if (mode == 0 && v.v.magnitude() > 0) v.v = v.v / v.v.magnitude();
-      v = ApplyProcessors(r.processors, v);
-      v = ApplyProcessors(parsedProcessors_, v);
-      const float act = v.Magnitude();
-      if (act > best.actuation || best.bindingIndex < 0) {
-        best.value = v;
-        best.actuation = act;
-        best.control = partControl;
-        best.bindingIndex = bi;
-      }
+      offer(v, r.processors, partControl, bi);
       continue;
     }
     for (InputControl* c : r.controls) {
@@ -143,15 +148,7 @@ InputAction::Sample InputAction::SampleBindings() const {
       } else {
         v.x = c->ReadFloat();
       }
-      v = ApplyProcessors(r.processors, v);
-      v = ApplyProcessors(parsedProcessors_, v);
-      const float act = v.Magnitude();
-      if (act > best.actuation || best.bindingIndex < 0) {
-        best.value = v;
-        best.actuation = act;
-        best.control = c;
-        best.bindingIndex = bi;
-      }
+      offer(v, r.processors, c, bi);
     }
   }
   if (wantsVector && !best.value.isVector) best.value = InputValue{true, 0, {best.value.x, 0}};

@@ -49,7 +49,8 @@ std::string OnScreenControl::ControlName() const {
   return p->control;
 }
 
-void OnScreenControl::SendValueToControl(float value) {
+template <class V>
+void OnScreenControl::Send(V value) {
   if (!world()) return;
   InputSystem& input = InputSystem::Of(*world());
   VirtualGamepad* pad = input.virtualGamepad();
@@ -61,17 +62,8 @@ void OnScreenControl::SendValueToControl(float value) {
   input.QueueStateEvent(pad, name, value);
 }
 
-void OnScreenControl::SendValueToControl(Vector2 value) {
-  if (!world()) return;
-  InputSystem& input = InputSystem::Of(*world());
-  VirtualGamepad* pad = input.virtualGamepad();
-  const std::string name = ControlName();
-  if (!pad || name.empty() || !pad->GetControl(name)) {
-    Log::Warning("On-screen control '{}': no virtual control at '{}'", GetName(), controlPath);
-    return;
-  }
-  input.QueueStateEvent(pad, name, value);
-}
+void OnScreenControl::SendValueToControl(float value) { Send(value); }
+void OnScreenControl::SendValueToControl(Vector2 value) { Send(value); }
 
 void OnScreenStick::OnPointerDown(Vector2 p) {
   start_ = p;

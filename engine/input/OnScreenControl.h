@@ -24,6 +24,8 @@ class OnScreenControl : public Component {
 
  private:
   std::string ControlName() const;
+  template <class V>
+  void Send(V value);
   bool holding_ = false;
 };
 

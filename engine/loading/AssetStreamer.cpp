@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/JsonVisitors.h"
+#include "engine/serialization/Json.h"
 
 namespace Engine {
 
@@ -59,20 +59,33 @@ AssetStreamer& AssetStreamer::Of(World& world) {
 void AssetStreamer::LoadAddresses() {
   addressesLoaded_ = true;
   if (!db_.Exists("addresses.json")) return;
-  detail::Json doc;
-  if (!detail::ParseJsonFile(db_.FilePath("addresses.json").string(), "addresses.json", doc)) return;
-  auto a = doc.is_object() ? doc.find("addresses") : doc.end();
-  if (a == doc.end() || !a->is_object()) {
-    DataErrors::Report("addresses.json", "/", "expected {\"addresses\": {name: asset path}}");
-    return;
-  }
-  for (auto it = a->begin(); it != a->end(); ++it) {
-    std::string p = it->is_string() ? AssetDatabase::Normalize(it->get<std::string>()) : std::string();
-    if (p.empty())
-      DataErrors::Report("addresses.json", "/addresses/" + it.key(), "expected an asset path inside the assets folder");
-    else
-      addresses_[it.key()] = p;
-  }
+  bool parsed = false, listed = false;
+  Serialization::ReadFile(db_.FilePath("addresses.json").string(), "addresses.json", [&](FieldVisitor& v) {
+    parsed = true;
+    if (v.CurrentKind() != NodeKind::Record) return;
+    v.InRecord([&] {
+      v.IgnoreRest();
+      if (!v.EnterField("addresses")) return;
+      if (v.CurrentKind() == NodeKind::Record) {
+        listed = true;
+        v.InRecord([&] {
+          v.ForEachKey([&](const std::string& name) {
+            std::string p;
+            if (v.CurrentKind() == NodeKind::String) {
+              v.String(p);
+              p = AssetDatabase::Normalize(p);
+            }
+            if (p.empty())
+              v.Error("expected an asset path inside the assets folder");
+            else
+              addresses_[name] = p;
+          });
+        });
+      }
+      v.ExitField();
+    });
+  });
+  if (parsed && !listed) DataErrors::Report("addresses.json", "/", "expected {\"addresses\": {name: asset path}}");
 }
 
 std::string AssetStreamer::Resolve(std::string_view address) {

@@ -2,35 +2,50 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/JsonVisitors.h"
+#include "engine/serialization/Json.h"
 
 namespace Engine {
 
 bool BuildList::Load(AssetDatabase& db, const std::string& path) {
   paths_.clear();
-  detail::Json doc;
   auto fs = db.FilePath(path);
-  if (fs.empty() || !detail::ParseJsonFile(fs.string(), path, doc)) return false;
-  auto scenes = doc.is_object() ? doc.find("scenes") : doc.end();
-  if (!doc.is_object() || scenes == doc.end() || !scenes->is_array()) {
-    DataErrors::Report(path, "/", "expected {\"scenes\": [scene paths]}");
-    return false;
-  }
-  bool ok = true;
-  for (size_t i = 0; i < scenes->size(); ++i) {
-    const auto& s = (*scenes)[i];
-    std::string n = s.is_string() ? AssetDatabase::Normalize(s.get<std::string>()) : std::string();
-    if (n.empty()) {
-      DataErrors::Report(path, "/scenes/" + std::to_string(i), "expected a scene path inside the assets folder");
-      ok = false;
-      n = "<missing>";
-    } else if (IndexOf(NameFromPath(n)) >= 0) {
-      DataErrors::Report(path, "/scenes/" + std::to_string(i), fmt::format("scene name '{}' is used twice", NameFromPath(n)));
-      ok = false;
-    }
-    paths_.push_back(n);  // keep the index of every later scene
-  }
-  return ok;
+  if (fs.empty()) return false;
+  bool parsed = false, listed = false, ok = true;
+  const size_t errors = Serialization::ReadFile(fs.string(), path, [&](FieldVisitor& v) {
+    parsed = true;
+    if (v.CurrentKind() != NodeKind::Record) return;
+    v.InRecord([&] {
+      v.IgnoreRest();  // keys beside "scenes" are the authors' own
+      if (!v.EnterField("scenes")) return;
+      if (v.CurrentKind() == NodeKind::List) {
+        listed = true;
+        size_t count = 0;
+        v.EnterArray(count);
+        for (size_t i = 0; i < count; ++i) {
+          v.EnterElement(i);
+          std::string n;
+          if (v.CurrentKind() == NodeKind::String) {
+            v.String(n);
+            n = AssetDatabase::Normalize(n);
+          }
+          if (n.empty()) {
+            v.Error("expected a scene path inside the assets folder");
+            ok = false;
+            n = "<missing>";
+          } else if (IndexOf(NameFromPath(n)) >= 0) {
+            v.Error(fmt::format("scene name '{}' is used twice", NameFromPath(n)));
+            ok = false;
+          }
+          paths_.push_back(n);  // keep the index of every later scene
+          v.ExitElement();
+        }
+        v.ExitArray();
+      }
+      v.ExitField();
+    });
+  });
+  if (parsed && !listed) DataErrors::Report(path, "/", "expected {\"scenes\": [scene paths]}");
+  return parsed && listed && ok && errors == 0;
 }
 
 void BuildList::Set(std::vector<std::string> paths) { paths_ = std::move(paths); }

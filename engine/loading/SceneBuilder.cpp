@@ -414,9 +414,6 @@ SceneBuilder::FileKind SceneBuilder::KindOf(AssetDatabase& db, const std::string
   return FileKind::Other;
 }
 
-}  // namespace Engine
-
-namespace Engine::detail {
 GameObject* BuildTemplate(AssetDatabase& db, const std::string& path, Scene* store) {
   Builder b(db);
   auto doc = b.Doc(path);
@@ -436,4 +433,4 @@ GameObject* BuildTemplate(AssetDatabase& db, const std::string& path, Scene* sto
   b.ReadPending();
   return go;
 }
-}  // namespace Engine::detail
+}  // namespace Engine

@@ -3,11 +3,13 @@
 #include <string>
 
 namespace Engine {
+
 class AssetDatabase;
 class GameObject;
 class Scene;
-}  // namespace Engine
 
-namespace Engine::detail {
+/// Builds the template at asset `path` (inactive, in `store`) and gives its root; none when the
+/// file is missing or not a template (reported). For the asset database's template loads.
 GameObject* BuildTemplate(AssetDatabase& db, const std::string& path, Scene* store);
-}
+
+}  // namespace Engine

@@ -232,23 +232,32 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     bool landedOnGround = false;
   };
 
-  // One straight move. The sweep reaches `skin` further than the move so that resting within
-  // the skin of a surface still counts as touching it.
-  auto straight = [&](Pass& p, Vector3 delta, int flagOnHit, SweepHit* out) {
-    float len = delta.magnitude();
-    if (len < 1e-7f) return 0.f;
-    Vector3 dir = delta / len;
+  // Moves the centre by `delta` (of length `len` along `dir`), or up to a hit: then stops
+  // `skin` short of it, records the contact and gives true with the hit and the distance made.
+  // The sweep reaches `skin` further than the move so that resting within the skin of a surface
+  // still counts as touching it.
+  auto advance = [&](Pass& p, Vector3 delta, Vector3 dir, float len, SweepHit& h, float& travel) {
     float reach = len + skin;
-    SweepHit h = sweep(p.centre, p.centre + dir * reach);
+    h = sweep(p.centre, p.centre + dir * reach);
     float gap = h.hit ? skin / std::max(0.2f, -Vector3::Dot(dir, h.normal)) : 0.f;
     if (!h.hit || h.fraction * reach - gap >= len) {
       p.centre = p.centre + delta;
-      return len;
+      return false;
     }
-    float travel = std::max(0.f, h.fraction * reach - gap);
+    travel = std::max(0.f, h.fraction * reach - gap);
     p.centre = p.centre + dir * travel;
-    p.flags |= flagOnHit;
     p.contacts.push_back({h.point, h.normal, dir, len, h.object});
+    return true;
+  };
+
+  // One straight move.
+  auto straight = [&](Pass& p, Vector3 delta, int flagOnHit, SweepHit* out) {
+    float len = delta.magnitude();
+    if (len < 1e-7f) return 0.f;
+    SweepHit h;
+    float travel = 0;
+    if (!advance(p, delta, delta / len, len, h, travel)) return len;
+    p.flags |= flagOnHit;
     if (out) *out = h;
     return travel;
   };
@@ -262,16 +271,9 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       float len = remaining.magnitude();
       if (len < 1e-6f) break;
       Vector3 dir = remaining / len;
-      float reach = len + skin;
-      SweepHit h = sweep(p.centre, p.centre + dir * reach);
-      float gap = h.hit ? skin / std::max(0.2f, -Vector3::Dot(dir, h.normal)) : 0.f;
-      if (!h.hit || h.fraction * reach - gap >= len) {
-        p.centre = p.centre + remaining;
-        break;
-      }
-      float travel = std::max(0.f, h.fraction * reach - gap);
-      p.centre = p.centre + dir * travel;
-      p.contacts.push_back({h.point, h.normal, dir, len, h.object});
+      SweepHit h;
+      float travel = 0;
+      if (!advance(p, remaining, dir, len, h, travel)) break;
       Vector3 left = remaining - dir * travel;
       Vector3 n = h.normal;
       bool lowEnough = h.point.y - footY <= std::max(0.f, cc->stepOffset) + skin;

@@ -8,6 +8,7 @@
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/BackendSlot.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -72,14 +73,7 @@ class Collider : public Component {
  private:
   friend class PhysicsSystem;
   friend struct detail::PhysicsImpl;
-  // Index of the backend entry; a copy starts unregistered.
-  struct Slot {
-    int value = -1;
-    Slot() = default;
-    Slot(const Slot&) {}
-    Slot& operator=(const Slot&) { return *this; }
-  };
-  Slot slot_;
+  detail::BackendSlot slot_;
 
   // What contacts need from the hierarchy, looked up again only when the world's hierarchy
   // changed (contacts arrive by the thousand each step).

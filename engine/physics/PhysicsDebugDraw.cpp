@@ -1,3 +1,5 @@
+#include "engine/physics/PhysicsDebugDraw.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/detail/ColliderFrame.h"
@@ -7,11 +9,9 @@
 
 namespace Engine {
 
-namespace {
-void DrawShape(const Collider& c, DebugDraw& out) {
+void DrawCollider(const Collider& c, DebugDraw& out, Color color) {
   const Transform& t = *c.gameObject()->transform();
   const ColliderShape shape = c.Describe();
-  const Color color = c.isTrigger ? DebugColors::Trigger : DebugColors::Solid;
   const detail::ColliderFrame f = detail::FrameOf(c, shape);
   switch (shape.kind) {
     case ColliderShape::Kind::Box:
@@ -41,13 +41,12 @@ void DrawShape(const Collider& c, DebugDraw& out) {
       break;
   }
 }
-}  // namespace
 
 void PhysicsSystem::DrawDebug(DebugDraw& out) const {
   for (auto& e : impl_->colliders) {
     if (!e.live || !e.collider || !Object::Resolve(e.id)) continue;
     if (!e.collider->gameObject()) continue;
-    DrawShape(*e.collider, out);
+    DrawCollider(*e.collider, out, e.collider->isTrigger ? DebugColors::Trigger : DebugColors::Solid);
   }
 }
 

@@ -4,6 +4,7 @@
 // system writes the pose back to the transform after each step. Kinematic bodies follow
 // their transform and push dynamic ones.
 #include "engine/math/Vector3.h"
+#include "engine/physics/BackendSlot.h"
 #include "engine/scene/Component.h"
 
 namespace Engine {
@@ -53,13 +54,7 @@ class Rigidbody : public Component {
   Vector3 pendingForce_;      // newtons, for the next step
   Vector3 pendingImpulse_;    // velocity change, for the next step
   bool velocityDirty_ = false;
-  struct Slot {
-    int value = -1;
-    Slot() = default;
-    Slot(const Slot&) {}
-    Slot& operator=(const Slot&) { return *this; }
-  };
-  Slot slot_;
+  detail::BackendSlot slot_;
 };
 
 }  // namespace Engine

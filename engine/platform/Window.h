@@ -25,7 +25,7 @@ struct WindowSettings {
 class Window {
  public:
   /// Opens the window on `world`. Logs and returns none when there is no display or no OpenGL 3.3.
-  static std::unique_ptr<Window> Create(World& world, const WindowSettings& settings);
+  [[nodiscard]] static std::unique_ptr<Window> Create(World& world, const WindowSettings& settings);
   ~Window();
   Window(const Window&) = delete;
 

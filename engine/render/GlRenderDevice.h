@@ -7,6 +7,6 @@
 namespace Engine {
 
 /// None when GLEW cannot start on the current context.
-std::unique_ptr<RenderDevice> CreateGlRenderDevice();
+[[nodiscard]] std::unique_ptr<RenderDevice> CreateGlRenderDevice();
 
 }  // namespace Engine

@@ -84,7 +84,7 @@ void RenderPipeline::Render(World& world) {
   if (!screenshotPath_.empty()) {
     std::string path = std::move(screenshotPath_);
     screenshotPath_.clear();
-    SaveScreenshot(path);
+    (void)SaveScreenshot(path);  // a failure is logged; a request has no caller to tell
   }
 }
 

@@ -56,7 +56,7 @@ class RenderPipeline final : public WorldSystem {
   /// Writes the next rendered frame to `path` as PNG. Headless (null device) logs and writes nothing.
   void RequestScreenshot(std::string path);
   /// Writes the last frame now; false when there is nothing to write.
-  bool SaveScreenshot(const std::string& path);
+  [[nodiscard]] bool SaveScreenshot(const std::string& path);
 
   struct DrawRecord {
     Renderer* renderer;

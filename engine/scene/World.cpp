@@ -83,6 +83,10 @@ bool World::CheckScene(const Scene* s) const {
   return ENGINE_VERIFY(false, "a scene this world does not hold was passed to the world");
 }
 
+void World::CheckSystemAdded() const {
+  ENGINE_ASSERT(!destroying_, "a system was added or asked for while the world is tearing down");
+}
+
 // ---- frame ---------------------------------------------------------------------------------
 
 void World::Step() {
@@ -327,21 +331,15 @@ GameObject* World::CloneUnder(const GameObject& original, Transform* parent, Clo
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
-  if (!ENGINE_VERIFY(Object::IsLive(&original), "a destroyed object was passed to Instantiate")) return nullptr;
-  if (!CheckHandle(parent)) return nullptr;
-  CloneMap map;
-  GameObject* root;
-  {
-    WakeSuspension quiet(*this);
-    root = CloneUnder(original, parent, map);
-    Serialization::RemapClonedReferences(map);
-    if (cloneFixup) cloneFixup(map);
-  }
-  if (!IsWakeSuspended()) WakeTree(root);
-  return root;
+  return InstantiatePlaced(original, parent, nullptr, nullptr);
 }
 
 GameObject* World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+  return InstantiatePlaced(original, parent, &position, &rotation);
+}
+
+GameObject* World::InstantiatePlaced(const GameObject& original, Transform* parent, const Vector3* position,
+                                     const Quaternion* rotation) {
   if (!ENGINE_VERIFY(Object::IsLive(&original), "a destroyed object was passed to Instantiate")) return nullptr;
   if (!CheckHandle(parent)) return nullptr;
   CloneMap map;
@@ -349,8 +347,8 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
   {
     WakeSuspension quiet(*this);
     root = CloneUnder(original, parent, map);
-    root->transform()->SetPosition(position);
-    root->transform()->SetRotation(rotation);
+    if (position) root->transform()->SetPosition(*position);
+    if (rotation) root->transform()->SetRotation(*rotation);
     Serialization::RemapClonedReferences(map);
     if (cloneFixup) cloneFixup(map);
   }

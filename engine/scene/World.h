@@ -135,8 +135,11 @@ class World {
   uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
   // ---- systems ---------------------------------------------------------------------------
+  /// Adds a system. Not while the world is being destroyed (a system's `Of` that would make a
+  /// missing one counts): that asserts, and the late system is torn down with the rest.
   template <class T, class... A>
   T* AddSystem(A&&... a) {
+    CheckSystemAdded();
     auto s = std::make_unique<T>(std::forward<A>(a)...);
     T* raw = s.get();
     systemsByType_[std::type_index(typeid(T))] = raw;
@@ -144,6 +147,8 @@ class World {
     SortSystems();
     return raw;
   }
+  /// The system of type T, or null. While the world is being destroyed only the systems not
+  /// yet torn down are found.
   template <class T>
   T* GetSystem() const {
     auto it = systemsByType_.find(std::type_index(typeid(T)));
@@ -176,6 +181,7 @@ class World {
   /// fine: the calls treat it as nothing); false sends the call to its safe value.
   bool CheckHandle(const Object* o) const;
   bool CheckScene(const Scene* s) const;
+  void CheckSystemAdded() const;
 
   void RunStarts();
   void RunFixedSteps();
@@ -199,6 +205,9 @@ class World {
   void RemoveRoot(GameObject* go);
   GameObject* CloneTree(const GameObject& src, Transform* parent, Scene* scene, CloneMap& map);
   GameObject* CloneUnder(const GameObject& original, Transform* parent, CloneMap& map);
+  /// Instantiate, placed at `position` and `rotation` where they are given.
+  GameObject* InstantiatePlaced(const GameObject& original, Transform* parent, const Vector3* position,
+                                const Quaternion* rotation);
 
   WorldSettings settings_;
   TimeState time_;

@@ -4,13 +4,27 @@
 
 namespace Engine::Serialization {
 
+namespace {
+size_t ReadDocument(const detail::Json& doc, std::string_view file, const std::function<void(FieldVisitor&)>& visit,
+                    ReadContext* ctx) {
+  detail::JsonReader reader(doc, std::string(file), ctx);
+  visit(reader);
+  return reader.errors();
+}
+}  // namespace
+
 size_t ReadText(std::string_view text, std::string_view file, const std::function<void(FieldVisitor&)>& visit,
                 ReadContext* ctx) {
   detail::Json doc;
   if (!detail::ParseJson(text, file, doc)) return 1;
-  detail::JsonReader reader(doc, std::string(file), ctx);
-  visit(reader);
-  return reader.errors();
+  return ReadDocument(doc, file, visit, ctx);
+}
+
+size_t ReadFile(const std::string& fsPath, std::string_view file, const std::function<void(FieldVisitor&)>& visit,
+                ReadContext* ctx) {
+  detail::Json doc;
+  if (!detail::ParseJsonFile(fsPath, file, doc)) return 1;
+  return ReadDocument(doc, file, visit, ctx);
 }
 
 std::string WriteText(const std::function<void(FieldVisitor&)>& visit, int indent, WriteContext* ctx) {

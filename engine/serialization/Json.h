@@ -14,6 +14,10 @@ namespace Engine::Serialization {
 /// (a syntax error counts one and leaves the target untouched).
 size_t ReadText(std::string_view text, std::string_view file, const std::function<void(FieldVisitor&)>& visit,
                 ReadContext* ctx = nullptr);
+/// ReadText on the whole of the file at `fsPath`, named `file` in errors; a file that cannot
+/// be read is reported ("file not found") and counts one error.
+size_t ReadFile(const std::string& fsPath, std::string_view file, const std::function<void(FieldVisitor&)>& visit,
+                ReadContext* ctx = nullptr);
 /// Calls `visit` with a writer and gives the text (`indent` < 0: one line).
 std::string WriteText(const std::function<void(FieldVisitor&)>& visit, int indent = 2, WriteContext* ctx = nullptr);
 

@@ -28,7 +28,7 @@ std::string Preferences::DefaultFilePath() { return DataFolder::PathOf("prefs.js
 void Preferences::Reload() {
   values_.clear();
   loadProblem_.clear();
-  FileRead read = SafeFile::Read(filePath_);
+  FileRead read = guard_.Read(filePath_);
   if (read.status == FileRead::Status::Missing) {
     loadState_ = LoadState::Missing;
     return;
@@ -36,7 +36,6 @@ void Preferences::Reload() {
   if (read.status == FileRead::Status::Unreadable) {
     loadState_ = LoadState::Unreadable;
     loadProblem_ = read.reason;
-    writesBlocked_ = true;
     Log::Error("Preferences file {} cannot be read ({}); it is left untouched and this run does not write over it",
                filePath_, read.reason);
     return;
@@ -77,10 +76,9 @@ void Preferences::Reload() {
     loadState_ = LoadState::Damaged;
     loadProblem_ = parsed ? "not a JSON object" : "not valid JSON";
     std::string error;
-    if (auto kept = SafeFile::KeepAside(filePath_, ".unreadable", text, error)) {
+    if (auto kept = guard_.KeepAside(filePath_, ".unreadable", text, error)) {
       Log::Error("Preferences file {} is damaged ({}); kept as {} and starting empty", filePath_, loadProblem_, *kept);
     } else {
-      writesBlocked_ = true;
       Log::Error("Preferences file {} is damaged ({}) and could not be kept aside ({}); it is left untouched and this "
                  "run does not write over it",
                  filePath_, loadProblem_, error);
@@ -118,13 +116,12 @@ void Preferences::SetInt(const std::string& key, int value) { values_[key] = sta
 void Preferences::SetFloat(const std::string& key, float value) { values_[key] = value; }
 
 void Preferences::LogBlockedWrite() {
-  if (blockedLogged_) return;
-  blockedLogged_ = true;
-  Log::Error("Preferences not written to {}: the file there could not be read and stays as it was", filePath_);
+  guard_.LogRefusal(
+      fmt::format("Preferences not written to {}: the file there could not be read and stays as it was", filePath_));
 }
 
 bool Preferences::Save() {
-  if (writesBlocked_) {
+  if (guard_.WritesBlocked()) {
     LogBlockedWrite();
     return false;
   }

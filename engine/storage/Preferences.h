@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/storage/FileGuard.h"
+
 namespace Engine {
 
 class Preferences {
@@ -43,7 +45,7 @@ class Preferences {
   LoadState loadState() const { return loadState_; }
   const std::string& LoadProblem() const { return loadProblem_; }
   /// Whether the file on disk must not be written over (see the constructor).
-  bool WritesBlocked() const { return writesBlocked_; }
+  bool WritesBlocked() const { return guard_.WritesBlocked(); }
   /// Logs, once per store, that a write was refused because WritesBlocked.
   void LogBlockedWrite();
   /// Re-reads the file, dropping unsaved changes.
@@ -56,8 +58,7 @@ class Preferences {
   std::map<std::string, Entry> values_;
   LoadState loadState_ = LoadState::Missing;
   std::string loadProblem_;
-  bool writesBlocked_ = false;
-  bool blockedLogged_ = false;
+  FileGuard guard_;
 };
 
 }  // namespace Engine

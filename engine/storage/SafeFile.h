@@ -31,7 +31,7 @@ class SafeFile {
 
   /// Reads the whole of `path`. Never throws: a missing file (or folder) is Missing; one
   /// that exists but cannot be read (permissions, a folder, an I/O error) is Unreadable.
-  static FileRead Read(const std::string& path);
+  [[nodiscard]] static FileRead Read(const std::string& path);
   /// The whole content of `path`, or none when it cannot be read (no log: a missing
   /// file is an ordinary case for callers).
   [[nodiscard]] static std::optional<std::vector<uint8_t>> ReadAll(const std::string& path);
@@ -42,8 +42,8 @@ class SafeFile {
   /// oldest beyond that is dropped. Returns the name written, or none (nothing replaced
   /// that could not be moved first) with `outError` set.
   static constexpr int kKeptCopies = 5;
-  static std::optional<std::string> KeepAside(const std::string& path, std::string_view suffix, std::string_view bytes,
-                                              std::string& outError);
+  [[nodiscard]] static std::optional<std::string> KeepAside(const std::string& path, std::string_view suffix,
+                                                            std::string_view bytes, std::string& outError);
   /// Removes temporary files that interrupted writes of `path` left in its folder
   /// (`path` + ".tmp" + six characters). Returns how many went.
   static int RemoveStaleTemporaries(const std::string& path);

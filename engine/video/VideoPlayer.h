@@ -68,7 +68,7 @@ class VideoPlayer : public Component {
   void OnDisable() override;
 
  private:
-  bool Open();
+  [[nodiscard]] bool Open();
   void Show(double pts);
   std::unique_ptr<detail::VideoDecoder> decoder_;
   std::shared_ptr<Texture> texture_;

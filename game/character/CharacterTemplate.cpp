@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/CloneRemap.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "game/character/AnimationEvents.h"
 #include "game/character/CharacterSO.h"
@@ -29,6 +30,9 @@ void TemplateBox::VisitFields(Engine::FieldVisitor& v) {
   v.Field("size", size);
 }
 
+CharacterTemplate::CharacterTemplate() = default;
+CharacterTemplate::~CharacterTemplate() = default;
+
 void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("character", character);
   v.Field("controller", controller);
@@ -41,6 +45,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("useFixed", useFixed);
   v.Field("playerSlot", playerSlot);
   v.Field("enableSmashCrushEffect", enableSmashCrushEffect);
+  v.Field("moveController", moveController);
 }
 
 void CharacterTemplate::OnLoaded() {
@@ -69,7 +74,12 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   cc->height = capsuleHeight;
   cc->center = {0, capsuleHeight * 0.5f, 0};
   cc->skinWidth = 0.02f;
-  root->AddComponent<Controller>();
+  Controller* moveCtl = nullptr;
+  if (moveController) {
+    moveCtl = dynamic_cast<Controller*>(root->AddComponent(Engine::ClassRegistry::NameOf(*moveController)));
+    if (moveCtl) Engine::Serialization::CopyComponentFields(*moveController, *moveCtl);
+  }
+  if (!moveCtl) root->AddComponent<Controller>();
   auto* animator = root->AddComponent<Engine::Animator>();
   root->AddComponent<AnimationEvents>();
   root->AddComponent<Core::RandomCritical>()->enableSmashCrushEffect = enableSmashCrushEffect;

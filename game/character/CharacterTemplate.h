@@ -21,6 +21,7 @@ class IDyingHandler;
 namespace Core::Character {
 
 class CharacterSO;
+class Controller;
 class Unit;
 
 struct TemplateBox {
@@ -49,6 +50,12 @@ class CharacterTemplate : public Engine::DataAsset {
   bool playerSlot = false;
   /// The unit's criticals are on (its critical roll's switch).
   bool enableSmashCrushEffect = false;
+  /// The move controller the root carries, with its fields (an AI controller for enemies);
+  /// none gives the plain one that players' input drives.
+  std::unique_ptr<Controller> moveController;
+
+  CharacterTemplate();
+  ~CharacterTemplate() override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnLoaded() override;

@@ -24,6 +24,7 @@ namespace Core::Character {
 ENGINE_REGISTER_CLASS(TestStageData, "Core.Character.TestStageData");
 ENGINE_REGISTER_CLASS(StageBounds, "Core.Character.StageBounds");
 ENGINE_REGISTER_CLASS(StageCameraFollow, "Core.Character.StageCameraFollow");
+ENGINE_REGISTER_CLASS(TestStageCast, "Core.Character.TestStageCast");
 
 namespace {
 constexpr int kFloorLayer = 8;
@@ -68,6 +69,42 @@ void StageBounds::DrawDebug(Engine::DebugDraw& out) const {
   frame(right, Engine::DebugColors::Bounds, "right bound");
   frame(CameraLeftX(), Engine::DebugColors::Navigation, "camera left");
   frame(CameraRightX(), Engine::DebugColors::Navigation, "camera right");
+}
+
+namespace {
+std::vector<Unit*> Live(const std::vector<Engine::Ref<Unit>>& list) {
+  std::vector<Unit*> out;
+  for (auto& r : list)
+    if (Unit* u = r.Get(); u && u->gameObject()->activeInHierarchy()) out.push_back(u);
+  return out;
+}
+}  // namespace
+
+void TestStageCast::Awake() {
+  world()->services().Provide<Core::AI::ICharacterRoster>(this);
+  world()->services().Provide<IPathService>(this);
+}
+
+void TestStageCast::OnDestroy() { world()->services().WithdrawAll(this); }
+
+std::vector<Unit*> TestStageCast::Enemies() const { return Live(enemies); }
+std::vector<Unit*> TestStageCast::Players() const { return Live(players); }
+
+Engine::Vector3 TestStageCast::OnFloor(Engine::Vector3 p) const {
+  return {std::clamp(p.x, floorMin.x, floorMax.x), 0, std::clamp(p.z, floorMin.z, floorMax.z)};
+}
+
+std::vector<Engine::Vector3> TestStageCast::GetPath(Engine::Vector3 from, Engine::Vector3 to, bool) {
+  // The floor is flat and empty: the straight line is the path.
+  return {OnFloor(from), OnFloor(to)};
+}
+
+bool TestStageCast::NearestWalkable(Engine::Vector3 p, float radius, Engine::Vector3& out) {
+  const Engine::Vector3 q = OnFloor(p);
+  const float dx = q.x - p.x, dz = q.z - p.z;
+  if (dx * dx + dz * dz > radius * radius) return false;
+  out = q;
+  return true;
 }
 
 void StageCameraFollow::LateUpdate() {
@@ -150,6 +187,13 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   for (auto& e : data->enemies)
     if (e.character)
       if (Unit* u = e.character->Instantiate(world, e.position, 2)) out.enemies.push_back(u);
+
+  auto* cast = world.CreateGameObject("Cast")->AddComponent<TestStageCast>();
+  const Engine::Vector3 half = data->floorSize * 0.5f;
+  cast->floorMin = data->floorCenter - half;
+  cast->floorMax = data->floorCenter + half;
+  if (out.hero) cast->players.emplace_back(out.hero);
+  for (Unit* u : out.enemies) cast->enemies.emplace_back(u);
   return out;
 }
 

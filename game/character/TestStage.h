@@ -11,6 +11,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
 #include "engine/scene/Ref.h"
+#include "game/ai/ICharacterRoster.h"
 #include "game/character/CharacterServices.h"
 
 namespace Engine {
@@ -78,6 +79,28 @@ class StageCameraFollow : public Engine::Component {
 
  protected:
   void LateUpdate() override;
+};
+
+/// Stands in for the spawner and the navigation of a real stage: the stage's hero and enemies
+/// for the AI, and straight walks across the flat floor.
+class TestStageCast : public Engine::Component, public Core::AI::ICharacterRoster, public IPathService {
+ public:
+  std::vector<Engine::Ref<Unit>> players;
+  std::vector<Engine::Ref<Unit>> enemies;
+  Engine::Vector3 floorMin{-1e9f, 0, -1e9f};
+  Engine::Vector3 floorMax{1e9f, 0, 1e9f};
+
+  std::vector<Unit*> Enemies() const override;
+  std::vector<Unit*> Players() const override;
+  std::vector<Engine::Vector3> GetPath(Engine::Vector3 from, Engine::Vector3 to, bool ensureEndIsOnNavMesh) override;
+  bool NearestWalkable(Engine::Vector3 p, float radius, Engine::Vector3& out) override;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  Engine::Vector3 OnFloor(Engine::Vector3 p) const;
 };
 
 struct TestStage {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "engine/loading/SceneBuilder.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
-#include "engine/serialization/JsonVisitors.h"
+#include "engine/serialization/Json.h"
 #include "engine/testing/TestAssetClasses.h"
 
 using namespace Engine;
@@ -22,26 +21,40 @@ using namespace Engine;
 namespace {
 // Fixtures under tests/ may use classes that only a test program registers ("Tests." names);
 // such files are left to those tests.
-bool UsesUnregisteredTestClass(const detail::Json& j) {
-  if (j.is_object()) {
-    if (auto t = j.find("type"); t != j.end() && t->is_string()) {
-      auto name = t->get<std::string>();
-      if (name.starts_with("Tests.") && !ClassRegistry::Find(name)) return true;
+bool UsesUnregisteredTestClass(FieldVisitor& v) {
+  bool found = false;
+  if (v.CurrentKind() == NodeKind::Record) {
+    v.InRecord([&] {
+      v.ForEachKey([&](const std::string& key) {
+        if (found) return;
+        if (key == "type" && v.CurrentKind() == NodeKind::String) {
+          std::string name;
+          v.String(name);
+          found = name.starts_with("Tests.") && !ClassRegistry::Find(name);
+        } else {
+          found = UsesUnregisteredTestClass(v);
+        }
+      });
+    });
+  } else if (v.CurrentKind() == NodeKind::List) {
+    size_t count = 0;
+    v.EnterArray(count);
+    for (size_t i = 0; i < count && !found; ++i) {
+      v.EnterElement(i);
+      found = UsesUnregisteredTestClass(v);
+      v.ExitElement();
     }
-    for (auto& [k, v] : j.items())
-      if (UsesUnregisteredTestClass(v)) return true;
-  } else if (j.is_array()) {
-    for (auto& v : j)
-      if (UsesUnregisteredTestClass(v)) return true;
+    v.ExitArray();
   }
-  return false;
+  return found;
 }
 
+// Only called on files that parse: a broken one is reported by the check itself.
 bool IsForeignTestFixture(AssetDatabase& db, const std::string& rel) {
   if (!rel.starts_with("tests/")) return false;
-  std::ifstream in(db.FilePath(rel, false), std::ios::binary);
-  auto doc = detail::Json::parse(in, nullptr, false);
-  return !doc.is_discarded() && UsesUnregisteredTestClass(doc);
+  bool foreign = false;
+  Serialization::ReadFile(db.FilePath(rel, false).string(), rel, [&](FieldVisitor& v) { foreign = UsesUnregisteredTestClass(v); });
+  return foreign;
 }
 
 void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& skipped) {
@@ -50,11 +63,12 @@ void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& ski
     db.LoadAsset(rel);
     return;
   }
-  if (ext != ".json" || IsForeignTestFixture(db, rel)) {
+  const SceneBuilder::FileKind kind = ext == ".json" ? SceneBuilder::KindOf(db, rel) : SceneBuilder::FileKind::Other;
+  if (ext != ".json" || (kind != SceneBuilder::FileKind::Broken && IsForeignTestFixture(db, rel))) {
     ++skipped;
     return;
   }
-  switch (SceneBuilder::KindOf(db, rel)) {
+  switch (kind) {
     case SceneBuilder::FileKind::Broken: db.LoadAsset(rel); break;  // reports the syntax error
     case SceneBuilder::FileKind::DataAsset: db.LoadAsset(rel); break;
     case SceneBuilder::FileKind::Template: db.LoadTemplate(rel); break;

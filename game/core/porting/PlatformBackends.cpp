@@ -137,11 +137,9 @@ bool PCPlatform::WriteNow() {
   ReportWrites();
   SaveManager* store = SaveStream::Store();
   if (!store) return false;
-  if (writesBlocked_) {
-    if (!blockedLogged_)
-      Engine::Log::Error("Save not written: {} could not be read at start and stays as it was for this run",
-                         filePath);
-    blockedLogged_ = true;
+  if (guard_.WritesBlocked()) {
+    guard_.LogRefusal(
+        fmt::format("Save not written: {} could not be read at start and stays as it was for this run", filePath));
     return false;
   }
   // Serialised now, so the write holds the store as it is at this frame.
@@ -172,14 +170,13 @@ void PCPlatform::Load() {
   Flush();
   if (int stale = Engine::SafeFile::RemoveStaleTemporaries(filePath))
     Engine::Log::Info("Removed {} temporary file(s) an interrupted save left beside {}", stale, filePath);
-  Engine::FileRead read = Engine::SafeFile::Read(filePath);
+  Engine::FileRead read = guard_.Read(filePath);
   if (read.status == Engine::FileRead::Status::Missing) {
     Engine::Log::Info("No save read from {}: the file is missing", filePath);
     return;
   }
   // The desktop reports a save it cannot use as a plain message; the phone's preferences log errors.
   if (read.status == Engine::FileRead::Status::Unreadable) {
-    writesBlocked_ = true;
     Engine::Log::Info("Save {} cannot be read ({}); it is left untouched and this run does not write over it",
                        filePath, read.reason);
     return;
@@ -191,12 +188,11 @@ void PCPlatform::Load() {
   }
   std::string keepError;
   const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-  if (auto kept = Engine::SafeFile::KeepAside(filePath, kUnreadableSuffix, bytes, keepError)) {
+  if (auto kept = guard_.KeepAside(filePath, kUnreadableSuffix, bytes, keepError)) {
     Engine::Log::Info("Save {} could not be read ({}); kept as {} and starting with an empty store", filePath, error,
                        *kept);
     return;
   }
-  writesBlocked_ = true;
   Engine::Log::Info("Save {} could not be read ({}) and could not be kept aside ({}); it is left untouched and this "
                      "run does not write over it",
                      filePath, error, keepError);

@@ -8,6 +8,7 @@
 
 #include "engine/nrbf/Value.h"
 #include "engine/storage/BackgroundWriter.h"
+#include "engine/storage/FileGuard.h"
 #include "engine/storage/Preferences.h"
 #include "game/core/porting/PlatformBase.h"
 
@@ -19,7 +20,7 @@ class SaveManager;
 struct SaveStream {
   static std::vector<uint8_t> Write(const Engine::Nrbf::Value& data);
   /// The store in `bytes`, or none with `error` set (damaged stream, root not a dictionary).
-  static std::optional<Engine::Nrbf::Value> Read(const std::vector<uint8_t>& bytes, std::string& error);
+  [[nodiscard]] static std::optional<Engine::Nrbf::Value> Read(const std::vector<uint8_t>& bytes, std::string& error);
   /// The store the back-ends read into and write from (the services' save store).
   static SaveManager* Store();
 };
@@ -61,12 +62,11 @@ class PCPlatform : public PlatformBase {
   void Load() override;
   /// Whether this run leaves the save file alone: it exists but could not be read, or it
   /// was damaged and could not be kept aside.
-  bool WritesBlocked() const { return writesBlocked_; }
+  bool WritesBlocked() const { return guard_.WritesBlocked(); }
 
  private:
   void ReportWrites();
-  bool writesBlocked_ = false;
-  bool blockedLogged_ = false;
+  Engine::FileGuard guard_;
   Engine::BackgroundWriter writer_;
 };
 

@@ -3,14 +3,47 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/testing/AssertRecorder.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/tween/TweenSystem.h"
 
 using namespace Engine;
 using Engine::Testing::AssertRecorder;
 using Engine::Testing::TestWorld;
 
 namespace {
+// A system that says when it goes.
+class LateSystem : public WorldSystem {
+ public:
+  explicit LateSystem(bool& gone) : gone_(gone) {}
+  ~LateSystem() override { gone_ = true; }
+
+ private:
+  bool& gone_;
+};
+// Adds a system while its world goes, from its object's OnDestroy...
+class LateAdder : public Component {
+ public:
+  bool* gone = nullptr;
+  void OnDestroy() override { world()->AddSystem<LateSystem>(*gone); }
+};
+// ...or asks a system made on first use for itself from there.
+class LateAsker : public Component {
+ public:
+  void OnDestroy() override { TweenSystem::Of(*world()); }
+};
+// ...or as a system torn down.
+class LateAddingSystem : public WorldSystem {
+ public:
+  LateAddingSystem(World& w, bool& gone) : w_(w), gone_(gone) {}
+  ~LateAddingSystem() override { w_.AddSystem<LateSystem>(gone_); }
+
+ private:
+  World& w_;
+  bool& gone_;
+};
+
 // Two worlds side by side: `here` takes the calls, `there` lends the foreign handles.
 struct Worlds {
   TestWorld here;
@@ -109,6 +142,34 @@ const Misuse kMisuses[] = {
        EXPECT_EQ(Engine::Instantiate(*original), nullptr);
        w.here->MakeCurrent();
      }},
+    {"adding a system while the objects go", "while the world is tearing down",
+     [](Worlds& w) {
+       bool gone = false;
+       {
+         World doomed;
+         doomed.CreateGameObject("adder")->AddComponent<LateAdder>()->gone = &gone;
+       }
+       EXPECT_TRUE(gone);  // the late system went with the rest
+       w.here->MakeCurrent();
+     }},
+    {"asking for a missing system while the objects go", "while the world is tearing down",
+     [](Worlds& w) {
+       {
+         World doomed;
+         doomed.CreateGameObject("asker")->AddComponent<LateAsker>();
+       }
+       w.here->MakeCurrent();
+     }},
+    {"adding a system while the systems go", "while the world is tearing down",
+     [](Worlds& w) {
+       bool gone = false;
+       {
+         World doomed;
+         doomed.AddSystem<LateAddingSystem>(doomed, gone);
+       }
+       EXPECT_TRUE(gone);
+       w.here->MakeCurrent();
+     }},
 };
 }  // namespace
 
@@ -138,4 +199,28 @@ TEST(ContractTest, RightfulCallsAssertNothing) {
   w.here.Step();
   w.here->DestroyImmediate(a);
   EXPECT_TRUE(asserts.failures().empty());
+}
+
+// Without a recorder the default handler decides: an asserting build stops at the misuse, any
+// other logs it and goes on with the safe value.
+TEST(ContractDeathTest, TheDefaultHandlerStopsAnAssertingBuildAndLogsElsewhere) {
+  auto misuse = [] {
+    TestWorld w;
+    auto* go = w.Create("a");
+    w->DestroyImmediate(go->transform());
+    return go->transform() != nullptr;
+  };
+  if (AssertsAreFatal()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+          Log::SetEcho(true);
+          misuse();
+        },
+        "A Transform cannot be destroyed on its own");
+  } else {
+    Log::Clear();
+    EXPECT_TRUE(misuse());
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "A Transform cannot be destroyed on its own"));
+  }
 }

@@ -8,9 +8,13 @@
 #include <functional>
 
 #include "engine/animation/AnimationAssets.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/input/InputActionAsset.h"
+#include "engine/loading/AssetStreamer.h"
+#include "engine/loading/BuildList.h"
 #include "engine/localization/Localization.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/scene/World.h"
 #include "engine/serialization/DataErrors.h"
 #include "engine/timeline/TimelineAsset.h"
 
@@ -44,6 +48,26 @@ void LoadTable(const std::string& text) {
   f.Write("UI/en.json", text);
   Localization loc(f.root);
   (void)loc.Find("UI", "hello");
+}
+
+// The build list and the address table, read from an assets folder as the scene manager and
+// the streamer read them.
+void LoadBuildList(const std::string& text) {
+  LocaleFolder f;
+  fs::create_directories(f.root / "scenes");
+  f.Write("scenes/build.json", text);
+  World world;
+  AssetDatabase::Of(world).SetRoot(f.root);
+  BuildList list;
+  (void)list.Load(AssetDatabase::Of(world));
+}
+
+void LoadAddresses(const std::string& text) {
+  LocaleFolder f;
+  f.Write("addresses.json", text);
+  World world;
+  AssetDatabase::Of(world).SetRoot(f.root);
+  (void)AssetStreamer::Of(world).Resolve("Props");
 }
 
 std::unique_ptr<InputActionAsset> Controls() {
@@ -92,6 +116,15 @@ TEST(DataFileErrors, EachFileKindGivesOneLineWithFileAndPath) {
        "bad.timeline.json: /tracks/0/signals/0/float: expected a number, got a string"},
       {"locales", LoadLocales, R"({"locales":[{"code":"en"},{"code":"../x"}]})",
        root + "/locales.json: /locales/1/code: bad locale code \"../x\""},
+      {"build list", LoadBuildList, R"({"scenes":["scenes/Boot.json",4]})",
+       "scenes/build.json: /scenes/1: expected a scene path inside the assets folder"},
+      {"build list twice", LoadBuildList, R"({"scenes":["scenes/Boot.json","other/Boot.json"]})",
+       "scenes/build.json: /scenes/1: scene name 'Boot' is used twice"},
+      {"build list shape", LoadBuildList, R"({"scene":[]})", "scenes/build.json: /: expected {\"scenes\": [scene paths]}"},
+      {"addresses", LoadAddresses, R"({"addresses":{"Props":"atlas/Props.json","Lamp":7}})",
+       "addresses.json: /addresses/Lamp: expected an asset path inside the assets folder"},
+      {"addresses shape", LoadAddresses, R"({"addresses":["atlas/Props.json"]})",
+       "addresses.json: /: expected {\"addresses\": {name: asset path}}"},
       {"string table", LoadTable, R"({"hello":"Hello","bye":3})", root + "/UI/en.json: /bye: expected a string, got an integer"},
   };
   for (const auto& c : cases) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../animation/AnimationTestSupport.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/TimelineSystem.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../animation/AnimationTestSupport.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/testing/TestWorld.h"

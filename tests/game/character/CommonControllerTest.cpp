@@ -57,6 +57,8 @@ struct StageButtons : ::testing::Test {
     keys = Engine::ScriptedInput::Of(w.tw.world()).AddKeyboard();
     stage = TestStage::Build(w.tw.world());
     ASSERT_NE(stage.hero, nullptr);
+    // The enemy does not think here: these cases try the hero's own moves on a standing target.
+    for (Unit* e : stage.enemies) e->MyController()->SetEnabled(false);
     w.tw.Step(40);
     ASSERT_EQ(StateOf(stage.hero), "Idle");
   }

@@ -18,6 +18,8 @@ struct TestStageRun : ::testing::Test {
     keys = Engine::ScriptedInput::Of(w.tw.world()).AddKeyboard();
     stage = TestStage::Build(w.tw.world());
     ASSERT_NE(stage.hero, nullptr);
+    // The enemy does not think here: these cases try the hero's own moves on a standing target.
+    for (Unit* e : stage.enemies) e->MyController()->SetEnabled(false);
     w.tw.Step(40);  // the spawn clip plays out
   }
   Engine::Animator* anim() const { return stage.hero->MyAnimator(); }
