@@ -55,7 +55,9 @@ struct SweepHit {
 btScalar CoreGapLowerBound(const btCapsuleShape& self, const btVector3& from, const btVector3& to,
                            const ColliderEntry& other) {
   const btScalar half = self.getHalfHeight();
+  if (!other.object || !other.shape) return -1;
   if (other.isController) {
+    if (other.shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return -1;
     auto* b = static_cast<const btCapsuleShape*>(other.shape.get());
     if (b->getUpAxis() != 1) return -1;
     const btVector3 rel = from - other.object->getWorldTransform().getOrigin();
@@ -74,7 +76,8 @@ btScalar CoreGapLowerBound(const btCapsuleShape& self, const btVector3& from, co
     const btScalar v = std::max(btScalar(0), yMin - half - b->getHalfHeight());
     return std::sqrt(hx * hx + hz * hz + v * v) - b->getRadius();
   }
-  if (other.desc.kind != ColliderShape::Kind::Box || other.bodySlot >= 0 || !other.object) return -1;
+  if (other.desc.kind != ColliderShape::Kind::Box || other.bodySlot >= 0 || other.shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+    return -1;
   auto* box = static_cast<const btBoxShape*>(other.shape.get());
   const btVector3 h = box->getHalfExtentsWithMargin();
   const btTransform& pose = other.object->getWorldTransform();
@@ -104,6 +107,7 @@ constexpr btScalar kOverlapClearance = 0.005f;
 
 bool StaysClear(const ColliderEntry& self, const btVector3& from, const btVector3& to, const ColliderEntry& other,
                 btScalar clearance) {
+  if (self.shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
   auto* capsule = static_cast<const btCapsuleShape*>(self.shape.get());
   if (capsule->getUpAxis() != 1) return false;
   btScalar gap = CoreGapLowerBound(*capsule, from, to, other);

@@ -36,21 +36,29 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphasePr
   return data;
 }
 
-std::vector<int> PairCache::IndicesOf(btBroadphaseProxy* proxy) {
-  std::vector<int> out;
+bool PairCache::IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots) {
+  outSlots.clear();
   auto it = partners_.find(proxy);
-  if (it == partners_.end()) return out;
+  if (it == partners_.end()) return true;
   const btBroadphasePair* first = getOverlappingPairArrayPtr();
-  for (btBroadphaseProxy* other : it->second)
-    if (btBroadphasePair* p = findPair(proxy, other)) out.push_back(int(p - first));
-  std::sort(out.begin(), out.end());
-  return out;
+  for (btBroadphaseProxy* other : it->second) {
+    btBroadphasePair* p = findPair(proxy, other);
+    if (!p) return false;
+    outSlots.push_back(int(p - first));
+  }
+  std::sort(outSlots.begin(), outSlots.end());
+  return true;
 }
 
 void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   // A full walk removes the first matching pair, whose slot then takes the last pair; that one
   // is looked at next when it matches too. The same here, smallest slot first.
-  std::vector<int> slots = IndicesOf(proxy);
+  std::vector<int> slots;
+  if (!IndicesOf(proxy, slots)) {
+    // The partner lists lost track (a pair made behind the cache's back): walk them all.
+    btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    return;
+  }
   size_t next = 0;
   while (next < slots.size()) {
     const int i = slots[next];
@@ -66,7 +74,12 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
 }
 
 void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  for (int i : IndicesOf(proxy)) cleanOverlappingPair(getOverlappingPairArray()[i], dispatcher);
+  std::vector<int> slots;
+  if (!IndicesOf(proxy, slots)) {
+    btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+    return;
+  }
+  for (int i : slots) cleanOverlappingPair(getOverlappingPairArray()[i], dispatcher);
 }
 
 }  // namespace Engine::detail

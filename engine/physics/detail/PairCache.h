@@ -18,8 +18,9 @@ class PairCache : public btHashedOverlappingPairCache {
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 
  private:
-  /// Where the pairs of `proxy` sit in the pair array, in array order.
-  std::vector<int> IndicesOf(btBroadphaseProxy* proxy);
+  /// Where the pairs of `proxy` sit in the pair array, in array order; false when a listed
+  /// partner has no pair.
+  bool IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots);
   void Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
   std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
