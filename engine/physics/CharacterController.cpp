@@ -114,6 +114,44 @@ bool StaysClear(const ColliderEntry& self, const btVector3& from, const btVector
   return gap >= 0 && gap > capsule->getRadius() + clearance;
 }
 
+// The slope under a probe ray onto a box, when the ray clearly enters through the flat part of
+// one face, away from the rounded edges the backend gives boxes and from the ray's ends: there
+// the backend's ray finds that face's normal. False whenever that is not clear.
+bool BoxFaceUnderRay(const ColliderEntry* e, const btVector3& from, const btVector3& to, btScalar& outNormalY) {
+  if (!e || e->desc.kind != ColliderShape::Kind::Box || e->bodySlot >= 0 || !e->object || !e->shape ||
+      e->shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+    return false;
+  auto* box = static_cast<const btBoxShape*>(e->shape.get());
+  const btTransform& pose = e->object->getWorldTransform();
+  const btVector3 h = box->getHalfExtentsWithMargin();
+  const btVector3 a = pose.invXform(from), d = pose.invXform(to) - a;
+  const btScalar len = d.length();
+  btScalar tIn = 0, tOut = 1;
+  int axis = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(d[k]) < btScalar(1e-9)) {
+      if (a[k] < -h[k] || a[k] > h[k]) return false;
+      continue;
+    }
+    btScalar t0 = (-h[k] - a[k]) / d[k], t1 = (h[k] - a[k]) / d[k];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > tIn) {
+      tIn = t0;
+      axis = k;
+    }
+    tOut = std::min(tOut, t1);
+  }
+  constexpr btScalar kClear = 0.001f;
+  if (axis < 0 || tIn > tOut || tIn * len < kClear || (1 - tIn) * len < kClear) return false;
+  const btVector3 p = a + d * tIn;
+  for (int k = 0; k < 3; ++k)
+    if (k != axis && std::fabs(p[k]) > h[k] - box->getMargin() - kClear) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = d[axis] > 0 ? btScalar(-1) : btScalar(1);
+  outNormalY = (pose.getBasis() * n).y();
+  return true;
+}
+
 // What a controller bumps into: solid colliders of layers it meets, not itself, not pairs told
 // to ignore each other, not controllers that switched collisions off.
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
@@ -220,12 +258,16 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     Vector3 toAxis = Vector3(centre.x - h.point.x, 0, centre.z - h.point.z);
     Vector3 probe = h.point + (toAxis.sqrMagnitude() > 1e-8f ? toAxis.normalized() * 0.01f : Vector3{});
     btVector3 from = ToBt(probe + up * 0.05f), to = ToBt(probe - up * 0.1f);
+    const float limit = cosLimit - 1e-4f;
+    // A box face well inside and a slope well off the limit need no backend ray.
+    if (btScalar faceY; BoxFaceUnderRay(EntryOf(h.object), from, to, faceY) && std::fabs(float(faceY) - limit) > 0.01f)
+      return float(faceY) >= limit;
     btCollisionWorld::ClosestRayResultCallback ray(from, to);
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
                                     const_cast<btCollisionObject*>(h.object), h.object->getCollisionShape(),
                                     h.object->getWorldTransform(), ray);
     float ny = ray.hasHit() ? float(ray.m_hitNormalWorld.normalized().y()) : h.normal.y;
-    return ny >= cosLimit - 1e-4f;
+    return ny >= limit;
   };
 
   struct Pass {

@@ -87,6 +87,8 @@ TEST(CharacterController, StepAndSlopeRules) {
       {"low step", 0.2f, 0, true},
       {"step above the offset", 0.6f, 0, false},
       {"gentle slope", 0, 30, true},
+      {"slope just under the limit", 0, 43, true},
+      {"slope just past the limit", 0, 47, false},
       {"slope past the limit", 0, 60, false},
   };
   for (const Case& c : cases) {
