@@ -203,6 +203,12 @@ void CharacterMovement::EnableCharacterControllerCollisions(bool enable, bool ra
 // ---- constant speed ------------------------------------------------------------------------
 
 void CharacterMovement::StartConstantSpeed(const Core::ConstantSpeedInstance& push, bool startImmediately) {
+  // A running motion finishes first: its completion (a throw's landing damage) is not lost.
+  if (speedInstance.Active && speedInstance.onFinished) {
+    auto finished = std::move(speedInstance.onFinished);
+    speedInstance.onFinished = nullptr;
+    finished();
+  }
   speedInstance = push;
   auto* combat = unit_ ? unit_->GetComponent<UnitCombat>() : nullptr;
   if (combat && combat->enemyAttackInstance) {

@@ -21,6 +21,8 @@
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/Border.h"
+#include "game/combat/ObjectAttackDealer.h"
 #include "game/combat/CombatFeedback.h"
 #include "game/combat/IDyingHandler.h"
 #include "game/combat/SetCollider.h"
@@ -48,6 +50,10 @@ void UnitCombat::OnContact(Engine::Collider* other) {
   // A dying unit reacts to nothing, borders included.
   if (auto* dying = u->MyDyingHandler(); dying && dying->IsDying()) return;
   auto* go = other->gameObject();
+  if (auto* border = go->GetComponent<Core::Border>()) {
+    border->HandleCollision(this, false);
+    return;
+  }
   if (auto* surface = go->GetComponent<Core::Surface>()) {
     u->surfaces.push_front(surface->GetSurfaceType());
     return;
@@ -185,6 +191,7 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
   u->SaveLastAttack(cfg.get());
   lastRecivedConfig = cfg;
   lastRecivedTime = now;
+  if (auto* object = dealer->gameObject()->GetComponent<Core::ObjectAttackDealer>()) object->Triggered();
   return true;
 }
 

@@ -1,5 +1,9 @@
 #include "game/character/HitStateServices.h"
 
+#include "engine/scene/World.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/Border.h"
+
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
@@ -78,6 +82,16 @@ void S::HitArenaBorder(IUnit& unit, bool movingRight) {
   auto* r = Engine::ServiceRegistry::Of(&unit);
   Log::Record(r, "ArenaBorder", NameOf(&unit));
   if (auto* service = Engine::ServiceRegistry::Find<IHitStateServices>(&unit)) service->HitArenaBorder(unit, movingRight);
+  // The first border facing against the motion takes the collision.
+  auto* comp = dynamic_cast<Engine::Component*>(&unit);
+  auto* combat = comp ? comp->GetComponent<UnitCombat>() : nullptr;
+  Engine::World* w = comp ? comp->world() : nullptr;
+  if (!combat || !w) return;
+  for (Core::Border* b : w->FindObjectsOfType<Core::Border>())
+    if (b->LookingRight() != movingRight) {
+      b->HandleCollision(combat, true);
+      return;
+    }
 }
 
 void S::RestartStringWrap(IUnit& unit, float delay, float simSpeed) {

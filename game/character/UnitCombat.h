@@ -65,6 +65,38 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool LastAttackLanded() const override;
   void ReceiveAttack(std::shared_ptr<Core::AttackInstance> record) override;
   void SetHit(const Core::AttackConfig* config, float minHitResetTime, bool sync, bool soft) override;
+  // what attack modules and arena borders ask (UnitCombatHooks.cpp)
+  std::shared_ptr<Core::AttackInstance> ReceivedAttack() const override { return enemyAttackInstance; }
+  Core::IGrappleHandler* GrappleHandler() const override;
+  bool CanUseExternalForce() const override;
+  void SetCanUseExternalForce(bool value) override;
+  void ForceFlip(Engine::Vector3 direction) override;
+  void StopConstantSpeedInstance() override;
+  void StopConstantSpeed() override;
+  bool HasActiveConstantSpeed() const override;
+  void BounceX() override;
+  Engine::Vector3 MovementVelocity() const override;
+  void SetCollisionVector(Engine::Vector3 v) override;
+  Core::BoundsInteraction CurrentBoundsInteraction() const override;
+  void TeleportNow(Engine::Vector3 position) override;
+  void SetDizzy() override;
+  void SetHitTrigger(int trigger, float minHitResetTime, bool sync, bool soft) override;
+  void SyncNormalizedTime(Core::ICombatUnit& other, int frameOffset) override;
+  bool OnGroundNowOrLastFrame() const override;
+  void SetGrabImmune(float time) override;
+  bool AttackWasSuccessful() const override;
+  void ClearGrabbed() override;
+  void HoldPose() override;
+  float AttackHeight(AttackPos pos) const override;
+  const CharacterSO* CharacterAsset() const override;
+  Core::Character::CharacterName CharacterName() const override;
+  bool HasMoveController() const override;
+  Engine::Gamepad* Gamepad() const override;
+  bool InHurricaneHit() const override;
+  bool HitBoxBounds(Engine::Bounds& out) const override;
+  void UseHeldWeapon() override;
+  bool HasArmouredBehaviour() const override;
+  bool OnBonusLevel() const override;
 
   /// The clips' event that opens the hit window: the hitbox runs the attack's set-collider hooks.
   void SetAttackCollider();

@@ -13,6 +13,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/ICombatUnit.h"
+#include "game/combat/IGrappleHandler.h"
 #include "game/combat/SetCollider.h"
 #include "game/combat/Toss.h"
 
@@ -37,6 +38,11 @@ void AttackDealer::SetUnitCache(ICombatUnit* u) { _unit = u ? u->UnitComponent()
 bool AttackDealer::LookingRight() const {
   auto* u = unit();
   return u && u->VisualDirectionX() > 0;
+}
+IGrappleHandler* AttackDealer::GrappledEnemy() const {
+  auto* u = unit();
+  auto* g = u ? u->GrappleHandler() : nullptr;
+  return g ? g->GrappledEnemy() : nullptr;
 }
 bool AttackDealer::IsGrappling() const {
   auto* u = unit();

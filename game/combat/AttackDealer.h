@@ -18,6 +18,7 @@ namespace Core {
 class AttackConfig;
 class AttackInstance;
 class ICombatUnit;
+class IGrappleHandler;
 namespace Attacks {
 class Toss;
 }
@@ -62,6 +63,8 @@ class AttackDealer : public Engine::Component, public Character::IAttackDealer, 
 
   // virtual reads (object dealers replace them)
   virtual bool LookingRight() const;
+  /// The grab handler the owning unit holds.
+  virtual IGrappleHandler* GrappledEnemy() const;
   /// The owning unit holds someone.
   virtual bool IsGrappling() const;
   virtual Character::IPlayerSlotCredit* MyPlayerSlot() const override;

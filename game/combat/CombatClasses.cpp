@@ -20,4 +20,8 @@ ENGINE_REGISTER_CLASS(Attacks::AdjustPos, "Core.Attacks.AdjustPos");
 ENGINE_REGISTER_CLASS(Attacks::SetCollider, "Core.Attacks.SetCollider");
 ENGINE_REGISTER_CLASS(Attacks::InGroundHitter, "Core.Attacks.InGroundHitter");
 ENGINE_REGISTER_CLASS(Attacks::Toss, "Toss");
+ENGINE_REGISTER_CLASS(EnableExternalForce, "EnableExternalForce");
+ENGINE_REGISTER_CLASS(Attacks::ForceEnemyRotation, "Core.Attacks.ForceEnemyRotation");
+ENGINE_REGISTER_CLASS(Attacks::TurnOnHit, "Core.Attacks.TurnOnHit");
+ENGINE_REGISTER_CLASS(Attacks::StopAfterBounce, "Core.Attacks.StopAfterBounce");
 }  // namespace Core

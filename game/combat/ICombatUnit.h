@@ -3,16 +3,20 @@
 // ask of a unit. The unit component implements it; test doubles implement it too.
 #include <memory>
 
+#include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
+#include "game/character/CharacterEnums.h"
 #include "game/character/IUnit.h"
 #include "game/combat/HitTrigger.h"
 
 namespace Engine {
 class Component;
+class Gamepad;
 }
 namespace Core::Character {
 class Team;
 class IPlayerSlotCredit;
+class CharacterSO;
 }  // namespace Core::Character
 
 namespace Core {
@@ -21,6 +25,8 @@ class AttackConfig;
 class AttackDealer;
 class AttackInstance;
 struct ConstantSpeedInstance;
+class EffectSO;
+class IGrappleHandler;
 
 class ICombatUnit : public Character::IUnit {
  public:
@@ -68,6 +74,65 @@ class ICombatUnit : public Character::IUnit {
   virtual void ReceiveAttack(std::shared_ptr<AttackInstance> /*record*/) {}
   /// Plays the hit of `config` through the animator bridge.
   virtual void SetHit(const AttackConfig* /*config*/, float /*minHitResetTime*/, bool /*sync*/, bool /*soft*/) {}
+
+  // ---- what attack modules and arena borders ask ----------------------------------------------
+  /// The last attack record received, whether or not a hit shows.
+  virtual std::shared_ptr<AttackInstance> ReceivedAttack() const { return nullptr; }
+  /// The unit's grab handler, when it has one.
+  virtual IGrappleHandler* GrappleHandler() const { return nullptr; }
+  /// The movement's acceptance of external forces (knock-backs and pushes).
+  virtual bool CanUseExternalForce() const { return true; }
+  virtual void SetCanUseExternalForce(bool /*value*/) {}
+  /// Faces right for x > 0, left for x < 0; 0 keeps the facing.
+  virtual void ForceFlip(Engine::Vector3 /*direction*/) {}
+  /// The running motion and the movement's own velocity become zero; the motion stays active.
+  virtual void StopConstantSpeedInstance() {}
+  /// Ends the running motion.
+  virtual void StopConstantSpeed() {}
+  virtual bool HasActiveConstantSpeed() const { return false; }
+  /// Reverses the running motion's x speed.
+  virtual void BounceX() {}
+  /// The movement's velocity.
+  virtual Engine::Vector3 MovementVelocity() const { return {}; }
+  virtual void SetCollisionVector(Engine::Vector3 /*v*/) {}
+  virtual BoundsInteraction CurrentBoundsInteraction() const { return BoundsInteraction::none; }
+  /// Put at `position` at once.
+  virtual void TeleportNow(Engine::Vector3 /*position*/) {}
+  /// The animator bridge's dizzy flag.
+  virtual void SetDizzy() {}
+  /// Plays the hit reaction `trigger` (a hit-trigger value).
+  virtual void SetHitTrigger(int /*trigger*/, float /*minHitResetTime*/, bool /*sync*/, bool /*soft*/) {}
+  /// The bridge's animation time follows `other`'s, `frameOffset` frames on.
+  virtual void SyncNormalizedTime(ICombatUnit& /*other*/, int /*frameOffset*/) {}
+  /// Stood on the ground in this frame or the one before.
+  virtual bool OnGroundNowOrLastFrame() const { return true; }
+  virtual void SetGrabImmune(float /*time*/) {}
+  /// Its hitbox's last blow landed (the bridge's flag).
+  virtual bool AttackWasSuccessful() const { return false; }
+  /// Clears the bridge's grabbed flag (a thrown unit).
+  virtual void ClearGrabbed() {}
+  /// Replays the current layer-0 animation at its current time, so the pose holds still.
+  virtual void HoldPose() {}
+  /// The unit's replacement for an attack effect (its effect router); none hides the effect.
+  virtual std::shared_ptr<EffectSO> RouteEffect(const std::shared_ptr<EffectSO>& effect) const { return effect; }
+  /// The playstyle's attack height for `pos`.
+  virtual float AttackHeight(Core::AttackPos /*pos*/) const { return 0; }
+  virtual const Character::CharacterSO* CharacterAsset() const { return nullptr; }
+  virtual Character::CharacterName CharacterName() const { return Character::CharacterName::None; }
+  /// It has a move controller (feedback plays only for such units).
+  virtual bool HasMoveController() const { return false; }
+  /// The gamepad of its player's input controller, if any.
+  virtual Engine::Gamepad* Gamepad() const { return nullptr; }
+  /// Its current logic state is the hurricane hit.
+  virtual bool InHurricaneHit() const { return false; }
+  /// The world box of its body hitbox; false without one.
+  virtual bool HitBoxBounds(Engine::Bounds& /*out*/) const { return false; }
+  /// A held prop thrown: the weapon in use becomes the one for A, and it is used.
+  virtual void UseHeldWeapon() {}
+  /// Its behaviour is one of the armoured roster characters (metal hit sounds).
+  virtual bool HasArmouredBehaviour() const { return false; }
+  /// The stage is a bonus level.
+  virtual bool OnBonusLevel() const { return false; }
 };
 
 }  // namespace Core

@@ -128,7 +128,104 @@ void Throwback::VisitFields(Engine::FieldVisitor& v) {
   v.Field("useOnlyOnEnemyInAir", useOnlyOnEnemyInAir);
 }
 
+// ---- EnableExternalForce ----------------------------------------------------------------
+
+namespace {
+uint64_t KeyOf(const ICombatUnit* u) {
+  auto* c = u ? const_cast<ICombatUnit*>(u)->UnitComponent() : nullptr;
+  return c ? c->GetId().Packed() : 0;
+}
+void Apply(const std::vector<EnableExternalForce::ExternalForceArgs>& list, EnableExternalForce::Type type,
+           ICombatUnit* unit) {
+  if (!unit) return;
+  for (auto& a : list)
+    if (a.Type == type && a.State != EnableExternalForce::State::NoChange)
+      EnableExternalForce::ChangeExternalForce(a.State == EnableExternalForce::State::Enable, unit);
+}
+}  // namespace
+
+void EnableExternalForce::ChangeExternalForce(bool enable, ICombatUnit* unit) {
+  if (unit) unit->SetCanUseExternalForce(enable);
+}
+
+void EnableExternalForce::OnAttackStart(ICombatUnit* attacker) { Apply(OnAttackStarted, Type::Unit, attacker); }
+
+void EnableExternalForce::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {
+  ICombatUnit* user = attacker ? attacker->unit() : nullptr;
+  if (user) victims_[KeyOf(user)] = victim ? victim->UnitComponent() : nullptr;
+  if (!victim) return;
+  Apply(OnAttackStarted, Type::Victim, victim);
+}
+
+void EnableExternalForce::OnAttackEnd(ICombatUnit* attacker) {
+  Apply(OnAttackEnded, Type::Unit, attacker);
+  if (ICombatUnit* v = victim(attacker)) Apply(OnAttackEnded, Type::Victim, v);
+  for (auto it = victims_.begin(); it != victims_.end();) it = it->second ? std::next(it) : victims_.erase(it);
+}
+
+ICombatUnit* EnableExternalForce::victim(const ICombatUnit* attacker) const {
+  auto it = victims_.find(KeyOf(attacker));
+  return it == victims_.end() ? nullptr : dynamic_cast<ICombatUnit*>(it->second.Get());
+}
+
+void EnableExternalForce::VisitFields(Engine::FieldVisitor& v) {
+  AttackConfigModule::VisitFields(v);
+  v.Field("OnAttackStarted", OnAttackStarted);
+  v.Field("OnAttackEnded", OnAttackEnded);
+}
+
 namespace Attacks {
+
+// ---- turning ----------------------------------------------------------------------------
+
+namespace {
+Engine::Vector3 AttackerPos(AttackDealer* attacker) {
+  ICombatUnit* u = attacker->unit();
+  return u ? u->UnitPosition() : attacker->transform()->position();
+}
+const Engine::Vector3 kRight{1, 0, 0}, kLeft{-1, 0, 0};
+}  // namespace
+
+void ForceEnemyRotation::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {
+  if (!attacker || !victim) return;
+  Engine::Vector3 dir;
+  switch (mode) {
+    case Mode::towardAttacker: dir = AttackerPos(attacker) - victim->UnitPosition(); break;
+    case Mode::outwardAttacker: dir = victim->UnitPosition() - AttackerPos(attacker); break;
+    case Mode::sameAsAttacker: dir = attacker->LookingRight() ? kRight : kLeft; break;
+    case Mode::oppositeThanAttacker: dir = attacker->LookingRight() ? kLeft : kRight; break;
+  }
+  victim->ForceFlip({dir.x, dir.y, 0});
+}
+
+void ForceEnemyRotation::VisitFields(Engine::FieldVisitor& v) {
+  AttackConfigModule::VisitFields(v);
+  v.Field("mode", mode);
+}
+
+void TurnOnHit::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {
+  if (!attacker || !victim) return;
+  switch (mode) {
+    case Mode::ToAttacker: victim->ForceFlip(AttackerPos(attacker) - victim->UnitPosition()); break;
+    case Mode::AwayOfAttacker: victim->ForceFlip(victim->UnitPosition() - AttackerPos(attacker)); break;
+    case Mode::ToAttackerLookDir: victim->ForceFlip(attacker->LookingRight() ? kLeft : kRight); break;
+    case Mode::OpositeToAttackerLookDir: victim->ForceFlip(attacker->LookingRight() ? kRight : kLeft); break;
+  }
+}
+
+void TurnOnHit::VisitFields(Engine::FieldVisitor& v) {
+  AttackConfigModule::VisitFields(v);
+  v.Field("mode", mode);
+}
+
+void StopAfterBounce::OnBounce(AttackDealer*, ICombatUnit* victim, int currentBounce) {
+  if (victim && currentBounce + 1 == playOnBounceNumber) victim->StopConstantSpeedInstance();
+}
+
+void StopAfterBounce::VisitFields(Engine::FieldVisitor& v) {
+  AttackConfigModule::VisitFields(v);
+  v.Field("playOnBounceNumber", playOnBounceNumber);
+}
 
 // ---- dashes -----------------------------------------------------------------------------
 
@@ -207,8 +304,12 @@ void AdjustPos::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {
   if (victim->IsSoftImmune()) d.y = 0;
   float L = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (L * L > (L - antiClip) * (L - antiClip) && L > 0) d = d * ((L - antiClip) / L);
-  if (transitionTime <= 0) return;  // no time to move in
   Engine::Vector3 s{d.x * strenght.x, d.y * strenght.y, d.z * strenght.z};
+  if (transitionTime <= 0) {
+    // No time to move in: the victim is put in place at once.
+    victim->MoveController(s);
+    return;
+  }
   s = s * (1.f / transitionTime);
   s = s * (1 - acceleration * transitionTime * 0.5f);
   victim->UnitComponent()->StartRoutine(AdjustPosRoutine(UnitHandle(victim), s, transitionTime, acceleration));

@@ -1,7 +1,12 @@
 #pragma once
 // Attack modules that move characters: dashes of the attacker at attack start, knock-back and
 // pull-into-place of the victim on hit. Every motion starts immediately.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/math/Vector3.h"
+#include "engine/scene/Ref.h"
 #include "game/combat/AttackConfigModule.h"
 #include "game/combat/ConstantSpeedInstance.h"
 #include "game/combat/HitTrigger.h"
@@ -29,7 +34,68 @@ class Throwback : public AttackConfigModule, public IOnAttackHit {
   void VisitFields(Engine::FieldVisitor& v) override;
 };
 
+/// Switches the attacker's or the victim's acceptance of external forces at the attack's start,
+/// hit and end. The victim is remembered per attacker, so two users never share one.
+class EnableExternalForce : public AttackConfigModule, public IOnAttackStart, public IOnAttackEnd, public IOnAttackHit {
+ public:
+  enum class State { NoChange = 0, Enable = 1, Disable = 2 };
+  ENGINE_ENUM_NAMES_FRIEND(State, {"NoChange", 0}, {"Enable", 1}, {"Disable", 2})
+  enum class Type { Unit = 0, Victim = 1 };
+  ENGINE_ENUM_NAMES_FRIEND(Type, {"Unit", 0}, {"Victim", 1})
+  struct ExternalForceArgs {
+    EnableExternalForce::State State = EnableExternalForce::State::NoChange;
+    EnableExternalForce::Type Type = EnableExternalForce::Type::Unit;
+    void VisitFields(Engine::FieldVisitor& v) {
+      v.Field("State", State);
+      v.Field("Type", Type);
+    }
+  };
+
+  std::vector<ExternalForceArgs> OnAttackStarted;
+  std::vector<ExternalForceArgs> OnAttackEnded;
+
+  void OnAttackStart(ICombatUnit* attacker) override;
+  void OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) override;
+  void OnAttackEnd(ICombatUnit* attacker) override;
+  static void ChangeExternalForce(bool enable, ICombatUnit* unit);
+  /// The last victim of `attacker`'s use of this attack, or none.
+  ICombatUnit* victim(const ICombatUnit* attacker) const;
+  void VisitFields(Engine::FieldVisitor& v) override;
+
+ private:
+  std::unordered_map<uint64_t, Engine::Ref<Engine::Component>> victims_;
+};
+
 namespace Attacks {
+
+/// Turns the victim by the attacker's position or facing.
+class ForceEnemyRotation : public AttackConfigModule, public IOnAttackHit {
+ public:
+  enum class Mode { towardAttacker = 0, outwardAttacker = 1, sameAsAttacker = 2, oppositeThanAttacker = 3 };
+  ENGINE_ENUM_NAMES_FRIEND(Mode, {"towardAttacker", 0}, {"outwardAttacker", 1}, {"sameAsAttacker", 2},
+                           {"oppositeThanAttacker", 3})
+  Mode mode = Mode::towardAttacker;
+  void OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) override;
+  void VisitFields(Engine::FieldVisitor& v) override;
+};
+
+class TurnOnHit : public AttackConfigModule, public IOnAttackHit {
+ public:
+  enum class Mode { ToAttacker = 0, AwayOfAttacker = 1, ToAttackerLookDir = 2, OpositeToAttackerLookDir = 3 };
+  ENGINE_ENUM_NAMES_FRIEND(Mode, {"ToAttacker", 0}, {"AwayOfAttacker", 1}, {"ToAttackerLookDir", 2},
+                           {"OpositeToAttackerLookDir", 3})
+  Mode mode = Mode::OpositeToAttackerLookDir;
+  void OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) override;
+  void VisitFields(Engine::FieldVisitor& v) override;
+};
+
+/// Stops the knock-back dead at the given bounce (counted from 1).
+class StopAfterBounce : public AttackConfigModule, public IOnBounce {
+ public:
+  int playOnBounceNumber = 0;
+  void OnBounce(AttackDealer* attacker, ICombatUnit* victim, int currentBounce) override;
+  void VisitFields(Engine::FieldVisitor& v) override;
+};
 
 class Dash : public AttackConfigModule, public IOnAttackStart {
  public:

@@ -16,6 +16,7 @@
 #include "game/character/ChargeAccessor.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/CombatServices.h"
 #include "game/combat/FeedbackModules.h"
 #include "game/combat/MotionModules.h"
 #include "tests/game/character/HitStateFixtures.h"
@@ -205,12 +206,14 @@ TEST(HitStatesTest, HitsPlayTheTableSoundOnceUnlessTheAttackBringsItsOwn) {
 
   // An attack with its own hit sound plays that instead.
   auto own = Duel::Attack(HitTrigger::HitSelect::DefaultHit, HitTrigger::HitVariant::Variant1);
-  own->Modules.push_back(std::make_shared<Core::Attacks::SoundOnHit>());
+  auto ownSound = std::make_shared<Core::Attacks::SoundOnHit>();
+  ownSound->audioClips.resize(1);
+  ownSound->audioClips[0].audioClip = "sounds/hit.wav";
+  own->Modules.push_back(ownSound);
   d.Swing(own);
   ASSERT_TRUE(d.StepUntilEnemyIn("Hit"));
   EXPECT_EQ(d.services.SoundCount(AttackSoundType::SoundOnHit), 1);
-  ASSERT_EQ(d.services.moduleSounds.size(), 1u);
-  EXPECT_EQ(d.services.moduleSounds[0].unit, d.hero);
+  EXPECT_EQ(Core::CombatServices::Count("Sound:SoundOnHit", d.hero->UnitName()), 1) << "the module's clips, for the hitter";
 
   // A chain of throw hits sounds once.
   d.services.sounds.clear();

@@ -1,0 +1,99 @@
+#pragma once
+// Real fighters for the module tests: Vava and a zombie of the game's templates on a floor, the
+// combat services recorded, a way to swing the hero's hitbox with an attack, and borders.
+#include <memory>
+#include <string>
+
+#include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterAnimationState.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/Border.h"
+#include "tests/game/character/UnitFixtures.h"
+#include "tests/game/combat/CombatDoubles.h"
+
+namespace CombatTesting {
+
+using CharacterTesting::Unit;
+using Core::Character::UnitCombat;
+
+struct Arena {
+  CharacterTesting::UnitWorld w;
+  RecordingCombatServices& services = w.Provide<RecordingCombatServices>("CombatServices");
+  Unit* hero = nullptr;
+  Unit* enemy = nullptr;
+  UnitCombat* heroCombat = nullptr;
+  UnitCombat* enemyCombat = nullptr;
+
+  explicit Arena(float enemyX = 0.8f, uint64_t seed = 42) {
+    Engine::Random::InitState(seed);
+    hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+    enemy = w.Spawn("Zombie", {enemyX, 0, 2}, 2, 2);
+    heroCombat = hero->GetComponent<UnitCombat>();
+    enemyCombat = enemy->GetComponent<UnitCombat>();
+  }
+  std::shared_ptr<Core::AttackConfig> Load(const std::string& name) {
+    return Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/" + name + ".json");
+  }
+  /// A run-time attack: `damage`, one trigger, then `modules` in order.
+  template <class... M>
+  static std::shared_ptr<Core::AttackConfig> Attack(float damage, std::shared_ptr<M>... modules) {
+    auto cfg = Core::AttackConfig::DullAttack({});
+    cfg->CoreModule()->damage = damage;
+    cfg->CoreModule()->minHitDuration = 0.3f;
+    (cfg->Modules.push_back(modules), ...);
+    return cfg;
+  }
+  /// Opens `who`'s hitbox with `attack` for a short window.
+  void Swing(UnitCombat* who, const std::shared_ptr<Core::AttackConfig>& attack, int frames = 4) {
+    who->MyAttackDealer()->SetAttackConfig(attack);
+    who->MyAttackDealer()->EnableAttackCollider(0.05f);
+    w.tw.Step(frames);
+  }
+  /// A border at x: a tall trigger across the floor; `lookingRight` for the left edge.
+  Core::Border* MakeBorder(float x, bool lookingRight, std::shared_ptr<Core::AttackConfig> attack) {
+    auto* go = w.tw.Create(lookingRight ? "LeftBorder" : "RightBorder");
+    go->transform()->SetPosition({x, 0, 2});
+    auto* box = go->AddComponent<Engine::BoxCollider>();
+    box->center = {0, 1.5f, 0};
+    box->size = {0.4f, 3, 10};
+    box->SetTrigger(true);
+    auto* b = go->AddComponent<Core::Border>();
+    b->lookingRight = lookingRight;
+    b->SetAttackConfig(std::move(attack));
+    return b;
+  }
+  float EnemyX() const { return enemy->transform()->position().x; }
+
+  /// The animator enters `who`'s attack state with `attack` (start hooks run) ...
+  void Begin(Unit* who, const std::shared_ptr<Core::AttackConfig>& attack) {
+    attackRecord.AttackConfig = attack;
+    attackRecord.OnStateEnter(who, 0);
+  }
+  /// ... the clip's event opens its hitbox (set-collider hooks a frame later) ...
+  void ClipEvent(Unit* who, int frames = 4) {
+    who->GetComponent<UnitCombat>()->SetAttackCollider();
+    w.tw.Step(frames);
+  }
+  /// ... and it leaves the attack for idle (end hooks run).
+  void End(Unit* who) { idleRecord.OnStateEnter(who, 0); }
+  /// A grab handler beside `who`'s unit.
+  RecordingGrappleHandler* Grapple(Unit* who) {
+    auto* go = w.tw.Create("GrappleHandler", who->transform());
+    return go->AddComponent<RecordingGrappleHandler>();
+  }
+
+  Core::Character::RunningAnimOptimize attackRecord{"Attack"};
+  Core::Character::RunningAnimOptimize idleRecord{"Idle"};
+};
+
+template <class T, class... A>
+std::shared_ptr<T> Module(A&&... a) {
+  auto m = std::make_shared<T>(std::forward<A>(a)...);
+  return m;
+}
+
+}  // namespace CombatTesting

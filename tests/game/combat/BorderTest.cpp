@@ -1,0 +1,124 @@
+// Arena borders on real fighters: what a knocked-back unit does at the edge, by the knock-back's
+// bounds interaction; leaving a border; one pending reaction per unit; the daze delay.
+#include <gtest/gtest.h>
+
+#include "game/combat/AttackInstance.h"
+#include "game/combat/MotionModules.h"
+#include "tests/game/combat/ArenaFixtures.h"
+
+using namespace CombatTesting;
+using Core::BoundsInteraction;
+
+namespace {
+
+std::shared_ptr<Core::AttackConfig> KnockBack(BoundsInteraction b) {
+  auto tb = Module<Core::Throwback>();
+  tb->throwbackVelocity = {9, 2, 0};
+  tb->throwbackGravityMultipler = 1;
+  tb->throwbackDuration = 2;
+  tb->boundsInteraction = b;
+  auto cfg = Arena::Attack(2, tb);
+  cfg->CoreModule()->getHitTrigger = {{Core::HitTrigger::HitSelect::FallHit, Core::HitTrigger::HitVariant::Variant1}};
+  cfg->CoreModule()->minHitDuration = 0.6f;
+  return cfg;
+}
+
+struct Trace {
+  bool sawRecord = false;  // a record of the border's attack, for the attacker, by the border
+  int hitStarts = 0;       // hit reactions begun
+};
+Trace Follow(Arena& a, UnitCombat* unit, const std::shared_ptr<Core::AttackConfig>& config,
+             Core::AttackDealer* attacker, Core::AttackDealer* proxy, int frames) {
+  Trace t;
+  bool wasHit = false;
+  for (int i = 0; i < frames; ++i) {
+    a.w.tw.Step(1);
+    auto rec = unit->enemyAttackInstance;
+    t.sawRecord = t.sawRecord ||
+                  (rec && rec->AttackConfig() == config && rec->Attacker() == attacker && rec->ProxyAttackDealer() == proxy);
+    if (unit->ShowsHit() && !wasHit) ++t.hitStarts;
+    wasHit = unit->ShowsHit();
+  }
+  return t;
+}
+
+TEST(BorderTest, KnockedIntoTheRightBorderByBoundsInteraction) {
+  // Flying right from x 0.8, the zombie's body reaches the border at 2.6 near x 2.05.
+  struct Case {
+    BoundsInteraction interaction;
+    bool struckByBorder;  // frozen, shaken and struck by the border's attack
+    float minX, maxX;     // where it ends
+  };
+  for (const Case& c : {Case{BoundsInteraction::hitByBounds, true, 1.95f, 2.12f},
+                        Case{BoundsInteraction::stop, false, 1.95f, 2.1f},
+                        Case{BoundsInteraction::keepSpeed, false, 1.5f, 1.95f},
+                        Case{BoundsInteraction::none, false, 2.3f, 2.6f}}) {
+    SCOPED_TRACE(static_cast<int>(c.interaction));
+    Arena a;
+    auto borderAttack = Arena::Attack(7);
+    Core::Border* border = a.MakeBorder(2.6f, false, borderAttack);
+    const float hp0 = a.enemy->MyStats()->hp;
+    a.heroCombat->MyAttackDealer()->SetAttackConfig(KnockBack(c.interaction));
+    a.heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+    Trace t = Follow(a, a.enemyCombat, borderAttack, a.heroCombat->MyAttackDealer(), border, 60);
+    EXPECT_TRUE(t.sawRecord) << "the knock-back's attacker stays the attacker of record, the border its proxy";
+    EXPECT_EQ(t.hitStarts, c.struckByBorder ? 2 : 1);
+    EXPECT_GE(a.EnemyX(), c.minX);
+    EXPECT_LE(a.EnemyX(), c.maxX);
+    EXPECT_NEAR(hp0 - a.enemy->MyStats()->hp, 2, 1.01f) << "the border's blow is a reaction, not damage";
+    EXPECT_EQ(border->PendingReactions(), 0u);
+  }
+}
+
+TEST(BorderTest, AUnitMovingAwayFromABorderKeepsItsRecord) {
+  Arena a;
+  // A left edge ahead of the flight: the unit moves away from the side it guards.
+  Core::Border* border = a.MakeBorder(1.8f, true, Arena::Attack(7));
+  auto knock = KnockBack(BoundsInteraction::hitByBounds);
+  a.heroCombat->MyAttackDealer()->SetAttackConfig(knock);
+  a.heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+  // Past the border's reaction (a frame after the touch), the knock-back's own record is back.
+  a.w.tw.Step(20);
+  ASSERT_TRUE(a.enemyCombat->enemyAttackInstance);
+  EXPECT_EQ(a.enemyCombat->enemyAttackInstance->AttackConfig(), knock) << "previous record restored";
+  EXPECT_EQ(a.enemyCombat->enemyAttackInstance->ProxyAttackDealer(), nullptr);
+  a.w.tw.Step(30);
+  EXPECT_GT(a.EnemyX(), 2.2f) << "it flew on";
+  EXPECT_EQ(border->PendingReactions(), 0u);
+}
+
+TEST(BorderTest, OnePendingReactionPerUnitAndBorder) {
+  Arena a(0.8f);
+  Core::Border* border = a.MakeBorder(6, false, Arena::Attack(7));
+  // Touches while held off by a disabled external force wait; every new one replaces the last.
+  a.enemyCombat->SetCanUseExternalForce(false);
+  for (int i = 0; i < 5; ++i) {
+    border->HandleCollision(a.enemyCombat, false);
+    a.w.tw.Step(1);
+  }
+  EXPECT_TRUE(border->HasPendingReaction(a.enemyCombat));
+  EXPECT_EQ(border->PendingReactions(), 1u);
+  border->HandleCollision(a.heroCombat, false);
+  EXPECT_EQ(border->PendingReactions(), 2u) << "one per unit";
+  a.enemyCombat->SetCanUseExternalForce(true);
+  a.w.tw.Step(3);
+  EXPECT_EQ(border->PendingReactions(), 0u);
+}
+
+TEST(BorderTest, DazingKnockBackDazesByCharacter) {
+  Arena a(-0.8f);  // the zombie left of the hero knocks it right
+  a.MakeBorder(1.6f, false, Arena::Attack(7));
+  a.enemy->MyCharacterMovement()->ForceFlipToRight();
+  a.Swing(a.enemyCombat, KnockBack(BoundsInteraction::dazeEffect), 30);
+  EXPECT_LT(a.hero->transform()->position().x, 1.3f) << "kept on the arena side";
+  EXPECT_FALSE(a.hero->Animator()->Dizzy) << "Vava's daze comes 1.1 s later";
+  a.w.tw.StepSeconds(1.2);
+  EXPECT_TRUE(a.hero->Animator()->Dizzy);
+
+  EXPECT_FLOAT_EQ(Core::Border::DizzyDelay(Core::Character::CharacterName::Zeziz), 1.62f);
+  EXPECT_FLOAT_EQ(Core::Border::DizzyDelay(Core::Character::CharacterName::VuzeDad), 1.62f);
+  EXPECT_FLOAT_EQ(Core::Border::DizzyDelay(Core::Character::CharacterName::LiuVedade), 0.9f);
+  EXPECT_LT(Core::Border::DizzyDelay(Core::Character::CharacterName::Normal), 0) << "no daze";
+}
+
+}  // namespace

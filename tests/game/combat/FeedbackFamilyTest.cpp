@@ -1,0 +1,163 @@
+// Feedback modules on real fighters: where effects spawn, blood a character never shows, the
+// feedback registry (once per kind, dealer and frame), bounce feedback, sounds, the shake, the
+// daze and the critical pop-up that clears its flag.
+#include <gtest/gtest.h>
+
+#include "game/character/BaseCharacterPlaystyleSO.h"
+#include "game/character/CharacterMovement.h"
+#include "game/combat/FeedbackModules.h"
+#include "tests/game/combat/ArenaFixtures.h"
+
+using namespace CombatTesting;
+using Core::FeedbackType;
+using Core::FeedbackTypeVariant;
+using Core::Attacks::SpawnVFX;
+
+namespace {
+
+std::shared_ptr<Core::EffectSO> Effect(const std::string& name) { return Engine::CreateAsset<Core::EffectSO>(name); }
+
+TEST(FeedbackFamilyTest, EffectPositionsFollowTheirReferences) {
+  using R = SpawnVFX::RelativeTo;
+  struct Case {
+    R relativeToY, flip;
+    bool victimLooksLeft;
+    float dx, dy;  // from the victim's x, and above the floor, without the attack height
+  };
+  for (const Case& c : {Case{R::World, R::Affected, true, -1, 2}, Case{R::World, R::Affected, false, 1, 2},
+                        Case{R::Affected, R::User, true, 1, 2}, Case{R::User, R::World, true, 1, 2}}) {
+    SCOPED_TRACE(static_cast<int>(c.relativeToY) * 10 + static_cast<int>(c.flip));
+    Arena a;
+    auto fx = Module<Core::Attacks::EffectOnHit>();
+    fx->effect = Effect("Spark");
+    fx->offset = {1, 2, 0};
+    fx->relativeToY = c.relativeToY;
+    fx->flipOffsetRelativeTo = c.flip;
+    fx->delay = 0.1f;
+    a.Swing(a.heroCombat, Arena::Attack(0.1f, fx), 1);
+    // Face the victim as the case asks before its hit state plays the on-hit modules.
+    if (c.victimLooksLeft)
+      a.enemy->MyCharacterMovement()->ForceFlipToLeft();
+    else
+      a.enemy->MyCharacterMovement()->ForceFlipToRight();
+    a.services.spawns.clear();
+    Core::Attacks::EffectOnHit& m = *fx;
+    m.OnAttackHit(a.heroCombat->MyAttackDealer(), a.enemyCombat);
+    ASSERT_EQ(a.services.spawns.size(), 1u);
+    const auto& s = a.services.spawns[0];
+    const float h = a.enemy->MyCharacterPlaystyle()->GetAttackHeight(fx->attackPos);
+    EXPECT_NEAR(s.position.x, a.EnemyX() + c.dx, 1e-4f);
+    EXPECT_NEAR(s.position.y, h + c.dy, 1e-3f);
+    EXPECT_EQ(s.effect, "Spark");
+    EXPECT_FLOAT_EQ(s.delay, 0.1f);
+  }
+}
+
+TEST(FeedbackFamilyTest, BloodIsNotShownOnIgnoredCharacters) {
+  Arena a;
+  auto blood = Engine::CreateAsset<Core::BloodEffect>("Blood");
+  blood->ignoredEnemies = {a.enemy->GetCharacterSO()};
+  auto fx = Module<Core::Attacks::EffectOnHit>();
+  fx->effect = blood;
+  a.Swing(a.heroCombat, Arena::Attack(0.1f, fx), 4);
+  EXPECT_TRUE(a.services.spawns.empty());
+  fx->effect = Effect("Spark");
+  a.w.tw.StepSeconds(0.3);
+  a.Swing(a.heroCombat, Arena::Attack(0.1f, fx), 4);
+  EXPECT_EQ(a.services.spawns.size(), 1u);
+}
+
+TEST(FeedbackFamilyTest, FeedbackPlaysOncePerKindDealerAndFrame) {
+  auto a1 = Module<Core::Attacks::PlayFeelPresetOnHit>();
+  a1->feedbackTypeObjs = {{FeedbackType::Shake, FeedbackTypeVariant::Default}};
+  auto a2 = Module<Core::Attacks::PlayFeelPresetOnHit>();
+  a2->feedbackTypeObjs = {{FeedbackType::Shake, FeedbackTypeVariant::High}, {FeedbackType::Vibrations, FeedbackTypeVariant::Low}};
+  {
+    Arena a;
+    a.Swing(a.heroCombat, Arena::Attack(0.1f, a1, a2), 4);
+    ASSERT_EQ(a.services.feels.size(), 2u);
+    EXPECT_EQ(a.services.feels[0].type, FeedbackType::Shake);
+    EXPECT_EQ(a.services.feels[0].variant, FeedbackTypeVariant::Default);
+    EXPECT_EQ(a.services.feels[1].type, FeedbackType::Vibrations);
+    EXPECT_EQ(a.services.feels[0].dealer, a.heroCombat->MyAttackDealer());
+  }
+  auto off = Module<Core::Attacks::PlayFeelPresetOnHit>();
+  off->feedbackTypeObjs = {{FeedbackType::DisableTheRest, FeedbackTypeVariant::Disable}};
+  Arena a;
+  a.Swing(a.heroCombat, Arena::Attack(0.1f, off, a1, a2), 4);
+  EXPECT_TRUE(a.services.feels.empty()) << "the first entry blocks the rest";
+}
+
+TEST(FeedbackFamilyTest, BounceFeedbackPlaysOnTheChosenBounces) {
+  struct Case {
+    bool specified;
+    int specifiedBounce, maxBouncePlayed;
+    std::vector<int> played;
+  };
+  for (const Case& c : {Case{false, 0, 1, {0}}, Case{false, 0, 2, {0, 1}}, Case{true, 3, 1, {2}}}) {
+    Arena a;
+    auto fb = Module<Core::Attacks::PlayFeelPresetOnBounce>();
+    fb->feedbackTypeObjs = {{FeedbackType::Shake, FeedbackTypeVariant::Default}};
+    fb->playOnSpecifiedBounce = c.specified;
+    fb->specifiedBounce = c.specifiedBounce;
+    fb->maxBouncePlayed = c.maxBouncePlayed;
+    std::vector<int> played;
+    for (int bounce = 0; bounce < 4; ++bounce) {
+      a.services.feels.clear();
+      fb->OnBounce(a.heroCombat->MyAttackDealer(), a.enemyCombat, bounce);
+      if (!a.services.feels.empty()) played.push_back(bounce);
+      a.w.tw.Step(1);
+    }
+    EXPECT_EQ(played, c.played);
+  }
+}
+
+TEST(FeedbackFamilyTest, SoundsShakeAndDaze) {
+  Arena a;
+  auto hitSound = Module<Core::Attacks::SoundOnHit>();
+  hitSound->audioClips = {Clip("sounds/punch.wav")};
+  hitSound->alternativeMetaliczHitAudioClips = {Clip("sounds/metal.wav")};
+  auto twice = Module<Core::Attacks::SoundOnHit>();
+  twice->audioClips = {Clip("sounds/other.wav")};
+  auto shake = Module<Core::Attacks::ShakeOnHit>();
+  shake->power = 0.3f;
+  shake->duration = 0.2f;
+  auto daze = Module<Core::Attacks::DazeEffectOnHit>();
+  a.Swing(a.heroCombat, Arena::Attack(0.1f, hitSound, twice, shake, daze), 4);
+  ASSERT_EQ(a.services.sounds.size(), 1u) << "one sound per module class, unit and frame";
+  EXPECT_EQ(a.services.sounds[0].unit, a.heroCombat);
+  EXPECT_EQ(a.services.sounds[0].clips[0].audioClip, "sounds/punch.wav");
+  ASSERT_EQ(a.services.shakes.size(), 1u);
+  EXPECT_FLOAT_EQ(a.services.shakes[0].power.y, 0.3f);
+  EXPECT_FLOAT_EQ(a.services.shakes[0].frequency, 15);
+  EXPECT_FLOAT_EQ(a.services.shakes[0].time, 0.2f);
+  EXPECT_TRUE(a.enemy->Animator()->Dizzy) << "a plain hit is a dizzy hit";
+}
+
+TEST(FeedbackFamilyTest, ACriticalHitShowsThePopUpAndClearsTheFlag) {
+  auto crit = Module<Core::Attacks::EffectOnCritical>();
+  crit->smashEffect = Effect("Smash");
+  crit->feedbackTypeObjs = {{FeedbackType::Slowdown, FeedbackTypeVariant::Default}};
+  Arena a;
+  auto* dealer = a.heroCombat->MyAttackDealer();
+  dealer->SetIsCriticalDamage(true);
+  a.Swing(a.heroCombat, Arena::Attack(0.1f, crit), 2);
+  ASSERT_EQ(a.services.spawns.size(), 1u);
+  EXPECT_EQ(a.services.spawns[0].effect, "Smash");
+  ASSERT_EQ(a.services.feels.size(), 1u);
+  EXPECT_TRUE(dealer->IsCriticalDamage()) << "cleared 0.1 s later";
+  a.w.tw.StepSeconds(0.12);
+  EXPECT_FALSE(dealer->IsCriticalDamage());
+
+  // An attack of type None: nothing, and the flag stays.
+  Arena b;
+  auto none = Arena::Attack(0.1f, crit);
+  none->CoreModule()->attackType = Core::AttackType::None;
+  b.heroCombat->MyAttackDealer()->SetIsCriticalDamage(true);
+  b.Swing(b.heroCombat, none, 2);
+  b.w.tw.StepSeconds(0.2);
+  EXPECT_TRUE(b.services.spawns.empty());
+  EXPECT_TRUE(b.heroCombat->MyAttackDealer()->IsCriticalDamage());
+}
+
+}  // namespace

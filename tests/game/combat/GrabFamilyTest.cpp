@@ -1,0 +1,198 @@
+// Grab, sub-attack and hit-selection modules on real fighters with recording grab handlers:
+// grabs on hit, after a hit and at the start, the grab-hit limit, delayed sub-attacks, a held
+// enemy's chosen reaction, shown object groups, the hp cost and the charged-hit count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "game/character/CharacterMovement.h"
+#include "game/combat/GrabModules.h"
+#include "game/combat/SubAttackModules.h"
+#include "tests/game/combat/ArenaFixtures.h"
+
+using namespace CombatTesting;
+using Core::GrappleAnimationVariant;
+
+namespace {
+
+struct Grabs : Arena {
+  RecordingGrappleHandler* heroHands = Grapple(hero);
+  RecordingGrappleHandler* zombieHands = Grapple(enemy);
+  bool Holds() const { return heroHands->GrappledEnemy() == zombieHands && zombieHands->IsGrappled(); }
+};
+
+TEST(GrabFamilyTest, GrabOnHitTakesTheVictimUnlessItsHandlerRefuses) {
+  struct Case {
+    bool accepts, force, softImmune;
+    bool grabbed;
+  };
+  for (const Case& c : {Case{true, false, false, true}, Case{false, false, false, false}, Case{false, true, false, true},
+                        Case{true, true, true, false}}) {
+    SCOPED_TRACE(c.accepts * 100 + c.force * 10 + c.softImmune);
+    Grabs g;
+    g.zombieHands->accepts = c.accepts;
+    auto grab = Module<Core::Attacks::GrabOnHit>();
+    grab->force = c.force;
+    grab->releaseAtTheEnd = true;
+    grab->variant = GrappleAnimationVariant::Variant3;
+    if (c.softImmune) g.enemy->SetImmune(5);  // a standing sprite is tall: the blow is soft
+    g.Begin(g.hero, Arena::Attack(1, grab));
+    g.Swing(g.heroCombat, g.heroCombat->MyAttackDealer()->AttackConfig(), 3);
+    EXPECT_EQ(g.Holds(), c.grabbed);
+    if (!c.grabbed) continue;
+    EXPECT_TRUE(g.heroHands->lastInstant) << "no start delay";
+    EXPECT_EQ(g.heroHands->lastVariant, GrappleAnimationVariant::Variant3);
+    EXPECT_EQ(g.zombieHands->Count("BreakFromGrapple"), 1) << "freed first";
+    g.End(g.hero);
+    EXPECT_FALSE(g.Holds()) << "released at the end";
+  }
+}
+
+TEST(GrabFamilyTest, GrabAfterHitOnlyFromAnAttackAndTurnsTheHeldUnit) {
+  auto grab = Module<Core::GrabAfterHit>();
+  grab->flipDefenderSpriteTowardAttacker = true;
+  {
+    Grabs g;  // a bare hitbox swing is no attack state
+    g.Swing(g.heroCombat, Arena::Attack(1, grab), 3);
+    EXPECT_FALSE(g.Holds());
+  }
+  Grabs g;
+  g.enemy->MyCharacterMovement()->ForceFlipToRight();
+  g.Begin(g.hero, Arena::Attack(1, grab));
+  g.Swing(g.heroCombat, g.heroCombat->MyAttackDealer()->AttackConfig(), 3);
+  ASSERT_TRUE(g.Holds());
+  EXPECT_FALSE(g.heroHands->lastInstant);
+  EXPECT_LT(g.enemy->MyCharacterMovement()->currentVisualDirection.x, 0) << "faces the hero";
+}
+
+TEST(GrabFamilyTest, GrabOnStartTakesAFreshCandidateAndLetsGoOnHit) {
+  auto grab = Module<Core::GrabOnStart>();
+  grab->releaseAtHit = true;
+  Grabs g;
+  g.heroHands->SetEnemyToGrapple(g.zombieHands);
+  g.w.tw.StepSeconds(0.2);  // stale
+  g.Begin(g.hero, Arena::Attack(1, grab));
+  EXPECT_FALSE(g.Holds());
+  g.End(g.hero);
+  g.heroHands->SetEnemyToGrapple(g.zombieHands);
+  g.Begin(g.hero, Arena::Attack(1, grab));
+  EXPECT_TRUE(g.Holds());
+  EXPECT_EQ(g.heroHands->Count("CanBeGrappled"), 1);
+  g.Swing(g.heroCombat, g.heroCombat->MyAttackDealer()->AttackConfig(), 3);
+  EXPECT_FALSE(g.Holds());
+}
+
+TEST(GrabFamilyTest, TheThirdGrabHitEndsTheHoldWithAPush) {
+  Grabs g;
+  g.heroHands->SetEnemyToGrapple(g.zombieHands);
+  g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+  auto limit = Module<Core::LimitGrabHits>();
+  const float x0 = g.EnemyX();
+  for (int hit = 1; hit <= 3; ++hit) {
+    SCOPED_TRACE(hit);
+    g.heroCombat->MyAttackDealer()->SetIsCriticalDamage(hit == 3);
+    g.Swing(g.heroCombat, Arena::Attack(0.1f, limit), 2);
+    EXPECT_EQ(g.zombieHands->Count("SetBreakFromGrappleTime"), hit) << "each grab hit renews and counts";
+    EXPECT_TRUE(g.enemy->IsGrabImmune());
+    g.w.tw.StepSeconds(0.25);  // past the re-hit cooldown
+  }
+  EXPECT_FALSE(g.Holds());
+  EXPECT_FALSE(g.heroCombat->MyAttackDealer()->IsCriticalDamage()) << "the limit's hit clears the critical";
+  g.w.tw.StepSeconds(0.3);
+  EXPECT_GT(g.EnemyX(), x0 + 0.5f) << "pushed away from the hero";
+}
+
+TEST(GrabFamilyTest, ADelayedSubAttackLandsLater) {
+  auto sub = Arena::Attack(6);
+  auto delayed = Module<Core::Attacks::DelayedSubAttack>();
+  delayed->SubAttack = sub;
+  delayed->delay = 0.3f;
+  Arena a;
+  const float hp0 = a.enemy->MyStats()->hp;
+  a.Swing(a.heroCombat, Arena::Attack(1, delayed), 3);
+  const float afterHit = a.enemy->MyStats()->hp;
+  EXPECT_NEAR(hp0 - afterHit, 1, 0.51f);
+  a.w.tw.StepSeconds(0.2);
+  EXPECT_EQ(a.enemy->MyStats()->hp, afterHit) << "not yet";
+  a.w.tw.StepSeconds(0.2);
+  EXPECT_NEAR(afterHit - a.enemy->MyStats()->hp, 6, 3.01f) << "the sub-attack's own damage";
+  ASSERT_TRUE(a.enemyCombat->enemyAttackInstance);
+  EXPECT_EQ(a.enemyCombat->enemyAttackInstance->AttackConfig(), sub);
+
+  // Without a sub-attack: one log line, nothing else.
+  Engine::Log::Clear();
+  auto empty = Module<Core::Attacks::DelayedSubAttack>();
+  a.w.tw.StepSeconds(1);
+  const float hp1 = a.enemy->MyStats()->hp;
+  a.Swing(a.heroCombat, Arena::Attack(0, empty), 3);
+  a.Begin(a.hero, Arena::Attack(0, empty));
+  a.End(a.hero);
+  a.w.tw.StepSeconds(0.5);
+  EXPECT_EQ(a.enemy->MyStats()->hp, hp1);
+  EXPECT_EQ(std::count_if(Engine::Log::Entries().begin(), Engine::Log::Entries().end(),
+                          [](auto& e) { return e.text.find("DelayedSubAttack") != std::string::npos; }),
+            1);
+}
+
+TEST(GrabFamilyTest, HitSelectOnStartMakesTheHeldEnemyReact) {
+  auto select = Module<Core::Attacks::HitSelectOnStart>();
+  select->trigger = {Core::HitTrigger::HitSelect::GrabThrowHit, Core::HitTrigger::HitVariant::Variant3};
+  Grabs g;
+  g.Begin(g.hero, Arena::Attack(0, select));
+  g.w.tw.Step(2);
+  EXPECT_FALSE(g.enemyCombat->ShowsHit()) << "nobody held: nothing";
+  g.End(g.hero);
+  g.heroHands->SetEnemyToGrapple(g.zombieHands);
+  g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+  g.Begin(g.hero, Arena::Attack(0, select));
+  g.w.tw.Step(2);
+  EXPECT_TRUE(g.enemyCombat->ShowsHit());
+  EXPECT_EQ(g.enemy->Animator()->LastHitSelectValue, 602);
+}
+
+TEST(GrabFamilyTest, ActivateGOShowsTheGroupForTheAttack) {
+  Arena a;
+  auto* activator = a.w.tw.Create("Activator", a.hero->transform())->AddComponent<RecordingActivator>();
+  auto key = Engine::CreateAsset<Engine::DataAsset>("Blade");
+  auto show = Module<Core::Attacks::ActivateGO>();
+  show->GOActivationKey = key;
+  a.Begin(a.hero, Arena::Attack(0, show));
+  a.End(a.hero);
+  EXPECT_EQ(activator->calls, (std::vector<std::pair<std::string, bool>>{{"Blade", true}, {"Blade", false}}));
+}
+
+TEST(GrabFamilyTest, ReduceHpOnHitCostsOncePerAttackAndUser) {
+  auto cost = Module<Core::ReduceHpOnHit>();
+  Arena a;
+  Unit* hero2 = a.w.Spawn("Vava", {10, 0, 2}, 1, 0);
+  a.w.Spawn("Zombie", {10.8f, 0, 2}, 2, 2);
+  auto* hero2Combat = hero2->GetComponent<UnitCombat>();
+  a.hero->MyStats()->hp = 5;
+  hero2->MyStats()->hp = 30;
+  auto cfg = Arena::Attack(0.1f, cost);
+  a.Begin(a.hero, cfg);
+  a.Swing(a.heroCombat, cfg, 3);
+  EXPECT_EQ(a.hero->MyStats()->hp, 1) << "never below 1";
+  hero2Combat->MyAttackDealer()->SetAttackConfig(cfg);
+  hero2Combat->MyAttackDealer()->EnableAttackCollider(0.05f);
+  a.w.tw.Step(3);
+  EXPECT_NEAR(hero2->MyStats()->hp, 30 - 11, 0.01f) << "another user pays its own cost";
+  EXPECT_EQ(a.services.supers, 2);
+  a.End(a.hero);
+}
+
+TEST(GrabFamilyTest, ChargeCounterCountsALandedAttack) {
+  auto charge = Module<Core::Attacks::ChargeCounter>();
+  Arena a;
+  auto cfg = Arena::Attack(0.1f, charge);
+  a.Begin(a.hero, cfg);
+  a.End(a.hero);
+  EXPECT_EQ(a.services.charged, 0);
+  a.Begin(a.hero, cfg);
+  a.Swing(a.heroCombat, cfg, 3);
+  a.End(a.hero);
+  EXPECT_EQ(a.services.charged, 1);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Motion modules on real fighters: turning the victim, external-force switches kept per user,
+// stopping at a bounce, pulling into place at once, and throws of held enemies and props.
+#include <gtest/gtest.h>
+
+#include "game/character/CharacterMovement.h"
+#include "game/combat/MotionModules.h"
+#include "game/combat/Toss.h"
+#include "tests/game/combat/ArenaFixtures.h"
+
+using namespace CombatTesting;
+
+namespace {
+
+float Facing(Unit* u) { return u->MyCharacterMovement()->currentVisualDirection.x; }
+
+TEST(MotionFamilyTest, VictimsTurnByMode) {
+  using FER = Core::Attacks::ForceEnemyRotation;
+  using TOH = Core::Attacks::TurnOnHit;
+  // The hero at x 0 looks right at the zombie at 0.8.
+  struct Case {
+    std::shared_ptr<Core::AttackConfigModule> module;
+    float facing;
+  };
+  auto fer = [](FER::Mode m) { auto x = Module<FER>(); x->mode = m; return x; };
+  auto toh = [](TOH::Mode m) { auto x = Module<TOH>(); x->mode = m; return x; };
+  const std::vector<Case> cases = {
+      {fer(FER::Mode::towardAttacker), -1},   {fer(FER::Mode::outwardAttacker), 1},
+      {fer(FER::Mode::sameAsAttacker), 1},    {fer(FER::Mode::oppositeThanAttacker), -1},
+      {toh(TOH::Mode::ToAttacker), -1},       {toh(TOH::Mode::AwayOfAttacker), 1},
+      {toh(TOH::Mode::ToAttackerLookDir), -1}, {toh(TOH::Mode::OpositeToAttackerLookDir), 1},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    Arena a;
+    auto cfg = Arena::Attack(1);
+    cfg->Modules.push_back(cases[i].module);
+    a.Swing(a.heroCombat, cfg, 3);
+    EXPECT_EQ(Facing(a.enemy), cases[i].facing);
+  }
+}
+
+TEST(MotionFamilyTest, ExternalForceSwitchesAreKeptPerUser) {
+  using EEF = Core::EnableExternalForce;
+  auto eef = Module<EEF>();
+  eef->OnAttackStarted = {{EEF::State::Disable, EEF::Type::Unit}, {EEF::State::Disable, EEF::Type::Victim}};
+  eef->OnAttackEnded = {{EEF::State::Enable, EEF::Type::Unit}, {EEF::State::Enable, EEF::Type::Victim},
+                        {EEF::State::NoChange, EEF::Type::Unit}};
+  auto cfg = Arena::Attack(1, eef);
+  Arena a;
+  // A second pair far away shares the asset.
+  Unit* hero2 = a.w.Spawn("Vava", {10, 0, 2}, 1, 0);
+  Unit* zombie2 = a.w.Spawn("Zombie", {10.8f, 0, 2}, 2, 2);
+  auto* hero2Combat = hero2->GetComponent<UnitCombat>();
+  auto* zombie2Combat = zombie2->GetComponent<UnitCombat>();
+
+  a.Begin(a.hero, cfg);
+  EXPECT_FALSE(a.heroCombat->CanUseExternalForce());
+  a.Swing(a.heroCombat, cfg, 3);
+  EXPECT_FALSE(a.enemyCombat->CanUseExternalForce());
+  EXPECT_EQ(eef->victim(a.heroCombat), a.enemyCombat);
+
+  hero2Combat->MyAttackDealer()->SetAttackConfig(cfg);
+  hero2Combat->MyAttackDealer()->EnableAttackCollider(0.05f);
+  a.w.tw.Step(3);
+  EXPECT_FALSE(zombie2Combat->CanUseExternalForce());
+  EXPECT_EQ(eef->victim(hero2Combat), zombie2Combat);
+
+  // The first hero's end gives back its own victim's force only.
+  a.End(a.hero);
+  EXPECT_TRUE(a.heroCombat->CanUseExternalForce());
+  EXPECT_TRUE(a.enemyCombat->CanUseExternalForce());
+  EXPECT_FALSE(zombie2Combat->CanUseExternalForce()) << "another user's victim";
+}
+
+TEST(MotionFamilyTest, StopAfterBounceStopsAtTheGivenBounce) {
+  auto stop = Module<Core::Attacks::StopAfterBounce>();
+  stop->playOnBounceNumber = 2;
+  Arena a;
+  auto cfg = Arena::Attack(1, stop);
+  a.heroCombat->MyAttackDealer()->SetAttackConfig(cfg);
+  a.enemyCombat->ReceiveAttack(std::make_shared<Core::AttackInstance>(cfg, a.heroCombat->MyAttackDealer(), nullptr));
+  auto* m = a.enemy->MyCharacterMovement();
+  std::vector<int> bounces;
+  // Dropped hard with a sideways speed: bounce 0 keeps going, bounce 1 (the second) stops it dead.
+  m->StartConstantSpeed(Core::ConstantSpeedInstance({3, -8, 0}, a.enemy->transform()->position(), 1, -1, 0.6f, {},
+                                                    0.1f, 5, false, false, {}),
+                        true);
+  m->speedInstance.OnBounce.Add(Engine::Callback<int>::Lambda(m, [&](int b) { bounces.push_back(b); }, "rec"));
+  for (int i = 0; i < 120 && bounces.size() < 2; ++i) {
+    a.w.tw.Step();
+    m->SustainConstantSpeed();
+    m->UpdateMove(true);
+  }
+  ASSERT_EQ(bounces.size(), 2u);
+  EXPECT_TRUE(m->HasActiveConstantSpeedBehaviour()) << "the motion stays";
+  EXPECT_FLOAT_EQ(m->speedInstance.velocity.x, 0);
+  EXPECT_FLOAT_EQ(m->speedInstance.velocity.y, 0);
+}
+
+TEST(MotionFamilyTest, AdjustPosWithoutTransitionTimeMovesAtOnce) {
+  auto adjust = Module<Core::Attacks::AdjustPos>();
+  adjust->pos = {1.5f, 0, 0};
+  adjust->strenght = {1, 1, 1};
+  adjust->transitionTime = 0;
+  Arena a;
+  a.Swing(a.heroCombat, Arena::Attack(1, adjust), 3);
+  EXPECT_NEAR(a.EnemyX(), 1.5f, 0.1f);
+}
+
+struct Thrower : Arena {
+  RecordingGrappleHandler* heroHands = Grapple(hero);
+  RecordingGrappleHandler* zombieHands = Grapple(enemy);
+  std::shared_ptr<Core::Attacks::Toss> toss = Module<Core::Attacks::Toss>();
+  Thrower() {
+    toss->tossVelocity = {6, 3, 0};
+    toss->tossGravityMultipler = 1;
+    toss->tossDuration = 1;
+    toss->tossBounce = 0.4f;
+    toss->damageOnCollision = 3;
+    toss->EnemyIntoProjectile = Arena::Attack(5);
+    heroHands->SetEnemyToGrapple(zombieHands);
+    heroHands->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+  }
+};
+
+TEST(MotionFamilyTest, ATossThrowsTheHeldEnemyWhichFliesAndLands) {
+  Thrower t;
+  ASSERT_TRUE(t.heroHands->IsGrappling());
+  auto cfg = Arena::Attack(4, t.toss);
+  const float hp0 = t.enemy->MyStats()->hp, x0 = t.EnemyX();
+  t.Begin(t.hero, cfg);
+  t.ClipEvent(t.hero, 2);
+  EXPECT_FALSE(t.heroHands->IsGrappling()) << "let go for the throw";
+  EXPECT_NEAR(hp0 - t.enemy->MyStats()->hp, 4, 2.01f) << "the throw's blow first";
+  t.w.tw.Step(20);
+  EXPECT_GT(t.EnemyX(), x0 + 0.5f) << "thrown the way the hero looks";
+  t.w.tw.StepSeconds(2.5);
+  EXPECT_NEAR(hp0 - t.enemy->MyStats()->hp, 4 + 3, 3.5f) << "and the landing";
+  EXPECT_FLOAT_EQ(t.toss->tossBounce, 0.4f);
+}
+
+TEST(MotionFamilyTest, OnABonusLevelTheBowlingThrowIsUsedAndTheAssetKept) {
+  struct Bowling : CharacterTesting::Provides<Core::IBowlingThrow> {
+    Engine::Vector3 throwVelocity() const override { return {12, 0, 1}; }
+  };
+  Thrower t;
+  t.w.game.bonusLevel = true;
+  t.w.Provide<Bowling>("Bowling");
+  auto m = t.toss->GetSpeedInstance(*t.enemyCombat, *t.heroCombat);
+  EXPECT_EQ(m.velocity.x, 12);
+  EXPECT_EQ(m.velocity.z, 1);
+  EXPECT_EQ(m.bounceSpeedMultiplier, 0);
+  EXPECT_TRUE(m.stopOnGroundInstant);
+  EXPECT_FLOAT_EQ(t.toss->tossBounce, 0.4f) << "the shared asset is not changed";
+}
+
+TEST(MotionFamilyTest, ASecondTossFinishesTheFirst) {
+  Thrower t;
+  const float hp0 = t.enemy->MyStats()->hp;
+  auto first = t.toss->GetSpeedInstance(*t.enemyCombat, *t.heroCombat);
+  t.enemyCombat->StartConstantSpeed(first, true);
+  t.enemyCombat->StartConstantSpeed(t.toss->GetSpeedInstance(*t.enemyCombat, *t.heroCombat), true);
+  t.w.tw.Step(1);
+  EXPECT_NEAR(hp0 - t.enemy->MyStats()->hp, 3, 1.51f) << "the first throw's landing was not lost";
+}
+
+TEST(MotionFamilyTest, AHeldPropIsThrownAsAWeapon) {
+  Arena a;
+  auto* weapons = a.hero->gameObject()->AddComponent<CharacterTesting::FakeWeapons>();
+  auto* heroHands = a.Grapple(a.hero);
+  auto* prop = a.w.tw.Create("Barrel");
+  auto* propHandler = prop->AddComponent<RecordingGrappleHandler>();
+  heroHands->SetEnemyToGrapple(propHandler);
+  heroHands->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+  auto toss = Module<Core::Attacks::Toss>();
+  a.Begin(a.hero, Arena::Attack(1, toss));
+  a.ClipEvent(a.hero, 2);
+  EXPECT_FALSE(heroHands->IsGrappling());
+  EXPECT_EQ(weapons->inUse, Core::Character::MoveType::A);
+  EXPECT_EQ(weapons->uses, 1);
+}
+
+}  // namespace
