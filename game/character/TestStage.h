@@ -13,6 +13,7 @@
 #include "engine/scene/Ref.h"
 #include "game/ai/ICharacterRoster.h"
 #include "game/character/CharacterServices.h"
+#include "game/combat/AttackConfig.h"
 
 namespace Engine {
 class Camera;
@@ -20,6 +21,10 @@ class FieldVisitor;
 class PlayerInput;
 class World;
 }  // namespace Engine
+
+namespace Core {
+class Border;
+}  // namespace Core
 
 namespace Core::Character {
 
@@ -44,6 +49,8 @@ class TestStageData : public Engine::DataAsset {
   TestStageSpawn hero;
   std::vector<TestStageSpawn> enemies;
   std::string inputActions = "input/PlayerControls.json";
+  /// The attack of the arena borders at the camera's edges; none: no borders.
+  std::shared_ptr<Core::AttackConfig> borderAttack;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };
@@ -108,6 +115,9 @@ struct TestStage {
   std::vector<Unit*> enemies;
   Engine::PlayerInput* input = nullptr;
   Engine::Camera* camera = nullptr;
+  /// The left and right arena borders riding on the camera (none without a border attack).
+  Core::Border* leftBorder = nullptr;
+  Core::Border* rightBorder = nullptr;
 
   /// Builds the stage of `dataPath` (under the assets folder) in the active scene.
   static TestStage Build(Engine::World& world, const std::string& dataPath = "stages/TestStage.json");

@@ -26,10 +26,13 @@ void Pathfinding::Awake() {
   navMesh = GetComponent<Engine::NavMeshSurface>();
   path = {};
   world()->services().Provide<Character::IPathService>(this);
-  if (StageChangeRegistry* registry = StageChangeRegistry::Instance()) {
-    registry->RegisterOnStageStart(BuildAction(this), BuildOrder);
-    registry_ = registry;
-  }
+  RegisterBuild(StageChangeRegistry::Instance());
+}
+
+void Pathfinding::RegisterBuild(StageChangeRegistry* registry) {
+  if (!registry || registry_.Get() == registry) return;
+  registry->RegisterOnStageStart(BuildAction(this), BuildOrder);
+  registry_ = registry;
 }
 
 void Pathfinding::OnDestroy() {

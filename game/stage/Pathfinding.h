@@ -30,6 +30,9 @@ class Pathfinding : public Singleton<Pathfinding>, public Character::IPathServic
 
   void Awake() override;
   void OnDestroy() override;
+  /// Puts the build in `registry`'s stage-start list, once (the managers' scene may arrive
+  /// after this component woke).
+  void RegisterBuild(StageChangeRegistry* registry);
 
   /// The stage-start build: on a worker (the mesh in place stays until the new one is in).
   void BuildNavMesh() { BuildNavMesh(true); }

@@ -414,10 +414,10 @@ TEST_F(FightTest, CriticalsComeFromTheHerosOwnSeededRoll) {
   EXPECT_NE(a.find('C'), std::string::npos);
   EXPECT_NE(a.find('.'), std::string::npos);
 
-  // Criticals off (the data's default): the combo never turns critical.
+  // The heroes' data has criticals on; the fixture took the set-up critical away.
   auto* roll = hero->RandomCritical();
   ASSERT_TRUE(roll);
-  EXPECT_FALSE(roll->enableSmashCrushEffect);
+  EXPECT_TRUE(roll->enableSmashCrushEffect);
   EXPECT_FALSE(heroCombat->MyAttackDealer()->IsCriticalDamage());
 
   // Always critical: the first window's roll makes the first blow finish a common enemy.

@@ -14,6 +14,7 @@
 #include "game/character/CharacterTemplate.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/IDyingHandler.h"
 #include "tests/game/character/CharacterFixtures.h"
@@ -114,6 +115,9 @@ struct UnitWorld : CharacterWorld {
               Core::IDyingHandler* dying = nullptr) {
     auto t = Template(name);
     Unit* u = t ? t->Instantiate(tw.world(), at, team, {}, dying) : nullptr;
+    // A hero with criticals on starts with a critical hitbox; tests of plain blows start without.
+    if (auto* combat = u ? u->GetComponent<Core::Character::UnitCombat>() : nullptr; combat && combat->MyAttackDealer())
+      combat->MyAttackDealer()->SetIsCriticalDamage(false);
     if (settle > 0) tw.Step(settle);
     return u;
   }

@@ -354,7 +354,11 @@ std::shared_ptr<StageSectionSO> Section(std::vector<std::vector<std::shared_ptr<
   auto s = CreateAsset<StageSectionSO>("Section");
   for (auto& g : groups) {
     Core::Stages::EnemySpawnGroup group;
-    for (auto& c : g) group.enemySpawn.push_back({.enemy = c});
+    for (auto& c : g) {
+      Core::Stages::EnemySpawn entry;
+      entry.enemy = c;
+      group.enemySpawn.push_back(entry);
+    }
     s->enemySpawnsGroup.push_back(group);
   }
   return s;

@@ -36,7 +36,11 @@ struct PoolPlan : ::testing::Test {
     for (const std::string& letters : sections) {
       auto s = std::make_shared<StageSectionSO>();
       Core::Stages::EnemySpawnGroup group;
-      for (char c : letters) group.enemySpawn.push_back({.enemy = c == 'Z' ? zombie : brute});
+      for (char c : letters) {
+        Core::Stages::EnemySpawn entry;
+        entry.enemy = c == 'Z' ? zombie : brute;
+        group.enemySpawn.push_back(entry);
+      }
       s->enemySpawnsGroup.push_back(group);
       path.sections.push_back(s);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/scene/World.h"
 #include "engine/testing/TestWorld.h"
@@ -15,6 +16,7 @@ namespace StageTesting {
 struct StageWorld {
   Engine::Testing::TestWorld tw;
   StageWorld() {
+    Engine::Log::Clear();  // tests read the order of what this run logs
     Engine::AssetDatabase::SetDefaultRoot(BRAWLER_SOURCE_DIR "/assets");
     Engine::AssetDatabase::Of(tw.world()).SetRoot(BRAWLER_SOURCE_DIR "/assets");
     Core::BaseSingleton::ResetRunState();

@@ -1,0 +1,373 @@
+#include "game/stage/MinimalGameManager.h"
+
+#include <algorithm>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputActionAsset.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/routines/Waits.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
+#include "game/character/InputController.h"
+#include "game/character/Unit.h"
+#include "game/core/StageChangeRegistry.h"
+#include "game/stage/Pathfinding.h"
+#include "game/stage/StageDyingHandler.h"
+
+namespace Core::Stages {
+
+ENGINE_REGISTER_CLASS(MinimalGameManager, "Core.Stages.MinimalGameManager");
+
+namespace {
+// The lifecycle lists live in the managers' scene, which arrives a frame after it is asked for.
+constexpr float kLoadCheckInterval = 0.05f;
+constexpr int kLoadChecks = 100;
+}  // namespace
+
+MinimalGameManager::MinimalGameManager() : spawner_(std::make_unique<CharacterSpawner>(this)) {
+  for (int i = 0; i < 4; ++i) slots_[i] = std::make_shared<PlayerSlot>(i, std::make_shared<PointsCounter>());
+}
+
+MinimalGameManager::MinimalGameManager(const MinimalGameManager& o)
+    : Engine::Component(o),
+      heroes(o.heroes),
+      inputActions(o.inputActions),
+      cameraObject(o.cameraObject),
+      cameraHalfWidth(o.cameraHalfWidth),
+      respawnDelay(o.respawnDelay),
+      spawner_(std::make_unique<CharacterSpawner>(this)) {
+  for (int i = 0; i < 4; ++i) slots_[i] = std::make_shared<PlayerSlot>(i, std::make_shared<PointsCounter>());
+}
+
+MinimalGameManager::~MinimalGameManager() { *alive_ = false; }
+
+void MinimalGameManager::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("heroes", heroes);
+  v.Field("inputActions", inputActions);
+  v.Field("cameraObject", cameraObject);
+  v.Field("cameraHalfWidth", cameraHalfWidth);
+  v.Field("respawnDelay", respawnDelay);
+}
+
+void MinimalGameManager::Awake() {
+  auto& services = world()->services();
+  services.Provide<IGameManager>(this);
+  services.Provide<ICameraManager>(this);
+  services.Provide<Character::IGameService>(this);
+  services.Provide<Character::IPlayerCountSource>(this);
+  services.Provide<Character::IStageBounds>(this);
+  services.Provide<Character::IStageSurface>(this);
+}
+
+void MinimalGameManager::OnDestroy() {
+  world()->services().WithdrawAll(this);
+  *alive_ = false;
+}
+
+void MinimalGameManager::Start() { StartRoutine(Prepare()); }
+
+Engine::Routine MinimalGameManager::Prepare() {
+  StageChangeRegistry* registry = StageChangeRegistry::Instance();
+  for (int i = 0; !registry && i < kLoadChecks; ++i) {
+    co_await Engine::WaitForSeconds(kLoadCheckInterval);
+    registry = StageChangeRegistry::Instance();
+  }
+  Stage* stage = GetComponent<Stage>();
+  if (!stage) stage = world()->FindObjectOfType<Stage>();
+  if (!stage || !stage->stageSO) {
+    Engine::Log::ErrorOn(this, "Game manager: no stage runner with stage data in the scene; nothing is played");
+    co_return;
+  }
+  stage_ = stage;
+  // The mesh is in before anyone spawns; the stage-start list's own rebuild keeps it in place
+  // until the new one is installed.
+  if (Pathfinding::HasInstance()) {
+    Pathfinding* nav = Pathfinding::Instance();
+    nav->RegisterBuild(registry);
+    nav->BuildNavMesh(false);
+  }
+  stage->StageInit();
+  stage->GenerateEnemyPool();
+  if (registry) {
+    registry->OnStageLoadedInvoke();
+    registry->OnStageStartedInvoke();
+    registry->OnStagePlayInvoke();
+  }
+  SpawnHeroes();
+  InitSection();
+  prepared_ = true;
+  Engine::Log::Info("Stage {}: play starts with {} player(s)", stage->stageSO->StageName(), spawner_->Players().size());
+  TryGroup(GroupEnableEvent::EnemiesKilled);
+}
+
+Engine::PlayerInput* MinimalGameManager::MakeInput(int slot) {
+  Engine::GameObject* go = world()->CreateGameObject("PlayerInput" + std::to_string(slot));
+  auto* input = go->AddComponent<Engine::PlayerInput>();
+  input->defaultActionMap = "Gameplay";
+  auto& db = Engine::AssetDatabase::Of(*world());
+  if (auto actions = Engine::InputActionAsset::LoadFromFile((db.root() / inputActions).string()))
+    input->SetActions(std::move(actions));
+  else
+    Engine::Log::Error("Game manager: input actions {} did not load; player {} stands still", inputActions, slot + 1);
+  go->AddComponent<Character::InputController>();
+  return input;
+}
+
+void MinimalGameManager::SpawnHeroes() {
+  Stage* stage = stage_.Get();
+  const Engine::Vector3 start = stage->PlayerStartPos();
+  const Engine::Vector2 boundary = stage->StageBoundary();
+  // The start x counts from the camera's left edge at the stage start.
+  const float cameraLeft = boundary.x;
+  for (size_t i = 0; i < heroes.size() && i < slots_.size(); ++i) {
+    if (!heroes[i]) continue;
+    Engine::PlayerInput* input = MakeInput(static_cast<int>(i));
+    spawner_->SpawnPlayer(heroes[i], {cameraLeft + start.x, start.y, start.z}, input, Character::SpawnVariants::Default,
+                          false);
+    Character::Unit* unit = spawner_->Players().empty() ? nullptr : spawner_->Players().back();
+    if (!unit) {
+      world()->Destroy(input->gameObject());
+      continue;
+    }
+    inputs_.emplace_back(input);
+    slots_[i]->StartLevel(true);
+    slots_[i]->ReSetPlayer(unit, input, false);
+  }
+  spawner_->OnPlayersChange().Invoke();
+}
+
+// ---- bounds and camera --------------------------------------------------------------------
+
+void MinimalGameManager::SetBoundsToPlayers() {
+  const StageSectionSO* s = stage_.Get() ? stage_->CurrentSection() : nullptr;
+  if (!s) return;
+  leftX_ = s->LeftBoundAndRot().x;
+  rightX_ = s->RightBoundAndRot().x;
+  cameraRightLimit_ = rightX_;
+  rightOpen_ = stage_->NextSectionConditionsAreSatisfied(Alive()) &&
+               s->sectionEnableEvent == SectionEnableEvent::ReachedBoundAndEnemiesKilled;
+}
+
+void MinimalGameManager::InitSection() { SetBoundsToPlayers(); }
+
+float MinimalGameManager::CalculateCameraPosXUnclamped() const {
+  const auto players = spawner_->Players();
+  if (players.empty()) return CameraX();
+  float sum = 0;
+  for (auto* p : players) sum += p->transform()->position().x;
+  return sum / static_cast<float>(players.size());
+}
+
+float MinimalGameManager::CameraX() const {
+  Engine::GameObject* cam = cameraObject.Get();
+  return cam ? cam->transform()->position().x : leftX_ + cameraHalfWidth;
+}
+
+void MinimalGameManager::LateUpdate() {
+  if (!prepared_) return;
+  if (Engine::GameObject* cam = cameraObject.Get()) {
+    Engine::Vector3 p = cam->transform()->position();
+    const float lo = leftX_ + cameraHalfWidth;
+    const float hi = std::max(lo, cameraRightLimit_ - cameraHalfWidth);
+    p.x = std::clamp(CalculateCameraPosXUnclamped(), lo, hi);
+    cam->transform()->SetPosition(p);
+  }
+  CheckGroupXPos();
+}
+
+// ---- groups -------------------------------------------------------------------------------
+
+Stage::ChangeSectionCallback MinimalGameManager::SectionCallback() {
+  return [this](float t) { ChangeSection(t); };
+}
+Stage::ChangeSectionGroupCallback MinimalGameManager::GroupCallback() {
+  return [this](StageEventKey key) { ChangeGroup(key); };
+}
+
+void MinimalGameManager::TryGroup(GroupEnableEvent e) {
+  if (Stage* stage = stage_.Get()) stage->TryToChangeGroup(GroupCallback(), e, Alive());
+}
+
+void MinimalGameManager::CheckGroupXPos() {
+  Stage* stage = stage_.Get();
+  const EnemySpawnGroup* next = stage ? stage->NextSectionGroup() : nullptr;
+  if (!next || spawner_->Players().empty()) return;
+  const GroupEnableEvent e = next->enemiesEnableEvent;
+  if (e != GroupEnableEvent::ReachedXPos && e != GroupEnableEvent::SpawnBeforeSection) return;
+  if (CalculateCameraPosXUnclamped() > next->xPos) TryGroup(e);
+}
+
+void MinimalGameManager::IrregularGroupChange() { TryGroup(GroupEnableEvent::InvokeFromIrregulerSource); }
+
+void MinimalGameManager::SubscribeEvent(StageEventKey eventType, std::function<void()> action,
+                                        std::function<bool()> canExecuteAction) {
+  stageEvents_.try_emplace(eventType, std::move(action), std::move(canExecuteAction));
+}
+
+void MinimalGameManager::ChangeGroup(StageEventKey eventType) {
+  Stage* stage = stage_.Get();
+  const EnemySpawnGroup* group = stage ? stage->CurrentSectionGroup() : nullptr;
+  if (!group) return;
+  std::function<void()> action;
+  std::function<bool()> canExecute;
+  if (auto it = stageEvents_.find(eventType); it != stageEvents_.end()) std::tie(action, canExecute) = it->second;
+  StartRoutine(spawner_->SpawnEnemies(*group, group->delay, std::move(action), std::move(canExecute)));
+  if (group->enemySpawn.empty()) TryGroup(GroupEnableEvent::EnemiesKilled);
+}
+
+void MinimalGameManager::OnEnemyDie(Character::Unit* enemy) {
+  spawner_->RemoveEnemy(enemy);
+  if (enemy) enemy->gameObject()->SetActive(false);  // back to its pool
+  Stage* stage = stage_.Get();
+  if (!stage) return;
+  if (stage->NextSectionConditionsAreSatisfied(Alive())) rightOpen_ = true;
+  TryGroup(GroupEnableEvent::EnemiesKilled);
+}
+
+// ---- sections -----------------------------------------------------------------------------
+
+bool MinimalGameManager::OnSectionCompleted() {
+  Stage* stage = stage_.Get();
+  const StageSectionSO* next = stage ? stage->NextSection() : nullptr;
+  if (!next) return false;
+  if (auto* slots = Engine::ServiceRegistry::Find<ISlotManager>(this)) {
+    slots->OnSectionCompleted();
+    if (next->sectionMode != SectionMode::Nothing) slots->SetWait(true);
+  }
+  if (next->sectionMode != SectionMode::CharacterWalkWithCameraLock &&
+      next->sectionMode != SectionMode::CharacterTeleportToSection)
+    cameraRightLimit_ = next->RightBoundAndRot().x;
+  if (!next->enemySpawnsGroup.empty() &&
+      next->enemySpawnsGroup.front().enemiesEnableEvent == GroupEnableEvent::SpawnBeforeSection) {
+    const EnemySpawnGroup& first = next->enemySpawnsGroup.front();
+    StartRoutine(spawner_->SpawnEnemies(first, first.delay, nullptr, nullptr));
+  }
+  if (next->sectionEnableEvent == SectionEnableEvent::ReachedBoundAndEnemiesKilled) rightOpen_ = true;
+  return stage->TryToChangeSection(SectionCallback(), SectionEnableEvent::EnemiesKilled, Alive());
+}
+
+void MinimalGameManager::DoActionBeforeBossSection(SectionMode overrideSectionMode) {
+  Stage* stage = stage_.Get();
+  const StageSectionSO* next = stage ? stage->NextSection() : nullptr;
+  if (!next) return;
+  const SectionMode mode = overrideSectionMode != SectionMode::Nothing ? overrideSectionMode : next->sectionMode;
+  if (mode != SectionMode::CharacterTeleportToSection) return;  // players walk to the open bound themselves
+  const StageSectionSO* current = stage->CurrentSection();
+  const Engine::Vector3 to = next->teleportToPosition;
+  float k = 3;
+  for (const auto& slot : slots_) {
+    Character::Unit* u = slot->Unit();
+    if (!u) continue;
+    const Engine::Vector3 at = u->transform()->position();
+    Engine::Vector3 target{(to.x != 0 ? to.x : (current ? current->RightBoundAndRot().x : at.x)) + 0.5f * k,
+                           to.y != 0 ? to.y + 0.5f * k : at.y, (to.z != 0 ? to.z : -6.f) + 0.5f * k};
+    Engine::Vector3 onMesh;
+    if (Pathfinding::HasInstance() && Pathfinding::Instance()->TryNearestPointOnNavMesh(target, 3, onMesh)) target = onMesh;
+    if (auto* movement = u->MyCharacterMovement()) movement->TeleportTo(target, false);
+    k += 1;
+  }
+  stage->MoveToTheNextSection([this](float) { ChangeSection(0); });
+}
+
+void MinimalGameManager::ChangeSection(float /*cameraTransitTime*/) {
+  if (auto* slots = Engine::ServiceRegistry::Find<ISlotManager>(this)) slots->SetWait(false);
+  SetBoundsToPlayers();
+  if (const StageSectionSO* s = stage_.Get() ? stage_->CurrentSection() : nullptr)
+    Engine::Log::Info("Stage: section {} ({}) between x {} and {}", stage_->currSectionIdx, s->name(), leftX_, rightX_);
+  // A section whose first group waits for a clear stage starts it at once.
+  if (prepared_) TryGroup(GroupEnableEvent::EnemiesKilled);
+}
+
+void MinimalGameManager::PlayerHasReachedBound(Character::IUnit& unit) {
+  PlayerReachedBound(dynamic_cast<Character::Unit*>(&unit));
+}
+
+void MinimalGameManager::PlayerReachedBound(Character::Unit* unit) {
+  Stage* stage = stage_.Get();
+  const StageSectionSO* current = stage ? stage->CurrentSection() : nullptr;
+  if (!unit || !current || current->lockedBoundCheck) return;
+  const auto players = spawner_->Players();
+  const bool all = std::none_of(players.begin(), players.end(),
+                                [this](Character::Unit* p) { return RightDistance(p->transform()->position()) > 0.5f; });
+  if (all) stage->TryToChangeSection(SectionCallback(), SectionEnableEvent::ReachedBoundAndEnemiesKilled, Alive());
+}
+
+void MinimalGameManager::OnLevelCompleted(std::shared_ptr<StageSO> nextStage, bool restart, bool won) {
+  if (levelCompleted_) return;
+  levelCompleted_ = true;
+  Engine::Log::Info("Stage completed (won {}, restart {}); next stage: {}", won, restart,
+                    nextStage ? nextStage->StageName() : std::string("none"));
+}
+
+// ---- players ------------------------------------------------------------------------------
+
+void MinimalGameManager::OnPlayerDie(Character::Unit* player) {
+  auto slot = std::find_if(slots_.begin(), slots_.end(), [player](const auto& s) { return s->Unit() == player; });
+  if (slot == slots_.end()) return;
+  (*slot)->SetLives((*slot)->Lives() - 1);
+  player->gameObject()->SetActive(false);
+  if ((*slot)->Lives() > 0)
+    StartRoutine(Respawn(player));
+  else
+    Engine::Log::Info("Player {} has no lives left", (*slot)->Index() + 1);
+}
+
+Engine::Routine MinimalGameManager::Respawn(Engine::Ref<Character::Unit> player) {
+  std::shared_ptr<bool> alive = alive_;
+  co_await Engine::WaitForSeconds(respawnDelay);
+  Character::Unit* unit = player.Get();
+  if (!*alive || !unit) co_return;
+  if (auto* dying = dynamic_cast<StageDyingHandler*>(unit->MyDyingHandler())) dying->Revive();
+  if (auto* stats = unit->MyStats()) stats->ResetValues();
+  const Engine::Vector3 start = stage_.Get() ? stage_->PlayerStartPos() : Engine::Vector3{};
+  spawner_->RespawnPlayer(unit, {CameraLeftX() + start.x, start.y, start.z});
+  auto slot = std::find_if(slots_.begin(), slots_.end(), [unit](const auto& s) { return s->Unit() == unit; });
+  if (slot != slots_.end()) (*slot)->ReSetPlayer(unit, (*slot)->InputController(), true);
+  spawner_->OnPlayersChange().Invoke();
+}
+
+IDyingHandler* MinimalGameManager::CreatePlayerDyingHandler(Character::Unit& unit) {
+  auto* h = unit.GetComponent<StageDyingHandler>();
+  if (!h) h = unit.gameObject()->AddComponent<StageDyingHandler>();
+  h->manager = this;
+  h->isPlayer = true;
+  h->Revive();
+  return h;
+}
+
+IDyingHandler* MinimalGameManager::CreateEnemyDyingHandler(Character::Unit& unit) {
+  auto* h = unit.GetComponent<StageDyingHandler>();
+  if (!h) h = unit.gameObject()->AddComponent<StageDyingHandler>();
+  h->manager = this;
+  h->isPlayer = false;
+  h->Revive();
+  return h;
+}
+
+// ---- views --------------------------------------------------------------------------------
+
+int MinimalGameManager::PlayerCount() const { return static_cast<int>(spawner_->Players().size()); }
+
+bool MinimalGameManager::IsBonusLevel() const {
+  const Stage* stage = stage_.Get();
+  return stage && stage->stageSO && stage->stageSO->IsBonusLevel();
+}
+
+std::shared_ptr<Character::TeamCollection> MinimalGameManager::GetTeamCollection(int team) const {
+  auto it = spawner_->Teams().find(team);
+  return it == spawner_->Teams().end() ? nullptr : it->second;
+}
+
+int MinimalGameManager::CurrentSection() const { return stage_.Get() ? stage_->currSectionIdx : 0; }
+
+Core::SurfaceType MinimalGameManager::DefaultSurface() const {
+  const Stage* stage = stage_.Get();
+  return stage && stage->stageSO ? stage->stageSO->DefaultSurface() : Core::SurfaceType::Default;
+}
+
+}  // namespace Core::Stages

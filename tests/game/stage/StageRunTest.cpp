@@ -1,0 +1,163 @@
+// Stage1 as the game plays it: the real scene, its data, pools and navigation mesh, one hero
+// driven through the scripted keyboard. Enemies are put down with the unit's quick kill, the
+// way the pools put units away.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/navigation/NavMesh.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/Unit.h"
+#include "game/core/pools/PoolManager.h"
+#include "game/stage/MinimalGameManager.h"
+#include "game/stage/Stage.h"
+#include "tests/game/stage/StageFixtures.h"
+
+using Core::Stages::GroupEnableEvent;
+using Core::Stages::MinimalGameManager;
+using Core::Stages::Stage;
+using Core::Stages::StageSO;
+using namespace StageTesting;
+
+namespace {
+
+class SecretRecorder : public Provides<Core::IAchievementChecks> {
+ public:
+  std::vector<AchievementChecks::SecretIDs> secrets;
+  void RegisterSecret(AchievementChecks::SecretIDs s) override { secrets.push_back(s); }
+};
+
+struct Stage1Run : ::testing::Test {
+  StageWorld w;
+  Engine::Keyboard* keys = nullptr;
+  MinimalGameManager* gm = nullptr;
+  Stage* stage = nullptr;
+  std::vector<int> sections;
+  void SetUp() override {
+    keys = Engine::ScriptedInput::Of(w.world()).AddKeyboard();
+    ASSERT_TRUE(w.LoadStage("Stage1"));
+    gm = w.world().FindObjectOfType<MinimalGameManager>();
+    ASSERT_TRUE(gm);
+    ASSERT_TRUE(w.tw.StepUntil([&] { return gm->IsPrepared(); }, 120));
+    stage = gm->StageRunner();
+    ASSERT_TRUE(stage);
+    stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(this, [this](int s) { sections.push_back(s); }));
+    w.tw.Step(40);  // the spawn clip plays out
+  }
+  Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
+  void Press(const char* key) { Engine::ScriptedInput::Of(w.world()).Press(keys, key); }
+  void Release(const char* key) { Engine::ScriptedInput::Of(w.world()).Release(keys, key); }
+  void KillAll() {
+    for (auto* e : gm->Spawner()->Enemies()) e->QuickKill();
+  }
+  // Walks right, putting every enemy down and starting scripted groups, until `done`.
+  bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
+    Press("rightArrow");
+    const bool ok = w.tw.StepUntil(
+        [&] {
+          if (!gm->Spawner()->Enemies().empty() && gm->Spawner()->NumberOfEnemiesAlive() ==
+                                                      static_cast<int>(gm->Spawner()->Enemies().size()))
+            KillAll();
+          if (const auto* next = stage->NextSectionGroup();
+              next && next->EnemiesEnableEvent() == GroupEnableEvent::InvokeFromIrregulerSource)
+            gm->IrregularGroupChange();
+          return done();
+        },
+        maxFrames);
+    Release("rightArrow");
+    return ok;
+  }
+};
+
+TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFirstGroup) {
+  EXPECT_TRUE(Engine::NavMesh::HasData());
+  EXPECT_EQ(stage->currSectionIdx, 0);
+  EXPECT_EQ(stage->currGrpIdx, 0) << "the first group waits for a clear stage: it starts at once";
+  ASSERT_TRUE(Hero());
+  EXPECT_EQ(gm->Slots()[0]->Lives(), 3);
+  EXPECT_TRUE(gm->Slots()[1]->IsFree());
+  EXPECT_TRUE(Hero()->hasPlayerSlot);
+  EXPECT_EQ(Hero()->gameObject()->layer(), Core::CharacterSpawner::PlayerLayer);
+  // Start x counts from the camera's left edge at the stage start (-10): 3 units in.
+  EXPECT_NEAR(Hero()->transform()->position().x, -7, 0.1f);
+  auto enemies = gm->Spawner()->Enemies();
+  ASSERT_EQ(enemies.size(), 2u);
+  EXPECT_NEAR(enemies[0]->transform()->position().x, 6, 0.05f);
+  EXPECT_NEAR(enemies[0]->transform()->position().z, 1, 0.05f);
+  EXPECT_NEAR(enemies[1]->transform()->position().x, 8, 0.05f);
+  auto zombie = enemies[0]->GetCharacterSO();
+  ASSERT_TRUE(zombie);
+  EXPECT_EQ(zombie->name(), "Zombie");
+  EXPECT_EQ(Core::PoolManager::Instance()->GetSize(zombie.get()), 4) << "the pool fits the busiest section";
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Core: change section group to 0"));
+}
+
+TEST_F(Stage1Run, TheMainPathPlaysThroughEverySectionAndGroupInOrder) {
+  ASSERT_TRUE(PlayUntil([&] { return gm->IsLevelCompleted(); }, 60 * 120));
+  EXPECT_EQ(sections, (std::vector<int>{1, 2, 3}));
+  // The log tells the order: each section's groups before the next section.
+  // Entering a section starts its first group at once when that group waits for a clear
+  // stage, so that group's line comes just before the section's own.
+  const std::vector<std::string> order = {
+      "Core: change section group to 0", "Core: change section group to 1", "Core: change section group to 0",
+      "Core: change section to 1",       "Core: change section group to 1", "Core: change section group to 2",
+      "Core: change section group to 0", "Core: change section to 2",       "Core: change section group to 1",
+      "Core: change section to 3",       "Core: change section group to 0", "Core: change section group to 1",
+      "Core: change section group to 2", "Stage completed"};
+  const auto& lines = Engine::Log::Entries();
+  size_t at = 0;
+  for (const std::string& want : order) {
+    while (at < lines.size() && lines[at].text.find(want) == std::string::npos) ++at;
+    ASSERT_LT(at, lines.size()) << "missing in order: " << want;
+    ++at;
+  }
+}
+
+TEST_F(Stage1Run, AHeroWhoDiesLosesALifeAndComesBack) {
+  Core::Character::Unit* hero = Hero();
+  ASSERT_TRUE(hero);
+  hero->QuickKill();
+  EXPECT_EQ(gm->Slots()[0]->Lives(), 2);
+  EXPECT_FALSE(hero->gameObject()->activeSelf());
+  w.tw.StepSeconds(1.2);
+  EXPECT_TRUE(hero->gameObject()->activeSelf());
+  EXPECT_EQ(gm->Slots()[0]->Unit(), hero);
+  EXPECT_EQ(gm->Spawner()->Players().size(), 1u);
+  EXPECT_GT(hero->MyStats()->hp, 0);
+  EXPECT_TRUE(Engine::NavMesh::HasData());
+}
+
+TEST_F(Stage1Run, TheSecretPathIsEnteredByTeleportAndLeadsBackToTheMainPath) {
+  auto& secrets = *w.tw.Create("Achievements")->AddComponent<SecretRecorder>();
+  // Section 0 cleared, before its bound is reached.
+  ASSERT_TRUE(PlayUntil([&] { return !stage->NextSectionGroup() && gm->Spawner()->NumberOfEnemiesAlive() == 0; },
+                        60 * 30));
+  ASSERT_EQ(stage->currSectionIdx, 0);
+  ASSERT_TRUE(stage->ChangeStoryPath(StageSO::PathID::Secret1, -1, Core::Stages::SectionMode::CharacterTeleportToSection));
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Secret1);
+  EXPECT_EQ(stage->currSectionIdx, 0);
+  EXPECT_EQ(stage->mainPathSectionIdx, 0);
+  EXPECT_NEAR(Hero()->transform()->position().x, 86 + 1.5f, 0.5f) << "teleported into the sewers";
+  w.tw.Step(2);
+  EXPECT_EQ(gm->Spawner()->Enemies().size(), 2u) << "one player: the entry for two is skipped";
+  KillAll();
+  w.tw.Step(2);
+  EXPECT_EQ(secrets.secrets, (std::vector<AchievementChecks::SecretIDs>{AchievementChecks::SecretIDs::Sewers}));
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
+  EXPECT_EQ(stage->currSectionIdx, 1) << "play resumes in the main-path section after the one it left";
+  EXPECT_EQ(sections, (std::vector<int>{0, 1}));
+  w.tw.Step(3);
+  EXPECT_LE(Hero()->transform()->position().x, 34.1f) << "the main path's bounds hold the hero again";
+}
+
+TEST_F(Stage1Run, ChangingPathWithEnemiesAliveIsRefused) {
+  ASSERT_FALSE(gm->Spawner()->Enemies().empty());
+  EXPECT_FALSE(stage->ChangeStoryPath(StageSO::PathID::Secret1, -1, Core::Stages::SectionMode::CharacterTeleportToSection));
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("ChangeStoryPath: false"));
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
+}
+
+}  // namespace
