@@ -77,10 +77,11 @@ EXTRA_PARAMETERS = [("GroundDetected", B), ("ComboAttack", B), ("CanPerformSlide
                     ("ComboAttackStarted", B), ("ComboVariant", I), ("SuperActive", B), ("BlockAnyState", I)]
 # States an attack or hit may not be cut into (their record's block value). Hits cut in below
 # HIT_BLOCK and deaths and the end poses below END_BLOCK; a hero under the modifier without
-# charged attacks runs 10 higher everywhere, which keeps neither out.
+# charged attacks runs 10 higher everywhere, which keeps neither out but keeps the charge (the
+# aura layer) below CHARGE_BLOCK out, as it is out of a super, a death or an end pose.
 BLOCKING = {"Super": 50, "Die": 100, "Fall Die": 100, "Instant Die": 100, "In Ground Die": 100, "Win": 100, "Lose": 100,
             "TrappedDespawn": 100}
-HIT_BLOCK, END_BLOCK = 50, 100
+HIT_BLOCK, END_BLOCK, CHARGE_BLOCK = 50, 100, 10
 # The moves that may leave a state (the record's exits; the enemy AI asks them of "A").
 GROUND_EXITS = ["A", "B", "Block", "Jump"]
 EXITS = {"Idle": GROUND_EXITS, "Move": GROUND_EXITS, "Run": GROUND_EXITS, "Jump": ["A"], "ReverseJump": ["A"],
@@ -415,7 +416,8 @@ def controller(name, atlas, attacks, boss):
             t["canTransitionToSelf"] = False
     clips.append(clip("Aura", 2, True, 8, atlas))
     aura = [{"name": "NoAura", "behaviours": [record("NoAura", 1)],
-             "transitions": [to("Aura", [cond("AuraCharingTime", "greater", 0)])]},
+             "transitions": [to("Aura", [cond("AuraCharingTime", "greater", 0),
+                                         cond("BlockAnyState", "less", CHARGE_BLOCK)])]},
             {"name": "Aura", "clip": "Aura", "behaviours": [record("Aura", 1)],
              "transitions": [to("NoAura", [cond("AuraCharingTime", "less", 0.0001)])]}]
     return {"name": name, "parameters": params, "clips": clips,
@@ -431,8 +433,11 @@ def template(name, data, hero, scale):
             "capsuleRadius": 0.3, "capsuleHeight": round(1.45 * scale, 3),
             "bodyBox": {"center": [0, 0.75 * scale, 0], "size": [0.7, 1.5 * scale, 0.4]},
             "hitBox": {"center": [0.55, 0.9 * scale, 0], "size": [0.6, 0.5, 0.4]},
-            "useFixed": False, "playerSlot": hero}
-    if not hero:
+            "useFixed": False, "playerSlot": hero, "isPlayer": hero}
+    if hero:
+        # Heroes' criticals are on.
+        out["enableSmashCrushEffect"] = True
+    else:
         # Enemies think with the action-list AI until their behaviour trees are authored.
         out["moveController"] = {"type": "Core.SimpleAIController", "AI": "Core.SimpleAIv2"}
     return out

@@ -11,6 +11,7 @@
 #include "engine/scene/Ref.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterBehaviour.h"
+#include "game/character/ColorVariants.h"
 #include "game/core/types/ObjList.h"
 #include "game/core/pools/IPoolable.h"
 
@@ -30,7 +31,8 @@ class CharacterSO : public Core::PoolableSO {
   std::shared_ptr<BaseCharacterPlaystyleSO> playstyle;
   std::shared_ptr<Engine::Sprite> portrait;
   std::shared_ptr<Engine::Sprite> dialoguePortrait;
-  std::string colorVariants;
+  /// Palette variant applied to the reference sprite; none keeps the sheet's own colours.
+  std::shared_ptr<Core::ColorVariants> colorVariants;
   bool delayedJump = false;
   std::shared_ptr<CharacterBehaviour> characterBehaviour;
   /// Class name of the behaviour, looked up in the class registry; never loaded as code.

@@ -16,6 +16,7 @@
 namespace Engine {
 class Component;
 class GameObject;
+class Renderer;
 class Transform;
 }
 
@@ -96,6 +97,9 @@ class IGameService {
   virtual Engine::Component* RoutineHost() const = 0;
   /// The roster of `team` in the spawner's team table.
   virtual std::shared_ptr<Core::Character::TeamCollection> GetTeamCollection(int team) const = 0;
+  /// Whether `renderer`'s bounds, their extents grown `extends` times about the same centre, meet
+  /// the main camera's view; false without a main camera.
+  virtual bool IsObjectVisibleForCamera(const Engine::Renderer& renderer, float extends) const;
 };
 
 class IPathService {

@@ -44,6 +44,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("hitBox", hitBox);
   v.Field("useFixed", useFixed);
   v.Field("playerSlot", playerSlot);
+  v.Field("isPlayer", isPlayer);
   v.Field("enableSmashCrushEffect", enableSmashCrushEffect);
   v.Field("moveController", moveController);
 }
@@ -126,6 +127,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
   unit->useFixed = useFixed;
   unit->hasPlayerSlot = playerSlot;
+  unit->isPlayer = isPlayer;
 
   if (!controller.empty()) {
     auto ctrl = Engine::AnimationAssets::LoadController((db.root() / controller).string());

@@ -48,6 +48,8 @@ class CharacterTemplate : public Engine::DataAsset {
   TemplateBox hitBox;
   bool useFixed = false;
   bool playerSlot = false;
+  /// The unit is a player character (its designer field).
+  bool isPlayer = false;
   /// The unit's criticals are on (its critical roll's switch).
   bool enableSmashCrushEffect = false;
   /// The move controller the root carries, with its fields (an AI controller for enemies);

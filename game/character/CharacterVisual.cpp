@@ -12,7 +12,10 @@
 #include "engine/scene/Transform.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/CharacterServices.h"
+#include "game/character/ColorVariants.h"
 #include "game/character/Unit.h"
+#include "game/character/VisualMover.h"
 
 namespace Core::Character {
 
@@ -24,7 +27,32 @@ CharacterVisual::CharacterVisual(Unit* unit, std::vector<Engine::SpriteRenderer*
   if (Engine::SpriteRenderer* ref = Reference()) {
     Offset = ref->transform()->parent();
     if (Offset) Flip = Offset->parent();
+    visualMover_ = std::make_unique<Core::Character::VisualMover>(ref->transform(), Offset.Get(), unit);
   }
+}
+
+CharacterVisual::~CharacterVisual() = default;
+
+void CharacterVisual::SetVisualMover(std::unique_ptr<Core::Character::VisualMover> mover) { visualMover_ = std::move(mover); }
+
+void CharacterVisual::LateUpdate() {
+  if (visualMover_) visualMover_->LateUpdate();
+}
+
+void CharacterVisual::SetVariant(const Core::ColorVariants& colorVariants) {
+  if (Engine::SpriteRenderer* ref = Reference()) colorVariants.SetupColorOnSpriteRenderer(*ref);
+}
+
+bool CharacterVisual::IsVisibleInCamera(float extends) const {
+  Engine::SpriteRenderer* ref = Reference();
+  auto* game = unit_ ? Engine::ServiceRegistry::Find<IGameService>(unit_) : nullptr;
+  return ref && game && game->IsObjectVisibleForCamera(*ref, extends);
+}
+
+bool CharacterVisual::IsVisibleRendererInCamera(float extends) const {
+  Engine::SpriteRenderer* ref = Reference();
+  if (!ref || !ref->sprite()) return false;
+  return IsVisibleInCamera(extends);
 }
 
 Engine::SpriteRenderer* CharacterVisual::Reference() const { return visual.empty() ? nullptr : visual.front().Get(); }

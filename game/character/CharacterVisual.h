@@ -2,6 +2,7 @@
 // A character's sprites: facing flips (with art drawn facing the other way), sorting layers,
 // visibility, scale by depth, rotation about a pivot, measured sprite size; and the blinkable
 // face the blinking controller asks for sprites and a duration.
+#include <memory>
 #include <vector>
 
 #include "engine/core/Multicast.h"
@@ -19,6 +20,7 @@ class Transform;
 
 namespace Core {
 class AttackDealer;
+class ColorVariants;
 class IDyingHandler;
 /// Something a blinking controller can blink.
 class IBlinkable {
@@ -32,6 +34,7 @@ class IBlinkable {
 namespace Core::Character {
 
 class Unit;
+class VisualMover;
 
 class CharacterVisual : public Core::IBlinkable {
  public:
@@ -39,7 +42,9 @@ class CharacterVisual : public Core::IBlinkable {
   /// Below this the depth scale is clamped: a unit far back stays visible and invertible.
   static constexpr float MinScaleMultiplier = 0.05f;
 
+  /// Makes the unit's visual mover on the reference sprite and its parent.
   CharacterVisual(Unit* unit, std::vector<Engine::SpriteRenderer*> visual);
+  ~CharacterVisual() override;
 
   Engine::Multicast<LookDirection> DirectionFlipped;
   std::vector<Engine::Ref<Engine::SpriteRenderer>> visual;
@@ -50,6 +55,18 @@ class CharacterVisual : public Core::IBlinkable {
   float _lastScaleMultipler = 1;
 
   Unit* GetUnit() const { return unit_; }
+  /// Moves and turns the graphics for effects; none without a reference sprite.
+  Core::Character::VisualMover* VisualMover() const { return visualMover_.get(); }
+  void SetVisualMover(std::unique_ptr<Core::Character::VisualMover> mover);
+  /// The visual mover's late step.
+  void LateUpdate();
+  /// The colour variants set up the reference sprite's own material.
+  void SetVariant(const Core::ColorVariants& colorVariants);
+  /// The game manager's camera test of the reference sprite, its bounds grown by `extends`;
+  /// false without a game manager.
+  bool IsVisibleInCamera(float extends) const;
+  /// False without a reference sprite showing a picture; else IsVisibleInCamera.
+  bool IsVisibleRendererInCamera(float extends) const;
   void FlipRight();
   void FilpLeft();
   bool LooksLeft() const;
@@ -81,6 +98,7 @@ class CharacterVisual : public Core::IBlinkable {
   bool Inverted() const;
 
   Unit* unit_;
+  std::unique_ptr<Core::Character::VisualMover> visualMover_;
   float rotation_ = 0;
   bool immuneEffectBlocked_ = false;
 };

@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
 #include "engine/scene/Transform.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -78,7 +79,29 @@ Unit::Unit(const Unit& o)
       hitboxMask(o.hitboxMask),
       isBoss(o.isBoss),
       myWeaponHolder(o.myWeaponHolder),
-      characterIndicator(o.characterIndicator) {}
+      characterIndicator(o.characterIndicator),
+      myAnimator(o.myAnimator),
+      myCharacterVFXManager(o.myCharacterVFXManager),
+      burningEffect(o.burningEffect),
+      electricEffect(o.electricEffect),
+      dontShowWiggleArrowsWhenGrabbed(o.dontShowWiggleArrowsWhenGrabbed),
+      isPlayer(o.isPlayer) {}
+
+void Unit::VisitFields(Engine::FieldVisitor& v) {
+  Engine::Component::VisitFields(v);
+  v.Field("visual", visual);
+  v.Field("flippingTransforms", flippingTransforms);
+  v.Field("myAnimator", myAnimator);
+  v.Field("myWeaponHolder", myWeaponHolder);
+  v.Field("myCharacterVFXManager", myCharacterVFXManager);
+  v.Field("burningEffect", burningEffect);
+  v.Field("electricEffect", electricEffect);
+  v.Field("characterIndicator", characterIndicator);
+  v.Field("isBoss", isBoss);
+  v.Field("dontShowWiggleArrowsWhenGrabbed", dontShowWiggleArrowsWhenGrabbed);
+  v.Field("isPlayer", isPlayer);
+  v.Field("useFixed", useFixed);
+}
 
 Unit::~Unit() = default;
 
@@ -126,6 +149,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
     if (r) sprites.push_back(r.Get());
   if (sprites.empty()) sprites = gameObject()->GetComponentsInChildren<Engine::SpriteRenderer>(true);
   visual_ = std::make_unique<CharacterVisual>(this, sprites);
+  if (characterSO_->colorVariants) visual_->SetVariant(*characterSO_->colorVariants);
 
   myController_ = gameObject()->GetComponentInChildren<Controller>(true);
 
@@ -159,9 +183,9 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   }
   hitboxMask = "AttackHitbox";
   if (!As<ICharacterIndicator>(characterIndicator)) characterIndicator = FindInChildren<ICharacterIndicator>(gameObject());
-  vfxManager_ = FindInChildren<ICharacterVFXManager>(gameObject());
-  burningEffect_ = FindInChildren<IBurningEffect>(gameObject());
-  electricEffect_ = FindInChildren<IElectricEffect>(gameObject());
+  if (!As<ICharacterVFXManager>(myCharacterVFXManager)) myCharacterVFXManager = FindInChildren<ICharacterVFXManager>(gameObject());
+  if (!As<IBurningEffect>(burningEffect)) burningEffect = FindInChildren<IBurningEffect>(gameObject());
+  if (!As<IElectricEffect>(electricEffect)) electricEffect = FindInChildren<IElectricEffect>(gameObject());
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
@@ -339,7 +363,10 @@ void Unit::TeleportNow(Engine::Vector3 position) {
   if (auto* movement = MyCharacterMovement()) movement->TeleportTo(position, false);
 }
 
-Engine::Animator* Unit::MyAnimator() const { return gameObject()->GetComponentInChildren<Engine::Animator>(true); }
+Engine::Animator* Unit::MyAnimator() const {
+  if (Engine::Animator* a = myAnimator.Get()) return a;
+  return gameObject()->GetComponentInChildren<Engine::Animator>(true);
+}
 
 IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
 IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComponent<IWeaponManagerView>(); }
@@ -347,9 +374,9 @@ IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComp
 IPickupService* Unit::MyPickupManager() const { return Engine::ServiceRegistry::Find<IPickupService>(this); }
 IWeaponHolder* Unit::WeaponHolderComponent() const { return As<IWeaponHolder>(weaponHolderComponent_); }
 ICharacterIndicator* Unit::CharacterIndicator() const { return As<ICharacterIndicator>(characterIndicator); }
-ICharacterVFXManager* Unit::MycharacterVFXManager() const { return As<ICharacterVFXManager>(vfxManager_); }
-IBurningEffect* Unit::BurningEffect() const { return As<IBurningEffect>(burningEffect_); }
-IElectricEffect* Unit::ElectricEffect() const { return As<IElectricEffect>(electricEffect_); }
+ICharacterVFXManager* Unit::MycharacterVFXManager() const { return As<ICharacterVFXManager>(myCharacterVFXManager); }
+IBurningEffect* Unit::BurningEffect() const { return As<IBurningEffect>(burningEffect); }
+IElectricEffect* Unit::ElectricEffect() const { return As<IElectricEffect>(electricEffect); }
 
 Core::SurfaceType Unit::CurrentSurface() const {
   if (!surfaces.empty()) return surfaces.front();
@@ -386,6 +413,7 @@ void Unit::Update() {
 void Unit::LateUpdate() {
   if (!animator_) return;
   animator_->LateUpdate();
+  if (visual_) visual_->LateUpdate();
   FitHitBox();
 }
 

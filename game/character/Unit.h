@@ -22,6 +22,7 @@
 
 namespace Engine {
 class Animator;
+class FieldVisitor;
 class BoxCollider;
 class CharacterController;
 class SpriteRenderer;
@@ -85,6 +86,19 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::Transform> myWeaponHolder;
   /// The player marker; looked up among the children at the first Init when not set.
   Engine::Ref<Engine::Component> characterIndicator;
+  /// The character's animator; looked up among the children when not set.
+  Engine::Ref<Engine::Animator> myAnimator;
+  /// Effect helpers; each looked up among the children at the first Init when not set.
+  Engine::Ref<Engine::Component> myCharacterVFXManager;
+  Engine::Ref<Engine::Component> burningEffect;
+  Engine::Ref<Engine::Component> electricEffect;
+  /// Read by the grab handler: no mash arrows over this unit while it is held.
+  bool dontShowWiggleArrowsWhenGrabbed = false;
+  /// A player character (a player in a super takes up every hit).
+  bool isPlayer = false;
+
+  /// The designer fields above, as scene and template files give them.
+  void VisitFields(Engine::FieldVisitor& v) override;
 
   // ---- timers (absolute game times) --------------------------------------------------------
   float dizzyUntill = -1;
@@ -243,9 +257,6 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;
   Engine::Ref<Engine::Component> weaponHolderComponent_;
-  Engine::Ref<Engine::Component> vfxManager_;
-  Engine::Ref<Engine::Component> burningEffect_;
-  Engine::Ref<Engine::Component> electricEffect_;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };

@@ -195,6 +195,26 @@ TEST_F(BlockValues, NoChargedAttacksRaisesEveryStateOfAHero) {
   EXPECT_TRUE(hit);
 }
 
+// The modifier's 10 keeps the charge out: the aura layer starts charging only below it.
+TEST(BlockValuesCharge, NoChargedAttacksKeepsAHeroFromCharging) {
+  for (bool modifier : {false, true}) {
+    UnitWorld w;
+    w.Provide<FakeModifiers>("Modifiers").values.NoChargedAttacks = modifier;
+    Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 40);
+    ASSERT_NE(hero, nullptr);
+    auto aura = [&] {
+      auto* r = hero->Animator()->States().CurrentRecord(1);
+      return r ? r->stateName : std::string();
+    };
+    ASSERT_EQ(aura(), "NoAura");
+    for (int f = 0; f < 10; ++f) {
+      hero->Animator()->AuraCharingTime = 1;  // charging, as the aura's own state counts it
+      w.tw.Step(1);
+    }
+    EXPECT_EQ(aura(), modifier ? "NoAura" : "Aura") << "modifier: " << modifier;
+  }
+}
+
 TEST_F(BlockValues, AHeldUnitWalksOnlyAsTheGrabLetsIt) {
   Spawn();
   auto* grab = hero->gameObject()->AddComponent<FakeGrapple>();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/animation/Animator.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/StringHash.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
@@ -323,6 +324,36 @@ TEST(HitStatesTest, AVictimStuckInAHitForTenSecondsFalls) {
   fall.OnStateEnter(d.enemy, 0);
   d.w.tw.Step(2);
   EXPECT_EQ(a->HitSelect, 100);
+}
+
+TEST(HitStatesTest, AHitHeldTenSecondsFallsThroughTheControllerWithoutReplayingTheBlow) {
+  Duel d;
+  // A real jab whose knock-back plays when the hit state takes it.
+  auto jab = Engine::AssetDatabase::Of(d.w.tw.world()).Load<Core::AttackConfig>("attacks/Vava_Combo1.json");
+  ASSERT_TRUE(jab);
+  Core::Throwback* knock = nullptr;
+  ASSERT_TRUE(jab->TryGetModule(knock));
+  d.Swing(jab);
+  ASSERT_TRUE(d.StepUntilEnemyIn("Hit"));
+  ASSERT_NE(d.enemyCombat->enemyAttackInstance, nullptr);
+  EXPECT_EQ(d.enemyCombat->enemyAttackInstance->Attacker(), d.heroCombat->MyAttackDealer());
+  // The hit's clip holds (nothing ends it); the knock-back runs out meanwhile.
+  d.enemy->MyAnimator()->SetSpeed(0);
+  auto* a = d.enemy->Animator();
+  auto& motion = d.enemy->MyCharacterMovement()->speedInstance;
+  bool fell = false;
+  for (int f = 0; f < 700 && !fell; ++f) {
+    d.w.tw.Step(1);
+    fell = d.EnemyState() == "Fall Hit";
+    if (!fell) ASSERT_EQ(d.EnemyState(), "Hit") << "frame " << f;
+  }
+  ASSERT_TRUE(fell) << "the controller took the fall";
+  EXPECT_EQ(a->HitSelect, 100);
+  const auto& record = d.enemyCombat->enemyAttackInstance;
+  ASSERT_TRUE(record && record->AttackConfig());
+  EXPECT_EQ(record->Attacker(), d.enemyCombat->MyAttackDealer()) << "a blow of its own hitbox";
+  EXPECT_NE(record->AttackConfig().get(), jab.get());
+  EXPECT_FALSE(motion.Active) << "the jab's knock-back did not play again";
 }
 
 TEST(HitStatesTest, GettingUpRestartsAHerosStringWrapOnly) {
