@@ -782,7 +782,12 @@ void PhysicsSystem::Unregister(Collider* c) {
     BodyEntry& b = impl_->bodies[e.bodySlot];
     e.bodySlot = -1;
     b.colliderSlot = -1;
-    if (b.live) impl_->SyncBody(int(&b - impl_->bodies.data()));
+    // The body still holds this collider's shape: give it its own before the shape is freed,
+    // then let it take another collider if one is left.
+    if (b.live) {
+      impl_->RebindBody(b, -1);
+      impl_->SyncBody(int(&b - impl_->bodies.data()));
+    }
   }
   e.shape.reset();
   e.meshArray.reset();

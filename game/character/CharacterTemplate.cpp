@@ -4,6 +4,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Sprite.h"
+#include "engine/behaviour/BehaviorTree.h"
+#include "engine/behaviour/BehaviorTreeAsset.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -47,6 +49,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("isPlayer", isPlayer);
   v.Field("enableSmashCrushEffect", enableSmashCrushEffect);
   v.Field("moveController", moveController);
+  v.Field("behaviorTree", behaviorTree);
 }
 
 void CharacterTemplate::OnLoaded() {
@@ -81,6 +84,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
     if (moveCtl) Engine::Serialization::CopyComponentFields(*moveController, *moveCtl);
   }
   if (!moveCtl) root->AddComponent<Controller>();
+  if (behaviorTree) root->AddComponent<Engine::BT::BehaviorTree>()->behavior = behaviorTree;
   auto* animator = root->AddComponent<Engine::Animator>();
   root->AddComponent<AnimationEvents>();
   root->AddComponent<Core::RandomCritical>()->enableSmashCrushEffect = enableSmashCrushEffect;

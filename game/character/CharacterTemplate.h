@@ -17,6 +17,9 @@ class World;
 namespace Core {
 class IDyingHandler;
 }
+namespace Engine::BT {
+class BehaviorTreeAsset;
+}
 
 namespace Core::Character {
 
@@ -55,6 +58,8 @@ class CharacterTemplate : public Engine::DataAsset {
   /// The move controller the root carries, with its fields (an AI controller for enemies);
   /// none gives the plain one that players' input drives.
   std::unique_ptr<Controller> moveController;
+  /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
+  std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 
   CharacterTemplate();
   ~CharacterTemplate() override;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/testing/PhysicsScenes.h"
@@ -137,4 +139,30 @@ TEST(Rigidbody, ChildColliderShapesItsParentsBody) {
   EXPECT_NEAR(ball->transform()->position().y, 0.25f, 0.05f);
   EXPECT_NEAR(rb->transform()->position().y, 0.75f, 0.05f);
   EXPECT_GE(rec->Count("center:Floor"), 1);
+}
+
+TEST(Rigidbody, KeepsSimulatingWhenItsColliderIsSwitchedOffAndOn) {
+  // The body is made before its collider; the box became its shape, so switching the box off
+  // must not leave the body holding the freed shape.
+  struct Case {
+    bool trigger, offset;
+  };
+  for (Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.trigger * 10 + c.offset);
+    TestWorld tw;
+    GameObject* go = tw.Create("Crate");
+    go->transform()->SetPosition({0, 5, 0});
+    auto* body = go->AddComponent<Rigidbody>();
+    auto* box = go->AddComponent<BoxCollider>();
+    if (c.offset) box->center = {0, 0.5f, 0};
+    box->SetTrigger(c.trigger);
+    tw.Step(2);
+    box->SetEnabled(false);
+    tw.Step(2);
+    box->SetEnabled(true);
+    const float y0 = go->transform()->position().y;
+    tw.Step(10);
+    EXPECT_LT(go->transform()->position().y, y0) << "still falling";
+    EXPECT_TRUE(body->IsActiveAndEnabled());
+  }
 }

@@ -230,3 +230,39 @@ TEST_F(SmallStage, EnteringASectionStreamsItsAndItsNeighboursAnimators) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmallStage, ABossShowsItsBarUnlessItsEntryOrItsSectionSaysOtherwise) {
+  // A boss made from the zombie's template and data, with a boss playstyle.
+  auto boss = std::make_shared<Core::Character::CharacterSO>(*zombie);
+  auto playstyle = std::make_shared<Core::Character::BossCharacterPlaystyleSO>();
+  playstyle->myStats.hp = 300;
+  boss->playstyle = playstyle;
+  boss->reference = Core::Stages::CharacterReference::Ensure(*zombie);
+  struct Case {
+    bool ignoreBar;
+    Core::Stages::IntroType intro;
+    int bars;
+  };
+  const Case cases[] = {{false, Core::Stages::IntroType::None, 1},
+                        {true, Core::Stages::IntroType::None, 0},
+                        {false, Core::Stages::IntroType::Doctor, 0}};
+  auto section = Section(0, 20, {});
+  Play({section}, 1);
+  int bars = 0;
+  gm->Spawner()->OnBossSpawn().Add(
+      Engine::Callback<Core::Character::EnemyCharacterStats*>::Lambda(this, [&](Core::Character::EnemyCharacterStats*) { ++bars; }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.intro));
+    bars = 0;
+    section->characterIntro = c.intro;
+    EnemySpawn entry = Entry(boss, {8, 0, 2});
+    entry.ignoreBossHpBar = c.ignoreBar;
+    gm->StartRoutine(gm->Spawner()->SpawnEnemies(Group(GroupEnableEvent::EnemiesKilled, {entry}), 0, nullptr, nullptr));
+    EXPECT_EQ(bars, c.bars);
+  }
+  EXPECT_EQ(gm->Spawner()->Enemies().size(), 3u);
+}
+
+}  // namespace

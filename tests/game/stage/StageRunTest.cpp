@@ -10,6 +10,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMesh.h"
 #include "game/character/CharacterSO.h"
+#include "engine/input/PlayerInput.h"
+#include "game/character/InputController.h"
 #include "game/character/Unit.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/stage/MinimalGameManager.h"
@@ -80,6 +82,11 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   EXPECT_EQ(gm->Slots()[0]->Lives(), 3);
   EXPECT_TRUE(gm->Slots()[1]->IsFree());
   EXPECT_TRUE(Hero()->hasPlayerSlot);
+  // The player's input object joined the hero: under it, its input controller bound to the slot.
+  ASSERT_EQ(gm->Inputs().size(), 1u);
+  ASSERT_TRUE(gm->Inputs()[0].Get());
+  EXPECT_EQ(gm->Inputs()[0]->transform()->parent(), Hero()->transform());
+  EXPECT_TRUE(gm->Slots()[0]->InputController());
   EXPECT_EQ(Hero()->gameObject()->layer(), Core::CharacterSpawner::PlayerLayer);
   // Start x counts from the camera's left edge at the stage start (-10): 3 units in.
   EXPECT_NEAR(Hero()->transform()->position().x, -7, 0.1f);

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+
+#include "engine/behaviour/BehaviorManager.h"
+#include "engine/behaviour/BehaviorTree.h"
+#include "game/ai/AIInfoGatherer.h"
+#include "game/ai/AntiOverlap.h"
+#include "game/ai/BehaviourTreeAIController.h"
+#include "game/ai/CustomBehaviourManager.h"
+#include "game/ai/CustomCooldown.h"
+#include "game/ai/GatherInfo.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/SideRunningDoubleTap.h"
+#include "game/character/TestStage.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Core::AI::AIInfoGatherer;
+using Core::AI::BehaviourTreeAIController;
+
+namespace {
+
+BehaviourTreeAIController* BT(Unit* u) { return dynamic_cast<BehaviourTreeAIController*>(u->MyController()); }
+
+// A stage slice: the test stage's bounds and cast, a tick manager, and lookouts that think with
+// the "Lookout" tree.
+struct TreeWorld : UnitWorld {
+  TestStageCast& cast = Provide<TestStageCast>("Cast");
+  StageBounds& bounds = Provide<StageBounds>("Bounds");
+  Core::AI::CustomBehaviourManager& ticks = Provide<Core::AI::CustomBehaviourManager>("AI");
+  Unit* Lookout(Engine::Vector3 at) {
+    auto t = Engine::AssetDatabase::Of(tw.world())
+                 .Load<Core::Character::CharacterTemplate>("tests/ai/LookoutZombie.template.json");
+    Unit* u = t ? t->Instantiate(tw.world(), at, 2) : nullptr;
+    if (u) cast.enemies.emplace_back(u);
+    return u;
+  }
+  Unit* Hero(Engine::Vector3 at) {
+    Unit* u = Spawn("Vava", at, 1, 0);
+    cast.players.emplace_back(u);
+    return u;
+  }
+};
+
+TEST(TreeController, AtItsFirstFrameItTakesOverRunningAndBindsTheTree) {
+  TreeWorld w;
+  Unit* z = w.Lookout({0, 0, 2});
+  w.Hero({4, 0, 2});
+  ASSERT_TRUE(z && BT(z));
+  w.tw.Step(2);
+  BehaviourTreeAIController* c = BT(z);
+  EXPECT_NE(dynamic_cast<Core::Character::AIRunning*>(c->Running()), nullptr);
+  ASSERT_NE(c->behaviorTree.Get(), nullptr);
+  EXPECT_EQ(c->aiInfoGatherer->unit.Get(), z);
+  EXPECT_FLOAT_EQ(c->InfoGatherer()->Agression, 0.4f) << "the zombie's enemy stats";
+  c->SetRunning(true);
+  EXPECT_TRUE(c->Running()->IsRunning());
+  w.tw.StepSeconds(0.25);
+  auto& tasks = c->behaviorTree->Tasks();
+  ASSERT_EQ(tasks.size(), 4u);
+  EXPECT_EQ(static_cast<Core::AI::GatherInfo*>(tasks[1])->myController.Get(), c) << "every task reaches the controller";
+  // cooldown 1 - 0.4 x 0.5, one player.
+  EXPECT_NEAR(static_cast<Core::AI::CustomCooldown*>(tasks[2])->Cooldown, 0.8f, 1e-5f);
+}
+
+TEST(TreeController, TreesAreTickedTenTimesASecondAndOnlyWhileOn) {
+  TreeWorld w;
+  Unit* z = w.Lookout({0, 0, 2});
+  w.Hero({3, 0, 2});
+  w.tw.Step(2);
+  auto& manager = Engine::BT::BehaviorManager::Of(w.tw.world());
+  const uint64_t t0 = manager.TickCount();
+  w.tw.StepSeconds(2);
+  EXPECT_NEAR(static_cast<double>(manager.TickCount() - t0), 20, 1);
+  EXPECT_TRUE(w.ticks.BehavioursEnabled());
+
+  BehaviourTreeAIController* c = BT(z);
+  EXPECT_TRUE(c->AIEnabled());
+  c->SetAIEnabled(false);
+  EXPECT_FALSE(c->behaviorTree->IsEnabled());
+  const auto status = c->behaviorTree->Status();
+  const float hp = z->MyStats()->hp;
+  z->MyStats()->SetHP(hp - 5, true, false);
+  w.tw.StepSeconds(1);
+  EXPECT_EQ(c->behaviorTree->Status(), status);
+  EXPECT_FLOAT_EQ(c->InfoGatherer()->RecentDamage(2), 5) << "facts are still gathered with the tree off";
+}
+
+TEST(TreeController, RestartSwitchesTheTreeOffForOneFrame) {
+  TreeWorld w;
+  Unit* z = w.Lookout({0, 0, 2});
+  w.tw.Step(2);
+  BehaviourTreeAIController* c = BT(z);
+  c->StartRoutine(c->Restart());
+  EXPECT_FALSE(c->AIEnabled());
+  w.tw.Step(2);
+  EXPECT_TRUE(c->AIEnabled());
+}
+
+TEST(TreeController, WithoutPlayersTheWalkStopsUnlessTheTreeIsOff) {
+  for (bool treeOn : {true, false}) {
+    SCOPED_TRACE(treeOn ? "tree on" : "tree off");
+    TreeWorld w;
+    Unit* z = w.Lookout({0, 0, 2});
+    w.tw.Step(2);
+    BehaviourTreeAIController* c = BT(z);
+    c->SetAIEnabled(treeOn);
+    c->GoToPosition(Engine::Vector3{10, 0, 2}, false, true, 5, 1, false, 0.3f);
+    ASSERT_TRUE(c->IsGoToActive());
+    w.tw.Step(8);  // a full turn of the only gatherer
+    EXPECT_EQ(c->IsGoToActive(), !treeOn);
+  }
+}
+
+TEST(TreeController, TheGatherersTakeTurns) {
+  TreeWorld w;
+  w.Hero({5, 0, 2});
+  std::vector<Unit*> units;
+  for (int i = 0; i < 4; ++i) units.push_back(w.Lookout({float(i), 0, 2}));
+  w.tw.Step(3);
+  // Over four cycles of six frames: one full update per unit per cycle, two frames with none.
+  std::vector<int> updates(4, 0);
+  int idle = 0;
+  std::vector<bool> waiting(4);
+  for (int i = 0; i < 4; ++i) waiting[i] = BT(units[i])->InfoGatherer()->waitForOtherGatherersBeforeNextTirgger;
+  for (int f = 0; f < 24; ++f) {
+    w.tw.Step();
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+      const bool now = BT(units[i])->InfoGatherer()->waitForOtherGatherersBeforeNextTirgger;
+      if (now && !waiting[i]) ++updates[i], ++n;
+      waiting[i] = now;
+    }
+    EXPECT_LE(n, 1);
+    idle += n == 0;
+  }
+  for (int u : updates) EXPECT_EQ(u, 4);
+  EXPECT_EQ(idle, 8);
+}
+
+TEST(TreeController, TargetChoice) {
+  struct Case {
+    const char* what;
+    Engine::Vector3 first, second;
+    bool firstIsTarget;  // set as the current target before the update
+    int allies;          // allies standing nearer the target, on the unit's side
+    bool expectSecond;
+  } cases[] = {
+      {"no target: the second of two players at once", {1, 0, 2}, {6, 0, 2}, false, 0, true},
+      {"5 against 3, no ally near: kept", {5, 0, 2}, {-3, 0, 2}, true, 0, false},
+      {"5 against 3, one ally near: switched", {5, 0, 2}, {-3, 0, 2}, true, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeWorld w;
+    Unit* z = w.Lookout({0, 0, 2});
+    Unit* a = w.Hero(c.first);
+    Unit* b = w.Hero(c.second);
+    w.tw.Step(40);  // spawn clips over, both idle
+    AIInfoGatherer* g = BT(z)->InfoGatherer();
+    g->Target = c.firstIsTarget ? a->transform() : nullptr;
+    g->Enemy = c.firstIsTarget ? a : nullptr;
+    g->AlliesNearbyTarget = c.allies;
+    g->FindTarget(z->transform()->position());
+    EXPECT_EQ(g->Enemy.Get(), c.expectSecond ? b : a);
+    const Unit* want = c.expectSecond ? b : a;
+    EXPECT_NEAR(g->DistanceToTarget.x, want->transform()->position().x, 1e-3f);
+  }
+}
+
+TEST(TreeController, FlagsDamageAndThePositionTest) {
+  TreeWorld w;
+  Unit* z = w.Lookout({0, 0, -4});
+  w.tw.Step(3);
+  AIInfoGatherer* g = BT(z)->InfoGatherer();
+  g->SetFlag("Dodge", 5);
+  g->SetFlag("Dodge", 2);
+  w.tw.StepSeconds(3);
+  EXPECT_TRUE(g->GetFlag("Dodge")) << "the later expiry wins";
+  g->SetFlag("Now", 0);
+  EXPECT_FALSE(g->GetFlag("Now"));
+  AIInfoGatherer::SetGlobalFlag("Crowd", 1, z);
+  EXPECT_TRUE(AIInfoGatherer::GetGlobalFlag("Crowd", z));
+  AIInfoGatherer::ResetGlobalFlag("Crowd", z);
+  EXPECT_FALSE(AIInfoGatherer::GetGlobalFlag("Crowd", z));
+  EXPECT_EQ(g->RecentDamageInstances(100), 1) << "the first registration writes a zero entry; unwritten ones are none";
+  EXPECT_EQ(g->RecentDamage(100), 0);
+
+  // A place 1 unit inside the view's left edge is moved 1.75 in and fails.
+  const float left = g->currentSection.first;
+  Engine::Vector3 clamped;
+  EXPECT_FALSE(g->IsPositionWithinCurrentSection({left + 1, 0, -3}, clamped));
+  EXPECT_NEAR(clamped.x, left + 1.75f, 1e-4f);
+  EXPECT_TRUE(g->IsPositionWithinCurrentSection({left + 3, 0, -3}, clamped));
+  EXPECT_FALSE(g->IsPositionWithinCurrentSection({left + 3, 0, 2}, clamped)) << "depth kept within -9.5 .. -0.5";
+}
+
+TEST(TreeAntiOverlap, PushesOfTheFormula) {
+  using Core::AI::TreeAntiOverlapPushes;
+  // Same place: no push; one unit above: inside the test, no push.
+  for (Engine::Vector3 other : {Engine::Vector3{0, 0, 0}, Engine::Vector3{0, 1, 0}}) {
+    auto p = TreeAntiOverlapPushes({{0, 0, 0}, other}, {}, 0.1f);
+    EXPECT_FLOAT_EQ(p[0].x + p[0].y + p[0].z, 0);
+  }
+  // At a player's depth and within 0.25 in x: pushed toward negative z by dt.
+  auto p = TreeAntiOverlapPushes({{0, 0, -3}}, {{0.1f, 0, -3}}, 0.1f);
+  EXPECT_FLOAT_EQ(p[0].z, -0.1f);
+  // The largest push of one pair is about 1.28 dt (at 0.387 apart), not the 5 dt cap.
+  float most = 0;
+  for (float r = 0.01f; r <= 1; r += 0.001f) most = std::max(most, -TreeAntiOverlapPushes({{0, 0, 0}, {r, 0, 0}}, {}, 0.1f)[0].x);
+  EXPECT_NEAR(most, 0.1f * 0.387f / std::pow(0.387f * 0.387f + 0.3f, 1.5f), 1e-3f);
+  EXPECT_LT(most, 0.13f);
+  // Pushes add up: four neighbours at that distance push one enemy past a single pair's bound.
+  auto crowd = TreeAntiOverlapPushes({{0, 0, 0}, {0.387f, 0, 0}, {0.387f, 0, 0.01f}, {0.387f, 0, -0.01f}, {0.387f, 0, 0.02f}},
+                                     {}, 0.1f);
+  EXPECT_GT(-crowd[0].x, 4 * most * 0.99f);
+}
+
+TEST(TreeAntiOverlap, ThePassSkipsImmuneEnemies) {
+  TreeWorld w;
+  Unit* a = w.Lookout({0, 0, 2});
+  Unit* b = w.Lookout({0.4f, 0, 2});
+  Unit* c = w.Lookout({8, 0, 2});
+  Unit* d = w.Lookout({8.4f, 0, 2});
+  w.tw.Step(2);
+  d->SetImmune(100);
+  const float ab = std::fabs(b->transform()->position().x - a->transform()->position().x);
+  const float cx = c->transform()->position().x, dx = d->transform()->position().x;
+  EXPECT_TRUE(w.tw.StepUntil(
+      [&] {
+        return std::fabs(b->transform()->position().x - a->transform()->position().x) > ab + 0.1f &&
+               c->transform()->position().x < cx - 0.05f;
+      },
+      20000));
+  EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f);
+  EXPECT_GT(BehaviourTreeAIController::AntiOverlapLastInvokeTime(a), 0);
+}
+
+TEST(TreeAntiOverlap, APassThatFailsMovesNobodyAndClearsItsGuard) {
+  TreeWorld w;
+  Unit* a = w.Lookout({0, 0, 2});
+  Unit* b = w.Lookout({3, 0, 2});  // too far apart for their own passes to push them
+  w.tw.Step(2);
+  Core::AI::AntiOverlapGuard guard;
+  const float ax = a->transform()->position().x, bx = b->transform()->position().x;
+  Core::AI::StartAntiOverlapPass(
+      *a, guard, true,
+      [](const std::vector<Engine::Vector3>&, const std::vector<Engine::Vector3>&, float) -> std::vector<Engine::Vector3> {
+        throw std::runtime_error("positions out of reach");
+      },
+      [](Unit&) { return true; });
+  EXPECT_TRUE(guard.calculating);
+  EXPECT_TRUE(w.tw.StepUntil([&] { return !guard.calculating; }, 20000));
+  EXPECT_TRUE(Engine::Log::Contains("Anti-overlap pass failed: positions out of reach; nobody moved"));
+  EXPECT_FLOAT_EQ(a->transform()->position().x, ax);
+  EXPECT_FLOAT_EQ(b->transform()->position().x, bx);
+}
+
+}  // namespace
