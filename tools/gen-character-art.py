@@ -364,7 +364,11 @@ def clip(state, frames, loop, rate, atlas):
         c["events"] = [{"time": round(length * 0.34, 4), "function": "SetAttackCollider"},
                        {"time": round(length * 0.99, 4), "function": "DisableAttackCollider"}]
     if state in ("Move", "Run"):
-        c["events"] = [{"time": 0, "function": "EnableFootprints"}]
+        # The trail starts afresh with the stride; each foot steps on its own frame, prints pointing
+        # along the walk (0, Horizontal).
+        c["events"] = [{"time": 0, "function": "EnableFootprints"},
+                       {"time": round(length * 0.25, 4), "function": "EnableLeftFootprintEmiter", "int": 0},
+                       {"time": round(length * 0.75, 4), "function": "EnableRightFootprintEmiter", "int": 0}]
     return c
 
 

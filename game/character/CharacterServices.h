@@ -10,6 +10,7 @@
 #include "engine/core/Multicast.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/ServiceRegistry.h"
+#include "game/character/CharacterEnums.h"
 #include "game/core/scenes/SceneFlowServices.h"
 #include "game/core/scenes/SceneHelpers.h"
 
@@ -151,6 +152,17 @@ class IInputHome {
  public:
   virtual ~IInputHome() = default;
   virtual Engine::Transform* InputParent() const = 0;
+};
+
+/// How a step sounds: walking or running.
+enum class MovementSoundType { Walking = 0, Running = 1 };
+
+/// The scene's step-sound player: the clip for (audio family, surface, walk or run), if any.
+class IMovementSoundPlayer {
+ public:
+  virtual ~IMovementSoundPlayer() = default;
+  virtual void Play(Core::CharacterAudioType audioType, Core::SurfaceType surface, MovementSoundType movement,
+                    float volumeMultiplier) = 0;
 };
 
 /// The character spawner's player-count change; units subscribe their stats copy.

@@ -46,6 +46,8 @@ ENGINE_REGISTER_MESSAGE(Unit, StopConstantSpeed);
 ENGINE_REGISTER_MESSAGE(Unit, QuickKill);
 ENGINE_REGISTER_MESSAGE(Unit, QuickStartDying);
 ENGINE_REGISTER_MESSAGE(Unit, EnableFootprints);
+ENGINE_REGISTER_MESSAGE(Unit, EnableLeftFootprintEmiter);
+ENGINE_REGISTER_MESSAGE(Unit, EnableRightFootprintEmiter);
 ENGINE_REGISTER_MESSAGE(Unit, DisableVisualOnUnit);
 ENGINE_REGISTER_MESSAGE(Unit, EnableVisualOnUnit);
 ENGINE_REGISTER_MESSAGE(Unit, DisableVisual);
@@ -186,6 +188,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   if (!As<ICharacterVFXManager>(myCharacterVFXManager)) myCharacterVFXManager = FindInChildren<ICharacterVFXManager>(gameObject());
   if (!As<IBurningEffect>(burningEffect)) burningEffect = FindInChildren<IBurningEffect>(gameObject());
   if (!As<IElectricEffect>(electricEffect)) electricEffect = FindInChildren<IElectricEffect>(gameObject());
+  myCapsuleCollisionChecker_ = FindInChildren<ICapsuleCollisionChecker>(gameObject());
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
@@ -308,6 +311,29 @@ void Unit::EnableFootprints() {
 
 void Unit::EnableFluidSplash(bool value) {
   if (IFootprintManager* f = MyFootprintManager()) f->FluidSplashEnabler(value);
+}
+
+void Unit::EnableLeftFootprintEmiter(int direction) { FootEvent(false, direction); }
+void Unit::EnableRightFootprintEmiter(int direction) { FootEvent(true, direction); }
+
+void Unit::FootEvent(bool rightFoot, int direction) {
+  if (auto* steps = Engine::ServiceRegistry::Find<IMovementSoundPlayer>(this); steps && playstyle_) {
+    const auto& audio = playstyle_->AudioConfiguration();
+    const bool running = movement_ && movement_->Sprint;
+    steps->Play(audio.audioType, CurrentSurface(), running ? MovementSoundType::Running : MovementSoundType::Walking,
+                audio.volumeMultiplier);
+  }
+  IFootprintManager* f = MyFootprintManager();
+  if (!f) return;
+  const int looksLeft = movement_ && movement_->currentVisualDirection.x < 0 ? 1 : 0;
+  // Bad event data points the print sideways rather than nowhere.
+  const auto d = direction >= 0 && direction <= 2 ? static_cast<FootPrintDirection>(direction) : FootPrintDirection::Horizontal;
+  f->EmitFootprint(looksLeft, rightFoot, d);
+  f->EmitSplash(looksLeft, rightFoot);
+}
+
+void Unit::EnableElipseCollisionChecker(bool enable) {
+  if (Engine::Component* c = myCapsuleCollisionChecker_.Get()) c->SetEnabled(enable);
 }
 
 void Unit::DisableVisualOnUnit() {

@@ -159,6 +159,12 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   /// The footprint manager starts afresh.
   void EnableFootprints();
   void EnableFluidSplash(bool value);
+  /// A foot's clip event: the step sound on the current surface, then that foot's print (its
+  /// `direction` a FootPrintDirection value) and splash.
+  void EnableLeftFootprintEmiter(int direction);
+  void EnableRightFootprintEmiter(int direction);
+  /// Switches the blood-pool checker among the children on or off.
+  void EnableElipseCollisionChecker(bool enable);
   /// The grab handler hides or shows the unit it holds.
   void DisableVisualOnUnit();
   void EnableVisualOnUnit();
@@ -238,6 +244,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
 
  private:
   void FitHitBox();
+  void FootEvent(bool rightFoot, int direction);
   void SubscribeCoop();
   void UnsubscribeCoop();
 
@@ -257,6 +264,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;
   Engine::Ref<Engine::Component> weaponHolderComponent_;
+  Engine::Ref<Engine::Component> myCapsuleCollisionChecker_;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };

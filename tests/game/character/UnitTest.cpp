@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/animation/Animator.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/scene/World.h"
@@ -230,7 +232,76 @@ class RecordingFootprints : public Engine::Component, public Core::Character::IF
   std::vector<std::string> log;
   void ResetEmitter() override { log.push_back("reset"); }
   void StartEmitting() override { log.push_back("start"); }
+  void EmitFootprint(int looksLeft, bool rightFoot, FootPrintDirection d) override {
+    log.push_back(std::string("print ") + (rightFoot ? "R" : "L") + std::to_string(looksLeft) + std::to_string(int(d)));
+  }
+  void EmitSplash(int looksLeft, bool rightFoot) override {
+    log.push_back(std::string("splash ") + (rightFoot ? "R" : "L") + std::to_string(looksLeft));
+  }
+  int Count(const std::string& what) const { return int(std::count(log.begin(), log.end(), what)); }
 };
+
+class RecordingSteps : public Provides<IMovementSoundPlayer> {
+ public:
+  struct Step {
+    Core::CharacterAudioType audio;
+    Core::SurfaceType surface;
+    MovementSoundType movement;
+  };
+  std::vector<Step> steps;
+  void Play(Core::CharacterAudioType a, Core::SurfaceType s, MovementSoundType m, float) override {
+    steps.push_back({a, s, m});
+  }
+};
+
+TEST(UnitClipEvents, EachFootOfTheWalkStepsOnTheSurfaceAndLeavesItsPrint) {
+  UnitWorld w;
+  auto& sounds = w.Provide<RecordingSteps>("AudioMovementPlayer");
+  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 40);
+  ASSERT_NE(zombie, nullptr);
+  auto* prints = zombie->transform()->GetChild(0)->gameObject()->AddComponent<RecordingFootprints>();
+  zombie->surfaces.push_front(Core::SurfaceType::Sand);
+  // Walking left for a second: both feet, facing left, on sand.
+  zombie->MyController()->AddDirection({-1, 0});
+  w.tw.StepSeconds(1.0);
+  EXPECT_GE(prints->Count("print L10"), 1);
+  EXPECT_GE(prints->Count("print R10"), 1);
+  EXPECT_EQ(prints->Count("print L10"), prints->Count("splash L1"));
+  EXPECT_EQ(prints->Count("print L00") + prints->Count("print R00"), 0) << "every print faced left";
+  ASSERT_EQ(int(sounds.steps.size()), prints->Count("print L10") + prints->Count("print R10"));
+  for (auto& st : sounds.steps) {
+    EXPECT_EQ(st.audio, zombie->MyCharacterPlaystyle()->AudioConfiguration().audioType);
+    EXPECT_EQ(st.surface, Core::SurfaceType::Sand);
+    EXPECT_EQ(st.movement, MovementSoundType::Walking);
+  }
+}
+
+class BloodPoolChecker : public Engine::Component, public ICapsuleCollisionChecker {
+ public:
+  ENGINE_CLONEABLE(BloodPoolChecker)
+};
+ENGINE_REGISTER_CLASS(BloodPoolChecker, "CharacterTesting.BloodPoolChecker");
+
+TEST(UnitClipEvents, TheBloodPoolCheckerAmongTheChildrenIsSwitchedByItsEvent) {
+  UnitWorld w;
+  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
+  ASSERT_NE(zombie, nullptr);
+  zombie->EnableElipseCollisionChecker(false);  // none among its children: nothing to switch
+  // A checker under the unit, as a template carries it: a copy finds its own at its first Init.
+  Engine::GameObject* pool = w.tw.Create("BloodPool");
+  pool->transform()->SetParent(zombie->transform(), false);
+  auto* checker = pool->AddComponent<BloodPoolChecker>();
+  Engine::GameObject* copy = w.tw.world().Instantiate(*zombie->gameObject());
+  Unit* other = copy->GetComponent<Unit>();
+  other->Init(zombie->GetCharacterSO(), nullptr, std::make_shared<Team>(2, other));
+  auto* own = copy->GetComponentInChildren<BloodPoolChecker>(true);
+  ASSERT_NE(own, nullptr);
+  other->EnableElipseCollisionChecker(false);
+  EXPECT_FALSE(own->IsEnabled());
+  EXPECT_TRUE(checker->IsEnabled()) << "the original's checker is its own";
+  other->EnableElipseCollisionChecker(true);
+  EXPECT_TRUE(own->IsEnabled());
+}
 
 TEST(UnitClipEvents, WalkingStartsTheFootprintsAndAWeaponTakesTheSwing) {
   UnitWorld w;
