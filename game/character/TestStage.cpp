@@ -19,6 +19,8 @@
 #include "game/character/Unit.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/Border.h"
+#include "game/combat/DyingDelegates.h"
+#include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
 
 namespace Core::Character {
@@ -184,8 +186,27 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   world.CreateGameObject("LeftBound", boundsGo->transform())->transform()->SetPosition({data->leftBound, 0, 0});
   world.CreateGameObject("RightBound", boundsGo->transform())->transform()->SetPosition({data->rightBound, 0, 0});
 
+  // Each character owns a dying handler wired to the game's death rules, as the spawner does.
+  auto spawn = [&world](const TestStageSpawn& s, int team, bool player) -> Unit* {
+    Core::DyingHandler* handler = player ? static_cast<Core::DyingHandler*>(Core::DyingHandler::Create<Core::PlayerDyingHandler>(world))
+                                         : Core::DyingHandler::Create<Core::EnemyDyingHandler>(world);
+    Unit* u = s.character->Instantiate(world, s.position, team, {}, handler);
+    if (!u) {
+      Engine::Destroy(handler->gameObject());
+      return nullptr;
+    }
+    using CB = Core::DyingHandler::HandlerCallback;
+    if (player)
+      handler->Bind(u, CB(&Core::DyingDelegates::OnPlayerDie, "OnPlayerDie"),
+                    CB(&Core::DyingDelegates::OnPlayerDecomission, "OnPlayerDecomission"));
+    else
+      handler->Bind(u, CB(&Core::DyingDelegates::OnEnemyDie, "OnEnemyDie"),
+                    CB(&Core::DyingDelegates::OnEnemyDecommision, "OnEnemyDecommision"));
+    return u;
+  };
+
   if (data->hero.character) {
-    out.hero = data->hero.character->Instantiate(world, data->hero.position, 1);
+    out.hero = spawn(data->hero, 1, true);
     if (out.hero) {
       Engine::GameObject* pi = world.CreateGameObject("PlayerInput", out.hero->transform());
       out.input = pi->AddComponent<Engine::PlayerInput>();
@@ -207,7 +228,7 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   }
   for (auto& e : data->enemies)
     if (e.character)
-      if (Unit* u = e.character->Instantiate(world, e.position, 2)) out.enemies.push_back(u);
+      if (Unit* u = spawn(e, 2, false)) out.enemies.push_back(u);
 
   auto* cast = world.CreateGameObject("Cast")->AddComponent<TestStageCast>();
   const Engine::Vector3 half = data->floorSize * 0.5f;
