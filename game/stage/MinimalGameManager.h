@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/debug/DebugDraw.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -38,7 +39,8 @@ class MinimalGameManager : public Engine::Component,
                            public Character::IPlayerCountSource,
                            public Character::IStageBounds,
                            public Character::IStageSurface,
-                           public IDeathFlow {
+                           public IDeathFlow,
+                           public Engine::DebugDrawSource {
  public:
   ENGINE_CLONEABLE(MinimalGameManager)
   MinimalGameManager();
@@ -129,6 +131,9 @@ class MinimalGameManager : public Engine::Component,
   void SetSavingBlocked(bool blocked) override;
   void DisconnectAllPlayers(bool destroy) override;
   void GoToLose(float delay) override;
+
+  /// The section's bounds and the camera's edges, once the stage is prepared.
+  void DrawDebug(Engine::DebugDraw& out) const override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 
