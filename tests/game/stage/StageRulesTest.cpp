@@ -140,7 +140,7 @@ TEST_F(SmallStage, AGroupNeedingMorePlayersSkipsTheRestOfItsSection) {
         Section(18, 40, {})},
        1);
   ASSERT_EQ(gm->Spawner()->Enemies().size(), 1u);
-  gm->Spawner()->Enemies().front()->QuickKill();
+  gm->Spawner()->Enemies().front()->QuickStartDying();
   EXPECT_FALSE(stage->NextSectionGroup()) << "one player: the two-player group reads as none";
   EXPECT_EQ(stage->currGrpIdx, 0) << "and the group after it never starts";
   EXPECT_TRUE(gm->RightBoundOpen()) << "the section is done";
@@ -175,9 +175,9 @@ TEST_F(SmallStage, AnEnemiesKilledSectionIsEnteredOnTheLastKill) {
        1);
   auto enemies = gm->Spawner()->Enemies();
   ASSERT_EQ(enemies.size(), 2u);
-  enemies[0]->QuickKill();
+  enemies[0]->QuickStartDying();
   EXPECT_EQ(stage->currSectionIdx, 0) << "one is still alive";
-  enemies[1]->QuickKill();
+  enemies[1]->QuickStartDying();
   EXPECT_EQ(stage->currSectionIdx, 1);
   ASSERT_EQ(gm->Spawner()->Enemies().size(), 1u);
   EXPECT_EQ(gm->Spawner()->Enemies().front()->GetCharacterSO(), brute);
@@ -188,7 +188,7 @@ TEST_F(SmallStage, ASpawnBeforeSectionGroupWaitsHiddenAndIsRevealedWhenItBecomes
         Section(18, 40, {Group(GroupEnableEvent::SpawnBeforeSection, {Entry(zombie, {30, 0, 1}), Entry(zombie, {31, 0, 2})},
                                25, 1)})},
        1);
-  gm->Spawner()->Enemies().front()->QuickKill();
+  gm->Spawner()->Enemies().front()->QuickStartDying();
   EXPECT_EQ(Alive(), 2) << "the pre-spawn is waiting out its delay";
   w.tw.StepSeconds(1.1);
   EXPECT_EQ(gm->Spawner()->HiddenEnemies().size(), 2u);
@@ -213,7 +213,7 @@ TEST_F(SmallStage, PoolsGoWhenTheStageEntersTheSectionAfterTheirLast) {
   second->SetPoolDecommisionDelay(0.5f);
   Play({first, second}, 1);
   ASSERT_TRUE(Core::PoolManager::Instance()->PoolExists(brute.get()));
-  gm->Spawner()->Enemies().front()->QuickKill();
+  gm->Spawner()->Enemies().front()->QuickStartDying();
   ASSERT_EQ(stage->currSectionIdx, 1);
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Automatic decommission of pool for Brute"));
   EXPECT_FALSE(Core::PoolManager::Instance()->PoolExists(brute.get()));
