@@ -80,17 +80,28 @@ void Border::HandleCollision(ICombatUnit* unit, bool fake) {
   unit->SetCollisionVector(transform()->position() - unit->UnitPosition());
 
   // One pending reaction per unit: the newest touch replaces the one before.
-  auto& handle = pending_[KeyOf(unit)];
-  if (handle.IsRunning()) StopRoutine(handle);
-  handle = StartRoutine(DelayedReaction(unit->UnitComponent(), fake));
-  for (auto it = pending_.begin(); it != pending_.end();)
-    it = it->second.IsRunning() ? std::next(it) : pending_.erase(it);
+  const uint64_t key = KeyOf(unit);
+  auto& handle = pending_[key];
+  // The stopped reaction already swapped in this border's record: keep the one from before it.
+  if (handle.IsRunning())
+    StopRoutine(handle);
+  else
+    before_[key] = unit->ReceivedAttack();
+  handle = StartRoutine(DelayedReaction(unit->UnitComponent(), fake, before_[key]));
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->second.IsRunning()) {
+      ++it;
+      continue;
+    }
+    before_.erase(it->first);
+    it = pending_.erase(it);
+  }
 }
 
-Engine::Routine Border::DelayedReaction(Engine::Ref<Engine::Component> ref, bool fake) {
+Engine::Routine Border::DelayedReaction(Engine::Ref<Engine::Component> ref, bool fake,
+                                        std::shared_ptr<AttackInstance> previous) {
   ICombatUnit* unit = AsUnit(ref);
   if (!unit) co_return;
-  std::shared_ptr<AttackInstance> previous = unit->ReceivedAttack();
   if (previous && previous->Attacker() && attackConfig)
     unit->ReceiveAttack(std::make_shared<AttackInstance>(attackConfig, previous->Attacker(), this));
   co_await Engine::NextFrame();

@@ -40,11 +40,16 @@ Engine::Routine ThrowRoutine(Engine::Ref<Engine::Component> enemyRef, Engine::Re
   enemy = AsUnit(enemyRef);
   ICombatUnit* thrower = AsUnit(throwerRef);
   if (!enemy || !thrower) co_return;
-  if (auto* d = enemy->MyAttackDealer()) d->SetExternalUser(thrower, *toss);
+  ConstantSpeedInstance motion = toss->GetSpeedInstance(*enemy, *thrower);
+  if (auto* d = enemy->MyAttackDealer()) {
+    d->SetExternalUser(thrower, *toss);
+    // The flight routine restarts this motion next frame with the landing; finishing this one would land twice.
+    motion.onFinished = nullptr;
+  }
   enemy->ClearGrabbed();
   if (auto* g = thrower->GrappleHandler()) g->StopGrapple(false);
   enemy->SetCurrentBoundsInteraction(enemy->IsSoftImmune() ? BoundsInteraction::stop : toss->boundsInteraction);
-  enemy->StartConstantSpeed(toss->GetSpeedInstance(*enemy, *thrower), true);
+  enemy->StartConstantSpeed(motion, true);
 }
 
 }  // namespace
