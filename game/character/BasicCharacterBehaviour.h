@@ -30,6 +30,7 @@ class AnimatorController;
 class CharacterMovement;
 class StunSource;
 class UnitCombat;
+class Controller;
 
 class BasicCharacterBehaviour : public CharacterBehaviour {
  public:
@@ -232,19 +233,65 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   class GrabState : public State {
    public:
     GrabState(IUnit* c, std::vector<std::string> n, float time) : State(c, std::move(n)), time(time) {}
+    /// The hold time handed to the grab handler (seconds).
     float time;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnBeforeParseParametersToController() override;
+    void OnStateExit(bool isRepeating) override;
   };
   class GrabAttackState : public AttackState {
    public:
     GrabAttackState(IUnit* c, std::vector<std::string> n, bool flip) : AttackState(c, std::move(n)), flipDirections(flip) {}
     bool flipDirections;
+    void OnStateEnter(bool isRepeating) override;
+    void OnSetCollider() override;
+
+   private:
+    /// A toss that does not wait for its hit strikes the held victim at once and renews the hold.
+    void TossAtOnce(Unit* victim);
   };
-  class BonusLvlThrow : public GrabAttackState { public: using GrabAttackState::GrabAttackState; };
-  class GrabAttackHoldState : public AttackState { public: using AttackState::AttackState; };
-  class InGroundState : public State { public: using State::State; float timer = 0; };
-  class TrappedHitState : public GetHitState { public: using GetHitState::GetHitState; };
-  class StandUpFromTrap : public State { public: using State::State; };
-  class TrappedDespawn : public State { public: using State::State; };
+  class BonusLvlThrow : public GrabAttackState {
+   public:
+    using GrabAttackState::GrabAttackState;
+    void OnStateEnter(bool isRepeating) override;
+  };
+  class GrabAttackHoldState : public AttackState {
+   public:
+    using AttackState::AttackState;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+  };
+  class InGroundState : public State {
+   public:
+    using State::State;
+    /// Seconds left in the ground.
+    float timer = 0;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class TrappedHitState : public GetHitState {
+   public:
+    using GetHitState::GetHitState;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class StandUpFromTrap : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+  };
+  class TrappedDespawn : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+  };
+  /// Every sprite of `unit` shows only outside sprite masks (`enable`), or ignores them.
+  static void SetInteractionWithMask(Unit& unit, bool enable);
   class SuperAttackState : public AttackState {
    public:
     SuperAttackState(IUnit* c, std::vector<std::string> n, float obstacleLead)
@@ -265,14 +312,60 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   class SpawnMinions : public State { public: using State::State; };
   class DyingState : public GetHitState {
    public:
-    DyingState(IUnit* c, std::vector<std::string> n, float dyingDelay)
-        : GetHitState(c, std::move(n), false, true), dyingDelay(dyingDelay) {}
-    float dyingDelay;
+    DyingState(IUnit* c, std::vector<std::string> n, float delay)
+        : GetHitState(c, std::move(n), false, true), delay(delay) {}
+    /// The final Die() call is still due in this entry.
+    bool doOnce = false;
+    /// Seconds the death animation must have run before Die().
+    float delay;
+    /// Allies already hit by a boss's death blow.
+    std::vector<Engine::Ref<IUnit>> minionsHit;
+    /// Game time of the entry that set up the death blow.
+    float entryTime = 0;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+    void OnDestroy() override;
+    /// The boss's death blow reaches its allies, and freezes those that are not immune.
+    void KillMinions();
+    /// Hits `victim` with `config` from this unit's hitbox; true when the blow was lethal.
+    bool HitTheUnit(Unit* victim, const std::shared_ptr<Core::AttackConfig>& config, float minHitDuration,
+                    bool dealDamage, bool sync);
+
+   private:
+    /// Lifts the blocks KillMinions put on allies' controllers.
+    void ReleaseMinions();
+    std::vector<Engine::Ref<Controller>> frozen_;
   };
-  class TrappedDyingState : public DyingState { public: using DyingState::DyingState; };
-  class SpawnState : public State { public: using State::State; };
-  class SpawnFromGround : public SpawnState { public: using SpawnState::SpawnState; };
-  class WinLoseState : public State { public: using State::State; };
+  class TrappedDyingState : public DyingState {
+   public:
+    using DyingState::DyingState;
+    void OnStateEnter(bool isRepeating) override;
+  };
+  class SpawnState : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+  };
+  class SpawnFromGround : public SpawnState {
+   public:
+    using SpawnState::SpawnState;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+  };
+  class WinLoseState : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+  };
+
+  /// The trapped effect's point beside a unit stuck in the ground (`rightSideOption`: the
+  /// playstyle's own right-side offset applies).
+  static Engine::Vector3 InGroundPoint(const Unit& unit, bool rightSideOption);
+  /// Spawns the trapped effect at `unit`'s in-ground point; it ends once `endWhen` holds.
+  static void SpawnTrappedEffect(Unit& unit, bool rightSideOption, std::function<bool()> endWhen);
 };
 
 }  // namespace Core::Character

@@ -298,7 +298,7 @@ void CharacterMovement::CheckGround() {
   Engine::CharacterController* cc = CC();
   if (cc && cc->gameObject()->activeInHierarchy() && cc->IsEnabled()) cc->Move(Engine::Vector3{0, -0.0001f, 0});
   DistanceToGround = 0;
-  if (cc && cc->isGrounded()) {
+  if (cc && cc->IsEnabled() && cc->isGrounded()) {
     GroundDetected = true;
     SetGrounded(true);
     return;

@@ -20,10 +20,12 @@
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
+#include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/Border.h"
 #include "game/combat/ObjectAttackDealer.h"
 #include "game/combat/CombatFeedback.h"
+#include "game/combat/GrappleHandler.h"
 #include "game/combat/IDyingHandler.h"
 #include "game/combat/SetCollider.h"
 #include "game/core/scenes/SceneHelpers.h"
@@ -39,6 +41,9 @@ void HitReception::OnTriggerEnter(Engine::Collider* other) {
     o->HandleComboAttack(other);
   else
     o->OnContact(other);
+}
+void HitReception::OnTriggerStay(Engine::Collider* other) {
+  if (auto* o = owner.Get(); o && !attackHitbox) o->OnContactStay(other);
 }
 void HitReception::OnTriggerExit(Engine::Collider* other) {
   if (auto* o = owner.Get(); o && !attackHitbox) o->OnContactEnd(other);
@@ -64,7 +69,26 @@ void UnitCombat::OnContact(Engine::Collider* other) {
     if (sup && sup->MyTeam() && u->MyTeam() && sup->MyTeam()->value == u->MyTeam()->value) return;
   }
   if (HandleComboAttack(other)) return;
-  HandleAttack(other);
+  if (HandleAttack(other)) return;
+  HandleGrapple(other);
+}
+
+void UnitCombat::OnContactStay(Engine::Collider* other) {
+  auto* u = MyUnit();
+  if (!u || !other || !other->gameObject()) return;
+  if (auto* dying = u->MyDyingHandler(); dying && dying->IsDying()) return;
+  if (other->gameObject()->GetComponent<Core::GrappleHandler>()) HandleGrapple(other);
+}
+
+bool UnitCombat::HandleGrapple(Engine::Collider* other) {
+  auto* u = MyUnit();
+  auto* theirs = other && other->gameObject() ? other->gameObject()->GetComponent<Core::GrappleHandler>() : nullptr;
+  if (!u || !theirs) return false;
+  if (IWeaponManagerView* w = u->MyWeaponManager(); w && w->HasWeapon(MoveType::A)) return false;
+  auto* mine = dynamic_cast<Core::GrappleHandler*>(u->MyGrappleHandler());
+  // An ally's volume never reaches here (allies are filtered before the tries).
+  if (mine && theirs != mine && mine->CanBeGrappled(theirs)) theirs->SetEnemyToGrapple(mine);
+  return true;
 }
 
 void UnitCombat::OnContactEnd(Engine::Collider* other) {

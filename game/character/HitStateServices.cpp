@@ -27,6 +27,12 @@ void S::PlayAttackSound(IUnit* unit, AttackSoundType type, CharacterAudioType au
   if (auto* service = Engine::ServiceRegistry::Find<IHitStateServices>(unit)) service->PlayAttackSound(unit, type, audio, attack);
 }
 
+void S::PushUnit(IUnit& from, IUnit& target, float time, bool immune, Engine::Vector3 velocity) {
+  Log::Record(Engine::ServiceRegistry::Of(&target), "PushUnit", NameOf(&target));
+  if (auto* service = Engine::ServiceRegistry::Find<IHitStateServices>(&target))
+    service->PushUnit(from, target, time, immune, velocity);
+}
+
 void S::PlayModuleSound(IUnit* unit, AttackSoundType type) {
   auto* r = Engine::ServiceRegistry::Of(unit);
   Log::Record(r, type == AttackSoundType::SoundOnStart ? "ModuleSound:SoundOnStart" : "ModuleSound:SoundOnHit", NameOf(unit));

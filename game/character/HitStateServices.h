@@ -59,6 +59,9 @@ class IHitStateServices {
   virtual void RestartStringWrap(IUnit& unit, float delay, float simSpeed) = 0;
   /// The object that runs effect routines (the effect manager's); none: the unit runs them.
   virtual Engine::Component* EffectHost() const = 0;
+  /// The effect manager pushes `target` away from `from` for `time` s (zero velocity: the push's
+  /// default speed), immune meanwhile when `immune`.
+  virtual void PushUnit(IUnit& /*from*/, IUnit& /*target*/, float /*time*/, bool /*immune*/, Engine::Vector3 /*velocity*/) {}
 };
 
 /// The calls the states make of the service: every call goes through here, is kept in a short
@@ -79,6 +82,7 @@ struct HitStateServices {
   static void HitArenaBorder(IUnit& unit, bool movingRight);
   static void RestartStringWrap(IUnit& unit, float delay, float simSpeed);
   static Engine::Component* EffectHost();
+  static void PushUnit(IUnit& from, IUnit& target, float time, bool immune, Engine::Vector3 velocity);
 
   /// Calls of `what` in the current world's log (all of them with an empty `unit`).
   static int Count(std::string_view what, std::string_view unit = {});

@@ -53,6 +53,8 @@ class IPlayerSlotCredit {
   virtual ~IPlayerSlotCredit() = default;
   virtual IPointsCounter* PointsCounter() = 0;
   virtual void TryAddBonusLife() = 0;
+  /// Points added as they are, without the adrenaline factor (bonus games).
+  virtual void AddPointsRaw(int /*points*/) {}
   /// The playstyle of the slot's character, the key of its statistics.
   virtual const BaseCharacterPlaystyleSO* CharacterPlaystyle() const = 0;
 };

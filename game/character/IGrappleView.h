@@ -23,6 +23,10 @@ class IGrappleView : public Core::IGrappleStatus {
   virtual IUnit* HeldUnit() const { return nullptr; }
   /// Hides or shows the unit this handler holds.
   virtual void SetHeldVisible(bool /*visible*/) {}
+  /// Lets go of the held victim.
+  virtual void StopGrapple(bool /*repositionAtBottom*/) {}
+  /// Frees this unit from everyone holding it.
+  virtual void BreakFromGrapple() {}
 };
 
 }  // namespace Core::Character

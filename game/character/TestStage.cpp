@@ -16,9 +16,12 @@
 #include "engine/serialization/FieldVisitor.h"
 #include "game/character/CharacterTemplate.h"
 #include "game/character/InputController.h"
+#include "game/character/StageBoundsDebugDraw.h"
 #include "game/character/Unit.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/Border.h"
+#include "game/combat/DyingDelegates.h"
+#include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
 
 namespace Core::Character {
@@ -59,19 +62,7 @@ float StageBounds::CameraRightX() const {
 }
 
 void StageBounds::DrawDebug(Engine::DebugDraw& out) const {
-  // Upright frames across the walkable depth, so the x where a bound or an edge bites shows.
-  constexpr float kNear = -4, kFar = 4, kHeight = 4;
-  auto frame = [&](float x, Engine::Color c, const char* label) {
-    out.Line({x, 0, kNear}, {x, 0, kFar}, c);
-    out.Line({x, kHeight, kNear}, {x, kHeight, kFar}, c);
-    out.Line({x, 0, kNear}, {x, kHeight, kNear}, c);
-    out.Line({x, 0, kFar}, {x, kHeight, kFar}, c);
-    out.Text({x, kHeight, 0}, label, c);
-  };
-  frame(left, Engine::DebugColors::Bounds, "left bound");
-  frame(right, Engine::DebugColors::Bounds, "right bound");
-  frame(CameraLeftX(), Engine::DebugColors::Navigation, "camera left");
-  frame(CameraRightX(), Engine::DebugColors::Navigation, "camera right");
+  DrawStageBounds(out, left, right, CameraLeftX(), CameraRightX());
 }
 
 namespace {
@@ -184,8 +175,27 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   world.CreateGameObject("LeftBound", boundsGo->transform())->transform()->SetPosition({data->leftBound, 0, 0});
   world.CreateGameObject("RightBound", boundsGo->transform())->transform()->SetPosition({data->rightBound, 0, 0});
 
+  // Each character owns a dying handler wired to the game's death rules, as the spawner does.
+  auto spawn = [&world](const TestStageSpawn& s, int team, bool player) -> Unit* {
+    Core::DyingHandler* handler = player ? static_cast<Core::DyingHandler*>(Core::DyingHandler::Create<Core::PlayerDyingHandler>(world))
+                                         : Core::DyingHandler::Create<Core::EnemyDyingHandler>(world);
+    Unit* u = s.character->Instantiate(world, s.position, team, {}, handler);
+    if (!u) {
+      Engine::Destroy(handler->gameObject());
+      return nullptr;
+    }
+    using CB = Core::DyingHandler::HandlerCallback;
+    if (player)
+      handler->Bind(u, CB(&Core::DyingDelegates::OnPlayerDie, "OnPlayerDie"),
+                    CB(&Core::DyingDelegates::OnPlayerDecomission, "OnPlayerDecomission"));
+    else
+      handler->Bind(u, CB(&Core::DyingDelegates::OnEnemyDie, "OnEnemyDie"),
+                    CB(&Core::DyingDelegates::OnEnemyDecommision, "OnEnemyDecommision"));
+    return u;
+  };
+
   if (data->hero.character) {
-    out.hero = data->hero.character->Instantiate(world, data->hero.position, 1);
+    out.hero = spawn(data->hero, 1, true);
     if (out.hero) {
       Engine::GameObject* pi = world.CreateGameObject("PlayerInput", out.hero->transform());
       out.input = pi->AddComponent<Engine::PlayerInput>();
@@ -207,7 +217,7 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   }
   for (auto& e : data->enemies)
     if (e.character)
-      if (Unit* u = e.character->Instantiate(world, e.position, 2)) out.enemies.push_back(u);
+      if (Unit* u = spawn(e, 2, false)) out.enemies.push_back(u);
 
   auto* cast = world.CreateGameObject("Cast")->AddComponent<TestStageCast>();
   const Engine::Vector3 half = data->floorSize * 0.5f;

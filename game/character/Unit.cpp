@@ -188,6 +188,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   if (!As<ICharacterVFXManager>(myCharacterVFXManager)) myCharacterVFXManager = FindInChildren<ICharacterVFXManager>(gameObject());
   if (!As<IBurningEffect>(burningEffect)) burningEffect = FindInChildren<IBurningEffect>(gameObject());
   if (!As<IElectricEffect>(electricEffect)) electricEffect = FindInChildren<IElectricEffect>(gameObject());
+  grappleHandler_ = FindInChildren<IGrappleView>(gameObject());
   myCapsuleCollisionChecker_ = FindInChildren<ICapsuleCollisionChecker>(gameObject());
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
@@ -394,7 +395,16 @@ Engine::Animator* Unit::MyAnimator() const {
   return gameObject()->GetComponentInChildren<Engine::Animator>(true);
 }
 
-IGrappleView* Unit::MyGrappleHandler() const { return gameObject()->GetComponent<IGrappleView>(); }
+IGrappleView* Unit::MyGrappleHandler() const {
+  if (auto* own = gameObject()->GetComponent<IGrappleView>()) return own;
+  return As<IGrappleView>(grappleHandler_);
+}
+void Unit::StopGrapple(bool repositionAtBottom) {
+  if (IGrappleView* g = MyGrappleHandler()) g->StopGrapple(repositionAtBottom);
+}
+void Unit::BreakFromGrapple() {
+  if (IGrappleView* g = MyGrappleHandler()) g->BreakFromGrapple();
+}
 IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComponent<IWeaponManagerView>(); }
 
 IPickupService* Unit::MyPickupManager() const { return Engine::ServiceRegistry::Find<IPickupService>(this); }

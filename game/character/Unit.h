@@ -59,6 +59,7 @@ class ICharacterVFXManager;
 class IElectricEffect;
 class IGrappleView;
 class IPickupService;
+class IPlayerSlotCredit;
 class IWeaponHolder;
 class IWeaponManagerView;
 class Team;
@@ -109,6 +110,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   float damageResistantEndTime = -1;
   std::pair<const IAttackConfiguration*, float> lastRecivedAttack{nullptr, 0.f};
   bool IsIntroCharacter = false;
+  /// The player slot of a player's unit; set and cleared by the slot, which owns itself.
+  std::weak_ptr<IPlayerSlotCredit> playerSlot;
+  IPlayerSlotCredit* MyPlayerSlot() const { return playerSlot.lock().get(); }
+  void SetMyPlayerSlot(std::weak_ptr<IPlayerSlotCredit> slot) { playerSlot = std::move(slot); }
   bool SkipImmune = false;
   bool IsDead = false;
   Engine::Bounds defaultHitBox;
@@ -207,6 +212,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Ombrak::SlideHitController* SlideHitController() const { return slideHitController_.get(); }
   /// The grab handler beside the unit, when there is one.
   IGrappleView* MyGrappleHandler() const;
+  /// Lets go of whatever the unit holds (through its grab handler).
+  void StopGrapple(bool repositionAtBottom) override;
+  /// Frees the unit from everyone holding it.
+  void BreakFromGrapple();
   /// The weapon manager beside the unit, when there is one.
   IWeaponManagerView* MyWeaponManager() const;
   /// The critical roll on the unit's root, when it has one.
@@ -264,6 +273,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;
   Engine::Ref<Engine::Component> weaponHolderComponent_;
+  Engine::Ref<Engine::Component> grappleHandler_;
   Engine::Ref<Engine::Component> myCapsuleCollisionChecker_;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;

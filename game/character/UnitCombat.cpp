@@ -140,6 +140,11 @@ Team* UnitCombat::UnitTeam() const {
   auto* u = MyUnit();
   return u ? u->MyTeam() : nullptr;
 }
+Character::IPlayerSlotCredit* UnitCombat::UnitPlayerSlot() const {
+  Unit* u = MyUnit();
+  return u ? u->MyPlayerSlot() : nullptr;
+}
+
 bool UnitCombat::IsPlayer() const {
   auto* u = MyUnit();
   return u && u->IsPlayer();

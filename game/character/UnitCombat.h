@@ -37,6 +37,11 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool HandleComboAttack(Engine::Collider* other);
   /// The attack path; true when the contact was taken up (with or without effect).
   bool HandleAttack(Engine::Collider* other);
+  /// A grab volume touching the body: this unit becomes that handler's grab candidate when its
+  /// own handler allows the grab. True when `other` is a grab volume and this unit is unarmed.
+  bool HandleGrapple(Engine::Collider* other);
+  /// A contact that goes on: only a grab volume's candidate is renewed.
+  void OnContactStay(Engine::Collider* other);
 
   // ICombatUnit
   std::string UnitName() const override;
@@ -57,6 +62,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   Core::AttackDealer* MyAttackDealer() const override { return dealer_.Get(); }
   Team* UnitTeam() const override;
   bool IsPlayer() const override;
+  Character::IPlayerSlotCredit* UnitPlayerSlot() const override;
   BaseCharacterStats* Stats() const override;
   bool IsPredictedTobeGrappled() const override;
   bool IsGrappling() const override;

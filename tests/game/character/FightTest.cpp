@@ -33,6 +33,7 @@ struct FightTest : ::testing::Test {
     Engine::Random::InitState(42);
     hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
     enemy = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+    w.SettleSpawn(enemy);  // a spawning unit is immune
     ASSERT_TRUE(hero && enemy);
     heroCombat = hero->GetComponent<UnitCombat>();
     enemyCombat = enemy->GetComponent<UnitCombat>();

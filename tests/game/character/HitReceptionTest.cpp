@@ -84,6 +84,7 @@ struct ReceptionTest : ::testing::Test {
     hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
     zombie = w.Spawn("Zombie", {1, 0, 2}, 2, 0);
     mate = w.Spawn("Zombie", {2, 0, 2}, 2, 2);
+    w.SettleSpawn(mate);  // a spawning unit is immune
     ASSERT_TRUE(hero && zombie && mate);
     attack = Core::AttackConfig::DullAttack({});
     attack->CoreModule()->damage = 10;

@@ -42,6 +42,7 @@ struct Duel {
     Engine::Random::InitState(7);
     hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
     enemy = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+    w.SettleSpawn(enemy);  // a spawning unit is immune
     heroCombat = hero->GetComponent<UnitCombat>();
     enemyCombat = enemy->GetComponent<UnitCombat>();
   }
@@ -370,6 +371,7 @@ TEST(HitStatesTest, WithoutAnEffectsManagerTheCallsAreStillRecorded) {
   HitStateServices::Reset();
   Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
   Unit* enemy = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+  w.SettleSpawn(enemy);
   auto* dealer = hero->GetComponent<UnitCombat>()->MyAttackDealer();
   dealer->SetAttackConfig(Duel::Attack(HitTrigger::HitSelect::DefaultHit, HitTrigger::HitVariant::Variant1));
   dealer->EnableAttackCollider(0.05f);

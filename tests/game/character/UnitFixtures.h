@@ -121,6 +121,15 @@ struct UnitWorld : CharacterWorld {
     if (settle > 0) tw.Step(settle);
     return u;
   }
+  /// Steps until `u` is past its spawn and the immunity it keeps.
+  void SettleSpawn(Unit* u) {
+    for (int i = 0; i < 120 && u->Animator(); ++i) {
+      auto* r = u->Animator()->States().CurrentRecord(0);
+      if (!r || r->stateName.find("Spawn") == std::string::npos) break;
+      tw.Step();
+    }
+    while (u->IsImmune()) tw.Step();  // the spawn's last tenth of a second
+  }
 };
 
 }  // namespace CharacterTesting

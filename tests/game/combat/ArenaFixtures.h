@@ -32,6 +32,7 @@ struct Arena {
     Engine::Random::InitState(seed);
     hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
     enemy = w.Spawn("Zombie", {enemyX, 0, 2}, 2, 2);
+    w.SettleSpawn(enemy);  // a spawning unit is immune
     heroCombat = hero->GetComponent<UnitCombat>();
     enemyCombat = enemy->GetComponent<UnitCombat>();
   }

@@ -166,7 +166,7 @@ TEST(GrabFamilyTest, ReduceHpOnHitCostsOncePerAttackAndUser) {
   auto cost = Module<Core::ReduceHpOnHit>();
   Arena a;
   Unit* hero2 = a.w.Spawn("Vava", {10, 0, 2}, 1, 0);
-  a.w.Spawn("Zombie", {10.8f, 0, 2}, 2, 2);
+  a.w.SettleSpawn(a.w.Spawn("Zombie", {10.8f, 0, 2}, 2, 2));
   auto* hero2Combat = hero2->GetComponent<UnitCombat>();
   a.hero->MyStats()->hp = 5;
   hero2->MyStats()->hp = 30;

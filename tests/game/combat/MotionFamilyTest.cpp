@@ -50,6 +50,7 @@ TEST(MotionFamilyTest, ExternalForceSwitchesAreKeptPerUser) {
   // A second pair far away shares the asset.
   Unit* hero2 = a.w.Spawn("Vava", {10, 0, 2}, 1, 0);
   Unit* zombie2 = a.w.Spawn("Zombie", {10.8f, 0, 2}, 2, 2);
+  a.w.SettleSpawn(zombie2);
   auto* hero2Combat = hero2->GetComponent<UnitCombat>();
   auto* zombie2Combat = zombie2->GetComponent<UnitCombat>();
 

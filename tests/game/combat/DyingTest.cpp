@@ -1,0 +1,216 @@
+// Deaths on real characters: the blow that kills, the dying state, the handler's steps, the kill
+// credit to the right slot once per life, lives, game over, and the spawn and end-of-stage states.
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/scene/GameObject.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/HitStateServices.h"
+#include "game/character/Team.h"
+#include "game/character/UnitCombat.h"
+#include "tests/game/combat/DeathFixtures.h"
+
+using namespace CharacterTesting;
+
+namespace {
+
+struct DyingTest : ::testing::Test {
+  DeathWorld w;
+  Unit* hero = nullptr;
+  Unit* enemy = nullptr;
+  std::shared_ptr<RecordingSlot> slot = std::make_shared<RecordingSlot>();
+  void SetUp() override {
+    Engine::Random::InitState(7);
+    hero = w.SpawnMortal("Vava", {0, 0, 2}, 1);
+    enemy = w.SpawnMortal("Zombie", {0.8f, 0, 2}, 2);
+    ASSERT_TRUE(hero && enemy);
+    hero->SetMyPlayerSlot(slot);
+    w.tw.StepSeconds(0.5);  // both are out of their (immune) spawn
+    w.flow.cards = {{Core::SlotCardState::Spawn, slot->lives}};
+  }
+  /// The hero's jab finishes the enemy, left with 1 hp.
+  void KillEnemy() {
+    enemy->MyStats()->SetHP(1, true, false);
+    w.Swing(hero, w.Attack("Vava_Combo1"), 3);
+  }
+  /// The enemy's blow finishes the hero, left with 1 hp.
+  void KillHero() {
+    hero->MyStats()->SetHP(1, true, false);
+    enemy->MyCharacterMovement()->ForceFlipToLeft();
+    w.tw.Step(1);
+    w.Swing(enemy, w.Attack("Zombie_Attack"), 3);
+  }
+};
+
+TEST_F(DyingTest, KilledEnemyDiesCreditsTheKillerOnceAndBlinksBackToItsPool) {
+  enemy->MyStats()->CanLeaveBody = false;
+  KillEnemy();
+  EXPECT_EQ(DeathWorld::StateOf(enemy), "Die");
+  Core::DyingHandler* h = DeathWorld::HandlerOf(enemy);
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(h->IsDying());
+  EXPECT_TRUE(enemy->IsDead);
+  EXPECT_EQ(slot->kills, 1);
+  EXPECT_EQ(slot->bonusChecks, 2) << "one for the hit, one for the kill";
+  EXPECT_EQ(w.flow.Count("AddDyingEnemy"), 1);
+  EXPECT_EQ(w.flow.Count("DieSound"), 1);
+  EXPECT_EQ(w.flow.Count("OnEnemyDie"), 1);
+  EXPECT_FALSE(w.game.Roster(2).Contains(enemy)) << "left team 2";
+
+  // Dying started again in the same life (a repeated entry of the state) credits nothing more.
+  h->StartDying(0);
+  EXPECT_EQ(slot->kills, 1);
+  EXPECT_EQ(w.flow.Count("OnEnemyDie"), 1);
+
+  // The death animation plays out, then the body blinks out and the unit goes back to its pool.
+  w.tw.StepSeconds(1.5);
+  EXPECT_EQ(w.flow.Count("StartBlinking"), 1);
+  ASSERT_TRUE(w.flow.blinkingDone);
+  EXPECT_TRUE(enemy->gameObject()->activeSelf());
+  w.flow.blinkingDone();
+  EXPECT_FALSE(enemy->gameObject()->activeSelf());
+  EXPECT_FALSE(h->IsDying());
+  EXPECT_GE(w.flow.Count("RemoveDyingEnemy"), 1);
+}
+
+TEST_F(DyingTest, WhatADeadEnemyLeavesBehind) {
+  struct Case {
+    const char* name;
+    bool exploding;
+    int lastHitSelect;
+    bool blinkingController;
+    int bodies, blinks;
+    bool goneAtOnce;
+  };
+  const Case cases[] = {
+      {"exploding corpses leave a body", true, -1, true, 1, 0, true},
+      {"hit select 40-49 leaves nothing", true, 42, true, 0, 0, true},
+      {"no blinking controller: gone at once", false, -1, false, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeathWorld dw;
+    Unit* e = dw.SpawnMortal("Zombie", {0, 0, 2}, 2);
+    ASSERT_TRUE(e);
+    e->MyStats()->CanLeaveBody = false;
+    dw.flow.exploding = c.exploding;
+    dw.flow.blinkingController = c.blinkingController;
+    e->QuickStartDying();
+    e->Animator()->LastHitSelectValue = c.lastHitSelect;
+    e->MyDyingHandler()->Die();
+    EXPECT_EQ(dw.flow.Count("SetupBody"), c.bodies);
+    EXPECT_EQ(dw.flow.Count("StartBlinking"), c.blinks);
+    EXPECT_EQ(!e->gameObject()->activeSelf(), c.goneAtOnce);
+  }
+}
+
+TEST_F(DyingTest, EnemyReusedFromItsPoolWithinTheEventDelayNeverHearsTheOldDeath) {
+  auto* dying = dynamic_cast<Core::Character::BasicCharacterBehaviour::DyingState*>(
+      enemy->States()->GetState(0, Core::Character::StringToHash("Die")));
+  ASSERT_TRUE(dying);
+  dying->delay = 0.5f;  // the die callback waits half a second
+  KillEnemy();
+  ASSERT_EQ(DeathWorld::StateOf(enemy), "Die");
+  EXPECT_EQ(w.flow.Count("OnEnemyDie"), 0);
+
+  // Back to the pool and out again as a new life before the delay ends.
+  enemy->gameObject()->SetActive(false);
+  enemy->gameObject()->SetActive(true);
+  enemy->Init(enemy->GetCharacterSO(), enemy->MyDyingHandler(), nullptr);
+  w.tw.StepSeconds(0.8);
+  EXPECT_EQ(w.flow.Count("OnEnemyDie"), 0);
+  EXPECT_FALSE(enemy->IsDead);
+  EXPECT_EQ(slot->kills, 0);
+}
+
+TEST_F(DyingTest, PlayerLosesALifeOneSecondAfterDieAndPushesEnemiesBack) {
+  slot->lives = 2;
+  KillHero();
+  ASSERT_EQ(DeathWorld::StateOf(hero), "Die");
+  EXPECT_EQ(slot->lives, 2) << "no callback at the start of dying";
+  w.tw.StepSeconds(0.8);  // the death clip ends: Die()
+  EXPECT_EQ(w.flow.Count("AddDeath"), 1);
+  EXPECT_EQ(slot->lives, 2) << "the life goes a second after Die()";
+  w.tw.StepSeconds(1.1);
+  EXPECT_EQ(slot->lives, 1);
+  EXPECT_EQ(Core::Character::HitStateServices::Count("PushUnit", enemy->UnitName()), 1);
+  EXPECT_FALSE(w.game.Roster(1).Contains(hero));
+  EXPECT_GT(hero->MyStats()->hp, 0) << "stats reset for the next life";
+  EXPECT_EQ(w.flow.Count("BlockPause"), 0);
+}
+
+TEST_F(DyingTest, LastLifeLostOnceEvenWhenTheDisconnectDecommissionsTheUnit) {
+  slot->lives = 1;
+  w.flow.playersLeft = 0;
+  // Leaving the slot decommissions the unit, which reports its death again while it runs.
+  w.flow.onDisconnect = [&](int) { DeathWorld::HandlerOf(hero)->Decommission(); };
+  w.flow.cards = {{Core::SlotCardState::Spawn, 0}};
+  KillHero();
+  w.tw.StepSeconds(2.5);
+  EXPECT_EQ(slot->lives, 0);
+  EXPECT_EQ(w.flow.Count("DisconnectFromSlot"), 1);
+  EXPECT_EQ(w.flow.Count("SetupBody"), 1) << "the last player leaves a corpse";
+  EXPECT_EQ(w.flow.Count("BlockPause"), 1);
+  const std::vector<std::string> order = {"BlockPause", "SetBlackScreen", "SavingBlocked", "SavingUnblocked",
+                                          "DisconnectAllPlayers", "GoToLose"};
+  auto it = std::find(w.flow.log.begin(), w.flow.log.end(), "BlockPause");
+  ASSERT_NE(it, w.flow.log.end());
+  EXPECT_EQ(std::vector<std::string>(it, it + 6), order);
+  EXPECT_EQ(w.flow.Count("RemovePlayer"), 1) << "decommissioned once";
+}
+
+TEST_F(DyingTest, GameOverWaitsForARespawningCard) {
+  struct Case {
+    std::vector<Core::SlotCard> cards;
+    bool gameOver;
+  };
+  using S = Core::SlotCardState;
+  const Case cases[] = {
+      {{}, true},
+      {{{S::Spawn, 0}, {S::Inactive, 3}}, true},
+      {{{S::Spawn, 0}, {S::Spawn, 2}}, false},
+      {{{S::Spawn, 0}, {S::WaitingForSpawn, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    DeathWorld dw;
+    Unit* h = dw.SpawnMortal("Vava", {0, 0, 2}, 1);
+    auto s = std::make_shared<RecordingSlot>();
+    s->lives = 1;
+    h->SetMyPlayerSlot(s);
+    dw.flow.cards = c.cards;
+    h->QuickKill();
+    dw.tw.StepSeconds(1.2);
+    EXPECT_EQ(s->lives, 0);
+    EXPECT_EQ(dw.flow.Count("GoToLose"), c.gameOver ? 1 : 0) << c.cards.size();
+  }
+}
+
+TEST_F(DyingTest, SpawningIsImmuneThroughoutAndDropsTheSuperFlag) {
+  AnimatorController* a = hero->Animator();
+  Core::Character::AnimatorController::SetSuperUsed(true);
+  a->Reset(false);
+  w.tw.Step(2);
+  ASSERT_EQ(DeathWorld::StateOf(hero), "Spawn");
+  EXPECT_FALSE(Core::Character::AnimatorController::SuperUsed());
+  for (int i = 0; i < 20 && DeathWorld::StateOf(hero) == "Spawn"; ++i) {
+    EXPECT_TRUE(hero->IsImmune());
+    w.tw.Step(1);
+  }
+}
+
+TEST_F(DyingTest, WinAndLosePosesKeepTheUnitImmune) {
+  for (bool win : {true, false}) {
+    DeathWorld dw;
+    Unit* h = dw.SpawnMortal("Vava", {0, 0, 2}, 1);
+    (win ? h->Animator()->Win : h->Animator()->Lose) = true;
+    dw.tw.Step(3);
+    EXPECT_EQ(DeathWorld::StateOf(h), win ? "Win" : "Lose");
+    dw.tw.StepSeconds(1);
+    EXPECT_TRUE(h->IsImmune());
+  }
+}
+
+}  // namespace
