@@ -45,6 +45,113 @@ struct SweepHit {
   const btCollisionObject* object = nullptr;
 };
 
+// A cheap lower bound of how close a collider comes to a controller's core (the segment between
+// its end sphere centres) while the controller moves from `from` to `to`; a negative value when
+// no bound is known. Upright capsules (other controllers) have a closed form; a box's bound is
+// the gap between it and the box around the swept core, in the box's frame. Whatever the
+// backend's cast or contact test would find is no nearer than the bound minus the radii, so a
+// collider that stays clear of the radii by a tolerance well above the backend's cannot be hit
+// nor overlapped and skips its iterative tests.
+btScalar CoreGapLowerBound(const btCapsuleShape& self, const btVector3& from, const btVector3& to,
+                           const ColliderEntry& other) {
+  const btScalar half = self.getHalfHeight();
+  if (!other.object || !other.shape) return -1;
+  if (other.isController) {
+    if (other.shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return -1;
+    auto* b = static_cast<const btCapsuleShape*>(other.shape.get());
+    if (b->getUpAxis() != 1) return -1;
+    const btVector3 rel = from - other.object->getWorldTransform().getOrigin();
+    const btVector3 d = to - from;
+    // Horizontal: closest approach of the moving axis to the other's axis.
+    btScalar hx = rel.x(), hz = rel.z();
+    const btScalar dd = d.x() * d.x() + d.z() * d.z();
+    if (dd > 0) {
+      btScalar t = std::clamp(-(hx * d.x() + hz * d.z()) / dd, btScalar(0), btScalar(1));
+      hx += t * d.x();
+      hz += t * d.z();
+    }
+    // Vertical: how far apart the cores' spans stay.
+    const btScalar y0 = rel.y(), y1 = rel.y() + d.y();
+    const btScalar yMin = (y0 <= 0) != (y1 <= 0) ? btScalar(0) : std::min(std::fabs(y0), std::fabs(y1));
+    const btScalar v = std::max(btScalar(0), yMin - half - b->getHalfHeight());
+    return std::sqrt(hx * hx + hz * hz + v * v) - b->getRadius();
+  }
+  if (other.desc.kind != ColliderShape::Kind::Box || other.bodySlot >= 0 || other.shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+    return -1;
+  auto* box = static_cast<const btBoxShape*>(other.shape.get());
+  const btVector3 h = box->getHalfExtentsWithMargin();
+  const btTransform& pose = other.object->getWorldTransform();
+  const btVector3 up(0, half, 0);
+  btVector3 lo, hi;
+  const btVector3 corners[] = {from - up, from + up, to - up, to + up};
+  for (int i = 0; i < 4; ++i) {
+    btVector3 p = pose.invXform(corners[i]);
+    if (i == 0) {
+      lo = hi = p;
+    } else {
+      lo.setMin(p);
+      hi.setMax(p);
+    }
+  }
+  btScalar gap2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    btScalar g = std::max({btScalar(0), lo[k] - h[k], -h[k] - hi[k]});
+    gap2 += g * g;
+  }
+  return std::sqrt(gap2);
+}
+
+// Tolerances far above the backend's own (its casts stop within a millimetre).
+constexpr btScalar kSweepClearance = 0.01f;
+constexpr btScalar kOverlapClearance = 0.005f;
+
+bool StaysClear(const ColliderEntry& self, const btVector3& from, const btVector3& to, const ColliderEntry& other,
+                btScalar clearance) {
+  if (self.shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+  auto* capsule = static_cast<const btCapsuleShape*>(self.shape.get());
+  if (capsule->getUpAxis() != 1) return false;
+  btScalar gap = CoreGapLowerBound(*capsule, from, to, other);
+  return gap >= 0 && gap > capsule->getRadius() + clearance;
+}
+
+// The slope under a probe ray onto a box, when the ray clearly enters through the flat part of
+// one face, away from the rounded edges the backend gives boxes and from the ray's ends: there
+// the backend's ray finds that face's normal. False whenever that is not clear.
+bool BoxFaceUnderRay(const ColliderEntry* e, const btVector3& from, const btVector3& to, btScalar& outNormalY) {
+  if (!e || e->desc.kind != ColliderShape::Kind::Box || e->bodySlot >= 0 || !e->object || !e->shape ||
+      e->shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+    return false;
+  auto* box = static_cast<const btBoxShape*>(e->shape.get());
+  const btTransform& pose = e->object->getWorldTransform();
+  const btVector3 h = box->getHalfExtentsWithMargin();
+  const btVector3 a = pose.invXform(from), d = pose.invXform(to) - a;
+  const btScalar len = d.length();
+  btScalar tIn = 0, tOut = 1;
+  int axis = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(d[k]) < btScalar(1e-9)) {
+      if (a[k] < -h[k] || a[k] > h[k]) return false;
+      continue;
+    }
+    btScalar t0 = (-h[k] - a[k]) / d[k], t1 = (h[k] - a[k]) / d[k];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > tIn) {
+      tIn = t0;
+      axis = k;
+    }
+    tOut = std::min(tOut, t1);
+  }
+  constexpr btScalar kClear = 0.001f;
+  if (axis < 0 || tIn > tOut || tIn * len < kClear || (1 - tIn) * len < kClear) return false;
+  const btVector3 p = a + d * tIn;
+  for (int k = 0; k < 3; ++k)
+    if (k != axis && std::fabs(p[k]) > h[k] - box->getMargin() - kClear) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = d[axis] > 0 ? btScalar(-1) : btScalar(1);
+  outNormalY = (pose.getBasis() * n).y();
+  return true;
+}
+
 // What a controller bumps into: solid colliders of layers it meets, not itself, not pairs told
 // to ignore each other, not controllers that switched collisions off.
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
@@ -59,7 +166,8 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
     if (e->collider->gameObject() == self->collider->gameObject()) return false;
     if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    return !impl->Ignored(self->id, e->id);
+    if (impl->Ignored(self->id, e->id)) return false;
+    return !StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -84,7 +192,9 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
     if (e->collider->gameObject() == self->collider->gameObject()) return false;
     if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    return !impl->Ignored(self->id, e->id);
+    if (impl->Ignored(self->id, e->id)) return false;
+    const btVector3& at = probe->getWorldTransform().getOrigin();
+    return !StaysClear(*self, at, at, *e, kOverlapClearance);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
@@ -148,12 +258,16 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     Vector3 toAxis = Vector3(centre.x - h.point.x, 0, centre.z - h.point.z);
     Vector3 probe = h.point + (toAxis.sqrMagnitude() > 1e-8f ? toAxis.normalized() * 0.01f : Vector3{});
     btVector3 from = ToBt(probe + up * 0.05f), to = ToBt(probe - up * 0.1f);
+    const float limit = cosLimit - 1e-4f;
+    // A box face well inside and a slope well off the limit need no backend ray.
+    if (btScalar faceY; BoxFaceUnderRay(EntryOf(h.object), from, to, faceY) && std::fabs(float(faceY) - limit) > 0.01f)
+      return float(faceY) >= limit;
     btCollisionWorld::ClosestRayResultCallback ray(from, to);
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
                                     const_cast<btCollisionObject*>(h.object), h.object->getCollisionShape(),
                                     h.object->getWorldTransform(), ray);
     float ny = ray.hasHit() ? float(ray.m_hitNormalWorld.normalized().y()) : h.normal.y;
-    return ny >= cosLimit - 1e-4f;
+    return ny >= limit;
   };
 
   struct Pass {

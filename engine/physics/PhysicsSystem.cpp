@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletConvert.h"
 #include "engine/physics/detail/PhysicsImpl.h"
+#include "engine/physics/detail/TriggerOverlap.h"
 #include "engine/scene/World.h"
 
 namespace Engine {
@@ -59,14 +60,46 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// A trigger pair only asks whether it touches. When cheap geometry gives a clear answer the
+// backend's manifold is skipped (and emptied, so it never reports stale points later); near
+// the boundary the backend decides as for any pair.
+struct ContactDispatcher : btCollisionDispatcher {
+  PhysicsImpl* impl;
+  ContactDispatcher(btCollisionConfiguration* c, PhysicsImpl* i) : btCollisionDispatcher(c), impl(i) {
+    setNearCallback(&NearPair);
+  }
+  static void NearPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto& self = static_cast<ContactDispatcher&>(d);
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    ColliderEntry* a = self.impl->EntryOf(o0);
+    ColliderEntry* b = self.impl->EntryOf(o1);
+    if (a && b && a != b && (a->trigger || b->trigger) && d.needsCollision(o0, o1)) {
+      OverlapVerdict v = ClearOverlap(*a, *b);
+      if (v != OverlapVerdict::Unsure) {
+        if (pair.m_algorithm) {
+          btManifoldArray kept;
+          pair.m_algorithm->getAllContactManifolds(kept);
+          for (int i = 0; i < kept.size(); ++i) kept[i]->clearManifold();
+        }
+        if (v == OverlapVerdict::Touching)
+          self.impl->clearTouches.emplace_back(int(a - self.impl->colliders.data()), int(b - self.impl->colliders.data()));
+        return;
+      }
+    }
+    defaultNearCallback(pair, d, info);
+  }
+};
+
 }  // namespace
 
 PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
   gCalculateCombinedRestitutionCallback = &CombineAverage;
   gCalculateCombinedFrictionCallback = &CombineFriction;
   config = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  dispatcher = std::make_unique<ContactDispatcher>(config.get(), this);
+  pairCache = std::make_unique<PairCache>();
+  broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   filter = std::make_unique<PairFilter>(this);
@@ -162,6 +195,7 @@ void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 s
     }
   }
   e.hasShape = e.shape != nullptr;
+  e.keepThreshold = e.hasShape ? float(e.shape->getContactBreakingThreshold(gContactBreakingThreshold)) : 0.f;
 }
 
 void PhysicsImpl::AddOwn(ColliderEntry& e) {
@@ -453,6 +487,7 @@ void PhysicsImpl::Step(float dt) {
   }
   for (auto& b : bodies)
     if (b.live) b.preStepVelocity = FromBt(b.body->getLinearVelocity());
+  clearTouches.clear();
   if (dt > 0) dynamics->stepSimulation(dt, 0, dt);
   for (auto& b : bodies) {
     if (!b.live) continue;
@@ -535,6 +570,16 @@ void PhysicsImpl::CollectContacts() {
     }
     found.push_back(std::move(f));
   }
+  for (auto [slotA, slotB] : clearTouches) {
+    ColliderEntry* a = &colliders[size_t(slotA)];
+    ColliderEntry* b = &colliders[size_t(slotB)];
+    if (!a->live || !b->live || Ignored(a->id, b->id)) continue;
+    bool aFirst = a->id.Packed() <= b->id.Packed();
+    ColliderEntry* first = aFirst ? a : b;
+    ColliderEntry* second = aFirst ? b : a;
+    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}});
+  }
+  clearTouches.clear();
   std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
   // A pair split over several manifolds reports once, with all its points.
   size_t unique = 0;

@@ -13,6 +13,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/detail/PairCache.h"
 #include "engine/scene/Ref.h"
 
 namespace Engine {
@@ -48,6 +49,7 @@ struct ColliderEntry {
   ObjectId carrier;               // carrier() at the last sync
   Vector3 centreOffset;           // world offset of the shape centre from the object
   bool hasShape = false;
+  float keepThreshold = 0;        // the shape's contact breaking threshold, for trigger checks
 };
 
 struct BodyEntry {
@@ -96,6 +98,7 @@ struct PhysicsImpl {
   PhysicsSettings& settings;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<PairCache> pairCache;  // outlives the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
@@ -110,6 +113,8 @@ struct PhysicsImpl {
   // Pairs touching after the last step, sorted by key.
   std::vector<std::pair<PairKey, PairState>> touching;
   std::vector<PendingEvent> pending;
+  // Trigger pairs the step settled as touching without the backend (collider slots).
+  std::vector<std::pair<int, int>> clearTouches;
   long long lastSyncFrame = -1;
   bool structureDirty = true;
 

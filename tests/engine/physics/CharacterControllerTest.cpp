@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/testing/PhysicsScenes.h"
 #include "engine/testing/TestWorld.h"
@@ -84,6 +87,8 @@ TEST(CharacterController, StepAndSlopeRules) {
       {"low step", 0.2f, 0, true},
       {"step above the offset", 0.6f, 0, false},
       {"gentle slope", 0, 30, true},
+      {"slope just under the limit", 0, 43, true},
+      {"slope just past the limit", 0, 47, false},
       {"slope past the limit", 0, 60, false},
   };
   for (const Case& c : cases) {
@@ -191,4 +196,58 @@ TEST(CharacterController, DeterministicForSameInputs) {
   EXPECT_EQ(a.x, b.x);
   EXPECT_EQ(a.y, b.y);
   EXPECT_EQ(a.z, b.z);
+}
+
+// Whatever a move cannot reach is skipped before the exact tests; what it can reach never is:
+// a glancing controller, one fallen onto, and a turned wall all keep the capsule out.
+TEST(CharacterController, GlancingFallingAndTurnedContactsStillBlock) {
+  enum class Obstacle { GlancingController, ControllerBelow, TurnedWall };
+  struct Case {
+    const char* what;
+    Obstacle obstacle;
+    Vector3 start, walk;
+  };
+  const Case cases[] = {
+      {"glancing controller", Obstacle::GlancingController, {0, 0, 0}, {4, 0, 0}},
+      {"fallen onto", Obstacle::ControllerBelow, {0.2f, 3, 0}, {0, 0, 0}},
+      {"turned wall", Obstacle::TurnedWall, {0, 0, 0}, {4, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld tw;
+    MakeFloor(tw.world());
+    auto* cc = MakeController(tw.world(), "Hero", c.start);
+    auto axisGap = [cc](CharacterController* other) {
+      Vector3 d = cc->transform()->position() - other->transform()->position();
+      return std::sqrt(d.x * d.x + d.z * d.z) - cc->radius - other->radius;
+    };
+    // How far the capsule keeps from the obstacle (negative: inside it).
+    std::function<float()> clearance;
+    if (c.obstacle == Obstacle::GlancingController) {
+      auto* other = MakeController(tw.world(), "Other", {2, 0, 0.9f});
+      clearance = [=] { return axisGap(other); };
+    } else if (c.obstacle == Obstacle::ControllerBelow) {
+      auto* other = MakeController(tw.world(), "Other", {0, 0, 0});
+      clearance = [=] {
+        float above = cc->transform()->position().y - (other->transform()->position().y + other->height);
+        return std::max(above, axisGap(other));
+      };
+    } else {
+      GameObject* wall = MakeBlock(tw.world(), "Wall", {2, 1.5f, 0}, {1, 3, 8});
+      wall->transform()->SetRotation(Quaternion::Euler(0, 30, 0));
+      clearance = [=] {
+        Vector3 local = Quaternion::Inverse(wall->transform()->rotation()) *
+                        (cc->transform()->position() - wall->transform()->position());
+        return std::fabs(local.x) - 0.5f - cc->radius;
+      };
+    }
+    Walker w{cc};
+    float least = 1e9f;
+    for (int i = 0; i < 60; ++i) {
+      w.Run(c.walk, 1);
+      least = std::min(least, clearance());
+    }
+    EXPECT_GT(least, -0.01f);
+    EXPECT_LT(least, 0.1f);  // it did come into contact
+  }
 }

@@ -183,3 +183,49 @@ TEST(Triggers, BodyFoundAgainWhenAddedOrRemovedAbove) {
   tw->DestroyImmediate(rb);
   EXPECT_EQ(hb->attachedRigidbody(), nullptr);
 }
+
+// A trigger moved into a box, a turned box and a controller: clearly inside or apart is settled
+// by geometry, within a few millimetres of the surface the exact narrow phase decides, and the
+// events follow the shapes whichever way each step was settled.
+TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
+  enum class Obstacle { Box, TurnedBox, Controller };
+  struct Case {
+    const char* what;
+    Obstacle obstacle;
+    float contactX;  // the probe's x where the shapes start to meet
+  };
+  const Case cases[] = {
+      {"box", Obstacle::Box, 1.f},
+      {"turned box", Obstacle::TurnedBox, 0.5f + std::sqrt(0.5f)},
+      {"controller", Obstacle::Controller, 1.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld tw(0.02);
+    if (c.obstacle == Obstacle::Controller) {
+      MakeController(tw.world(), "Obstacle", {0, 0, 0});
+    } else {
+      auto* box = MakeTriggerBox(tw.world(), "Obstacle", {0, 1, 0}, {1, 2, 1}, kBody);
+      if (c.obstacle == Obstacle::TurnedBox) box->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
+    }
+    auto* probe = MakeTriggerBox(tw.world(), "Probe", {5, 1, 0}, {1, 1, 1}, kHitbox);
+    auto* rec = probe->gameObject()->AddComponent<ContactRecorder>();
+    struct Step {
+      float offset;  // from the contact x: negative inside
+      const char* event;
+    };
+    const Step steps[] = {{1.f, nullptr},        {0.01f, nullptr},      {-0.003f, "enter:Obstacle"},
+                          {-0.7f, "stay:Obstacle"}, {-0.003f, "stay:Obstacle"}, {0.01f, "exit:Obstacle"},
+                          {1.f, nullptr},        {-0.7f, "enter:Obstacle"}, {1.f, "exit:Obstacle"}};
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.offset);
+      rec->events.clear();
+      probe->transform()->SetPosition({c.contactX + s.offset, 1, 0});
+      tw.Step(1);
+      if (s.event)
+        EXPECT_EQ(rec->events, std::vector<std::string>{s.event});
+      else
+        EXPECT_TRUE(rec->events.empty());
+    }
+  }
+}

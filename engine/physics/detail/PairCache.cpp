@@ -1,0 +1,85 @@
+#include "engine/physics/detail/PairCache.h"
+
+#include <algorithm>
+
+namespace Engine::detail {
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+  if (getNumOverlappingPairs() > before) {
+    partners_[proxy0].push_back(proxy1);
+    partners_[proxy1].push_back(proxy0);
+  }
+  return pair;
+}
+
+void PairCache::Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  auto it = partners_.find(a);
+  if (it == partners_.end()) return;
+  auto& list = it->second;
+  auto at = std::find(list.begin(), list.end(), b);
+  if (at != list.end()) {
+    *at = list.back();
+    list.pop_back();
+  }
+  if (list.empty()) partners_.erase(it);
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) {
+  const int before = getNumOverlappingPairs();
+  void* data = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+  if (getNumOverlappingPairs() < before) {
+    Unlink(proxy0, proxy1);
+    Unlink(proxy1, proxy0);
+  }
+  return data;
+}
+
+bool PairCache::IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots) {
+  outSlots.clear();
+  auto it = partners_.find(proxy);
+  if (it == partners_.end()) return true;
+  const btBroadphasePair* first = getOverlappingPairArrayPtr();
+  for (btBroadphaseProxy* other : it->second) {
+    btBroadphasePair* p = findPair(proxy, other);
+    if (!p) return false;
+    outSlots.push_back(int(p - first));
+  }
+  std::sort(outSlots.begin(), outSlots.end());
+  return true;
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  // A full walk removes the first matching pair, whose slot then takes the last pair; that one
+  // is looked at next when it matches too. The same here, smallest slot first.
+  std::vector<int> slots;
+  if (!IndicesOf(proxy, slots)) {
+    // The partner lists lost track (a pair made behind the cache's back): walk them all.
+    btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    return;
+  }
+  size_t next = 0;
+  while (next < slots.size()) {
+    const int i = slots[next];
+    const int last = getNumOverlappingPairs() - 1;
+    btBroadphasePair& pair = getOverlappingPairArray()[i];
+    removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+    if (last != i && slots.back() == last) {
+      slots.pop_back();  // that pair now sits at i and goes next
+    } else {
+      ++next;
+    }
+  }
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  std::vector<int> slots;
+  if (!IndicesOf(proxy, slots)) {
+    btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+    return;
+  }
+  for (int i : slots) cleanOverlappingPair(getOverlappingPairArray()[i], dispatcher);
+}
+
+}  // namespace Engine::detail

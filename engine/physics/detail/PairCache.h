@@ -1,0 +1,28 @@
+#pragma once
+// The backend's hashed pair cache, which also knows each proxy's pairs: dropping a collider
+// (a hitbox switched off, a shape rebuilt) touches only its own pairs instead of walking every
+// pair in the world. Pairs are dropped and cleaned in the order a full walk would take them, so
+// the cache and the manifolds end up exactly as before. Private to the physics module.
+#include <btBulletDynamicsCommon.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace Engine::detail {
+
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+  void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+ private:
+  /// Where the pairs of `proxy` sit in the pair array, in array order; false when a listed
+  /// partner has no pair.
+  bool IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots);
+  void Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
+  std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+};
+
+}  // namespace Engine::detail
