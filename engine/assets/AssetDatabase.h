@@ -39,11 +39,11 @@ class AssetDatabase final : public WorldSystem {
 
   /// The shared asset at `path` (.json data asset, .png texture, "atlas.json#sprite"), or none
   /// with one error line naming the file and what went wrong.
-  std::shared_ptr<DataAsset> LoadAsset(std::string_view path);
+  [[nodiscard]] std::shared_ptr<DataAsset> LoadAsset(std::string_view path);
   template <class T>
-  std::shared_ptr<T> Load(std::string_view path);
+  [[nodiscard]] std::shared_ptr<T> Load(std::string_view path);
   /// Cached only: none when `path` was not loaded.
-  std::shared_ptr<DataAsset> Find(std::string_view path) const;
+  [[nodiscard]] std::shared_ptr<DataAsset> Find(std::string_view path) const;
   /// True when a file exists at `path` (no error when it does not).
   bool Exists(std::string_view path) const;
 
@@ -133,9 +133,9 @@ std::vector<std::shared_ptr<T>> AssetDatabase::LoadAll() {
 
 /// Load<T>(path) on the current world's store; none when no world exists.
 template <class T>
-std::shared_ptr<T> Load(std::string_view path);
+[[nodiscard]] std::shared_ptr<T> Load(std::string_view path);
 
-std::shared_ptr<DataAsset> LoadAssetInCurrentWorld(std::string_view path);
+[[nodiscard]] std::shared_ptr<DataAsset> LoadAssetInCurrentWorld(std::string_view path);
 template <class T>
 std::shared_ptr<T> Load(std::string_view path) {
   auto a = LoadAssetInCurrentWorld(path);

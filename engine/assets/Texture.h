@@ -29,7 +29,7 @@ class Texture : public DataAsset {
   /// Decodes a PNG (or any image stb reads) from the file system; false and a log line on failure.
   [[nodiscard]] bool LoadImageFile(const std::string& fsPath, const std::string& displayName);
 
-  static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
+  [[nodiscard]] static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
 
   void VisitFields(FieldVisitor& v) override;
 

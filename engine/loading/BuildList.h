@@ -13,7 +13,7 @@ class AssetDatabase;
 class BuildList {
  public:
   /// Reads the list; a missing or bad list gives an empty one and an error line.
-  bool Load(AssetDatabase& db, const std::string& path = "scenes/build.json");
+  [[nodiscard]] bool Load(AssetDatabase& db, const std::string& path = "scenes/build.json");
   void Set(std::vector<std::string> paths);
 
   int count() const { return static_cast<int>(paths_.size()); }

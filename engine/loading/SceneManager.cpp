@@ -12,7 +12,8 @@
 namespace Engine {
 
 SceneManager::SceneManager(World& world) : world_(world), db_(AssetDatabase::Of(world)) {
-  if (db_.Exists("scenes/build.json")) buildList_.Load(db_);
+  // A bad list is logged and left empty: scenes still load by path.
+  if (db_.Exists("scenes/build.json")) (void)buildList_.Load(db_);
 }
 
 SceneManager::~SceneManager() = default;

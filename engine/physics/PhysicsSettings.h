@@ -29,7 +29,7 @@ struct PhysicsSettings {
 
   /// Parses JSON text; each bad value gives one error line naming `source` and its JSON path,
   /// and what could not be read keeps its default.
-  static PhysicsSettings FromJson(std::string_view text, std::string_view source = "physics.json");
+  [[nodiscard]] static PhysicsSettings FromJson(std::string_view text, std::string_view source = "physics.json");
   /// Reads a file; a missing or unreadable file logs and yields the defaults.
   static PhysicsSettings Load(const std::string& path);
 };

@@ -20,7 +20,7 @@ class Mesh {
   /// A 10x10 plane in the xz plane facing up.
   static std::shared_ptr<Mesh> Plane();
   /// A mesh from vertices and triangle indices (three per triangle; bad indices are logged and dropped).
-  static std::shared_ptr<Mesh> FromVertices(std::vector<Vector3> vertices, std::vector<uint32_t> triangles,
+  [[nodiscard]] static std::shared_ptr<Mesh> FromVertices(std::vector<Vector3> vertices, std::vector<uint32_t> triangles,
                                             std::vector<Vector2> uv = {}, std::vector<Vector3> normals = {});
 
   std::vector<Vector3> vertices;

@@ -20,7 +20,7 @@ class Shader {
   /// source, which the renderer draws with its built-in program.
   static std::shared_ptr<Shader> Find(std::string_view name);
   /// A shader from source text (tests, generated content).
-  static std::shared_ptr<Shader> FromSource(std::string name, std::string source);
+  [[nodiscard]] static std::shared_ptr<Shader> FromSource(std::string name, std::string source);
 
   /// Interns a property name; ids are stable for the process.
   static int PropertyToID(std::string_view name);

@@ -7,7 +7,7 @@ namespace Engine::Testing {
 SceneTestWorld::SceneTestWorld(const std::filesystem::path& assetsRoot, const std::string& buildList) {
   RegisterTestAssetClasses();
   assets().SetRoot(assetsRoot);
-  scenes().buildList().Load(assets(), buildList);
+  (void)scenes().buildList().Load(assets(), buildList);  // a bad list shows in the log
 }
 
 std::string WriteLargeScene(const std::filesystem::path& dir, int count) {

@@ -14,7 +14,7 @@ class SpriteAtlas;
 class SpriteSet {
  public:
   /// Every sprite of an atlas.
-  static std::shared_ptr<SpriteSet> FromAtlas(const SpriteAtlas& atlas);
+  [[nodiscard]] static std::shared_ptr<SpriteSet> FromAtlas(const SpriteAtlas& atlas);
   void Add(std::shared_ptr<Sprite> s) { sprites.push_back(std::move(s)); }
   std::shared_ptr<Sprite> Find(std::string_view name) const;
   std::shared_ptr<Sprite> At(int index) const;

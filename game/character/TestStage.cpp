@@ -16,6 +16,7 @@
 #include "engine/serialization/FieldVisitor.h"
 #include "game/character/CharacterTemplate.h"
 #include "game/character/InputController.h"
+#include "game/character/StageBoundsDebugDraw.h"
 #include "game/character/Unit.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/Border.h"
@@ -61,19 +62,7 @@ float StageBounds::CameraRightX() const {
 }
 
 void StageBounds::DrawDebug(Engine::DebugDraw& out) const {
-  // Upright frames across the walkable depth, so the x where a bound or an edge bites shows.
-  constexpr float kNear = -4, kFar = 4, kHeight = 4;
-  auto frame = [&](float x, Engine::Color c, const char* label) {
-    out.Line({x, 0, kNear}, {x, 0, kFar}, c);
-    out.Line({x, kHeight, kNear}, {x, kHeight, kFar}, c);
-    out.Line({x, 0, kNear}, {x, kHeight, kNear}, c);
-    out.Line({x, 0, kFar}, {x, kHeight, kFar}, c);
-    out.Text({x, kHeight, 0}, label, c);
-  };
-  frame(left, Engine::DebugColors::Bounds, "left bound");
-  frame(right, Engine::DebugColors::Bounds, "right bound");
-  frame(CameraLeftX(), Engine::DebugColors::Navigation, "camera left");
-  frame(CameraRightX(), Engine::DebugColors::Navigation, "camera right");
+  DrawStageBounds(out, left, right, CameraLeftX(), CameraRightX());
 }
 
 namespace {

@@ -147,7 +147,7 @@ class Singleton : public BaseSingleton {
   }
 
  private:
-  static inline Engine::Ref<T> _instance;
+  static inline Engine::Ref<T> _instance;  // one per run
   static inline std::recursive_mutex instanceLock;
 };
 

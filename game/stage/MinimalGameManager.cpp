@@ -10,6 +10,7 @@
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "game/character/StageBoundsDebugDraw.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/InputController.h"
@@ -281,6 +282,10 @@ void MinimalGameManager::ChangeSection(float /*cameraTransitTime*/) {
     Engine::Log::Info("Stage: section {} ({}) between x {} and {}", stage_->currSectionIdx, s->name(), leftX_, rightX_);
   // A section whose first group waits for a clear stage starts it at once.
   if (prepared_) TryGroup(GroupEnableEvent::EnemiesKilled);
+}
+
+void MinimalGameManager::DrawDebug(Engine::DebugDraw& out) const {
+  if (prepared_) Character::DrawStageBounds(out, leftX_, rightX_, CameraLeftX(), CameraRightX());
 }
 
 void MinimalGameManager::PlayerHasReachedBound(Character::IUnit& unit) {

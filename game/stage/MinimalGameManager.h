@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/debug/DebugDraw.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -36,7 +37,8 @@ class MinimalGameManager : public Engine::Component,
                            public Character::IGameService,
                            public Character::IPlayerCountSource,
                            public Character::IStageBounds,
-                           public Character::IStageSurface {
+                           public Character::IStageSurface,
+                           public Engine::DebugDrawSource {
  public:
   ENGINE_CLONEABLE(MinimalGameManager)
   MinimalGameManager();
@@ -106,6 +108,9 @@ class MinimalGameManager : public Engine::Component,
   void PlayerHasReachedBound(Character::IUnit& unit) override;
   int CurrentSection() const override;
   Core::SurfaceType DefaultSurface() const override;
+
+  /// The section's bounds and the camera's edges, once the stage is prepared.
+  void DrawDebug(Engine::DebugDraw& out) const override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 

@@ -59,8 +59,9 @@ bool IsForeignTestFixture(AssetDatabase& db, const std::string& rel) {
 
 void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& skipped) {
   auto ext = std::filesystem::path(rel).extension().string();
+  // Loading is the check: a bad file leaves its error line, the asset itself is not needed.
   if (ext == ".png") {
-    db.LoadAsset(rel);
+    (void)db.LoadAsset(rel);
     return;
   }
   const SceneBuilder::FileKind kind = ext == ".json" ? SceneBuilder::KindOf(db, rel) : SceneBuilder::FileKind::Other;
@@ -69,8 +70,8 @@ void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& ski
     return;
   }
   switch (kind) {
-    case SceneBuilder::FileKind::Broken: db.LoadAsset(rel); break;  // reports the syntax error
-    case SceneBuilder::FileKind::DataAsset: db.LoadAsset(rel); break;
+    case SceneBuilder::FileKind::Broken: (void)db.LoadAsset(rel); break;  // reports the syntax error
+    case SceneBuilder::FileKind::DataAsset: (void)db.LoadAsset(rel); break;
     case SceneBuilder::FileKind::Template: db.LoadTemplate(rel); break;
     case SceneBuilder::FileKind::Scene: {
       Scene* s = world.CreateScene("check", -1, rel);

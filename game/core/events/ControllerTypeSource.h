@@ -1,6 +1,7 @@
 #pragma once
 // The kind of controller the player last used, and its change event. The controller-icon
 // handler of the interface sets it; components here only read and subscribe.
+#include "engine/scene/ServiceRegistry.h"
 #include "game/core/types/ActionEventHandler.h"
 
 namespace Core {
@@ -17,19 +18,29 @@ enum class ControllerType {
   Mobile = 8
 };
 
+/// Kept per world, like its other services: two worlds in one process never hear each other's
+/// controller changes.
 struct ControllerTypeSource {
-  static ControllerType& Current() {
-    static ControllerType current = ControllerType::None;
-    return current;
+  ControllerType current = ControllerType::None;
+  Types::ActionEventHandler<ControllerType> onControllerTypeChanged;
+
+  /// The source of the world `near` lives in (the current world's when none); none without a
+  /// world.
+  static ControllerTypeSource* Of(const Engine::Component* near = nullptr) {
+    auto* r = Engine::ServiceRegistry::Of(near);
+    return r ? &r->State<ControllerTypeSource>() : nullptr;
   }
-  static Types::ActionEventHandler<ControllerType>& OnControllerTypeChanged() {
-    static Types::ActionEventHandler<ControllerType> handler;
-    return handler;
+  /// The type last set in that world; None without a world.
+  static ControllerType Current(const Engine::Component* near = nullptr) {
+    auto* s = Of(near);
+    return s ? s->current : ControllerType::None;
   }
-  /// Sets the type and raises the change.
-  static void Set(ControllerType t) {
-    Current() = t;
-    OnControllerTypeChanged().Invoke(t);
+  /// Sets the type and raises the change in that world; nothing without one.
+  static void Set(ControllerType t, const Engine::Component* near = nullptr) {
+    auto* s = Of(near);
+    if (!s) return;
+    s->current = t;
+    s->onControllerTypeChanged.Invoke(t);
   }
 };
 

@@ -33,14 +33,17 @@ void ButtonNavigationOverride::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void OnInputDeviceChanged::OnEnable() {
-  Core::ControllerTypeSource::OnControllerTypeChanged().AddListener(
+  auto* source = Core::ControllerTypeSource::Of(this);
+  if (!source) return;
+  source->onControllerTypeChanged.AddListener(
       Engine::Callback<Core::ControllerType>(this, &OnInputDeviceChanged::React, "React"));
-  if (checkCurrentOnEnable) React(Core::ControllerTypeSource::Current());
+  if (checkCurrentOnEnable) React(source->current);
 }
 
 void OnInputDeviceChanged::OnDisable() {
-  Core::ControllerTypeSource::OnControllerTypeChanged().RemoveListener(
-      Engine::Callback<Core::ControllerType>(this, &OnInputDeviceChanged::React, "React"));
+  if (auto* source = Core::ControllerTypeSource::Of(this))
+    source->onControllerTypeChanged.RemoveListener(
+        Engine::Callback<Core::ControllerType>(this, &OnInputDeviceChanged::React, "React"));
 }
 
 void OnInputDeviceChanged::React(Core::ControllerType type) {

@@ -24,8 +24,8 @@ namespace Porting {
 
 class SwitchAppletManager : public Engine::Component {
  public:
-  static Engine::Ref<SwitchAppletManager> Instance;
-  static Engine::Multicast<> OnAppletClosed;
+  static Engine::Ref<SwitchAppletManager> Instance;  // one per run
+  static Engine::Multicast<> OnAppletClosed;  // one per run
   bool open = false;
   bool firstTime = true;
 

@@ -31,14 +31,14 @@ enum class PlatformKind { PC, Phone };
 
 class GameServices : public Engine::Component {
  public:
-  static Engine::Ref<GameServices> Instance;
+  static Engine::Ref<GameServices> Instance;  // one per run
   // The start-up services of the run, one per run (Init sets them, Shutdown forgets them).
   static ::Porting::SaveManager* SaveManager;  // one per run
   static ::Porting::AchievementManager* AchievementManager;  // one per run
   static ::Porting::SystemManager* SystemManager;  // one per run
   static PlatformBase* currentPlatform;  // one per run
   /// Raised when the application loses focus; holds one empty callback from the start.
-  static Engine::Multicast<> OnPause;
+  static Engine::Multicast<> OnPause;  // one per run
 
   Engine::Ref<Engine::GameObject> panel;
   float timeScale = 1;

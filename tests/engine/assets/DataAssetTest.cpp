@@ -78,7 +78,7 @@ TEST_F(Assets, EnumeratesByClassAndFreesWhatNobodyHolds) {
   EXPECT_EQ(std::find(paths.begin(), paths.end(), "tests/data/sheet.json"), paths.end());
 
   auto held = Load<TestStatsSO>("tests/data/base_stats.json");
-  Load<SpriteAtlas>("tests/data/sheet.json");
+  (void)Load<SpriteAtlas>("tests/data/sheet.json");  // cached, held by nobody
   EXPECT_GT(db().UnloadUnused(), 0u);
   EXPECT_EQ(db().Find("tests/data/sheet.json"), nullptr);
   EXPECT_EQ(db().Find("tests/data/base_stats.json"), held);

@@ -203,7 +203,7 @@ TEST_F(Scenes, FailedLoadsEndWithAnErrorAndTheGameGoesOn) {
 }
 
 TEST_F(Scenes, UnloadUnusedAssetsIsAnOperation) {
-  tw.assets().Load<TestStatsSO>("tests/data/base_stats.json");
+  (void)tw.assets().Load<TestStatsSO>("tests/data/base_stats.json");  // cached, held by nobody
   auto held = tw.assets().Load<TestStatsSO>("tests/data/hero_stats.json");
   auto op = sm().UnloadUnusedAssets();
   EXPECT_FALSE(op->isDone());

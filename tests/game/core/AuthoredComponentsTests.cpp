@@ -169,7 +169,7 @@ TEST_F(Authored, LifecycleEventsFromDataCallTheirTargets) {
 
 // Values of the small components come from the file.
 TEST_F(Authored, SmallComponentsTakeTheirValuesFromData) {
-  Core::ControllerTypeSource::Current() = Core::ControllerType::Keyboard;
+  Core::ControllerTypeSource::Set(Core::ControllerType::Keyboard);
   GameObject* root = Place("Values", R"({"id": 1, "name": "Values", "children": [
     {"id": 10, "name": "Hint", "components": [
       {"type": "OnInputDeviceChanged", "id": 11, "checkCurrentOnEnable": false,

@@ -57,7 +57,7 @@ TEST(EventComponents, DestroyOnStartAndDestroyIfNotDebugRemoveTheirObjects) {
 TEST(EventComponents, InputDeviceChangedMapsEveryControllerType) {
   TestWorld tw;
   using T = Core::ControllerType;
-  Core::ControllerTypeSource::Current() = T::Mobile;
+  Core::ControllerTypeSource::Set(T::Mobile);
   std::vector<std::string> log;
   auto* go = tw.Create("hint");
   go->SetActive(false);
@@ -74,6 +74,30 @@ TEST(EventComponents, InputDeviceChangedMapsEveryControllerType) {
   log.clear();
   Core::ControllerTypeSource::Set(T::Keyboard);
   EXPECT_TRUE(log.empty());
+}
+
+// Each world hears only its own controller changes, and keeps its own last type.
+TEST(EventComponents, InputDeviceChangesStayInTheirWorld) {
+  using T = Core::ControllerType;
+  TestWorld a, b;
+  std::vector<std::string> log;
+  auto hint = [&log](TestWorld& tw, const std::string& name) {
+    auto* go = tw.Create(name);
+    go->SetActive(false);
+    auto* c = go->AddComponent<OnInputDeviceChanged>();
+    c->checkCurrentOnEnable = false;
+    c->OnKeyboard += Push(log, name + " kb");
+    c->OnPad += Push(log, name + " pad");
+    go->SetActive(true);
+    return c;
+  };
+  auto* inA = hint(a, "a");
+  auto* inB = hint(b, "b");
+  Core::ControllerTypeSource::Set(T::PS5, inA);
+  Core::ControllerTypeSource::Set(T::Keyboard, inB);
+  EXPECT_EQ(log, (std::vector<std::string>{"a pad", "b kb"}));
+  EXPECT_EQ(Core::ControllerTypeSource::Current(inA), T::PS5);
+  EXPECT_EQ(Core::ControllerTypeSource::Current(inB), T::Keyboard);
 }
 
 // The zone is a real trigger: bodies on other layers pass through unheard; a body on the mask

@@ -3,10 +3,14 @@
 // way the pools put units away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/debug/DebugDrawSystem.h"
+#include "engine/debug/DebugLineBatch.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMesh.h"
 #include "game/character/CharacterMovement.h"
@@ -101,6 +105,35 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   EXPECT_EQ(zombie->name(), "Zombie");
   EXPECT_EQ(Core::PoolManager::Instance()->GetSize(zombie.get()), 4) << "the pool fits the busiest section";
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Core: change section group to 0"));
+}
+
+// The debug view shows the section's bounds and the camera's edges where the rules use them,
+// and the edges follow the camera.
+TEST_F(Stage1Run, TheDebugViewShowsTheSectionBoundsAndTheCameraEdges) {
+  auto check = [&](const char* when) {
+    Engine::DebugLineBatch batch;
+    Engine::DebugDrawSystem::Of(w.world()).Collect(w.world(), batch);
+    std::map<std::string, float> labels;
+    for (auto& l : batch.labels()) labels[l.text] = l.at.x;
+    const std::map<std::string, float> expected{{"left bound", gm->LeftBoundX()},
+                                                {"right bound", gm->RightBoundX()},
+                                                {"camera left", gm->CameraLeftX()},
+                                                {"camera right", gm->CameraRightX()}};
+    for (auto& [text, x] : expected) {
+      ASSERT_TRUE(labels.count(text)) << text << " " << when;
+      EXPECT_FLOAT_EQ(labels[text], x) << text << " " << when;
+      const auto lines = std::count_if(batch.vertices().begin(), batch.vertices().end(),
+                                       [x = x](const Engine::Vertex& v) { return v.position.x == x; });
+      EXPECT_GE(lines, 8) << "a frame of four lines at the " << text << " " << when;
+    }
+  };
+  check("at the start");
+  const float cameraLeft = gm->CameraLeftX();
+  Press("rightArrow");
+  w.tw.Step(90);
+  Release("rightArrow");
+  ASSERT_GT(gm->CameraLeftX(), cameraLeft) << "the camera follows the hero";
+  check("after walking");
 }
 
 TEST_F(Stage1Run, TheMainPathPlaysThroughEverySectionAndGroupInOrder) {
