@@ -31,11 +31,6 @@ namespace {
 ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& r) { return dynamic_cast<ICombatUnit*>(r.Get()); }
 uint64_t KeyOf(ICombatUnit* u) { return u->UnitComponent()->GetId().Packed(); }
 
-bool IsBonusLevel(const Engine::Component* near) {
-  auto* game = Engine::ServiceRegistry::Find<Character::IGameService>(near);
-  return game && game->IsBonusLevel();
-}
-
 bool Held(ICombatUnit* u) {
   auto* g = u->GrappleHandler();
   return g && g->IsGrappled();
@@ -68,7 +63,7 @@ size_t Border::PendingReactions() const {
 }
 
 void Border::HandleCollision(ICombatUnit* unit, bool fake) {
-  if (!unit || !unit->UnitComponent() || IsBonusLevel(this)) return;
+  if (!unit || !unit->UnitComponent() || unit->OnBonusLevel()) return;
   // Struck by this border already: only the hurricane hit may be struck again.
   if (auto rec = unit->ReceivedAttack(); rec && attackConfig && rec->AttackConfig() == attackConfig &&
                                          !unit->InHurricaneHit())

@@ -19,11 +19,6 @@ namespace {
 
 ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& r) { return dynamic_cast<ICombatUnit*>(r.Get()); }
 
-bool BonusLevel(const Engine::Component* near) {
-  auto* game = Engine::ServiceRegistry::Find<Character::IGameService>(near);
-  return game && game->IsBonusLevel();
-}
-
 // The held enemy takes the throw's blow, then flies.
 Engine::Routine ThrowRoutine(Engine::Ref<Engine::Component> enemyRef, Engine::Ref<Engine::Component> throwerRef,
                              Engine::Ref<AttackDealer> dealerRef, std::shared_ptr<Toss> toss,
@@ -80,7 +75,7 @@ ConstantSpeedInstance Toss::GetSpeedInstance(const ICombatUnit& defenderIn, cons
   auto& attacker = const_cast<ICombatUnit&>(attackerIn);
   Engine::Vector3 v = tossVelocity;
   float bounce = tossBounce;
-  const bool bonus = BonusLevel(defender.UnitComponent());
+  const bool bonus = defender.OnBonusLevel();
   if (bonus) {
     v = CombatServices::BowlingThrowVelocity(defender.UnitComponent(), tossVelocity);
     bounce = 0;
