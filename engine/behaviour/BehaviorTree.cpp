@@ -119,15 +119,18 @@ void BehaviorTree::Interrupt(Task& t, bool aborted) {
 TaskStatus BehaviorTree::RunTask(Task& t) {
   if (!t.active_) {
     t.active_ = true;
-    t.lastRunTick_ = tick_;
+    t.startTick_ = tick_;
+    ++t.runs_;
     t.OnStart();
   }
+  t.lastRunTick_ = tick_;
   ParentTask* p = t.AsParent();
   const TaskStatus s = p ? (p->RunsChildrenTogether() ? RunParallel(*p) : RunParent(*p)) : t.OnUpdate();
   if (s != TaskStatus::Running && t.active_) {
     if (p)
       for (auto& c : p->children) Interrupt(*c, false);
     t.lastStatus_ = s;
+    t.statusRun_ = t.parent_ ? t.parent_->runs_ : 0;
     t.active_ = false;
     t.OnEnd();
   }
@@ -135,8 +138,11 @@ TaskStatus BehaviorTree::RunTask(Task& t) {
 }
 
 bool BehaviorTree::CheckAborts(ParentTask& p, int active) {
+  // Only a conditional that ran in its parent's current run counts: an older result says
+  // nothing about this pass (an earlier sibling may have failed before it was reached).
   auto changed = [](Task& c) {
-    return c.IsConditional() && c.lastStatus_ != TaskStatus::Inactive && c.OnUpdate() != c.lastStatus_;
+    return c.IsConditional() && c.lastStatus_ != TaskStatus::Inactive && c.parent_ &&
+           c.statusRun_ == c.parent_->runs_ && c.OnUpdate() != c.lastStatus_;
   };
   for (int k = 0; k < active; ++k) {
     Task& c = *p.children[k];
@@ -165,7 +171,8 @@ TaskStatus BehaviorTree::RunParent(ParentTask& p) {
     const int i = p.CurrentChildIndex();
     if (i < 0 || i >= n) break;
     Task& c = *p.children[i];
-    // A child runs at most once per tick: a parent that would run it again goes on next tick.
+    // A child runs at most once per tick (counting a run that finished it): a parent that would
+    // run it again goes on next tick.
     if (!c.active_ && c.lastRunTick_ == tick_) break;
     const TaskStatus cs = RunTask(c);
     p.OnChildExecuted(cs);
@@ -180,7 +187,7 @@ TaskStatus BehaviorTree::RunParallel(ParentTask& p) {
   bool running = false;
   for (auto& c : p.children) {
     // Children that finished in this run of the parallel wait for it to end.
-    if (!c->active_ && c->lastRunTick_ >= p.lastRunTick_ && c->lastStatus_ == TaskStatus::Success) continue;
+    if (!c->active_ && c->startTick_ >= p.startTick_ && c->lastStatus_ == TaskStatus::Success) continue;
     const TaskStatus s = RunTask(*c);
     if (s == TaskStatus::Failure) {
       for (auto& o : p.children) Interrupt(*o, false);

@@ -3,7 +3,8 @@
 // child at CurrentChildIndex; after each child's update it calls OnChildExecuted(status) and
 // Decorate(status) (Running included). A child that runs on keeps its parent Running. When the
 // parent can run no child now (CanExecute false, no such child, or that child already ran in
-// this tick) it reports OverrideStatus(last decorated status); Running keeps it active.
+// this tick, whether it started or finished then) it reports OverrideStatus(last decorated
+// status); Running keeps it active.
 #include <memory>
 #include <vector>
 

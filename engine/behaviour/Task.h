@@ -65,6 +65,12 @@ class Task : public Reflected {
   int index_ = -1;
   bool active_ = false;
   TaskStatus lastStatus_ = TaskStatus::Inactive;
+  // Which run of its parent the last status came from: a conditional is re-evaluated by an
+  // abort only when it ran in the parent's current (or last) run.
+  uint64_t statusRun_ = 0;
+  // Counts this task's starts; its children's statusRun_ refer to it.
+  uint64_t runs_ = 0;
+  uint64_t startTick_ = 0;
   uint64_t lastRunTick_ = 0;
   std::vector<SharedVariableBase*> variables_;
 };

@@ -48,6 +48,8 @@ int32_t Key(std::string_view flag) { return Engine::StringToHash(flag); }
 std::array<std::pair<float, float>, AIInfoGatherer::DamageRecorder::recordLenght>
 AIInfoGatherer::DamageRecorder::Unwritten() {
   std::array<std::pair<float, float>, recordLenght> r;
+  // Slots never written are stamped at minus infinity, not time 0: with 0 every empty slot of
+  // a fresh game would fall inside the recent-damage window and count as a hit just taken.
   r.fill({0.f, -std::numeric_limits<float>::infinity()});
   return r;
 }

@@ -66,6 +66,12 @@ void StartAntiOverlapPass(const Engine::Component& near, AntiOverlapGuard& guard
           // The job system runs this on the main thread in a later frame; it dies with the
           // world, and so does the guard.
           [g, enemies = std::move(enemies), movable](PassResult r) {
+            // Cleared however the apply step ends, a throw included: a guard left set would
+            // stop every later pass of its kind.
+            struct Clear {
+              AntiOverlapGuard* g;
+              ~Clear() { g->calculating = false; }
+            } clear{g};
             if (!r.failure.empty() || r.push.size() != enemies.size()) {
               Engine::Log::Warning("Anti-overlap pass failed: {}; nobody moved",
                                    r.failure.empty() ? "wrong result size" : r.failure);
@@ -76,7 +82,6 @@ void StartAntiOverlapPass(const Engine::Component& near, AntiOverlapGuard& guard
                 if (auto* cc = u->MyCharacterController()) cc->Move(r.push[j]);
               }
             }
-            g->calculating = false;
           });
 }
 

@@ -14,6 +14,7 @@ ENGINE_REGISTER_CLASS(CustomBehaviourManager, "Core.AI.CustomBehaviourManager");
 void CustomBehaviourManager::VisitFields(Engine::FieldVisitor& v) {
   Singleton::VisitFields(v);
   v.Field("updateInterval", updateInterval);
+  v.Field("behavioursEnabled", behavioursEnabled);
 }
 
 void CustomBehaviourManager::Start() {

@@ -23,6 +23,8 @@
 #include "game/combat/AttackInstance.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/GrabModules.h"
+#include "game/combat/IGrappleHandler.h"
 
 namespace Core::Character {
 
@@ -415,7 +417,15 @@ void AnimatorController::Apply(bool sync, std::function<void()> action) {
 void AnimatorController::SetHit(const IAttackConfiguration* config, float minHitResetTime, bool sync, bool soft) {
   // Every hit, soft or not, draws its get-hit kind.
   int select = 0;
-  if (auto* c = dynamic_cast<const Core::AttackConfig*>(config)) select = const_cast<Core::AttackConfig*>(c)->GetHitTrigger();
+  if (auto* c = dynamic_cast<const Core::AttackConfig*>(config)) {
+    select = const_cast<Core::AttackConfig*>(c)->GetHitTrigger();
+    // The grab hit that ends a hold plays the limit's own reaction.
+    Core::LimitGrabHits* limit = nullptr;
+    UnitCombat* combat = context.MyCombat();
+    const Core::IGrappleHandler* held = combat ? combat->GrappleHandler() : nullptr;
+    if (held && c->TryGetModule(limit) && limit && held->ReceivedHits() >= limit->HitsLimit() - 1)
+      select = limit->HitTrigger().Trigger();
+  }
   SetHit(select, minHitResetTime, sync, soft);
 }
 

@@ -48,6 +48,8 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("playerSlot", playerSlot);
   v.Field("isPlayer", isPlayer);
   v.Field("enableSmashCrushEffect", enableSmashCrushEffect);
+  v.Field("criticalChance", criticalChance);
+  v.Field("canRandomCrit", canRandomCrit);
   v.Field("moveController", moveController);
   v.Field("behaviorTree", behaviorTree);
 }
@@ -87,7 +89,10 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   if (behaviorTree) root->AddComponent<Engine::BT::BehaviorTree>()->behavior = behaviorTree;
   auto* animator = root->AddComponent<Engine::Animator>();
   root->AddComponent<AnimationEvents>();
-  root->AddComponent<Core::RandomCritical>()->enableSmashCrushEffect = enableSmashCrushEffect;
+  auto* roll = root->AddComponent<Core::RandomCritical>();
+  roll->enableSmashCrushEffect = enableSmashCrushEffect;
+  roll->criticalChance = criticalChance;
+  roll->canRandomCrit = canRandomCrit;
 
   Engine::GameObject* flip = world.CreateGameObject("Flip", root->transform());
   Engine::GameObject* offset = world.CreateGameObject("Offset", flip->transform());

@@ -55,6 +55,9 @@ class CharacterTemplate : public Engine::DataAsset {
   bool isPlayer = false;
   /// The unit's criticals are on (its critical roll's switch).
   bool enableSmashCrushEffect = false;
+  /// The critical roll's chance in percent, and whether it rolls at all.
+  int criticalChance = 1;
+  bool canRandomCrit = true;
   /// The move controller the root carries, with its fields (an AI controller for enemies);
   /// none gives the plain one that players' input drives.
   std::unique_ptr<Controller> moveController;

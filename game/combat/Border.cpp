@@ -31,11 +31,6 @@ namespace {
 ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& r) { return dynamic_cast<ICombatUnit*>(r.Get()); }
 uint64_t KeyOf(ICombatUnit* u) { return u->UnitComponent()->GetId().Packed(); }
 
-bool IsBonusLevel(const Engine::Component* near) {
-  auto* game = Engine::ServiceRegistry::Find<Character::IGameService>(near);
-  return game && game->IsBonusLevel();
-}
-
 bool Held(ICombatUnit* u) {
   auto* g = u->GrappleHandler();
   return g && g->IsGrappled();
@@ -68,7 +63,7 @@ size_t Border::PendingReactions() const {
 }
 
 void Border::HandleCollision(ICombatUnit* unit, bool fake) {
-  if (!unit || !unit->UnitComponent() || IsBonusLevel(this)) return;
+  if (!unit || !unit->UnitComponent() || unit->OnBonusLevel()) return;
   // Struck by this border already: only the hurricane hit may be struck again.
   if (auto rec = unit->ReceivedAttack(); rec && attackConfig && rec->AttackConfig() == attackConfig &&
                                          !unit->InHurricaneHit())
@@ -80,17 +75,28 @@ void Border::HandleCollision(ICombatUnit* unit, bool fake) {
   unit->SetCollisionVector(transform()->position() - unit->UnitPosition());
 
   // One pending reaction per unit: the newest touch replaces the one before.
-  auto& handle = pending_[KeyOf(unit)];
-  if (handle.IsRunning()) StopRoutine(handle);
-  handle = StartRoutine(DelayedReaction(unit->UnitComponent(), fake));
-  for (auto it = pending_.begin(); it != pending_.end();)
-    it = it->second.IsRunning() ? std::next(it) : pending_.erase(it);
+  const uint64_t key = KeyOf(unit);
+  auto& handle = pending_[key];
+  // The stopped reaction already swapped in this border's record: keep the one from before it.
+  if (handle.IsRunning())
+    StopRoutine(handle);
+  else
+    before_[key] = unit->ReceivedAttack();
+  handle = StartRoutine(DelayedReaction(unit->UnitComponent(), fake, before_[key]));
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->second.IsRunning()) {
+      ++it;
+      continue;
+    }
+    before_.erase(it->first);
+    it = pending_.erase(it);
+  }
 }
 
-Engine::Routine Border::DelayedReaction(Engine::Ref<Engine::Component> ref, bool fake) {
+Engine::Routine Border::DelayedReaction(Engine::Ref<Engine::Component> ref, bool fake,
+                                        std::shared_ptr<AttackInstance> previous) {
   ICombatUnit* unit = AsUnit(ref);
   if (!unit) co_return;
-  std::shared_ptr<AttackInstance> previous = unit->ReceivedAttack();
   if (previous && previous->Attacker() && attackConfig)
     unit->ReceiveAttack(std::make_shared<AttackInstance>(attackConfig, previous->Attacker(), this));
   co_await Engine::NextFrame();

@@ -43,13 +43,16 @@ class Border : public ObjectAttackDealer {
   void VisitFields(Engine::FieldVisitor& v) override;
 
  private:
-  Engine::Routine DelayedReaction(Engine::Ref<Engine::Component> unit, bool fake);
+  Engine::Routine DelayedReaction(Engine::Ref<Engine::Component> unit, bool fake,
+                                  std::shared_ptr<AttackInstance> previous);
   Engine::Routine BoundsHit(Engine::Ref<Engine::Component> unit, bool fake);
   Engine::Routine PushOut(Engine::Ref<Engine::Component> unit);
   /// The game camera's x: the parent's (the camera the border rides on), else the main camera's.
   bool CameraX(float& outX) const;
 
   std::unordered_map<uint64_t, Engine::RoutineHandle> pending_;
+  // The record each unit had before its first pending touch, kept across replacements.
+  std::unordered_map<uint64_t, std::shared_ptr<AttackInstance>> before_;
 };
 
 /// Makes a rigid-body projectile rebound from the hitboxes of the chosen teams.

@@ -106,6 +106,7 @@ class GrappleHandler : public Engine::Component,
   bool CanRotate() const;
   float LastGrappledTime() const override;
   int RecivedHits() const { return recivedHits; }
+  int ReceivedHits() const override { return recivedHits; }
   bool CanFallBack(int hitsLimit) const override;
   Direction GetDirectionFromEnemy(const Character::IUnit& grabbedUnit) const;
   /// The live holders, in order.

@@ -45,6 +45,8 @@ class IGrappleHandler {
   /// The grab-hit limit's fall-back test: the hits taken while held have reached `hitsLimit`
   /// (never for a victim that struggles free by input under a holder that allows it).
   virtual bool CanFallBack(int hitsLimit) const = 0;
+  /// Hits taken while held since the hold began.
+  virtual int ReceivedHits() const { return 0; }
   /// The game time now while held, else of the last release.
   virtual float LastGrappledTime() const = 0;
 };

@@ -19,11 +19,6 @@ namespace {
 
 ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& r) { return dynamic_cast<ICombatUnit*>(r.Get()); }
 
-bool BonusLevel(const Engine::Component* near) {
-  auto* game = Engine::ServiceRegistry::Find<Character::IGameService>(near);
-  return game && game->IsBonusLevel();
-}
-
 // The held enemy takes the throw's blow, then flies.
 Engine::Routine ThrowRoutine(Engine::Ref<Engine::Component> enemyRef, Engine::Ref<Engine::Component> throwerRef,
                              Engine::Ref<AttackDealer> dealerRef, std::shared_ptr<Toss> toss,
@@ -40,11 +35,16 @@ Engine::Routine ThrowRoutine(Engine::Ref<Engine::Component> enemyRef, Engine::Re
   enemy = AsUnit(enemyRef);
   ICombatUnit* thrower = AsUnit(throwerRef);
   if (!enemy || !thrower) co_return;
-  if (auto* d = enemy->MyAttackDealer()) d->SetExternalUser(thrower, *toss);
+  ConstantSpeedInstance motion = toss->GetSpeedInstance(*enemy, *thrower);
+  if (auto* d = enemy->MyAttackDealer()) {
+    d->SetExternalUser(thrower, *toss);
+    // The flight routine restarts this motion next frame with the landing; finishing this one would land twice.
+    motion.onFinished = nullptr;
+  }
   enemy->ClearGrabbed();
   if (auto* g = thrower->GrappleHandler()) g->StopGrapple(false);
   enemy->SetCurrentBoundsInteraction(enemy->IsSoftImmune() ? BoundsInteraction::stop : toss->boundsInteraction);
-  enemy->StartConstantSpeed(toss->GetSpeedInstance(*enemy, *thrower), true);
+  enemy->StartConstantSpeed(motion, true);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ ConstantSpeedInstance Toss::GetSpeedInstance(const ICombatUnit& defenderIn, cons
   auto& attacker = const_cast<ICombatUnit&>(attackerIn);
   Engine::Vector3 v = tossVelocity;
   float bounce = tossBounce;
-  const bool bonus = BonusLevel(defender.UnitComponent());
+  const bool bonus = defender.OnBonusLevel();
   if (bonus) {
     v = CombatServices::BowlingThrowVelocity(defender.UnitComponent(), tossVelocity);
     bounce = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/PlayerInput.h"
@@ -127,6 +128,8 @@ Character::CharacterBehaviour* CharacterSpawner::SpawnPlayer(const std::shared_p
   Engine::GameObject* copy = world->Instantiate(*tpl);
   if (world->GetActiveScene()) world->MoveGameObjectToScene(copy, world->GetActiveScene());
   if (Engine::Component* ai = TreeController(copy)) world->DestroyImmediate(ai);
+  // The template's tree would go on thinking with no controller to act through.
+  if (auto* tree = copy->GetComponent<Engine::BT::BehaviorTree>()) tree->SetEnabled(false);
   if (copy->layer() == EnemyLayer) copy->SetLayer(PlayerLayer);
   auto* unit = copy->GetComponent<Unit>();
   if (!unit) {

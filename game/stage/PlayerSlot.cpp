@@ -79,6 +79,9 @@ void PlayerSlot::ReSetPlayer(Character::Unit* newUnit, Engine::Component* input,
     subscribedStats_->OnChange.Add(Engine::Callback<Character::BaseCharacterStats*>(
         this, &PlayerSlot::UpdateSlot, "UpdateSlot"));
   }
+  // The unit carries its slot so its hits and kills are credited here; a slot not owned
+  // by a shared pointer has nothing to hand out and the unit keeps none.
+  if (newUnit) newUnit->SetMyPlayerSlot(weak_from_this());
   unit = newUnit;
   Character::InputController* ic = nullptr;
   if (input && input->gameObject()) ic = input->gameObject()->GetComponent<Character::InputController>();
@@ -97,7 +100,11 @@ void PlayerSlot::UpdateSlot(Character::BaseCharacterStats* stats) {
 }
 
 void PlayerSlot::ClearSlot() {
-  if (unit.Get()) Unsubscribe();
+  if (Character::Unit* u = unit.Get()) {
+    Unsubscribe();
+    // Another slot may have taken the unit since: leave its binding alone.
+    if (u->MyPlayerSlot() == this) u->SetMyPlayerSlot({});
+  }
   OnPlayerWon.Clear();
   unit.Reset();
   inputController.Reset();
@@ -107,7 +114,8 @@ void PlayerSlot::ClearSlot() {
 void PlayerSlot::SaveStage() {
   points->SaveStage();
   stageLives = lives;
-  healthFraction = 1;
+  // Through the property: the display hears the health carried into the next stage.
+  SetHealthFraction(1);
 }
 
 void PlayerSlot::RestoreStage() {

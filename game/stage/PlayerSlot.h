@@ -25,7 +25,7 @@ class InputController;
 class Unit;
 }  // namespace Character
 
-class PlayerSlot : public Character::IPlayerSlotCredit {
+class PlayerSlot : public Character::IPlayerSlotCredit, public std::enable_shared_from_this<PlayerSlot> {
  public:
   /// `counter` is the place's points counter (kept for the whole run).
   PlayerSlot(int index, std::shared_ptr<Core::PointsCounter> counter);

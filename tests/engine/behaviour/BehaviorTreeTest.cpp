@@ -120,6 +120,7 @@ struct Case {
   std::string tree;
   std::vector<std::pair<std::string, TaskStatus>> ticks;  // trace and root status per tick
   int flagBeforeTick2 = -1;                               // the shared "flag" before the second tick
+  std::vector<std::vector<std::pair<const char*, int>>> setBefore = {};  // shared ints set before each tick
 };
 
 TEST(BehaviorTree, TreesCallTheirTasksInOrder) {
@@ -158,6 +159,17 @@ TEST(BehaviorTree, TreesCallTheirTasksInOrder) {
              {"type": "Tests.Flag", "friendlyName": "f", "flag": {"shared": "flag"}},)" + P("a") + R"(]},)" +
            P("b", R"(["Running"])") + "]}",
        {{"f? b.start b.update", R}, {"b.update", R}}, 1},
+      {"lower-priority abort: a condition not reached in the last run of its branch is not looked at",
+       R"({"type": "Engine.BT.Selector", "children": [
+           {"type": "Engine.BT.Sequence", "abortType": "LowerPriority", "children": [
+             {"type": "Tests.Flag", "friendlyName": "a", "flag": {"shared": "a"}},
+             {"type": "Tests.Flag", "friendlyName": "b", "flag": {"shared": "b"}},)" +
+           P("x", R"(["Failure"])") + R"(]},)" + P("long", R"(["Running"])") + "]}",
+       {{"a? b? x.start x.update x.end long.start long.update", R},
+        {"a? long.abort long.end a? long.start long.update", R},
+        {"a? long.update", R}},
+       -1,
+       {{{"a", 1}, {"b", 1}}, {{"a", 0}}, {{"b", 0}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +179,8 @@ TEST(BehaviorTree, TreesCallTheirTasksInOrder) {
     for (size_t i = 0; i < c.ticks.size(); ++i) {
       if (i == 1 && c.flagBeforeTick2 >= 0) t.tree->SetVariableValue<int>("flag", c.flagBeforeTick2);
       if (i == 0 && c.flagBeforeTick2 >= 0) t.tree->SetVariableValue<int>("flag", 1 - c.flagBeforeTick2);
+      if (i < c.setBefore.size())
+        for (const auto& [name, value] : c.setBefore[i]) t.tree->SetVariableValue<int>(name, value);
       EXPECT_EQ(t.Tick(), c.ticks[i].first) << "tick " << i + 1;
       EXPECT_EQ(t.tree->Status(), c.ticks[i].second) << "tick " << i + 1;
     }

@@ -13,6 +13,9 @@
 #include "game/ai/CustomBehaviourManager.h"
 #include "game/ai/CustomCooldown.h"
 #include "game/ai/GatherInfo.h"
+#include "game/ai/SimpleAction.h"
+#include "engine/behaviour/BehaviorTreeAsset.h"
+#include "engine/serialization/Json.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/SideRunningDoubleTap.h"
 #include "game/character/TestStage.h"
@@ -23,6 +26,16 @@ using Core::AI::AIInfoGatherer;
 using Core::AI::BehaviourTreeAIController;
 
 namespace {
+
+// A tree task that walks right, asking the unit's controller as a player's stick would.
+class WalkRight : public Core::AI::SimpleAction {
+ public:
+  TaskStatus OnUpdate() override {
+    if (BehaviourTreeAIController* c = myController.Get()) c->AddDirection({1, 0});
+    return TaskStatus::Running;
+  }
+};
+ENGINE_REGISTER_CLASS(WalkRight, "Tests.WalkRight");
 
 BehaviourTreeAIController* BT(Unit* u) { return dynamic_cast<BehaviourTreeAIController*>(u->MyController()); }
 
@@ -65,6 +78,45 @@ TEST(TreeController, AtItsFirstFrameItTakesOverRunningAndBindsTheTree) {
   EXPECT_EQ(static_cast<Core::AI::GatherInfo*>(tasks[1])->myController.Get(), c) << "every task reaches the controller";
   // cooldown 1 - 0.4 x 0.5, one player.
   EXPECT_NEAR(static_cast<Core::AI::CustomCooldown*>(tasks[2])->Cooldown, 0.8f, 1e-5f);
+}
+
+TEST(TreeController, TheCooldownShrinksWithEachExtraPlayer) {
+  const std::pair<int, float> cases[] = {{1, 0.8f}, {2, 0.8f * 0.75f}, {3, 0.8f * 0.5625f}, {4, 0.8f * 0.421875f}};
+  for (const auto& [players, cooldown] : cases) {
+    SCOPED_TRACE(players);
+    TreeWorld w;
+    Unit* z = w.Lookout({0, 0, 2});
+    for (int i = 0; i < players; ++i) w.Hero({4.f + 1.5f * i, 0, 2});
+    ASSERT_TRUE(z && BT(z));
+    w.tw.Step(2);
+    BT(z)->SetRunning(true);
+    w.tw.StepSeconds(0.25);
+    auto& tasks = BT(z)->behaviorTree->Tasks();
+    ASSERT_EQ(tasks.size(), 4u);
+    EXPECT_EQ(BT(z)->InfoGatherer()->TotalEnemies(), players);
+    // cooldown 1 - 0.4 x 0.5, times 0.75 per player past the first.
+    EXPECT_NEAR(static_cast<Core::AI::CustomCooldown*>(tasks[2])->Cooldown, cooldown, 1e-5f);
+  }
+}
+
+TEST(TreeController, TheTreeMovesItsUnitOnlyThroughTheController) {
+  TreeWorld w;
+  Unit* z = w.Lookout({0, 0, 2});
+  w.Hero({-6, 0, 2});
+  ASSERT_TRUE(z && BT(z));
+  auto walk = std::make_shared<Engine::BT::BehaviorTreeAsset>();
+  ASSERT_EQ(Engine::Serialization::FromJson(*walk, R"({"root": {"type": "Tests.WalkRight"}})", "trees/Walk.json"), 0u);
+  z->gameObject()->GetComponent<Engine::BT::BehaviorTree>()->behavior = walk;
+  w.tw.Step(40);  // the spawn clip is over
+  BehaviourTreeAIController* c = BT(z);
+  int owner = 0;
+  c->SetControllerBlocked(&owner, Core::Character::Controller::BlockMode::StartBlock);
+  const float x0 = z->transform()->position().x;
+  w.tw.StepSeconds(1);
+  EXPECT_NEAR(z->transform()->position().x, x0, 0.05f) << "a blocked controller holds the tree's unit";
+  c->SetControllerBlocked(&owner, Core::Character::Controller::BlockMode::StopBlock);
+  w.tw.StepSeconds(1);
+  EXPECT_GT(z->transform()->position().x, x0 + 0.5f) << "the same tree walks it once the block is lifted";
 }
 
 TEST(TreeController, TreesAreTickedTenTimesASecondAndOnlyWhileOn) {
@@ -258,6 +310,26 @@ TEST(TreeAntiOverlap, APassThatFailsMovesNobodyAndClearsItsGuard) {
   EXPECT_TRUE(Engine::Log::Contains("Anti-overlap pass failed: positions out of reach; nobody moved"));
   EXPECT_FLOAT_EQ(a->transform()->position().x, ax);
   EXPECT_FLOAT_EQ(b->transform()->position().x, bx);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TreeAntiOverlap, AnErrorWhileThePushesAreAppliedClearsTheGuard) {
+  TreeWorld w;
+  Unit* a = w.Lookout({0, 0, 2});
+  w.Lookout({3, 0, 2});
+  w.tw.Step(2);
+  Core::AI::AntiOverlapGuard guard;
+  Core::AI::StartAntiOverlapPass(
+      *a, guard, true,
+      [](const std::vector<Engine::Vector3>& enemies, const std::vector<Engine::Vector3>&, float) {
+        return std::vector<Engine::Vector3>(enemies.size());
+      },
+      [](Unit&) -> bool { throw std::runtime_error("unit gone mid-pass"); });
+  EXPECT_TRUE(guard.calculating);
+  EXPECT_TRUE(w.tw.StepUntil([&] { return !guard.calculating; }, 20000)) << "a later pass may start";
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ TEST(TreeDecorators, ReportAndGateTheirChild) {
       {"a repeat of 2 s after a success, then 1 s locked",
        R"({"type": "Core.AI.ActionRepeater", "repeatingTime": 2, "children": [)" + S("c") + "]}",
        {{10, kR, 1}, {11, kR, 2}, {12.05, kI, 2}, {12.5, kI, 2}, {13.1, kR, 3}}},
+      {"a child that finishes while repeating starts again only at the next tick",
+       R"({"type": "Core.AI.ActionRepeater", "repeatingTime": 2, "children": [)" + S("c", R"(["Running", "Success"])") +
+           "]}",
+       {{10, kR, 1}, {10.5, kR, 2}, {11, kR, 3}}},
       {"an empty list never locks",
        R"({"type": "Core.AI.ActionRepeater", "activateOnThisResult": [], "repeatingTime": 2, "children": [)" + S("c") +
            "]}",

@@ -87,6 +87,24 @@ TEST(BorderTest, AUnitMovingAwayFromABorderKeepsItsRecord) {
   EXPECT_EQ(border->PendingReactions(), 0u);
 }
 
+TEST(BorderTest, AReplacedReactionStillRestoresTheRecordFromBeforeTheBorder) {
+  Arena a;
+  Core::Border* border = a.MakeBorder(1.8f, true, Arena::Attack(7));
+  auto knock = KnockBack(BoundsInteraction::hitByBounds);
+  a.heroCombat->MyAttackDealer()->SetAttackConfig(knock);
+  a.heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+  a.w.tw.Step(2);
+  ASSERT_TRUE(a.enemyCombat->enemyAttackInstance);
+  ASSERT_EQ(a.enemyCombat->enemyAttackInstance->AttackConfig(), knock);
+  // Touches within one frame: each new one replaces the pending one.
+  for (int i = 0; i < 3; ++i) border->HandleCollision(a.enemyCombat, false);
+  a.w.tw.Step(20);
+  ASSERT_TRUE(a.enemyCombat->enemyAttackInstance);
+  EXPECT_EQ(a.enemyCombat->enemyAttackInstance->AttackConfig(), knock) << "the knock-back's record, not the border's";
+  EXPECT_EQ(a.enemyCombat->enemyAttackInstance->ProxyAttackDealer(), nullptr);
+  EXPECT_EQ(border->PendingReactions(), 0u);
+}
+
 TEST(BorderTest, OnePendingReactionPerUnitAndBorder) {
   Arena a(0.8f);
   Core::Border* border = a.MakeBorder(6, false, Arena::Attack(7));

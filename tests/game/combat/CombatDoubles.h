@@ -164,6 +164,7 @@ class RecordingGrappleHandler : public Engine::Component,
     ++recivedHits;
   }
   bool CanFallBack(int hitsLimit) const override { return recivedHits >= hitsLimit; }
+  int ReceivedHits() const override { return recivedHits; }
   float LastGrappledTime() const override { return IsGrappled() ? Engine::Time::time() : lastGrappledTime; }
   Core::Character::IUnitSubordinate* FirstAttacker() const override { return nullptr; }
   int Count(const std::string& what) const {

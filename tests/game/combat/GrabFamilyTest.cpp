@@ -103,6 +103,24 @@ TEST(GrabFamilyTest, TheThirdGrabHitEndsTheHoldWithAPush) {
   EXPECT_GT(g.EnemyX(), x0 + 0.5f) << "pushed away from the hero";
 }
 
+TEST(GrabFamilyTest, TheLastGrabHitPlaysTheLimitsOwnReaction) {
+  Grabs g;
+  g.heroHands->SetEnemyToGrapple(g.zombieHands);
+  g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+  auto limit = Module<Core::LimitGrabHits>();
+  limit->hitTrigger = {Core::HitTrigger::HitSelect::GrabThrowHit, Core::HitTrigger::HitVariant::Variant2};
+  auto cfg = Arena::Attack(0.1f, limit);
+  cfg->CoreModule()->getHitTrigger = {{Core::HitTrigger::HitSelect::DefaultHit, Core::HitTrigger::HitVariant::Variant1}};
+  const int drawn = cfg->CoreModule()->getHitTrigger[0].Trigger();
+  std::vector<int> seen;
+  for (int hit = 1; hit <= 3; ++hit) {
+    g.Swing(g.heroCombat, cfg, 2);
+    seen.push_back(g.enemy->Animator()->LastHitSelectValue);
+    g.w.tw.StepSeconds(0.25);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{drawn, drawn, limit->hitTrigger.Trigger()}));
+}
+
 TEST(GrabFamilyTest, ADelayedSubAttackLandsLater) {
   auto sub = Arena::Attack(6);
   auto delayed = Module<Core::Attacks::DelayedSubAttack>();

@@ -133,10 +133,11 @@ TEST(MotionFamilyTest, ATossThrowsTheHeldEnemyWhichFliesAndLands) {
   t.ClipEvent(t.hero, 2);
   EXPECT_FALSE(t.heroHands->IsGrappling()) << "let go for the throw";
   EXPECT_NEAR(hp0 - t.enemy->MyStats()->hp, 4, 2.01f) << "the throw's blow first";
+  const float hp1 = t.enemy->MyStats()->hp;
   t.w.tw.Step(20);
   EXPECT_GT(t.EnemyX(), x0 + 0.5f) << "thrown the way the hero looks";
   t.w.tw.StepSeconds(2.5);
-  EXPECT_NEAR(hp0 - t.enemy->MyStats()->hp, 4 + 3, 3.5f) << "and the landing";
+  EXPECT_FLOAT_EQ(hp1 - t.enemy->MyStats()->hp, 3) << "one landing, dealt once";
   EXPECT_FLOAT_EQ(t.toss->tossBounce, 0.4f);
 }
 

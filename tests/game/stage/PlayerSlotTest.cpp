@@ -95,7 +95,11 @@ TEST_F(Slots, ARestartedStageGivesBackItsLivesAndPointsAndSaysSo) {
   slot.StartLevel(true);
   slot.ReSetPlayer(hero, nullptr, false);
   slot.AddPointsRaw(1200);
+  hero->MyStats()->SetHP(hero->MyStats()->hp / 2, true, false);
+  const int beforeSave = updates;
   slot.SaveStage();
+  EXPECT_FLOAT_EQ(slot.HealthFraction(), 1);
+  EXPECT_GT(updates, beforeSave) << "the saved stage's full health raises the slot's change event";
   slot.AddPointsRaw(300);
   slot.SetLives(slot.Lives() - 1);
   slot.SetLives(slot.Lives() - 1);

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/behaviour/BehaviorManager.h"
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/testing/PhysicsScenes.h"
+#include "game/ai/BehaviourTreeAIController.h"
 #include "game/character/CharacterSO.h"
+#include "game/character/CharacterTemplate.h"
 #include "game/character/Unit.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
@@ -106,6 +110,29 @@ TEST_F(SmallStage, PlayersSpawnInTheirSpawnOrderOffsets) {
   EXPECT_EQ(spawner->Players().front()->gameObject()->layer(), Core::CharacterSpawner::PlayerLayer);
   EXPECT_EQ(spawner->Teams().at(1)->Count(), 4u);
   EXPECT_NE(spawner->ToString().find("1  Vava"), std::string::npos);
+}
+
+TEST_F(SmallStage, APlayersCopyOfAThinkingCharacterHasItsTreeOff) {
+  Play({Section(0, 20, {})});
+  // The zombie built from the template that thinks with a tree and its controller.
+  auto& db = Engine::AssetDatabase::Of(w.world());
+  auto tpl = db.Load<Core::Character::CharacterTemplate>("tests/ai/LookoutZombie.template.json");
+  ASSERT_TRUE(tpl && tpl->character == zombie);
+  Core::Character::Unit* ref = tpl->Instantiate(w.world(), {}, 0, zombie->name());
+  ASSERT_TRUE(ref);
+  ref->gameObject()->SetActive(false);
+  w.world().MoveGameObjectToScene(ref->gameObject(), db.TemplateStore());
+  zombie->reference = ref->gameObject();
+  auto* spawner = gm->Spawner();
+  ASSERT_TRUE(spawner->SpawnPlayer(zombie, {10, 0, 1}, nullptr, Core::Character::SpawnVariants::Default, false));
+  Engine::GameObject* copy = spawner->Players().back()->gameObject();
+  EXPECT_FALSE(copy->GetComponent<Core::AI::BehaviourTreeAIController>()) << "a player's copy has no AI controller";
+  auto* tree = copy->GetComponent<Engine::BT::BehaviorTree>();
+  ASSERT_TRUE(tree) << "the template carries one";
+  EXPECT_FALSE(tree->IsEnabled());
+  w.tw.Step(2);
+  Engine::BT::BehaviorManager::Of(w.world()).Tick();
+  EXPECT_FALSE(tree->IsLoaded()) << "never ticked";
 }
 
 TEST_F(SmallStage, AnOffMeshRespawnKeepsTheAskedPointInsteadOfTheOrigin) {

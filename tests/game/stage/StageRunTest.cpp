@@ -159,6 +159,26 @@ TEST_F(Stage1Run, TheMainPathPlaysThroughEverySectionAndGroupInOrder) {
   }
 }
 
+TEST_F(Stage1Run, TheHerosHitsGiveItsSlotPoints) {
+  Core::Character::Unit* hero = Hero();
+  ASSERT_TRUE(hero);
+  ASSERT_EQ(hero->MyPlayerSlot(), gm->Slots()[0].get()) << "the slot binds itself to its unit";
+  Core::Character::Unit* zombie = gm->Spawner()->Enemies().at(0);
+  const auto at = hero->transform()->position();
+  zombie->MyCharacterMovement()->TeleportTo({at.x + 0.8f, 0, at.z}, false);
+  w.tw.Step(2);
+  ASSERT_EQ(gm->Slots()[0]->PointsAmount(), 0);
+  for (int i = 0; i < 6 && gm->Slots()[0]->PointsAmount() == 0; ++i) {
+    Press("a");
+    w.tw.Step(2);
+    Release("a");
+    w.tw.Step(10);
+  }
+  EXPECT_GT(gm->Slots()[0]->PointsAmount(), 0);
+  gm->Slots()[0]->ClearSlot();
+  EXPECT_EQ(hero->MyPlayerSlot(), nullptr) << "a cleared slot takes its binding back";
+}
+
 TEST_F(Stage1Run, AHeroWhoDiesLosesALifeAndComesBack) {
   Core::Character::Unit* hero = Hero();
   ASSERT_TRUE(hero);
