@@ -14,6 +14,7 @@ struct Options {
   std::string scene;
   std::string platform = "desktop";
   std::string screenshot;
+  std::string inputScript;
   long long screenshotFrame = -1;
   bool debugDraw = false;
   bool help = false;

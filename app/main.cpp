@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ContentFolder.h"
+#include "InputScript.h"
 #include "Options.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioSystem.h"
@@ -98,6 +99,11 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
   }
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
+  if (!opt.inputScript.empty()) {
+    InputScript script;
+    if (!InputScript::Load(opt.inputScript, script, result.failure)) return result;
+    script.Install(world, opt.frames >= 0 ? opt.frames : 60LL * 60 * 60);  // an hour of repeats at most
+  }
   // Hitboxes, colliders, navigation and stage bounds over the picture; F3 switches them.
   if (window) Engine::DebugDrawSystem::Of(world).SetEnabled(opt.debugDraw);
   else if (opt.debugDraw) Engine::Log::Info("Debug draw needs a window: nothing is shown");

@@ -373,7 +373,7 @@ void GameManager::SetPlayersBlocked(bool blocked) {
 
 void GameManager::StartBossIntro() {
   if (auto* slots = SlotManager()) slots->SetWait(true);
-  onSectionStarted.Invoke();
+  Guard("a section-start listener", [this] { onSectionStarted.Invoke(); });
   characterSpawner->OnBossStartActions().Invoke(true);
   SetPlayersBlocked(true);
 }

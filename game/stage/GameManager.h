@@ -234,6 +234,7 @@ class GameManager : public Singleton<GameManager>,
  private:
   Engine::Routine Prepare();
   Engine::Routine LoadingCheck();
+  Engine::Routine PreSpawn(Stages::EnemySpawnGroup group);
   Engine::Routine DoActionBeforeBossSectionRoutine(Stages::SectionMode overrideSectionMode);
   Engine::Task<void> WaitForLoadingManager();
   void RegisterLists(StageChangeRegistry* registry);
@@ -264,6 +265,10 @@ class GameManager : public Singleton<GameManager>,
   bool prepared_ = false;
   bool listsRegistered_ = false;
   bool stageLoadedRun_ = false;
+  /// Groups of the next section waiting out their delay before they spawn hidden.
+  int preSpawnPending_ = 0;
+  /// The section entered last has been completed.
+  bool sectionCompleted_ = false;
   /// The running transition has done its part and only waits.
   bool transitionDone_ = false;
   Engine::Ref<StageChangeRegistry> registry_;

@@ -60,7 +60,7 @@ Engine::Task<void> GameManager::OnLevelCompletedAsync(std::shared_ptr<Stages::St
       checks->OnWon(*stage->stageSO);
   }
   if (auto* slots = SlotManager()) slots->SetWait(true);
-  if (!restart) onLevelCompleted.Invoke();
+  if (!restart) Guard("a level-completed listener", [this] { onLevelCompleted.Invoke(); });
   pauseBlocked = true;
   levelCompleted = true;
   for (Character::Unit* p : Players())

@@ -85,12 +85,18 @@ void GameManager::ChangeGroup(Stages::StageEventKey eventType) {
   std::function<void()> action;
   std::function<bool()> canExecute;
   if (auto it = stageEvents.find(eventType); it != stageEvents.end()) std::tie(action, canExecute) = it->second;
-  StartRoutine(characterSpawner->SpawnEnemies(*group, group->delay, std::move(action), std::move(canExecute)));
+  Stages::EnemySpawnGroup spawn = *group;
+  // Nothing waits hidden for a group meant to be spawned ahead (its section was entered before
+  // the pre-spawn): it comes out in the open instead of hiding for good.
+  if (spawn.enemiesEnableEvent == GroupEnableEvent::SpawnBeforeSection && preSpawnPending_ == 0 &&
+      characterSpawner->HiddenEnemies().empty())
+    spawn.enemiesEnableEvent = GroupEnableEvent::ReachedXPos;
+  StartRoutine(characterSpawner->SpawnEnemies(spawn, spawn.delay, std::move(action), std::move(canExecute)));
   if (group->enemySpawn.empty()) {
     TryGroup(GroupEnableEvent::EnemiesKilled);
     return;
   }
-  onGroupChanged.Invoke();
+  Guard("a group listener", [this] { onGroupChanged.Invoke(); });
 }
 
 Engine::Routine GameManager::GrimReaperFadeInOut(Engine::Ref<Engine::GameObject> obj, float fadeInDuration,
@@ -127,27 +133,37 @@ Engine::Routine GameManager::GrimReaperFadeInOut(Engine::Ref<Engine::GameObject>
 bool GameManager::OnSectionCompleted() {
   const Stages::StageSectionSO* next = Next();
   if (!next) return false;
+  // Once per entry into a section: a later try with the section still clear would pre-spawn
+  // the next section's group a second time.
+  if (sectionCompleted_) return false;
+  sectionCompleted_ = true;
+  Engine::Log::Info("GameManager: section {} completed", stage->currSectionIdx);
   if (auto* slots = SlotManager()) slots->OnSectionCompleted();
   if (next->sectionMode != SectionMode::Nothing) {
     pauseBlocked = true;
     if (auto* slots = SlotManager()) slots->SetWait(true);
   }
-  onSectionCompleted.Invoke();
-  // A section opened by the last kill is entered before its pre-spawned group waits out its
-  // delay: the pending group would count as alive and the section would never open.
-  if (next->sectionEnableEvent == SectionEnableEvent::EnemiesKilled && TrySection(SectionEnableEvent::EnemiesKilled))
-    return true;
+  Guard("a section-completed listener", [this] { onSectionCompleted.Invoke(); });
   if (!next->enemySpawnsGroup.empty() &&
-      next->enemySpawnsGroup.front().enemiesEnableEvent == GroupEnableEvent::SpawnBeforeSection) {
-    const Stages::EnemySpawnGroup& first = next->enemySpawnsGroup.front();
-    std::function<void()> action;
-    std::function<bool()> canExecute;
-    if (auto it = stageEvents.find(first.StageEventType()); it != stageEvents.end())
-      std::tie(action, canExecute) = it->second;
-    StartRoutine(characterSpawner->SpawnEnemies(first, first.delay, std::move(action), std::move(canExecute)));
-  }
+      next->enemySpawnsGroup.front().enemiesEnableEvent == GroupEnableEvent::SpawnBeforeSection)
+    StartRoutine(PreSpawn(next->enemySpawnsGroup.front()));
   if (next->sectionEnableEvent == SectionEnableEvent::ReachedBoundAndEnemiesKilled) OpenRightBound(true);
   return TrySection(SectionEnableEvent::EnemiesKilled);
+}
+
+Engine::Routine GameManager::PreSpawn(Stages::EnemySpawnGroup group) {
+  // The delay is waited here, not in the spawner: enemies of the next section that are not out
+  // yet do not count as alive in this one, so a section opened by the last kill still opens.
+  ++preSpawnPending_;
+  std::shared_ptr<bool> alive = alive_;
+  if (group.delay != 0) co_await Engine::WaitForSeconds(group.delay);
+  if (!*alive) co_return;
+  std::function<void()> action;
+  std::function<bool()> canExecute;
+  if (auto it = stageEvents.find(group.StageEventType()); it != stageEvents.end())
+    std::tie(action, canExecute) = it->second;
+  --preSpawnPending_;
+  StartRoutine(characterSpawner->SpawnEnemies(group, 0, std::move(action), std::move(canExecute)));
 }
 
 void GameManager::CameraOnSectionCompleted() {
@@ -163,7 +179,7 @@ void GameManager::CameraOnSectionCompleted() {
 void GameManager::PlayerReachedBound(Character::Unit* unit) {
   const Stages::StageSectionSO* current = Current();
   if (!unit || !current || current->lockedBoundCheck || blockBoundCheck > 0) return;
-  OnPlayerReachedBound.Invoke(unit);
+  Guard("a bound listener", [this, unit] { OnPlayerReachedBound.Invoke(unit); });
   const auto players = Players();
   const GameBound* right = Bound(GameBound::BoundType::Right);
   const bool all = std::none_of(players.begin(), players.end(), [right](Character::Unit* p) {
@@ -214,6 +230,7 @@ void GameManager::ForceReachedBound(Character::Unit* unit) {
 }
 
 void GameManager::ChangeSection(float cameraTransitTime) {
+  sectionCompleted_ = false;
   pauseBlocked = false;
   if (auto* slots = SlotManager()) slots->SetWait(false);
   SetBoundsToPlayers();
@@ -237,7 +254,7 @@ void GameManager::ChangeSection(float cameraTransitTime) {
       break;
   }
   SetDialogues();
-  onSectionStarted.Invoke();
+  Guard("a section-start listener", [this] { onSectionStarted.Invoke(); });
   // A section whose first group waits for a clear stage starts it at once.
   if (prepared_ && InPlay) TryGroup(GroupEnableEvent::EnemiesKilled);
 }
@@ -245,7 +262,7 @@ void GameManager::ChangeSection(float cameraTransitTime) {
 void GameManager::InitSection() {
   SetBoundsToPlayers();
   SetCamera(0);
-  onSectionStarted.Invoke();
+  Guard("a section-start listener", [this] { onSectionStarted.Invoke(); });
 }
 
 void GameManager::SetBoundsToPlayers() {

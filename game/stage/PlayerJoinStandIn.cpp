@@ -124,6 +124,8 @@ Engine::Routine PlayerJoinStandIn::Respawn(Engine::Ref<Character::Unit> player) 
   Character::Unit* unit = player.Get();
   GameManager* gm = Manager(this);
   if (!unit || !gm) co_return;
+  // The death hook may have taken the last life meanwhile.
+  if (auto* lives = dynamic_cast<IPlayerSlotLives*>(unit->MyPlayerSlot()); lives && lives->Lives() <= 0) co_return;
   if (auto* stats = unit->MyStats()) stats->ResetValues();
   gm->RespawnPlayer(unit);
   const auto& slots = gm->Slots();

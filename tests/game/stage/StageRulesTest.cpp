@@ -83,8 +83,10 @@ struct SmallStage : ::testing::Test {
     return s;
   }
   /// The stage object with `heroes`, awake and prepared.
-  void Play(std::vector<std::shared_ptr<StageSectionSO>> sections, int heroes = 0) {
+  void Play(std::vector<std::shared_ptr<StageSectionSO>> sections, int heroes = 0,
+            std::vector<std::shared_ptr<StageSectionSO>> secretPath = {}) {
     data->paths = {StageSO::StoryPath{std::move(sections), StageSO::PathID::Main}};
+    if (!secretPath.empty()) data->paths.push_back(StageSO::StoryPath{std::move(secretPath), StageSO::PathID::Secret1});
     data->stageBoundary = {0, 14};
     data->playerStartPos = {3, 0, 2};
     Engine::GameObject* go = w.tw.Create("Stage");
@@ -230,7 +232,7 @@ TEST_F(SmallStage, ASpawnBeforeSectionGroupWaitsHiddenAndIsRevealedWhenItBecomes
                                25, 1)})},
        1);
   gm->Spawner()->Enemies().front()->QuickStartDying();
-  EXPECT_EQ(Alive(), 2) << "the pre-spawn is waiting out its delay";
+  EXPECT_EQ(Alive(), 0) << "the next section's pre-spawn, still waiting out its delay, is not alive in this one";
   w.tw.StepSeconds(1.1);
   EXPECT_EQ(gm->Spawner()->HiddenEnemies().size(), 2u);
   EXPECT_EQ(Alive(), 0) << "hidden enemies are not alive";
@@ -246,6 +248,47 @@ TEST_F(SmallStage, ASpawnBeforeSectionGroupWaitsHiddenAndIsRevealedWhenItBecomes
   EXPECT_TRUE(gm->Spawner()->HiddenEnemies().empty());
   EXPECT_EQ(Alive(), 2) << "the revealed enemies are the live count";
   EXPECT_FALSE(gm->Spawner()->Enemies().front()->IsImmune());
+}
+
+// A delayed pre-spawn ahead of a section opened by the last kill: the section opens at once,
+// and the group comes out of hiding when the camera passes its x.
+TEST_F(SmallStage, ADelayedPreSpawnNeverStallsASectionOpenedByTheLastKill) {
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {5, 0, 1})})}),
+        Section(18, 40, {Group(GroupEnableEvent::SpawnBeforeSection, {Entry(zombie, {30, 0, 1}), Entry(zombie, {31, 0, 2})},
+                               20, 1)},
+                SectionEnableEvent::EnemiesKilled)},
+       1);
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  EXPECT_EQ(stage->currSectionIdx, 1) << "entered on the kill";
+  gm->Slots()[0]->Unit()->TeleportNow({22, 0, 2});
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currGrpIdx == 0; }, 60));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Spawner()->Enemies().size() == 2; }, 120)) << "out of hiding";
+  EXPECT_TRUE(gm->Spawner()->HiddenEnemies().empty());
+}
+
+// Back from a secret path into a main-path section whose next one opens on a clear stage: that
+// section is entered at once, and no transition follows that would carry the players past it.
+TEST_F(SmallStage, BackFromASecretPathASectionOpenedByKillsIsEnteredAtOnceWithNoTransition) {
+  auto secret = Section(60, 80, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {65, 0, 1})})});
+  secret->sectionEnableEvent = SectionEnableEvent::Inaccessible;
+  data->paths.clear();
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {5, 0, 1})})}),
+        Section(18, 40, {Group(GroupEnableEvent::ReachedXPos, {Entry(brute, {30, 0, 1})}, 100)},
+                SectionEnableEvent::EnemiesKilled),
+        Section(38, 60, {})},
+       1, {secret});
+  // The bag event holds the groups: section 0 is clear, and still current.
+  gm->preventChangingSection = true;
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  gm->preventChangingSection = false;
+  ASSERT_EQ(stage->currSectionIdx, 0);
+  ASSERT_TRUE(stage->ChangeStoryPath(StageSO::PathID::Secret1, -1, Core::Stages::SectionMode::CharacterTeleportToSection));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 0 && !gm->Spawner()->Enemies().empty(); }, 120));
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
+  EXPECT_EQ(stage->currSectionIdx, 1) << "entered at once by the kills";
+  w.tw.StepSeconds(3);
+  EXPECT_EQ(stage->currSectionIdx, 1) << "no transition on to the section after it";
 }
 
 TEST_F(SmallStage, PoolsGoWhenTheStageEntersTheSectionAfterTheirLast) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <typeinfo>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +20,6 @@
 #include "engine/input/PlayerInput.h"
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
-#include "game/character/AnimatorController.h"
-#include "game/character/CharacterAnimationState.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/PlayerJoinStandIn.h"
@@ -62,17 +59,6 @@ struct Stage1Run : ::testing::Test {
     ASSERT_TRUE(stage);
     stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(this, [this](int s) { sections.push_back(s); }));
     w.tw.Step(40);  // the spawn clip plays out
-  }
-  void TearDown() override {
-    if (!HasFailure()) return;
-    if (Hero() && Hero()->Animator() && Hero()->Animator()->GetActiveAnimationState())
-      printf("STATE %s\n", typeid(*Hero()->Animator()->GetActiveAnimationState()).name());
-    if (Hero())
-      printf("HERO x %f blocks %zu alive %d enemies %zu sec %d grp %d\n", Hero()->transform()->position().x,
-             Hero()->MyController()->BlockerCount(), gm->Spawner()->NumberOfEnemiesAlive(), gm->Spawner()->Enemies().size(),
-             stage->currSectionIdx, stage->currGrpIdx);
-    const auto& e = Engine::Log::Entries();
-    for (size_t i = e.size() > 60 ? e.size() - 60 : 0; i < e.size(); ++i) printf("LOG %s\n", e[i].text.c_str());
   }
   Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
   void Press(const char* key) { Engine::ScriptedInput::Of(w.world()).Press(keys, key); }
