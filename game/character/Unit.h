@@ -180,6 +180,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void EnableVisual();
   /// The footprint manager among the children, when there is one.
   IFootprintManager* MyFootprintManager() const;
+  /// Developer aids wired from events: the push a player's lost life gives its enemies, and two
+  /// error lines naming who touched this unit when `other` is an attack hitbox.
+  void DebugPushBackEnemies();
+  void DebugCollision(Engine::Object* other);
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
