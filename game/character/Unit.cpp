@@ -452,7 +452,7 @@ void Unit::EnableCharacterIndicator(bool permanent) {
   indicator->ShowIndicator(permanent);
 }
 
-bool Unit::IsPlayer() const { return dynamic_cast<PlayerCharacterPlaystyleSO*>(playstyle_.get()) != nullptr; }
+bool Unit::IsPlayer() const { return isPlayer; }
 
 // ---- IUnit ---------------------------------------------------------------------------------
 

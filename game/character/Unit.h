@@ -226,6 +226,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   IWeaponManagerView* MyWeaponManager() const;
   /// The critical roll on the unit's root, when it has one.
   Core::RandomCritical* RandomCritical() const { return randomCritical_.Get(); }
+  /// The scene's `isPlayer`: the one answer to whether this is a player character.
   bool IsPlayer() const;
   /// The pick-ups within the unit's reach, when the stage has a pick-up manager.
   IPickupService* MyPickupManager() const;
