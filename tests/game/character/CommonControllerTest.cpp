@@ -188,7 +188,9 @@ TEST(BlockValuesTable, AHitNeverCutsIntoTheEndPosesOrDying) {
       w.tw.Step(1);
       ASSERT_EQ(StateOf(enemy), c.state) << "frame " << f;
     }
-    if (c.hurts) EXPECT_LT(enemy->MyStats()->hp, hp0) << "the blows landed";
+    if (c.hurts) {
+      EXPECT_LT(enemy->MyStats()->hp, hp0) << "the blows landed";
+    }
   }
 }
 
