@@ -21,6 +21,7 @@ class Sprite;
 
 namespace Core {
 class AttackDealer;
+class AttackInstance;
 }
 
 namespace Core::Character {
@@ -171,6 +172,10 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     void OnBeforeParseParametersToController() override;
     void OnStateExit(bool isRepeating) override;
     UnitCombat* combat() const;
+
+   private:
+    /// The blow whose entry ran last: an animation sync that re-enters the hit replays nothing.
+    std::weak_ptr<Core::AttackInstance> entered_;
   };
   class SlideHit : public GetHitState {
    public:
