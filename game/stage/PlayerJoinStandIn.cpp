@@ -39,7 +39,8 @@ void PlayerJoinStandIn::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PlayerJoinStandIn::Awake() {
-  world()->services().Provide<ISlotManager>(this);
+  // The input layer's slots answer the game manager when the managers' scene brought them.
+  if (!world()->services().Get<ISlotManager>()) world()->services().Provide<ISlotManager>(this);
   if (StageChangeRegistry::HasInstance())
     Register(StageChangeRegistry::Instance());
   else
@@ -81,6 +82,8 @@ void PlayerJoinStandIn::SpawnPlayers() {
   GameManager* gm = Manager(this);
   if (!gm || spawned_ || heroes.empty()) return;
   spawned_ = true;
+  // Players who joined through the input layer's slots were spawned by them: no second hero.
+  if (gm->Spawner() && !gm->Spawner()->Players().empty()) return;
   const auto& devices = Engine::InputSystem::Of(*world()).devices();
   const int gamepads = static_cast<int>(
       std::count_if(devices.begin(), devices.end(), [](Engine::InputDevice* d) { return dynamic_cast<Engine::Gamepad*>(d); }));

@@ -1,5 +1,5 @@
 #pragma once
-// The players' joining and their slots' lives until the slot and input managers are built: at
+// The players' joining when nobody joined through the input layer's slots (a stage run alone): at
 // stage play it joins one player per connected gamepad (at least one, the keyboard's), each with
 // the next hero of `heroes`, bound to its slot; a player who dies loses a life of the slot
 // (unless the slot keeps its own) and, while lives are left, respawns after `respawnDelay`.
@@ -25,8 +25,8 @@ namespace Core::Stages {
 class PlayerJoinStandIn : public Engine::Component, public ISlotManager {
  public:
   ENGINE_CLONEABLE(PlayerJoinStandIn)
-  /// Its order in the stage-play list (the slots' respawn).
-  static constexpr int SpawnOrder = 100;
+  /// Its order in the stage-play list: after the input layer's slots respawn their players.
+  static constexpr int SpawnOrder = 110;
 
   /// The hero of each joining player, in slot order (scene value).
   std::vector<std::shared_ptr<Character::CharacterSO>> heroes;
