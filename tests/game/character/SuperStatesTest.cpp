@@ -110,4 +110,20 @@ TEST_F(SuperTest, OverlappingSupersKeepTheFlagAndAnEnemyThatLeftTheTeamGoesFree)
   EXPECT_EQ(Super::Running(), 0);
 }
 
+TEST_F(SuperTest, AUserPutBackInItsPoolMidSuperEndsItsCountAndFreesTheFrozen) {
+  UnitWorld w;
+  Unit* vava = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+  Unit* zombie = w.Spawn("Zombie", {5, 0, 2}, 2, 2);
+  for (Unit* u : {vava, zombie}) w.SettleSpawn(u);
+  w.game.Roster(1).Add(vava);
+  w.game.Roster(2).Add(zombie);
+  zombie->SetImmuneOnSuper(5);
+  StartSuper(w, vava);
+  ASSERT_TRUE(StepUntil(w, [&] { return zombie->MyController()->ControllerBlocked(); }, 5));
+  vava->gameObject()->SetActive(false);
+  EXPECT_EQ(Super::Running(), 0);
+  EXPECT_FALSE(Super::IsActive);
+  EXPECT_FALSE(zombie->MyController()->ControllerBlocked());
+}
+
 }  // namespace
