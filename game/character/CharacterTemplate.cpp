@@ -72,7 +72,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   }
   auto& db = Engine::AssetDatabase::Of(world);
   Engine::GameObject* root = world.CreateGameObject(objectName.empty() ? character->name() : objectName);
-  root->SetLayer(CharacterLayer);
+  root->SetLayer(team == 1 ? CharacterLayer : EnemyCharacterLayer);
   root->transform()->SetPosition(position);
 
   auto* cc = root->AddComponent<Engine::CharacterController>();
