@@ -10,6 +10,8 @@ namespace Core {
 
 ENGINE_REGISTER_CLASS(ItemSO, "Core.ItemSO");
 
+Engine::GameObject* ItemSO::PoolableGameObject() { return obj.Get(); }
+
 bool ItemSO::Allowed() const {
   if (allowOnNoItems) return true;
   auto* mods = Engine::ServiceRegistry::Find<Character::IModifierService>(nullptr);

@@ -11,7 +11,7 @@ class ItemSO : public PoolableSO {
   /// Handed out even while the no-items game modifier is on.
   bool allowOnNoItems = false;
 
-  Engine::GameObject* PoolableGameObject() override { return obj.Get(); }
+  Engine::GameObject* PoolableGameObject() override;
   bool Allowed() const override;
   void VisitFields(Engine::FieldVisitor& v) override;
 };

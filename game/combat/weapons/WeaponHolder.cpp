@@ -1,5 +1,7 @@
 #include "game/combat/weapons/WeaponHolder.h"
 
+#include <cmath>
+
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
@@ -23,7 +25,10 @@ Engine::Transform* WeaponHolder::GetTransform(Weapons::WeaponType weaponType) co
 
 void WeaponHolder::Flip(float dirX) {
   oldDirX = dirX;
-  transform()->SetLocalScale(dirX < 0 ? Engine::Vector3{-1, 1, 1} : Engine::Vector3{1, 1, 1});
+  // The unit scales its children with depth; only the sign of x is the holder's.
+  const Engine::Vector3 s = transform()->localScale();
+  const float x = std::fabs(s.x) > 0 ? std::fabs(s.x) : 1.f;
+  transform()->SetLocalScale({dirX < 0 ? -x : x, s.y, s.z});
   Engine::Vector3 p = transform()->localPosition();
   p.z = -0.1f;
   transform()->SetLocalPosition(p);
@@ -32,7 +37,8 @@ void WeaponHolder::Flip(float dirX) {
 void WeaponHolder::Update() {
   auto* r = renderer.Get();
   if (!r) return;
-  float x = r->transform()->right().x;
+  // Characters turn by mirroring a parent of the sprite as well as by turning it.
+  float x = r->transform()->right().x * (r->transform()->lossyScale().x < 0 ? -1.f : 1.f);
   if (r->flipX) x = -x;
   if ((x > 0 && oldDirX < 0) || (x < 0 && oldDirX > 0)) Flip(x);
 }

@@ -36,6 +36,8 @@ void WeaponSO::VisitFields(Engine::FieldVisitor& v) {
   v.Field("Uses", Uses);
 }
 
+Engine::GameObject* ProjectileSO::PoolableGameObject() { return Projectile.Get(); }
+
 void ProjectileSO::VisitFields(Engine::FieldVisitor& v) {
   PoolableSO::VisitFields(v);
   v.Field("Projectile", Projectile);

@@ -31,7 +31,7 @@ class ProjectileSO : public Core::PoolableSO {
   Engine::Ref<Engine::GameObject> Projectile;
   std::shared_ptr<Core::AttackConfig> attackConfig;
 
-  Engine::GameObject* PoolableGameObject() override { return Projectile.Get(); }
+  Engine::GameObject* PoolableGameObject() override;
   bool Allowed() const override { return true; }
   void VisitFields(Engine::FieldVisitor& v) override;
 };

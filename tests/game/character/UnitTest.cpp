@@ -458,7 +458,7 @@ TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTe
 
   ASSERT_NE(hero->MyWeaponHolder(), nullptr);
   EXPECT_EQ(hero->MyWeaponHolder()->gameObject()->name(), "WeaponHolder");
-  EXPECT_EQ(hero->WeaponHolderComponent(), nullptr);
+  EXPECT_NE(hero->WeaponHolderComponent(), nullptr) << "the template's holder turns with the sprite";
 
   // The indicator's object is woken before the marker shows.
   EXPECT_EQ(hero->CharacterIndicator(), nullptr);

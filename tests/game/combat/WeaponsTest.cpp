@@ -103,6 +103,7 @@ TEST_F(StageItems, ACrateIsPickedUpAndThrownTheWayTheHeroFaces) {
   Tap("a", 30);
   ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
   EXPECT_EQ(crate->transform()->parent(), hero->MyWeaponHolder()) << "in the hands";
+  EXPECT_LT(crate->transform()->position().x, hero->transform()->position().x) << "held in front, facing left";
   EXPECT_FALSE(hero->Pickups()->IsOnPickup()) << "a held weapon is not in reach again";
 
   // The enemy stands behind the hero's back: the crate flies left, the way he faces.
@@ -113,7 +114,9 @@ TEST_F(StageItems, ACrateIsPickedUpAndThrownTheWayTheHeroFaces) {
   Tap("a", 60);
   EXPECT_LT(zombie->MyStats()->hp, hp) << "the thrown crate hurts the enemy";
   EXPECT_FALSE(Weapons().HasWeapon(MoveType::A));
-  EXPECT_FALSE(crate->activeSelf()) << "it breaks on the hit and goes back to its pool";
+  EXPECT_LT(crate->transform()->position().x, zombie->transform()->position().x) << "it flies on past him";
+  w.tw.StepSeconds(4);
+  EXPECT_FALSE(crate->activeSelf()) << "and goes back to its pool after its flight";
 }
 
 TEST_F(StageItems, AHitKnocksTheGunOutOfTheHandsAndItIsPickedUpAgain) {
