@@ -97,6 +97,10 @@ struct ReceptionTest : ::testing::Test {
   void TearDown() override {
     BasicCharacterBehaviour::SuperAttackState::IsActive = false;
     Core::CombatFeedback::Reset();
+    // Each case starts on an empty floor: a unit left from the last one may be in grab reach.
+    for (Unit* u : {hero, zombie, mate})
+      if (u) Engine::DestroyImmediate(u->gameObject());
+    hero = zombie = mate = nullptr;
   }
   static UnitCombat* Combat(Unit* u) { return u->GetComponent<UnitCombat>(); }
   void Strike(Unit* from, Unit* to) {
@@ -311,7 +315,7 @@ TEST_F(ReceptionTest, BlockedAndResistedBlowsAreStillRecorded) {
   EXPECT_EQ(rec->AttackConfig(), attack);
   EXPECT_EQ(rec->Attacker(), dealer);
   EXPECT_TRUE(hero->Animator()->LastAttackWasSuccesful());
-  EXPECT_EQ(zombie->lastRecivedAttack.first, attack.get());
+  EXPECT_EQ(zombie->lastRecivedAttack.first.get(), attack.get());
 }
 
 TEST_F(ReceptionTest, SameAttackWaitsOutItsCooldown) {
