@@ -123,7 +123,9 @@ TEST_F(StageItems, AHitKnocksTheGunOutOfTheHandsAndItIsPickedUpAgain) {
   auto* gun = Item("Gun");
   TakeWith(gun);
   ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
-  // The enemy's own blow.
+  // The enemy's own blow, away from the other items, so the gun lands alone.
+  hero->TeleportNow({6, 0, 1});
+  w.tw.Step(2);
   const Engine::Vector3 h = hero->transform()->position();
   zombie->TeleportNow({h.x + 1.0f, 0, h.z});
   zombie->MyController()->SetEnabled(true);
@@ -131,11 +133,14 @@ TEST_F(StageItems, AHitKnocksTheGunOutOfTheHandsAndItIsPickedUpAgain) {
   zombie->MyController()->AddMove(MoveType::A, true);
   ASSERT_TRUE(w.tw.StepUntil([&] { return !Weapons().HasWeapon(MoveType::A); }, 120)) << "dropped on the hit";
   zombie->MyController()->SetEnabled(false);
-  zombie->TeleportNow({h.x + 8, 0, h.z});
+  zombie->TeleportNow({h.x - 12, 0, h.z});
   ASSERT_TRUE(w.tw.StepUntil([&] { return gun->transform()->position().y <= 0; }, 240)) << "it lands";
   EXPECT_TRUE(gun->activeSelf()) << "with uses left it lies on the floor";
   EXPECT_NEAR(gun->transform()->position().x, h.x, 4 * 1.3f) << "a sideways drift of at most 4 units/s";
-  w.tw.Step(60);  // the hit plays out
+  ASSERT_TRUE(w.tw.StepUntil([&] {
+    auto* r = hero->Animator()->States().CurrentRecord(0);
+    return r && r->stateName == "Idle";
+  }, 600)) << "the hit plays out";
   TakeWith(gun);
   EXPECT_TRUE(Weapons().HasWeapon(MoveType::A)) << "picked up again";
 }
