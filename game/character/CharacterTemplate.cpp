@@ -20,7 +20,9 @@
 #include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/combat/weapons/WeaponHolder.h"
 #include "game/character/UnitCombat.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
 
@@ -54,6 +56,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("moveController", moveController);
   v.Field("grappleHandler", grappleHandler);
   v.Field("grabBox", grabBox);
+  v.Field("activatorKeys", activatorKeys);
   v.Field("behaviorTree", behaviorTree);
 }
 
@@ -88,6 +91,20 @@ void CharacterTemplate::AddGrappleHandler(Engine::World& world, Engine::GameObje
   grab->SetActive(true);
 }
 
+void CharacterTemplate::AddObjectActivator(Engine::World& world, Engine::GameObject& flip) const {
+  // Built inactive so the activator wakes with its entries.
+  Engine::GameObject* holder = world.CreateGameObject("GOActivator", flip.transform());
+  holder->SetActive(false);
+  auto* activator = holder->AddComponent<Core::CharacterGOActivator>();
+  for (const auto& key : activatorKeys) {
+    if (!key) continue;
+    Engine::GameObject* go = world.CreateGameObject(key->name(), holder->transform());
+    go->SetActive(false);
+    activator->switchables.push_back({Engine::Ref<Engine::GameObject>(go), key, -1});
+  }
+  holder->SetActive(true);
+}
+
 Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 position, int team,
                                      const std::string& objectName, Core::IDyingHandler* dyingHandler) const {
   if (!character || !character->playstyle) {
@@ -96,7 +113,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   }
   auto& db = Engine::AssetDatabase::Of(world);
   Engine::GameObject* root = world.CreateGameObject(objectName.empty() ? character->name() : objectName);
-  root->SetLayer(CharacterLayer);
+  root->SetLayer(team == 1 ? CharacterLayer : EnemyCharacterLayer);
   root->transform()->SetPosition(position);
 
   auto* cc = root->AddComponent<Engine::CharacterController>();
@@ -153,10 +170,13 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   // Where a carried weapon hangs, level with the hands.
   Engine::GameObject* holder = world.CreateGameObject("WeaponHolder", root->transform());
   holder->transform()->SetLocalPosition({0, capsuleHeight * 0.5f, 0});
+  // It turns with the sprite, so a weapon is held in front whichever way the unit faces.
+  holder->AddComponent<Core::WeaponHolder>()->renderer = sprite;
 
   auto* unit = root->AddComponent<Unit>();
   root->AddComponent<Core::Character::UnitCombat>();
   if (grappleHandler) AddGrappleHandler(world, *flip);
+  if (!activatorKeys.empty()) AddObjectActivator(world, *flip);
   unit->myWeaponHolder = holder->transform();
   unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
   unit->useFixed = useFixed;

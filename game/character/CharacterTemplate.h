@@ -5,6 +5,7 @@
 // `GrappleOffset` marker (and, for players, the struggle prompt `WiggleArrows`). Instantiate builds the tree and initialises the unit from its character data.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/DataAsset.h"
 #include "engine/math/Vector3.h"
@@ -40,6 +41,8 @@ class CharacterTemplate : public Engine::DataAsset {
   static constexpr int BodyHitboxLayer = 7;
   static constexpr int AttackHitboxLayer = 6;
   static constexpr int CharacterLayer = 9;
+  /// Enemies stand on their own layer, so their shots and throws pass each other by.
+  static constexpr int EnemyCharacterLayer = 10;
   /// The slide-attack range volumes, on the layer named "Enemy".
   static constexpr int SlideHitDetectorLayer = 10;
 
@@ -69,6 +72,9 @@ class CharacterTemplate : public Engine::DataAsset {
   /// The grab volume in the unit's facing space; a unit whose body it touches becomes this one's
   /// grab candidate. Short of the attack's reach, so blows land from farther than grabs do.
   TemplateBox grabBox{{0.3f, 0.75f, 0}, {0.2f, 1.0f, 0.4f}};
+  /// The object groups the character's object activator switches, one child object each (off
+  /// at first), keyed by these assets; none: no activator.
+  std::vector<std::shared_ptr<Engine::DataAsset>> activatorKeys;
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 
@@ -86,6 +92,7 @@ class CharacterTemplate : public Engine::DataAsset {
 
  private:
   void AddGrappleHandler(Engine::World& world, Engine::GameObject& flip) const;
+  void AddObjectActivator(Engine::World& world, Engine::GameObject& flip) const;
 };
 
 }  // namespace Core::Character

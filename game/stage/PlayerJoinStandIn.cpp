@@ -16,6 +16,7 @@
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/input/InputServices.h"
 #include "game/stage/GameManager.h"
 
 namespace Core::Stages {
@@ -66,6 +67,10 @@ void PlayerJoinStandIn::OnDestroy() {
 }
 
 Engine::PlayerInput* PlayerJoinStandIn::MakeInput(int slot) {
+  // A player who joined before the stage drives this hero.
+  if (auto* joined = world()->services().Get<UI::IStagePlayerInputs>())
+    if (GameManager* gm = Manager(this))
+      if (Engine::PlayerInput* input = joined->TakeInputForSlot(slot, gm->Slots()[static_cast<size_t>(slot)])) return input;
   Engine::GameObject* go = world()->CreateGameObject("PlayerInput" + std::to_string(slot));
   auto* input = go->AddComponent<Engine::PlayerInput>();
   input->defaultActionMap = "Gameplay";
