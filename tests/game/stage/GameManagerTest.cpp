@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/scene/Ref.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/Unit.h"
 #include "game/core/StageChangeRegistry.h"
@@ -225,10 +226,12 @@ TEST_F(GameManagerRun, ARestartRefusedByARunningChangeReloadsTheStageWhenThatCha
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("another scene change runs; Stage1 loads when it ends"));
   EXPECT_TRUE(w.world().FindObjectOfType<GameManager>() == gm);
   loading->IsWorking = false;
+  // The new manager may sit where the old one's memory was: compare through a reference.
+  Engine::Ref<GameManager> old(gm);
   ASSERT_TRUE(w.tw.StepUntil(
       [&] {
         auto* now = w.world().FindObjectOfType<GameManager>();
-        return now && now != gm && now->InPlay;
+        return now && now != old.Get() && now->InPlay;
       },
       600));
   EXPECT_EQ(ended, 0) << "a restart raises no level end";
