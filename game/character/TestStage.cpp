@@ -52,6 +52,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("enemies", enemies);
   v.Field("inputActions", inputActions);
   v.Field("borderAttack", borderAttack);
+  v.Field("effects", effects);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -127,6 +128,11 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   // The stage's lifecycle lists, which the characters register in.
   if (!Core::StageChangeRegistry::HasInstance())
     world.CreateGameObject("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
+
+  if (!data->effects.empty()) {
+    if (Engine::GameObject* fx = db.LoadTemplate(data->effects)) world.Instantiate(*fx);
+    else Engine::Log::Error("Test stage: effects template {} did not load", data->effects);
+  }
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");

@@ -51,6 +51,8 @@ class TestStageData : public Engine::DataAsset {
   std::string inputActions = "input/PlayerControls.json";
   /// The attack of the arena borders at the camera's edges; none: no borders.
   std::shared_ptr<Core::AttackConfig> borderAttack;
+  /// The stage's effect and feedback managers (a template); none: no effects.
+  std::string effects;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };

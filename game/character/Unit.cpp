@@ -36,6 +36,8 @@
 #include "game/combat/AttackInstance.h"
 #include "game/combat/IDyingHandler.h"
 #include "game/combat/RandomCritical.h"
+#include "game/fx/EffectSO.h"
+#include "game/fx/SpecificEffectSpawner.h"
 
 namespace Core::Character {
 
@@ -87,7 +89,8 @@ Unit::Unit(const Unit& o)
       burningEffect(o.burningEffect),
       electricEffect(o.electricEffect),
       dontShowWiggleArrowsWhenGrabbed(o.dontShowWiggleArrowsWhenGrabbed),
-      isPlayer(o.isPlayer) {}
+      isPlayer(o.isPlayer),
+      effectRouter(o.effectRouter) {}
 
 void Unit::VisitFields(Engine::FieldVisitor& v) {
   Engine::Component::VisitFields(v);
@@ -102,6 +105,7 @@ void Unit::VisitFields(Engine::FieldVisitor& v) {
   v.Field("isBoss", isBoss);
   v.Field("dontShowWiggleArrowsWhenGrabbed", dontShowWiggleArrowsWhenGrabbed);
   v.Field("isPlayer", isPlayer);
+  v.Field("effectRouter", effectRouter);
   v.Field("useFixed", useFixed);
 }
 
@@ -515,6 +519,20 @@ void Unit::OnDestroy() {
   if (validateSubscribed_ && playstyle_) playstyle_->OnValidateEvent.RemoveTarget(this);
   validateSubscribed_ = false;
   if (animator_) animator_->OnDestroy();
+}
+
+}  // namespace Core::Character
+
+namespace Core::Character {
+
+Engine::GameObject* Unit::SpawnEffect(Core::EffectSO* effect) { return Core::SpecificEffectSpawner::SpawnEffect(this, effect); }
+
+Engine::GameObject* Unit::SpawnCapeEffect(Core::EffectSO* effect) {
+  Engine::GameObject* go = SpawnEffect(effect);
+  if (!go || !GetCharacterSO() || !GetCharacterSO()->colorVariants || visual.empty() || !visual[0]) return go;
+  if (auto* r = go->GetComponentInChildren<Engine::SpriteRenderer>(true))
+    r->SetSharedMaterial(std::make_shared<Engine::Material>(*visual[0]->material()));
+  return go;
 }
 
 }  // namespace Core::Character
