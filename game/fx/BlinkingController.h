@@ -8,11 +8,11 @@
 
 #include "engine/routines/Routine.h"
 #include "engine/routines/RoutineHandle.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/fx/IBlinkable.h"
 
 namespace Engine {
-class Component;
 class SpriteRenderer;
 }  // namespace Engine
 

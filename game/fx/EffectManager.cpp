@@ -58,10 +58,10 @@ void EffectManager::Awake() {
   // A second manager (a stage's own beside the managers scene's) goes: the first keeps serving.
   if (IsDestroyRequested()) return;
   auto& r = world()->services();
-  r.Provide<IEffectService>(this);
-  r.Provide<Character::IHitStateServices>(this);
-  r.Provide<IBlinkingService>(this);
-  r.Provide<IBodiesService>(this);
+  if (!r.Get<IEffectService>()) r.Provide<IEffectService>(this);
+  if (!r.Get<Character::IHitStateServices>()) r.Provide<Character::IHitStateServices>(this);
+  if (!r.Get<IBlinkingService>()) r.Provide<IBlinkingService>(this);
+  if (!r.Get<IBodiesService>()) r.Provide<IBodiesService>(this);
 }
 
 void EffectManager::Start() { StartRoutine(Init()); }

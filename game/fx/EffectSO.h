@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "engine/math/Vector3.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "game/core/pools/IPoolable.h"
 #include "game/core/types/ObjList.h"
 #include "game/core/types/Router.h"
 #include "game/fx/CustomAudioClip.h"
-
-namespace Engine {
-class GameObject;
-}
 
 namespace Core::Character {
 class CharacterSO;

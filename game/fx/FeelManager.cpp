@@ -57,8 +57,11 @@ void FeelManager::Awake() {
   Singleton::Awake();
   blocker = std::make_unique<Ombrak::FeedbackBlocker>(this);
   if (IsDestroyRequested()) return;
-  world()->services().Provide<IFeelService>(this);
-  world()->services().Provide<IFeedbackRegistry>(this);
+  // The first feedback manager serves; its registry goes with it.
+  auto& r = world()->services();
+  if (r.Get<IFeelService>()) return;
+  r.Provide<IFeelService>(this);
+  r.Provide<IFeedbackRegistry>(this);
 }
 
 void FeelManager::Start() {
