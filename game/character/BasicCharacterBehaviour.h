@@ -32,6 +32,12 @@ class StunSource;
 class UnitCombat;
 class Controller;
 
+/// Hits `victim` directly with `config` (grab attacks, supers, a boss's death blow): the victim
+/// plays the hit and keeps the attack as its received record from `own`'s hitbox; with
+/// `dealDamage` its stats take the blow from `damageFrom`. True when the blow was lethal.
+bool HitUnitDirectly(Unit* victim, UnitCombat* own, Core::AttackDealer* damageFrom,
+                     const std::shared_ptr<Core::AttackConfig>& config, float minHitDuration, bool dealDamage, bool sync);
+
 class BasicCharacterBehaviour : public CharacterBehaviour {
  public:
   void Init(IUnit* unit) override;

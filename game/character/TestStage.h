@@ -49,10 +49,11 @@ class TestStageData : public Engine::DataAsset {
   TestStageSpawn hero;
   std::vector<TestStageSpawn> enemies;
   std::string inputActions = "input/PlayerControls.json";
-  /// The attack of the arena borders at the camera's edges; none: no borders.
-  std::shared_ptr<Core::AttackConfig> borderAttack;
+  /// The arena borders placed under the camera (a template of `Core::Border` objects); none: no
+  /// borders.
+  Engine::Ref<Engine::GameObject> borders;
   /// The stage's effect and feedback managers (a template); none: no effects.
-  std::string effects;
+  Engine::Ref<Engine::GameObject> effects;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };
