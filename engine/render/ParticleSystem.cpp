@@ -7,6 +7,7 @@
 #include "engine/render/SpriteGeometry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "engine/serialization/EnumNames.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
@@ -79,7 +80,12 @@ void ParticleSystem::PlaySelf() {
   time_ = 0;
   emitDebt_ = 0;
   nextBurst_ = 0;
-  if (randomSeed != 0) ownRandom_.Seed(static_cast<uint64_t>(randomSeed));
+  if (randomSeed != 0) {
+    ownRandom_.Seed(static_cast<uint64_t>(randomSeed));
+  } else {
+    const uint64_t worldSeed = world() ? world()->settings().seed : 1;
+    ownRandom_.Seed(worldSeed * 0x9E3779B97F4A7C15ULL ^ (GetId().Packed() << 16) ^ ++plays_);
+  }
 }
 
 void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
@@ -89,15 +95,13 @@ void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
   if (particles_.empty()) playing_ = false;
 }
 
-Rng& ParticleSystem::RandomSource() { return randomSeed != 0 ? ownRandom_ : Random::Stream(); }
-
 void ParticleSystem::Emit(int count) {
   for (int i = 0; i < count; ++i) SpawnOne();
 }
 
 void ParticleSystem::SpawnOne() {
   if (static_cast<int>(particles_.size()) >= maxParticles) return;
-  Rng& rng = RandomSource();
+  Rng& rng = ownRandom_;
   Particle p;
   Vector3 local;
   if (shapeSprite) {

@@ -54,7 +54,8 @@ class ParticleSystem : public Component {
   Vector3 gravity{0, 0, 0};
   ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
   int maxParticles = 1000;
-  /// 0: the world's random stream; else a fixed seed replayed at every Play.
+  /// A fixed seed replayed at every Play; 0: a seed of the world's seed, the object and the
+  /// play. Particles never draw from the world's stream, so effects leave gameplay rolls alone.
   int randomSeed = 0;
   // ---- emission -----------------------------------------------------------------------------
   float rateOverTime = 10;
@@ -106,7 +107,6 @@ class ParticleSystem : public Component {
   void PlaySelf();
   void StopSelf(ParticleSystemStopBehavior behavior);
   void SpawnOne();
-  Rng& RandomSource();
   template <class F>
   void ForTree(bool withChildren, F f);
 
@@ -116,6 +116,7 @@ class ParticleSystem : public Component {
   float emitDebt_ = 0;
   size_t nextBurst_ = 0;
   Rng ownRandom_;
+  uint64_t plays_ = 0;
 };
 
 }  // namespace Engine

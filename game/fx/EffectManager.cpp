@@ -52,6 +52,7 @@ EffectManager::EffectManager(const EffectManager& o) : Singleton<EffectManager>(
 EffectManager::~EffectManager() = default;
 
 void EffectManager::Awake() {
+  random.Seed(world()->settings().seed ^ 0xEFFEC7ULL);
   blinking_ = std::make_unique<BlinkingController>(this);
   bodies_ = std::make_unique<BodiesController>(this);
   Singleton::Awake();
@@ -157,7 +158,7 @@ Engine::GameObject* EffectManager::Spawn(Engine::Vector3 position, EffectSO* acc
   if (!variants || variants->empty()) return nullptr;
   // Keeps the variant alive through the spawn even if a table changes meanwhile.
   std::shared_ptr<EffectSO> variant =
-      (*variants)[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(variants->size())))];
+      (*variants)[static_cast<size_t>(random.Range(0, static_cast<int>(variants->size())))];
 
   PoolManager* pools = PoolManager::Instance();
   if (!pools) return nullptr;
@@ -233,7 +234,7 @@ std::shared_ptr<EffectSO> EffectManager::GetEffectResources(std::type_index effe
     Engine::Log::Error("NULL EFFECT IN LIST OR COUNT 0");
     return nullptr;
   }
-  return it->second[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(it->second.size())))];
+  return it->second[static_cast<size_t>(random.Range(0, static_cast<int>(it->second.size())))];
 }
 
 const std::vector<std::shared_ptr<EffectSO>>* EffectManager::GetEffectsResources(std::type_index effectedType) {

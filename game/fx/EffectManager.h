@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/math/Vector3.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Ref.h"
@@ -58,6 +59,9 @@ class EffectManager : public Singleton<EffectManager>,
   std::unordered_map<EffectSO*, std::vector<std::shared_ptr<EffectSO>>> effectsSOs;
   std::map<std::type_index, std::shared_ptr<EffectSO>>& TypeToAccessor() { return typeToAccessor_; }
   void SetTypeToAccessor(std::map<std::type_index, std::shared_ptr<EffectSO>> v) { typeToAccessor_ = std::move(v); }
+  /// Picks the variants: seeded from the world's seed when the manager wakes, and apart from the
+  /// world's stream so effects never shift the rolls of play.
+  Engine::Rng random;
   /// The tables are built (until then every spawn yields nothing).
   bool IsReady() const { return ready_; }
 

@@ -419,6 +419,11 @@ bool MinimalGameManager::IsBonusLevel() const {
   return stage && stage->stageSO && stage->stageSO->IsBonusLevel();
 }
 
+std::string MinimalGameManager::StageName() const {
+  const Stage* stage = stage_.Get();
+  return stage && stage->stageSO ? stage->stageSO->StageName() : std::string();
+}
+
 std::shared_ptr<Character::TeamCollection> MinimalGameManager::GetTeamCollection(int team) const {
   auto it = spawner_->Teams().find(team);
   return it == spawner_->Teams().end() ? nullptr : it->second;

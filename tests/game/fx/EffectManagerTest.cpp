@@ -12,6 +12,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/character/TestStage.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/fx/SimpleSpriteAnimation.h"
 #include "game/fx/SpecificEffectSpawner.h"
 #include "tests/game/fx/FxFixtures.h"
 
@@ -44,11 +45,11 @@ TEST_F(Effects, AnAccessorSpawnsItsVariantsFromTheSeededSourceAtTheirOffsetsAndF
     }
     return out;
   };
-  Engine::Random::InitState(7);
+  w.fx->random.Seed(7);
   const auto first = xs();
   // The plain spark sits on the point; the wide one 0.1 ahead of the facing.
   EXPECT_EQ(std::set<float>(first.begin(), first.end()), (std::set<float>{-0.1f, 0.f, 0.1f}));
-  Engine::Random::InitState(7);
+  w.fx->random.Seed(7);
   EXPECT_EQ(xs(), first) << "the same seed picks the same variants";
 }
 
@@ -160,6 +161,39 @@ TEST(EffectsOnStage, AHerosBlowShowsAHitSparkWhereItLands) {
   }
   EXPECT_LT(zombie->MyStats()->hp, hpBefore) << "the blow landed";
   EXPECT_TRUE(shown) << "a spark on the victim, at the blow's height";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectAssets, ANewAssetStandsForItselfWithTheClassDefaults) {
+  auto e = Engine::CreateAsset<Core::SmashEffect>("Fresh");
+  EXPECT_EQ(e->Accessor(), e.get());
+  EXPECT_EQ(e->NumberOfEffects(), 8);
+  EXPECT_FLOAT_EQ(e->EffectDuration(), 1);
+  EXPECT_TRUE(e->AllowFlipping());
+}
+
+TEST(SpriteAnimation, ARandomStartNeverTakesTheLastFrameAndOneSpriteNeverChanges) {
+  FxWorld w;
+  auto spark = w.Asset<EffectSO>("effects/HitSpark.json");
+  Engine::GameObject* go = w.fx->SpawnEffect({0, 0, 0}, spark.get(), false);
+  auto* anim = go ? go->GetComponent<Core::SimpleSpriteAnimation>() : nullptr;
+  ASSERT_TRUE(anim && anim->sprites.size() == 4u);
+  anim->randomStart = true;
+  std::set<int> starts;
+  for (int i = 0; i < 60; ++i) {
+    anim->ResetAnimation();
+    starts.insert(anim->CurrentFrame());
+  }
+  EXPECT_EQ(starts, (std::set<int>{0, 1, 2}));
+  anim->sprites.resize(1);
+  anim->randomStart = false;
+  anim->SetSprite(0);
+  anim->ResetAnimation();
+  w.tw.StepSeconds(0.3);
+  EXPECT_EQ(anim->CurrentFrame(), 0);
 }
 
 }  // namespace
