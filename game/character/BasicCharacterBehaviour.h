@@ -21,6 +21,7 @@ class Sprite;
 
 namespace Core {
 class AttackDealer;
+class AttackInstance;
 }
 
 namespace Core::Character {
@@ -51,6 +52,8 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     CharacterMovement* movement() const;
     /// In chase mode the scrolling ground carries the character left.
     void ChaseDrift() const;
+    /// A hero's string wrap starts swinging again (its ZureWrapCO(0.1, 1)); enemies have none.
+    void RestartHerosStringWrap() const;
   };
 
   class MovementState : public State {
@@ -169,6 +172,10 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     void OnBeforeParseParametersToController() override;
     void OnStateExit(bool isRepeating) override;
     UnitCombat* combat() const;
+
+   private:
+    /// The blow whose entry ran last: an animation sync that re-enters the hit replays nothing.
+    std::weak_ptr<Core::AttackInstance> entered_;
   };
   class SlideHit : public GetHitState {
    public:

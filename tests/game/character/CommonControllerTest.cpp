@@ -241,10 +241,10 @@ TEST(BlockValuesCharge, NoChargedAttacksKeepsAHeroFromCharging) {
   }
 }
 
-TEST_F(BlockValues, AHeldUnitWalksOnlyAsTheGrabLetsIt) {
+TEST_F(BlockValues, AHolderWalksOnlyAsTheGrabLetsIt) {
   Spawn();
   auto* grab = hero->gameObject()->AddComponent<FakeGrapple>();
-  grab->grappled = true;
+  grab->grappling = true;  // a held unit plays its held pose instead
   hero->MyController()->AddDirection({-1, 0});
   for (int f = 0; f < 10 && StateOf(hero) != "Move"; ++f) w.tw.Step(1);
   ASSERT_EQ(StateOf(hero), "Move");
@@ -255,7 +255,7 @@ TEST_F(BlockValues, AHeldUnitWalksOnlyAsTheGrabLetsIt) {
   }
   EXPECT_EQ(StateOf(hero), "Move");
   EXPECT_NEAR(hero->transform()->position().x, x0, 0.01f);
-  grab->grappled = false;
+  grab->grappling = false;
   w.tw.Step(10);
   EXPECT_LT(hero->transform()->position().x, x0 - 0.2f) << "let go, it walks again";
 }
