@@ -8,6 +8,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/serialization/Json.h"
 #include "game/character/CharacterMovement.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/SubAttackModules.h"
@@ -268,6 +269,20 @@ TEST(GrabFamilyTest, ChargeCounterCountsALandedAttack) {
   a.Swing(a.heroCombat, cfg, 3);
   a.End(a.hero);
   EXPECT_EQ(a.services.charged, 1);
+}
+
+TEST(GrabFamilyTest, ChargeCounterStartsFromTheAuthoredFlag) {
+  auto charge = Module<Core::Attacks::ChargeCounter>();
+  Engine::Serialization::FromJson(*charge, R"({"didHit": true})");
+  ASSERT_TRUE(charge->didHit);
+  Arena a;
+  auto cfg = Arena::Attack(0.1f, charge);
+  a.Begin(a.hero, cfg);
+  a.End(a.hero);
+  EXPECT_EQ(a.services.charged, 1) << "a user's first use starts as landed";
+  a.Begin(a.hero, cfg);
+  a.End(a.hero);
+  EXPECT_EQ(a.services.charged, 1) << "the flag clears at the end";
 }
 
 }  // namespace
