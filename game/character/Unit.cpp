@@ -535,7 +535,12 @@ bool Unit::UpdateTree() {
   return false;
 }
 
-void Unit::OnDisable() { UnsubscribeCoop(); }
+void Unit::OnDisable() {
+  UnsubscribeCoop();
+  // A unit going back to its pool ends what its state holds on others (frozen allies, a
+  // running super's count).
+  if (animator_) animator_->OnDestroy();
+}
 
 // The player's input outlives the unit it drove: it waits under the input manager for the next.
 void Unit::OnBeforeDestroy() {

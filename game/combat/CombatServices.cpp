@@ -105,6 +105,12 @@ void CombatServices::AddShake(const Engine::Component* near, Engine::Vector3 pow
   if (auto* s = r ? r->Get<ICameraShake>() : nullptr) s->AddShake(power, frequency, shakeTime);
 }
 
+void CombatServices::DealDamageToAllObstaclesInstant(const Engine::Component* from, float damage) {
+  auto* r = Engine::ServiceRegistry::Of(from);
+  Log::Record(r, "DealDamageToAllObstaclesInstant", {});
+  if (auto* s = r ? r->Get<IObstacleDamage>() : nullptr) s->DealDamageToAllObstaclesInstant(damage, from);
+}
+
 void CombatServices::IncrementSuper(const Engine::Component* near) {
   auto* r = Engine::ServiceRegistry::Of(near);
   Log::Record(r, "IncrementSuper", {});

@@ -17,6 +17,7 @@
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/input/InputServices.h"
 #include "game/stage/Pathfinding.h"
 
 namespace Core::Stages {
@@ -108,6 +109,9 @@ Engine::Routine MinimalGameManager::Prepare() {
 }
 
 Engine::PlayerInput* MinimalGameManager::MakeInput(int slot) {
+  // A player who joined before the stage drives this hero.
+  if (auto* joined = world()->services().Get<UI::IStagePlayerInputs>())
+    if (Engine::PlayerInput* input = joined->TakeInputForSlot(slot, slots_[slot])) return input;
   Engine::GameObject* go = world()->CreateGameObject("PlayerInput" + std::to_string(slot));
   auto* input = go->AddComponent<Engine::PlayerInput>();
   input->defaultActionMap = "Gameplay";

@@ -12,8 +12,9 @@
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
-#include "game/character/Controller.h"
 #include "game/character/CharacterTemplate.h"
+#include "game/character/Controller.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/SubAttackModules.h"
 #include "tests/game/combat/ArenaFixtures.h"
@@ -211,6 +212,9 @@ TEST(GrabFamilyTest, HitSelectOnStartMakesTheHeldEnemyReact) {
 
 TEST(GrabFamilyTest, ActivateGOShowsTheGroupForTheAttack) {
   Arena a;
+  // A recording activator in place of the one the hero's template gives it.
+  if (auto* real = a.hero->GetComponentInChildren<Core::CharacterGOActivator>(true))
+    Engine::DestroyImmediate(real->gameObject());
   auto* activator = a.w.tw.Create("Activator", a.hero->transform())->AddComponent<RecordingActivator>();
   auto key = Engine::CreateAsset<Engine::DataAsset>("Blade");
   auto show = Module<Core::Attacks::ActivateGO>();
