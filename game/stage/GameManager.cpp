@@ -282,6 +282,18 @@ Character::CharacterBehaviour* GameManager::SpawnPlayer(const std::shared_ptr<Ch
   return behaviour;
 }
 
+Character::Unit* GameManager::SpawnSlotPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO,
+                                              PlayerCard& card, bool isReconnected) {
+  if (!SpawnPlayer(characterSO, card, isReconnected)) return nullptr;
+  const auto players = Players();
+  return players.empty() ? nullptr : players.back();
+}
+
+void GameManager::SetSlot(int index, std::shared_ptr<PlayerSlot> slot) {
+  if (index < 0 || index >= static_cast<int>(slots_.size()) || !slot) return;
+  slots_[static_cast<size_t>(index)] = std::move(slot);
+}
+
 void GameManager::RespawnPlayer(Character::Unit* unit) {
   if (!unit) return;
   characterSpawner->RespawnPlayer(unit, PlayerStartPosition());

@@ -36,13 +36,6 @@ namespace Core {
 
 class StageChangeRegistry;
 
-/// A player's selection card as the slot manager hands it over for a spawn.
-struct PlayerCard {
-  PlayerSlot* Slot = nullptr;
-  Engine::PlayerInput* Input = nullptr;
-  bool IsReconnected = false;
-};
-
 class GameManager : public Singleton<GameManager>,
                     public IGameManager,
                     public IStageRunner,
@@ -105,6 +98,7 @@ class GameManager : public Singleton<GameManager>,
   Stages::Stage* GetStage() const { return stage.Get(); }
   CharacterSpawner* Spawner() const override { return characterSpawner.get(); }
   const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
+  void SetSlot(int index, std::shared_ptr<PlayerSlot> slot) override;
   std::vector<Character::Unit*> Players() const override;
   GameBound* Bound(GameBound::BoundType boundType) const;
   bool TeamCollection(int team, std::shared_ptr<Character::TeamCollection>& outCollection) const;
@@ -127,6 +121,8 @@ class GameManager : public Singleton<GameManager>,
                                              Engine::PlayerInput* input);
   Character::CharacterBehaviour* SpawnPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO,
                                              PlayerCard& card, bool isReconnected);
+  Character::Unit* SpawnSlotPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO, PlayerCard& card,
+                                   bool isReconnected) override;
   void RespawnPlayer(Character::Unit* unit);
   /// An object of `poolableObj`'s pool, activated at `position`; a character is registered as an
   /// enemy. None when the pool yields none.
