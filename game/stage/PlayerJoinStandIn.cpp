@@ -76,7 +76,10 @@ Engine::PlayerInput* PlayerJoinStandIn::MakeInput(int slot, bool& outJoined) {
     }
     // Nobody joined at all (a keyboard joins the input layer only once pressed): the first hero
     // is the keyboard's, in the slot's own record, so a player who joins later takes the next slot.
-    if (slot > 0 || !inputs_.empty()) return nullptr;
+    const auto& devices = Engine::InputSystem::Of(*world()).devices();
+    const bool keyboard = std::any_of(devices.begin(), devices.end(),
+                                      [](Engine::InputDevice* d) { return dynamic_cast<Engine::Keyboard*>(d); });
+    if (slot > 0 || !inputs_.empty() || !keyboard) return nullptr;
   }
   Engine::GameObject* go = world()->CreateGameObject("PlayerInput" + std::to_string(slot));
   auto* input = go->AddComponent<Engine::PlayerInput>();

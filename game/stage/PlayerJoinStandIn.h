@@ -1,8 +1,8 @@
 #pragma once
 // The players' spawn at stage play when no character selection ran: every player who joined
 // through the input layer's slots gets the next hero of `heroes` in its slot's own record; when
-// nobody joined, or the world has no such slots, it joins one player per connected gamepad (at
-// least one, the keyboard's). A player who dies loses a life of the slot (unless the slot keeps its own) and,
+// nobody joined it spawns the keyboard's hero (if a keyboard is there) in slot 0, and a world
+// without those slots joins one player per connected gamepad (at least one, the keyboard's). A player who dies loses a life of the slot (unless the slot keeps its own) and,
 // while lives are left, respawns after `respawnDelay`.
 #include <memory>
 #include <string>

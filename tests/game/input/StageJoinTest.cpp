@@ -17,8 +17,6 @@ using UI::SelectState;
 
 namespace {
 
-// Nobody joined before the stage, so its first hero is the keyboard's, in slot 0: pads drop in
-// from slot 1.
 struct StageJoin : InputRun {
   PauseMenuStandIn* pause = nullptr;
   void SetUp() override {
@@ -49,17 +47,17 @@ struct StageJoin : InputRun {
 TEST_F(StageJoin, LostPadKeepsTheHeroStandingAndTheReturningPadGetsItBackWithItsPoints) {
   AddPause();
   auto* pad = scripted().AddGamepad("Pad 1");
-  Core::Character::Unit* hero = DropIn(pad, 1);
+  Core::Character::Unit* hero = DropIn(pad, 0);
   ASSERT_TRUE(hero);
   EXPECT_EQ(ParentOf(pad), hero->transform());
   EXPECT_EQ(Map(InputOf(pad)), "Gameplay");
-  Slot(1)->Card().Slot->AddPointsRaw(120);
+  Slot(0)->Card().Slot->AddPointsRaw(120);
   const std::string identity = pad->identity();
   Engine::Ref<Core::Character::Unit> heroRef(hero);
 
   scripted().Remove(pad);
   tw.Step(2);
-  EXPECT_EQ(State(1), SelectState::WaitingForConnect);
+  EXPECT_EQ(State(0), SelectState::WaitingForConnect);
   EXPECT_TRUE(heroRef.Get()) << "the hero stays on the stage";
   EXPECT_EQ(LiveInputs(), 0);
   ASSERT_EQ(im->awaitingSlots.size(), 1u);
@@ -70,10 +68,10 @@ TEST_F(StageJoin, LostPadKeepsTheHeroStandingAndTheReturningPadGetsItBackWithIts
   auto* back = scripted().PlugGamepadBack(identity, "Pad 1");
   tw.Step(1);
   Tap(back, "start");
-  EXPECT_EQ(State(1), SelectState::Spawn);
-  EXPECT_EQ(Slot(1)->Card().Slot->Unit(), heroRef.Get()) << "the same hero";
+  EXPECT_EQ(State(0), SelectState::Spawn);
+  EXPECT_EQ(Slot(0)->Card().Slot->Unit(), heroRef.Get()) << "the same hero";
   EXPECT_EQ(ParentOf(back), heroRef->transform());
-  EXPECT_EQ(Slot(1)->Card().Slot->PointsAmount(), 120);
+  EXPECT_EQ(Slot(0)->Card().Slot->PointsAmount(), 120);
   EXPECT_EQ(Map(InputOf(back)), "UI") << "the pause menu is still open";
   EXPECT_TRUE(im->awaitingSlots.empty());
   EXPECT_TRUE(pause->Resume());
@@ -83,8 +81,8 @@ TEST_F(StageJoin, ResumingWithoutTheLostPlayerDecommissionsItsHeroAndTheSlotWait
   AddPause();
   auto* pad1 = scripted().AddGamepad("Pad 1");
   auto* pad2 = scripted().AddGamepad("Pad 2");
-  DropIn(pad1, 1);
-  Core::Character::Unit* second = DropIn(pad2, 2);
+  DropIn(pad1, 0);
+  Core::Character::Unit* second = DropIn(pad2, 1);
   ASSERT_TRUE(second);
   auto* dying = dynamic_cast<Core::DyingHandler*>(second->MyDyingHandler());
   ASSERT_TRUE(dying);
@@ -94,7 +92,7 @@ TEST_F(StageJoin, ResumingWithoutTheLostPlayerDecommissionsItsHeroAndTheSlotWait
   EXPECT_TRUE(pause->active);
   EXPECT_TRUE(pause->Resume()) << "the first player can go on";
   EXPECT_TRUE(dying->isDecommissed);
-  EXPECT_EQ(State(2), SelectState::WaitingForConnect);
+  EXPECT_EQ(State(1), SelectState::WaitingForConnect);
   EXPECT_TRUE(im->awaitingSlots.empty());
   EXPECT_FALSE(im->pauseRegistered);
 }
@@ -103,7 +101,7 @@ TEST_F(StageJoin, TheWaitRestartsWhenThePlayerReturnsAndAStaleSlotIsFreedAtTheSe
   // No pause menu, and a second pad stays plugged in (no last-pad panel): game time runs.
   auto* pad = scripted().AddGamepad("Pad 1");
   scripted().AddGamepad("Pad 2");
-  ASSERT_TRUE(DropIn(pad, 1));
+  ASSERT_TRUE(DropIn(pad, 0));
   auto* slots = world().services().Get<Core::ISlotManager>();
   std::string identity = pad->identity();
   scripted().Remove(pad);
@@ -111,22 +109,22 @@ TEST_F(StageJoin, TheWaitRestartsWhenThePlayerReturnsAndAStaleSlotIsFreedAtTheSe
   Engine::Gamepad* back = scripted().PlugGamepadBack(identity, "Pad 1");
   tw.Step(1);
   Tap(back, "start");
-  ASSERT_EQ(State(1), SelectState::Spawn);
+  ASSERT_EQ(State(0), SelectState::Spawn);
 
   scripted().Remove(back);
   tw.StepSeconds(4);
   slots->OnSectionCompleted();
-  EXPECT_EQ(State(1), SelectState::WaitingForConnect) << "a returning player's wait starts over";
+  EXPECT_EQ(State(0), SelectState::WaitingForConnect) << "a returning player's wait starts over";
   tw.StepSeconds(1.2);
   slots->OnSectionCompleted();
-  EXPECT_EQ(State(1), SelectState::Dead);
-  EXPECT_EQ(UI::SlotManager::GetFirstFreeSlot(world(), false), Slot(1)) << "free for a new player";
+  EXPECT_EQ(State(0), SelectState::Dead);
+  EXPECT_EQ(UI::SlotManager::GetFirstFreeSlot(world(), false), Slot(0)) << "free for a new player";
 }
 
 TEST_F(StageJoin, TheForcedPauseAndTheLastPadPanelAgree) {
   AddPause();
   auto* pad = scripted().AddGamepad("Pad 1");
-  ASSERT_TRUE(DropIn(pad, 1));
+  ASSERT_TRUE(DropIn(pad, 0));
   Engine::GameObject* panel = Porting::GameServices::Instance->panel.Get();
   ASSERT_TRUE(panel);
   const std::string identity = pad->identity();
@@ -141,7 +139,7 @@ TEST_F(StageJoin, TheForcedPauseAndTheLastPadPanelAgree) {
 
 TEST_F(StageJoin, BeforeAStageChangeEveryPlayerIsBackUnderTheManagerOnUI) {
   auto* pad = scripted().AddGamepad("Pad 1");
-  Engine::Ref<Core::Character::Unit> hero(DropIn(pad, 1));
+  Engine::Ref<Core::Character::Unit> hero(DropIn(pad, 0));
   ASSERT_TRUE(hero.Get());
   Core::StageChangeRegistry::Instance()->BeforeStageChangeInvoke();
   EXPECT_EQ(ParentOf(pad), im->transform());
@@ -154,19 +152,17 @@ TEST_F(StageJoin, BeforeAStageChangeEveryPlayerIsBackUnderTheManagerOnUI) {
 // the game manager then holds: a death costs a life there, and with lives left the game goes on.
 TEST_F(StageJoin, ADroppedInPlayersSlotIsTheGameManagersAndADeathWithLivesLeftIsNoGameOver) {
   auto* pad = scripted().AddGamepad("Pad 1");
-  Core::Character::Unit* hero = DropIn(pad, 1);
+  Core::Character::Unit* hero = DropIn(pad, 0);
   ASSERT_TRUE(hero);
   auto* gm = world().services().Get<Core::IGameManager>();
   ASSERT_TRUE(gm);
-  EXPECT_EQ(gm->Slots()[1], Slot(1)->Card().Slot) << "one record for the slot";
-  EXPECT_EQ(gm->Slots()[1]->Unit(), hero);
-  EXPECT_EQ(gm->Slots()[0], Slot(0)->Card().Slot) << "the keyboard's hero is in slot 0's own record";
-  EXPECT_TRUE(gm->Slots()[0]->Unit());
+  EXPECT_EQ(gm->Slots()[0], Slot(0)->Card().Slot) << "one record for the slot";
+  EXPECT_EQ(gm->Slots()[0]->Unit(), hero);
   Engine::Log::Clear();
   hero->QuickKill();
-  ASSERT_TRUE(tw.StepUntil([&] { return Slot(1)->Card().Slot->Lives() == 2; }, 300));
+  ASSERT_TRUE(tw.StepUntil([&] { return Slot(0)->Card().Slot->Lives() == 2; }, 300));
   tw.StepSeconds(2);
-  EXPECT_EQ(Slot(1)->Card().Slot->Lives(), 2) << "one life per death";
+  EXPECT_EQ(Slot(0)->Card().Slot->Lives(), 2) << "one life per death";
   EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("GameManager: game over"));
 }
 
