@@ -65,8 +65,13 @@ void DeviceBindingsHandler::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void DeviceBindingsHandler::Awake() {
-  asset_ = StoredBindings::SharedAsset(*world(), inputActions);
-  if (!asset_) Engine::Log::ErrorOn(this, "Controls page: no action asset at {}", inputActions);
+  if (!actions()) Engine::Log::ErrorOn(this, "Controls page: no action asset at {}", inputActions);
+}
+
+Engine::InputActionAsset* DeviceBindingsHandler::actions() {
+  // Rows may ask before the page woke (their object woke first).
+  if (!asset_ && world()) asset_ = StoredBindings::SharedAsset(*world(), inputActions);
+  return asset_.get();
 }
 
 void DeviceBindingsHandler::OnEnable() {
@@ -87,6 +92,7 @@ void DeviceBindingsHandler::StartOnServices(Engine::Routine routine) {
 }
 
 void DeviceBindingsHandler::SaveSettings() {
+  actions();
   StartOnServices(SaveLater(Engine::Ref<DeviceBindingsHandler>(this), asset_, currentDirectionSet, world()));
 }
 
@@ -108,6 +114,7 @@ Engine::Routine DeviceBindingsHandler::SaveLater(Engine::Ref<DeviceBindingsHandl
 }
 
 void DeviceBindingsHandler::CancelChanges() {
+  actions();
   StartOnServices(CancelLater(Engine::Ref<DeviceBindingsHandler>(this), asset_, world()));
 }
 
@@ -137,7 +144,7 @@ void DeviceBindingsHandler::DistributeToPlayers(Engine::World& world, const std:
 }
 
 void DeviceBindingsHandler::ResetAllBindings() {
-  if (!asset_) return;
+  if (!actions()) return;
   if (Core::ControllerTypeSource::CurrentControllerType(this) == Core::ControllerType::Keyboard) {
     asset_->RemoveBindingOverridesInGroup("Keyboard");
   } else {
@@ -157,7 +164,7 @@ void DeviceBindingsHandler::UpdateBindingDisplay() {
 
 void DeviceBindingsHandler::CheckIfAllBindingsAssigned() {
   UpdateBindingDisplay();
-  bool all = asset_ != nullptr;
+  bool all = actions() != nullptr;
   if (asset_)
     for (const auto& map : asset_->actionMaps())
       for (const Engine::InputBinding& b : map->bindings())

@@ -77,8 +77,8 @@ class DeviceBindingsHandler : public Engine::Component {
   /// Steps to the next direction set: the sets are never applied, so nothing happens.
   void NextDirectionSet() {}
 
-  /// The page's asset (the world's shared copy), none before the page wakes or when missing.
-  Engine::InputActionAsset* actions() const { return asset_.get(); }
+  /// The page's asset (the world's shared copy); none when it cannot be loaded.
+  Engine::InputActionAsset* actions();
   bool OkInteractable() const;
 
   void VisitFields(Engine::FieldVisitor& v) override;
