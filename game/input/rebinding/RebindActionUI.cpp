@@ -169,19 +169,19 @@ void RebindActionUI::UpdateBindingDisplay() {
 void RebindActionUI::Start() {
   if (auto* change = Core::ControllerTypeSource::OnCurrentControllerTypeChange(this)) {
     change->AddListener(Engine::Callback<Core::ControllerType>(this, &RebindActionUI::CancelOnTypeChange, "CancelOngoing"));
-    subscribedAtStart_ = true;
+    state_.subscribedAtStart = true;
   }
 }
 
 void RebindActionUI::OnDestroy() {
-  if (!subscribedAtStart_) return;
+  if (!state_.subscribedAtStart) return;
   if (auto* change = Core::ControllerTypeSource::OnCurrentControllerTypeChange(this))
     change->RemoveListener(Engine::Callback<Core::ControllerType>(this, &RebindActionUI::CancelOnTypeChange, "CancelOngoing"));
 }
 
 void RebindActionUI::JoinRows() {
-  if (joined_) return;
-  joined_ = true;
+  if (state_.joined) return;
+  state_.joined = true;
   if (auto* change = Core::ControllerTypeSource::OnCurrentControllerTypeChange(this))
     change->AddListener(Engine::Callback<Core::ControllerType>(this, &RebindActionUI::RedrawOnTypeChange, "UpdateBindingDisplay"));
   if (RebindRows* rows = RowsOf(this)) rows->rows.emplace_back(this);
@@ -190,8 +190,8 @@ void RebindActionUI::JoinRows() {
 void RebindActionUI::OnEnable() { JoinRows(); }
 
 void RebindActionUI::OnDisable() {
-  if (joined_) {
-    joined_ = false;
+  if (state_.joined) {
+    state_.joined = false;
     if (auto* change = Core::ControllerTypeSource::OnCurrentControllerTypeChange(this))
       change->RemoveListener(Engine::Callback<Core::ControllerType>(this, &RebindActionUI::RedrawOnTypeChange, "UpdateBindingDisplay"));
     if (RebindRows* rows = RowsOf(this))
@@ -199,7 +199,7 @@ void RebindActionUI::OnDisable() {
   }
   ListenForDevices(false);
   // Closed while listening: the players get their input back as after a cancel.
-  if (_rebindOperation && !_rebindOperation->finished()) StartReenable();
+  if (state_._rebindOperation && !state_._rebindOperation->finished()) StartReenable();
   DisposeOperation();
 }
 
@@ -233,7 +233,7 @@ void RebindActionUI::StartInteractiveRebind() {
 }
 
 void RebindActionUI::CancelOngoing() {
-  if (_rebindOperation) _rebindOperation->Cancel();
+  if (state_._rebindOperation) state_._rebindOperation->Cancel();
 }
 
 Engine::Routine RebindActionUI::PerformInteractiveRebind(Engine::InputAction* action, int bindingIndex,
@@ -243,9 +243,9 @@ Engine::Routine RebindActionUI::PerformInteractiveRebind(Engine::InputAction* ac
   CancelOngoing();
   DisposeOperation();
   ForEachPlayerMap(*world(), false);
-  actionWasEnabled_ = action->enabled();
+  state_.actionWasEnabled = action->enabled();
   action->Disable();
-  previousPath_ = action->binding(bindingIndex).effectivePath();
+  state_.previousPath = action->binding(bindingIndex).effectivePath();
   ListenForDevices(true);
 
   std::shared_ptr<Engine::RebindingOperation> op = action->PerformInteractiveRebinding(bindingIndex);
@@ -258,7 +258,7 @@ Engine::Routine RebindActionUI::PerformInteractiveRebind(Engine::InputAction* ac
       .OnComplete([self, action, bindingIndex, allCompositeParts](Engine::RebindingOperation&) {
         if (RebindActionUI* row = self.Get()) row->OnRebindCompleted(action, bindingIndex, allCompositeParts);
       });
-  _rebindOperation = op;
+  state_._rebindOperation = op;
   if (RebindRows* rows = RowsOf(this)) rows->active = op;
 
   if (Engine::GameObject* overlay = m_RebindOverlay.Get()) overlay->SetActive(true);
@@ -269,12 +269,12 @@ Engine::Routine RebindActionUI::PerformInteractiveRebind(Engine::InputAction* ac
 }
 
 void RebindActionUI::ListenForDevices(bool on) {
-  if (on == listeningDevices_ || !world()) return;
+  if (on == state_.listeningDevices || !world()) return;
   auto& input = Engine::InputSystem::Of(*world());
   if (on) input.onDeviceChange.Add(Engine::Callback<Engine::InputDevice*, Engine::InputDeviceChange>(
         this, &RebindActionUI::OnDeviceChange, "RebindActionUI.OnDeviceChange"));
   else input.onDeviceChange.RemoveTarget(this);
-  listeningDevices_ = on;
+  state_.listeningDevices = on;
 }
 
 void RebindActionUI::OnDeviceChange(Engine::InputDevice*, Engine::InputDeviceChange change) {
@@ -289,7 +289,7 @@ Engine::Routine RebindActionUI::ReenableInput(std::shared_ptr<Engine::RebindingO
 }
 
 void RebindActionUI::StartReenable() {
-  Engine::Routine routine = ReenableInput(_rebindOperation, world());
+  Engine::Routine routine = ReenableInput(state_._rebindOperation, world());
   // The services object outlives the page, so input comes back even when the page closes.
   Porting::GameServices* services = Porting::GameServices::Instance.Get();
   if (services && services->gameObject()->activeInHierarchy()) services->StartRoutine(std::move(routine));
@@ -303,8 +303,8 @@ Engine::Routine RebindActionUI::HideOverlayNextFrame() {
 }
 
 void RebindActionUI::DisposeOperation() {
-  if (!_rebindOperation) return;
-  std::shared_ptr<Engine::RebindingOperation> op = std::move(_rebindOperation);
+  if (!state_._rebindOperation) return;
+  std::shared_ptr<Engine::RebindingOperation> op = std::move(state_._rebindOperation);
   op->Dispose();
   if (RebindRows* rows = RowsOf(this); rows && rows->active.lock() == op) rows->active.reset();
 }
@@ -312,9 +312,9 @@ void RebindActionUI::DisposeOperation() {
 void RebindActionUI::OnRebindCanceled() {
   ListenForDevices(false);
   StartReenable();
-  if (Engine::InputAction* action = _rebindOperation ? _rebindOperation->action() : nullptr; action && actionWasEnabled_)
+  if (Engine::InputAction* action = state_._rebindOperation ? state_._rebindOperation->action() : nullptr; action && state_.actionWasEnabled)
     action->Enable();
-  m_RebindStopEvent.Invoke(this, _rebindOperation.get());
+  m_RebindStopEvent.Invoke(this, state_._rebindOperation.get());
   if (gameObject()->activeInHierarchy()) StartRoutine(HideOverlayNextFrame());
   UpdateBindingDisplay();
   DisposeOperation();
@@ -323,13 +323,13 @@ void RebindActionUI::OnRebindCanceled() {
 void RebindActionUI::OnRebindCompleted(Engine::InputAction* action, int bindingIndex, bool allCompositeParts) {
   ListenForDevices(false);
   StartReenable();
-  if (actionWasEnabled_) action->Enable();
+  if (state_.actionWasEnabled) action->Enable();
   if (gameObject()->activeInHierarchy()) StartRoutine(HideOverlayNextFrame());
-  m_RebindStopEvent.Invoke(this, _rebindOperation.get());
+  m_RebindStopEvent.Invoke(this, state_._rebindOperation.get());
 
   if (CheckDuplicateBindings(*action, bindingIndex, allCompositeParts) || CheckIcon(*action, bindingIndex) ||
       CheckProhibited(*action, bindingIndex)) {
-    action->ApplyBindingOverride(bindingIndex, previousPath_);
+    action->ApplyBindingOverride(bindingIndex, state_.previousPath);
     DisposeOperation();
     return;
   }
@@ -383,7 +383,7 @@ void RebindActionUI::SwapBinding(Engine::InputAction& action, int bindingIndex, 
     return;
   }
   other->RemoveBindingOverride(otherIndex);
-  other->ApplyBindingOverride(otherIndex, previousPath_);
+  other->ApplyBindingOverride(otherIndex, state_.previousPath);
   if (DeviceBindingsHandler* p = page()) p->UpdateBindingDisplay();
   Engine::Log::InfoOn(this, "Swapped bindings: {} (binding {}) with {} (binding {})", action.name(), bindingIndex,
                       other->name(), otherIndex);

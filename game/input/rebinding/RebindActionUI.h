@@ -87,7 +87,7 @@ class RebindActionUI : public Engine::Component {
   void SetActionLabel(Engine::Text* label);
   /// The identifier of the row's binding for the controller in use.
   const std::string& binding() const;
-  Engine::RebindingOperation* ongoingRebind() const { return _rebindOperation.get(); }
+  Engine::RebindingOperation* ongoingRebind() const { return state_._rebindOperation.get(); }
 
   virtual void UpdateBindingDisplay();
   /// The icon text of `binding` (an identifier) of `inputActionRef`, also written to the binding
@@ -138,12 +138,19 @@ class RebindActionUI : public Engine::Component {
   void SwapBinding(Engine::InputAction& action, int bindingIndex, const std::string& otherActionName,
                    const std::string& duplicatePath);
 
-  std::shared_ptr<Engine::RebindingOperation> _rebindOperation;
-  std::string previousPath_;
-  bool actionWasEnabled_ = false;
-  bool listeningDevices_ = false;
-  bool joined_ = false;
-  bool subscribedAtStart_ = false;
+  /// What a live row holds; a copy of the row starts without it.
+  struct Runtime {
+    /// The row's operation in progress.
+    std::shared_ptr<Engine::RebindingOperation> _rebindOperation;
+    std::string previousPath;
+    bool actionWasEnabled = false;
+    bool listeningDevices = false;
+    bool joined = false;
+    bool subscribedAtStart = false;
+    Runtime() = default;
+    Runtime(const Runtime&) {}
+    Runtime& operator=(const Runtime&) { return *this; }
+  } state_;
 };
 
 }  // namespace UI

@@ -145,6 +145,10 @@ TEST_F(ControlsPage, APadButtonTakenByAListedActionIsSwappedAndResetGivesItBack)
   EXPECT_EQ(PageBinding("Gameplay/JumpAttack", 1).effectivePath(), "<Gamepad>/buttonEast");
   EXPECT_TRUE(Engine::Log::Contains("Swapped bindings: Jump (binding 1) with JumpAttack (binding 1)"));
 
+  // a trigger is named as its icon is
+  rows.at("Gameplay/AttackB")->UpdateBindingDisplay();
+  EXPECT_EQ(rows.at("Gameplay/AttackB")->m_BindingText.Get()->text(), "<sprite name=\"Right Trigger\">");
+
   rows.at("Gameplay/Jump")->ResetToDefault();
   EXPECT_EQ(PageBinding("Gameplay/Jump", 1).effectivePath(), "<Gamepad>/buttonEast");
   EXPECT_EQ(PageBinding("Gameplay/JumpAttack", 1).effectivePath(), "<Gamepad>/buttonNorth");
