@@ -181,6 +181,4 @@ std::string RichText::StripTags(std::string_view text) {
   return out;
 }
 
-std::string RichText::ToUpper(const std::string& text) { return Upper(text); }
-
 }  // namespace Engine

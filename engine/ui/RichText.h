@@ -30,8 +30,6 @@ class RichText {
   static std::vector<TextRun> Parse(std::string_view text, float baseSize);
   /// The text without tags (sprites dropped), as a label would show it.
   static std::string StripTags(std::string_view text);
-  /// Upper case of ASCII and Latin-1 letters; other characters (CJK, hangul) stay as they are.
-  static std::string ToUpper(const std::string& text);
   /// "#RRGGBB", "#RRGGBBAA", "#RGB" or a common colour name; false when it is neither.
   [[nodiscard]] static bool ParseColor(std::string_view s, Color& out);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/TextCase.h"
 #include "engine/scene/World.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/UiBatch.h"
@@ -37,7 +38,7 @@ const std::vector<TextRun>& Text::runs() const {
     for (TextRun& r : runs_) {
       if ((fontStyle & FontStyles::Bold) || heavy) r.bold = true;
       if (fontStyle & FontStyles::Italic) r.italic = true;
-      if (fontStyle & FontStyles::UpperCase) r.text = RichText::ToUpper(r.text);
+      if (fontStyle & FontStyles::UpperCase) r.text = Utf8ToUpper(r.text);
       r.weight = std::max(r.weight, static_cast<int>(fontWeight));
     }
     dirty_ = false;
