@@ -21,32 +21,15 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
 # A skips each splash element and the boot title; space (any button) passes the menu's title
 # twice over, in case the menu came late; the second press finds the main list and does nothing.
-cat >"$work/keys.txt" <<'KEYS'
-100 press a
-102 release a
-200 press a
-202 release a
-300 press a
-302 release a
-400 press a
-402 release a
-700 press space
-702 release space
-760 press space
-762 release space
-900 press downArrow
-902 release downArrow
-930 press downArrow
-932 release downArrow
-960 press downArrow
-962 release downArrow
-990 press downArrow
-992 release downArrow
-1050 press a
-1052 release a
+cat >"$work/keys.json" <<'KEYS'
+{"devices": ["keyboard"],
+ "steps": [{"frame": 100, "device": 0, "control": "a", "every": 100, "until": 400, "hold": 2},
+           {"frame": 700, "device": 0, "control": "space", "every": 60, "until": 760, "hold": 2},
+           {"frame": 900, "device": 0, "control": "downArrow", "every": 30, "until": 990, "hold": 2},
+           {"frame": 1050, "device": 0, "control": "a", "hold": 2}]}
 KEYS
 DISPLAY=":$n" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
-  "$bin" --frames 1500 --input-script "$work/keys.txt" --screenshot "$work/list.png" --screenshot-frame 850 \
+  "$bin" --frames 1500 --input-script "$work/keys.json" --screenshot "$work/list.png" --screenshot-frame 850 \
   --data-dir "$work" --assets "$root/assets" >"$work/run.log" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/run.log"; echo "menu run ended with $status"; exit 1; }
