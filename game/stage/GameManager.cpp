@@ -132,7 +132,7 @@ void GameManager::StartStep() {
     const Engine::Vector2 boundary = s->StageBoundary();
     cam->SetBounds(boundary.x, boundary.y, 0);
   }
-  if (auto* obstacles = Engine::ServiceRegistry::Find<IObstaclesManager>(this)) obstacles->CollectObstacles();
+  if (IObstaclesManager* obstacles = ObstaclesManager()) obstacles->CollectObstacles();
   s->StageInit();
   s->GenerateEnemyPool();
   if (auto* ui = Engine::ServiceRegistry::Find<IInGameInterface>(this)) ui->OnStageStart();
@@ -417,7 +417,7 @@ Core::SurfaceType GameManager::DefaultSurface() const {
 }
 
 void GameManager::TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) {
-  if (auto* slowdown = Engine::ServiceRegistry::Find<ISlowdownEffectController>(this)) slowdown->TrySlowdown(attacker);
+  if (ISlowdownEffectController* slowdown = Slowdown()) slowdown->TrySlowdown(attacker);
 }
 
 float GameManager::LeftDistance(Engine::Vector3 p) const {

@@ -34,6 +34,8 @@ class Renderer;
 
 namespace Core {
 
+class BlinkingController;
+class BodiesController;
 class StageChangeRegistry;
 
 class GameManager : public Singleton<GameManager>,
@@ -97,6 +99,12 @@ class GameManager : public Singleton<GameManager>,
   // ---- properties ----------------------------------------------------------------------------
   Stages::Stage* GetStage() const { return stage.Get(); }
   CharacterSpawner* Spawner() const override { return characterSpawner.get(); }
+  /// The blinking and corpse controllers, the finishing-blow slow-down and the obstacles: the
+  /// effects' and the stage's own, as the world provides them; none where the scene has none.
+  BlinkingController* Blinking() const;
+  BodiesController* Bodies() const;
+  ISlowdownEffectController* Slowdown() const;
+  IObstaclesManager* ObstaclesManager() const;
   const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
   void SetSlot(int index, std::shared_ptr<PlayerSlot> slot) override;
   std::vector<Character::Unit*> Players() const override;
