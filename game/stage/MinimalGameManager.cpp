@@ -40,6 +40,8 @@ MinimalGameManager::MinimalGameManager(const MinimalGameManager& o)
       cameraObject(o.cameraObject),
       cameraHalfWidth(o.cameraHalfWidth),
       respawnDelay(o.respawnDelay),
+      depthMin(o.depthMin),
+      depthMax(o.depthMax),
       spawner_(std::make_unique<CharacterSpawner>(this)) {
   for (int i = 0; i < 4; ++i) slots_[i] = std::make_shared<PlayerSlot>(i, std::make_shared<PointsCounter>());
 }
@@ -53,6 +55,8 @@ void MinimalGameManager::VisitFields(Engine::FieldVisitor& v) {
   v.Field("cameraObject", cameraObject);
   v.Field("cameraHalfWidth", cameraHalfWidth);
   v.Field("respawnDelay", respawnDelay);
+  v.Field("depthMin", depthMin);
+  v.Field("depthMax", depthMax);
 }
 
 void MinimalGameManager::Awake() {
@@ -64,6 +68,8 @@ void MinimalGameManager::Awake() {
   services.Provide<Character::IStageBounds>(this);
   services.Provide<Character::IStageSurface>(this);
   services.Provide<IDeathFlow>(this);
+  // The AI reads the spawner's enemies and players through it.
+  services.Provide<Core::AI::ICharacterRoster>(this);
 }
 
 void MinimalGameManager::OnDestroy() {

@@ -17,6 +17,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+#include "game/ai/ICharacterRoster.h"
 #include "game/character/CharacterServices.h"
 #include "game/combat/IDeathFlow.h"
 #include "game/stage/CharacterSpawner.h"
@@ -40,6 +41,7 @@ class MinimalGameManager : public Engine::Component,
                            public Character::IStageBounds,
                            public Character::IStageSurface,
                            public IDeathFlow,
+                           public Core::AI::ICharacterRoster,
                            public Engine::DebugDrawSource {
  public:
   ENGINE_CLONEABLE(MinimalGameManager)
@@ -57,6 +59,8 @@ class MinimalGameManager : public Engine::Component,
   float cameraHalfWidth = 7;
   /// Seconds between a player's death and the respawn.
   float respawnDelay = 1;
+  /// The depth (z) range of the stage's floor, the band enemies keep to.
+  float depthMin = -10, depthMax = 0;
 
   // ---- state ---------------------------------------------------------------------------------
   Stage* StageRunner() const { return stage_.Get(); }
@@ -106,6 +110,8 @@ class MinimalGameManager : public Engine::Component,
   float RightDistance(Engine::Vector3 p) const override { return rightX_ - p.x; }
   float CameraLeftX() const override { return CameraX() - cameraHalfWidth; }
   float CameraRightX() const override { return CameraX() + cameraHalfWidth; }
+  float DepthMinZ() const override { return depthMin; }
+  float DepthMaxZ() const override { return depthMax; }
   bool RightBlocksPlayer(const Character::IUnit&) const override { return !rightOpen_; }
   void PlayerHasReachedBound(Character::IUnit& unit) override;
   int CurrentSection() const override;
@@ -119,6 +125,8 @@ class MinimalGameManager : public Engine::Component,
   void PlayersChanged() override;
   std::vector<Character::Unit*> Players() const override;
   std::vector<Character::Unit*> Enemies() const override;
+  /// ICharacterRoster: live enemies plus those still waiting out a spawn delay.
+  int NumberOfEnemiesAlive() const override { return Alive(); }
   void OnEnemyDie(DyingHandler& handler) override;
   int PlayersLeft() const override;
   bool StartBlinking(Character::CharacterVisual& visual, std::function<void()> then, float startFrequency,

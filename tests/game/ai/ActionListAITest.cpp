@@ -27,6 +27,15 @@ Core::AIv2* AIOf(Unit* u) {
   return c ? dynamic_cast<Core::AIv2*>(c->_AI.get()) : nullptr;
 }
 
+// The zombie as the action-list AI drives it (the game's own enemies think with trees).
+Unit* ListZombie(UnitWorld& w, Engine::Vector3 at, int settle) {
+  auto t = Engine::AssetDatabase::Of(w.tw.world())
+               .Load<Core::Character::CharacterTemplate>("tests/ai/ActionListZombie.template.json");
+  Unit* u = t ? t->Instantiate(w.tw.world(), at, 2) : nullptr;
+  if (u && settle > 0) w.tw.Step(settle);
+  return u;
+}
+
 float FlatDistance(Unit* a, Unit* b) {
   const auto d = a->transform()->position() - b->transform()->position();
   return std::sqrt(d.x * d.x + d.z * d.z);
@@ -34,7 +43,7 @@ float FlatDistance(Unit* a, Unit* b) {
 
 TEST(ActionListAI, OnTheTestStageTheEnemyWalksToTheHeroAndHitsHim) {
   UnitWorld w;
-  TestStage stage = TestStage::Build(w.tw.world());
+  TestStage stage = TestStage::Build(w.tw.world(), "tests/ai/ActionListTestStage.json");
   ASSERT_NE(stage.hero, nullptr);
   ASSERT_EQ(stage.enemies.size(), 1u);
   Unit* zombie = stage.enemies[0];
@@ -75,7 +84,7 @@ TEST(ActionListAI, TheFirstActionStartedFollowsWhereTheTargetStands) {
     UnitWorld w;
     auto& cast = w.Provide<TestStageCast>("Cast");
     w.Provide<StageBounds>("Bounds");
-    Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
+    Unit* zombie = ListZombie(w, {0, 0, 2}, 0);
     ASSERT_NE(zombie, nullptr);
     dynamic_cast<Core::SimpleAIController*>(zombie->MyController())->AI = c.ai;
     Unit* hero = w.Spawn("Vava", c.hero, 1, 0);
@@ -98,7 +107,7 @@ TEST(ActionListAI, TheFirstActionStartedFollowsWhereTheTargetStands) {
 TEST(ActionListAI, AnActionWaitsItsDurationBeforeItStartsAgain) {
   UnitWorld w;
   auto& cast = w.Provide<TestStageCast>("Cast");
-  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
+  Unit* zombie = ListZombie(w, {0, 0, 2}, 0);
   Unit* hero = w.Spawn("Vava", {1.2f, 0, 2}, 1, 0);
   cast.players.emplace_back(hero);
   cast.enemies.emplace_back(zombie);
@@ -120,7 +129,7 @@ TEST(ActionListAI, AnActionWaitsItsDurationBeforeItStartsAgain) {
 
 TEST(ActionListAI, AnUnknownAIClassFallsBackToTheEmptyList) {
   UnitWorld w;
-  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
+  Unit* zombie = ListZombie(w, {0, 0, 2}, 0);
   dynamic_cast<Core::SimpleAIController*>(zombie->MyController())->AI = "Core.NoSuchAI";
   w.tw.Step(2);
   ASSERT_NE(AIOf(zombie), nullptr);
@@ -131,7 +140,7 @@ TEST(ActionListAI, AnUnknownAIClassFallsBackToTheEmptyList) {
 TEST(ActionListAI, BeforeAStageChangeTheAIIsMadeAgainAndTheUnitPutAway) {
   UnitWorld w;
   auto* registry = w.tw.Create("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
-  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
+  Unit* zombie = ListZombie(w, {0, 0, 2}, 2);
   Core::AIv2* before = AIOf(zombie);
   ASSERT_NE(before, nullptr);
   registry->BeforeStageChangeInvoke();
@@ -154,10 +163,10 @@ TEST(ActionListAI, PairsCloserThanOnePushApartByAtMostTheTimeStep) {
 TEST(ActionListAI, ThePassMovesEnemiesApartButNotAnImmuneOne) {
   UnitWorld w;
   auto& cast = w.Provide<TestStageCast>("Cast");
-  Unit* a = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
-  Unit* b = w.Spawn("Zombie", {0.5f, 0, 2}, 2, 0);
-  Unit* c = w.Spawn("Zombie", {6, 0, 2}, 2, 0);
-  Unit* d = w.Spawn("Zombie", {6.5f, 0, 2}, 2, 0);
+  Unit* a = ListZombie(w, {0, 0, 2}, 0);
+  Unit* b = ListZombie(w, {0.5f, 0, 2}, 0);
+  Unit* c = ListZombie(w, {6, 0, 2}, 0);
+  Unit* d = ListZombie(w, {6.5f, 0, 2}, 0);
   for (Unit* u : {a, b, c, d}) cast.enemies.emplace_back(u);
   w.tw.Step(2);
   d->SetImmune(100);

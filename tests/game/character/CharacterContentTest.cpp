@@ -34,8 +34,8 @@ TEST_F(CharacterContentTest, RosterLoadsWithoutErrorsAndPlaysSensibly) {
   EXPECT_EQ(Engine::DataErrors::Count(), 0u) << Engine::DataErrors::First();
   EXPECT_FALSE(Engine::Log::Contains(Engine::LogLevel::Error, "")) << "no error lines";
   ASSERT_EQ(heroes->objs.size(), 4u);
-  ASSERT_EQ(enemies->objs.size(), 2u);
-  EXPECT_EQ(db->PathsOf<CharacterSO>().size(), 6u);
+  ASSERT_EQ(enemies->objs.size(), 3u);
+  EXPECT_EQ(db->PathsOf<CharacterSO>().size(), 7u);
 
   std::vector<std::string> names;
   float slowestHeroRun = 1e9f;

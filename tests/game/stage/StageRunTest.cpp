@@ -99,9 +99,12 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   EXPECT_NEAR(Hero()->transform()->position().x, -7, 0.1f);
   auto enemies = gm->Spawner()->Enemies();
   ASSERT_EQ(enemies.size(), 2u);
-  EXPECT_NEAR(enemies[0]->transform()->position().x, 6, 0.05f);
+  // Spawned at x 6 and 8; by now their trees walk them toward the hero on the left.
+  EXPECT_LE(enemies[0]->transform()->position().x, 6.05f);
+  EXPECT_GT(enemies[0]->transform()->position().x, 5.f);
   EXPECT_NEAR(enemies[0]->transform()->position().z, 1, 0.05f);
-  EXPECT_NEAR(enemies[1]->transform()->position().x, 8, 0.05f);
+  EXPECT_LE(enemies[1]->transform()->position().x, 8.05f);
+  EXPECT_GT(enemies[1]->transform()->position().x, 7.f);
   auto zombie = enemies[0]->GetCharacterSO();
   ASSERT_TRUE(zombie);
   EXPECT_EQ(zombie->name(), "Zombie");
