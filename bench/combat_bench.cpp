@@ -116,8 +116,8 @@ void BM_CombatPart(benchmark::State& state) {
     auto t2 = Clock::now();
     fightUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
     for (size_t i = 0; i < fighting.fighters.size(); ++i)
-      if (auto* f = fighting.fighters[i]; f && f->lastRecivedTime != lastHit[i]) {
-        lastHit[i] = f->lastRecivedTime;
+      if (auto* f = fighting.fighters[i]; f && f->MyUnit() && f->MyUnit()->lastRecivedAttack.second != lastHit[i]) {
+        lastHit[i] = f->MyUnit()->lastRecivedAttack.second;
         ++hits;
       }
     idleUs += std::chrono::duration<double, std::micro>(t2 - t1).count();

@@ -1,4 +1,5 @@
-// Interface quads and glyphs in screen pixels. _TextMode reads coverage from the red channel.
+// Interface quads and glyphs in screen pixels. Glyph atlases are white with the coverage in alpha, so text
+// takes the same texture-times-colour path as every quad.
 #ifdef VERTEX
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;

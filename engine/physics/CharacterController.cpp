@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/BoxGap.h"
 #include "engine/physics/detail/BulletConvert.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 #include "engine/scene/World.h"
@@ -76,29 +77,12 @@ btScalar CoreGapLowerBound(const btCapsuleShape& self, const btVector3& from, co
     const btScalar v = std::max(btScalar(0), yMin - half - b->getHalfHeight());
     return std::sqrt(hx * hx + hz * hz + v * v) - b->getRadius();
   }
-  if (other.desc.kind != ColliderShape::Kind::Box || other.bodySlot >= 0 || other.shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
-    return -1;
+  if (!IsOwnBox(other)) return -1;
   auto* box = static_cast<const btBoxShape*>(other.shape.get());
-  const btVector3 h = box->getHalfExtentsWithMargin();
   const btTransform& pose = other.object->getWorldTransform();
   const btVector3 up(0, half, 0);
-  btVector3 lo, hi;
-  const btVector3 corners[] = {from - up, from + up, to - up, to + up};
-  for (int i = 0; i < 4; ++i) {
-    btVector3 p = pose.invXform(corners[i]);
-    if (i == 0) {
-      lo = hi = p;
-    } else {
-      lo.setMin(p);
-      hi.setMax(p);
-    }
-  }
-  btScalar gap2 = 0;
-  for (int k = 0; k < 3; ++k) {
-    btScalar g = std::max({btScalar(0), lo[k] - h[k], -h[k] - hi[k]});
-    gap2 += g * g;
-  }
-  return std::sqrt(gap2);
+  return GapToBox({pose.invXform(from - up), pose.invXform(from + up), pose.invXform(to - up), pose.invXform(to + up)},
+                  box->getHalfExtentsWithMargin());
 }
 
 // Tolerances far above the backend's own (its casts stop within a millimetre).
@@ -118,9 +102,7 @@ bool StaysClear(const ColliderEntry& self, const btVector3& from, const btVector
 // one face, away from the rounded edges the backend gives boxes and from the ray's ends: there
 // the backend's ray finds that face's normal. False whenever that is not clear.
 bool BoxFaceUnderRay(const ColliderEntry* e, const btVector3& from, const btVector3& to, btScalar& outNormalY) {
-  if (!e || e->desc.kind != ColliderShape::Kind::Box || e->bodySlot >= 0 || !e->object || !e->shape ||
-      e->shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
-    return false;
+  if (!e || !IsOwnBox(*e)) return false;
   auto* box = static_cast<const btBoxShape*>(e->shape.get());
   const btTransform& pose = e->object->getWorldTransform();
   const btVector3 h = box->getHalfExtentsWithMargin();

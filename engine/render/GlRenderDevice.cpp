@@ -252,16 +252,19 @@ class GlRenderDevice final : public RenderDevice {
     // The variant only changes with the material: look it up again when its version moved.
     ProgramChoice& choice = chosen_[m];
     if (choice.version == m->version() && choice.program) return *choice.program;
-    std::string key = std::to_string(m->shader()->id());
-    std::set<std::string> keywords = m->enabledKeywords();
+    // One set names the variant and builds it: the enabled keywords the shader declares, and
+    // those it switches on when one of their properties is set.
+    std::set<std::string> keywords;
     for (auto& k : m->enabledKeywords())
-      if (m->shader()->HasKeyword(k)) key += "|" + k;
+      if (m->shader()->HasKeyword(k)) keywords.insert(k);
     for (auto& k : m->shader()->keywordsIfSet())
       for (int prop : k.properties)
         if (m->HasProperty(prop)) {
-          if (keywords.insert(k.keyword).second) key += "|" + k.keyword;
+          keywords.insert(k.keyword);
           break;
         }
+    std::string key = std::to_string(m->shader()->id());
+    for (auto& k : keywords) key += "|" + k;
     auto it = programs_.find(key);
     if (it == programs_.end()) it = programs_.emplace(key, Build(m->shader()->name(), m->shader()->source(), keywords)).first;
     choice.version = m->version();

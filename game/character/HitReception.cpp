@@ -178,12 +178,12 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
     return false;
   }
   // 8. re-hit cooldown of the same attack, longer for attacks with a long window
-  if (cfg == lastRecivedConfig) {
+  if (cfg == u->lastRecivedAttack.first) {
     float colliderDuration = -1;
     Core::Attacks::SetCollider* setCollider = nullptr;
     if (cfg->TryGetModule(setCollider)) colliderDuration = setCollider->colliderDuration;
     float cooldown = std::max({core->minCooldown, 0.2f, std::min(colliderDuration * 0.5f, 1.f)});
-    if (now - lastRecivedTime < cooldown) return false;
+    if (now - u->lastRecivedAttack.second < cooldown) return false;
   }
   // 9. a player whose controller a set piece holds
   if (u->IsPlayer() && u->MyController() && u->MyController()->ControllerBlocked()) return false;
@@ -212,9 +212,7 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
       for (auto* h : hooks) h->OnAttackHit(dealer, this);
   }
   // 15.
-  u->SaveLastAttack(cfg.get());
-  lastRecivedConfig = cfg;
-  lastRecivedTime = now;
+  u->SaveLastAttack(cfg);
   if (auto* object = dealer->gameObject()->GetComponent<Core::ObjectAttackDealer>()) object->Triggered();
   return true;
 }

@@ -1,14 +1,12 @@
 #include "game/character/HitStateServices.h"
 
-#include "engine/scene/World.h"
-#include "game/character/UnitCombat.h"
-#include "game/combat/Border.h"
-
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/IUnit.h"
+#include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/Border.h"
 #include "game/core/CallLog.h"
 
 namespace Core::Character {
@@ -88,16 +86,11 @@ void S::HitArenaBorder(IUnit& unit, bool movingRight) {
   auto* r = Engine::ServiceRegistry::Of(&unit);
   Log::Record(r, "ArenaBorder", NameOf(&unit));
   if (auto* service = Engine::ServiceRegistry::Find<IHitStateServices>(&unit)) service->HitArenaBorder(unit, movingRight);
-  // The first border facing against the motion takes the collision.
   auto* comp = dynamic_cast<Engine::Component*>(&unit);
   auto* combat = comp ? comp->GetComponent<UnitCombat>() : nullptr;
   Engine::World* w = comp ? comp->world() : nullptr;
   if (!combat || !w) return;
-  for (Core::Border* b : w->FindObjectsOfType<Core::Border>())
-    if (b->LookingRight() != movingRight) {
-      b->HandleCollision(combat, true);
-      return;
-    }
+  if (Core::Border* border = Core::Border::Facing(*w, movingRight)) border->HandleCollision(combat, true);
 }
 
 void S::RestartStringWrap(IUnit& unit, float delay, float simSpeed) {

@@ -261,7 +261,7 @@ void Unit::ForceComboAttack(Unit* partner) {
   partner->ComboAttack()->OnComboSynced(row, this);
 }
 
-void Unit::SaveLastAttack(const IAttackConfiguration* a) { lastRecivedAttack = {a, Now()}; }
+void Unit::SaveLastAttack(std::shared_ptr<const IAttackConfiguration> a) { lastRecivedAttack = {std::move(a), Now()}; }
 
 UnitCombat* Unit::MyCombat() const { return gameObject()->GetComponent<UnitCombat>(); }
 

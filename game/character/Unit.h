@@ -108,7 +108,9 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   float grabImmuneEndTime = 0;
   float superImmuneEndTime = 0;
   float damageResistantEndTime = -1;
-  std::pair<const IAttackConfiguration*, float> lastRecivedAttack{nullptr, 0.f};
+  /// The last configuration that hit this unit and when: hit reception's re-hit cooldown. Kept
+  /// alive here so a freed configuration's address can never pass for it.
+  std::pair<std::shared_ptr<const IAttackConfiguration>, float> lastRecivedAttack{nullptr, -1.f};
   bool IsIntroCharacter = false;
   /// The player slot of a player's unit; set and cleared by the slot, which owns itself.
   std::weak_ptr<IPlayerSlotCredit> playerSlot;
@@ -140,7 +142,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   bool SoftImmune() const;
   void SetSoftImmune(bool value);
 
-  void SaveLastAttack(const IAttackConfiguration* a);
+  void SaveLastAttack(std::shared_ptr<const IAttackConfiguration> a);
   /// The received attack record (hit reception's) while the bridge shows a hit, else none.
   const Core::AttackInstance* EnemyAttackInstance() const;
   /// The received attack record whether or not a hit shows.

@@ -21,11 +21,9 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   Unit* MyUnit() const;
   /// The unit's last received attack record (kept only with an attack).
   std::shared_ptr<Core::AttackInstance> enemyAttackInstance;
-  float lastRecivedTime = -1;
   /// The hit states play the attack's on-hit modules at their entry; set this for a unit set-up
   /// without hit states, so reception runs them with the hit itself.
   static inline bool HitModulesOnReception = false;
-  std::shared_ptr<Core::AttackConfig> lastRecivedConfig;
 
   /// Contact of the body hitbox with `other` begins: dying, surfaces, ally volumes, then the
   /// tries in order (co-op combo, attack).

@@ -50,6 +50,12 @@ bool Border::CameraX(float& outX) const {
   return false;
 }
 
+Border* Border::Facing(Engine::World& world, bool movingRight) {
+  for (Border* b : world.FindObjectsOfType<Border>())
+    if (b->LookingRight() != movingRight) return b;
+  return nullptr;
+}
+
 bool Border::HasPendingReaction(const ICombatUnit* unit) const {
   if (!unit) return false;
   auto it = pending_.find(KeyOf(const_cast<ICombatUnit*>(unit)));

@@ -13,6 +13,10 @@
 #include "game/character/CharacterEnums.h"
 #include "game/combat/ObjectAttackDealer.h"
 
+namespace Engine {
+class World;
+}
+
 namespace Core {
 
 class ICombatUnit;
@@ -35,6 +39,10 @@ class Border : public ObjectAttackDealer {
   static Engine::Routine DelayDizzyEffect(Engine::Ref<Engine::Component> unit);
   /// The delay of DelayDizzyEffect for `name`; negative: no daze.
   static float DizzyDelay(Character::CharacterName name);
+
+  /// The first border of `world` that faces against a motion to the right (`movingRight`) or
+  /// to the left: the edge such a motion runs into; none when there is none.
+  static Border* Facing(Engine::World& world, bool movingRight);
 
   /// A reaction to a touch of `unit` is pending or running.
   bool HasPendingReaction(const ICombatUnit* unit) const;

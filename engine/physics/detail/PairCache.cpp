@@ -26,6 +26,25 @@ void PairCache::Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {
   if (list.empty()) partners_.erase(it);
 }
 
+void PairCache::Forget(btBroadphaseProxy* proxy) {
+  auto it = partners_.find(proxy);
+  if (it == partners_.end()) return;
+  for (btBroadphaseProxy* other : it->second) Unlink(other, proxy);
+  partners_.erase(it);
+}
+
+void PairCache::DropLost(btBroadphaseProxy* proxy) {
+  auto it = partners_.find(proxy);
+  if (it == partners_.end()) return;
+  std::vector<btBroadphaseProxy*> lost;
+  for (btBroadphaseProxy* other : it->second)
+    if (!findPair(proxy, other)) lost.push_back(other);
+  for (btBroadphaseProxy* other : lost) {
+    Unlink(proxy, other);
+    Unlink(other, proxy);
+  }
+}
+
 void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) {
   const int before = getNumOverlappingPairs();
   void* data = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
@@ -55,8 +74,10 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
   // is looked at next when it matches too. The same here, smallest slot first.
   std::vector<int> slots;
   if (!IndicesOf(proxy, slots)) {
-    // The partner lists lost track (a pair made behind the cache's back): walk them all.
+    // The partner lists lost track (a pair made behind the cache's back): walk them all, then
+    // forget the proxy everywhere, so no list keeps a partner that is about to be freed.
     btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    Forget(proxy);
     return;
   }
   size_t next = 0;
@@ -77,6 +98,7 @@ void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* disp
   std::vector<int> slots;
   if (!IndicesOf(proxy, slots)) {
     btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+    DropLost(proxy);
     return;
   }
   for (int i : slots) cleanOverlappingPair(getOverlappingPairArray()[i], dispatcher);

@@ -22,6 +22,10 @@ class PairCache : public btHashedOverlappingPairCache {
   /// partner has no pair.
   bool IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots);
   void Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
+  /// Drops every link to and from `proxy`.
+  void Forget(btBroadphaseProxy* proxy);
+  /// Drops the links of `proxy` to partners it has no pair with.
+  void DropLost(btBroadphaseProxy* proxy);
   std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
 

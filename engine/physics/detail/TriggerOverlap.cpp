@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/detail/BoxGap.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 
 namespace Engine::detail {
@@ -15,11 +16,6 @@ constexpr btScalar kSure = 0.005f;
 // under the contact threshold, so a point kept between shapes this far apart cannot exist.
 btScalar KeepDistance(const ColliderEntry& a, const ColliderEntry& b) {
   return std::max(a.keepThreshold, b.keepThreshold) * btScalar(1.4143) + kSure;
-}
-
-bool IsOwnBox(const ColliderEntry& e) {
-  return e.desc.kind == ColliderShape::Kind::Box && e.bodySlot < 0 && e.object && e.shape &&
-         e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
 }
 
 bool IsUprightController(const ColliderEntry& e) {
@@ -102,14 +98,8 @@ OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry
   for (const btVector3& s : samples)
     if (PointBoxDistance(s, inner) < r + m - kSure) return OverlapVerdict::Touching;
   // Apart: the gap between the box around the core and the whole box bounds the distance.
-  const btVector3 full = box->getHalfExtentsWithMargin();
-  btScalar gap2 = 0;
-  for (int k = 0; k < 3; ++k) {
-    btScalar lo = std::min(p0[k], p1[k]), hi = std::max(p0[k], p1[k]);
-    btScalar g = std::max({btScalar(0), lo - full[k], -full[k] - hi});
-    gap2 += g * g;
-  }
-  if (std::sqrt(gap2) > r + KeepDistance(capsuleEntry, boxEntry)) return OverlapVerdict::Apart;
+  if (GapToBox({p0, p1}, box->getHalfExtentsWithMargin()) > r + KeepDistance(capsuleEntry, boxEntry))
+    return OverlapVerdict::Apart;
   return OverlapVerdict::Unsure;
 }
 

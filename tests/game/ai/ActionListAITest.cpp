@@ -99,8 +99,12 @@ TEST(ActionListAI, TheFirstActionStartedFollowsWhereTheTargetStands) {
     ASSERT_TRUE(ai && ai->currenAction);
     EXPECT_EQ(ai->currenAction, c.action < 0 ? ai->nullAction.get() : ai->actions.at(c.action).get());
     EXPECT_EQ(ai->actions.size(), c.action < 0 ? 0u : 5u);
-    if (c.action == 0) EXPECT_TRUE(zombie->MyCharacterMovement()->LooksLeft()) << "it turned";
-    if (c.action == 3) EXPECT_TRUE(zombie->MyController()->IsGoToActive()) << "it walks";
+    if (c.action == 0) {
+      EXPECT_TRUE(zombie->MyCharacterMovement()->LooksLeft()) << "it turned";
+    }
+    if (c.action == 3) {
+      EXPECT_TRUE(zombie->MyController()->IsGoToActive()) << "it walks";
+    }
   }
 }
 

@@ -155,22 +155,46 @@ struct BlockValues : ::testing::Test {
   }
 };
 
-TEST_F(BlockValues, AHitDoesNotCutIntoTheEndPoseOrTheSuper) {
+TEST(BlockValuesTable, AHitNeverCutsIntoTheEndPosesOrDying) {
+  struct Case {
+    const char* state;
+    void (*enter)(Unit& enemy);
+    bool hurts;  // a further blow still takes hp
+  };
+  const Case cases[] = {
+      {"Win", [](Unit& e) { e.Animator()->Win = true; }, true},  // a hero's life ended
+      {"Lose", [](Unit& e) { e.Animator()->Lose = true; }, true},
+      {"Die", [](Unit& e) { e.MyStats()->hp = 0.5f; }, false},  // the hero's first blow is lethal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    UnitWorld w;
+    Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+    Unit* enemy = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+    ASSERT_TRUE(hero && enemy);
+    for (int f = 0; f < 60 && StateOf(hero) != "Idle"; ++f) w.tw.Step(1);
+    ASSERT_EQ(StateOf(hero), "Idle");
+    enemy->MyCharacterMovement()->ForceFlipToLeft();
+    c.enter(*enemy);
+    for (int f = 0; f < 40 && StateOf(enemy) != c.state; ++f) {
+      if (f % 10 == 0) hero->MyController()->AddMove(MoveType::A, true);
+      w.tw.Step(1);
+    }
+    ASSERT_EQ(StateOf(enemy), c.state);
+    EXPECT_EQ(enemy->Animator()->blockAnyState, 100);
+    const float hp0 = enemy->MyStats()->hp;
+    for (int f = 0; f < 40; ++f) {
+      if (f % 10 == 0) hero->MyController()->AddMove(MoveType::A, true);
+      w.tw.Step(1);
+      ASSERT_EQ(StateOf(enemy), c.state) << "frame " << f;
+    }
+    if (c.hurts) EXPECT_LT(enemy->MyStats()->hp, hp0) << "the blows landed";
+  }
+}
+
+TEST_F(BlockValues, TheSuperBlocksHits) {
   Spawn();
   EXPECT_EQ(hero->MyAnimator()->GetInteger("BlockAnyState"), 0);
-  // The enemy wins (a hero's life ended): the hero's blow still lands, the pose stays.
-  enemy->Animator()->Win = true;
-  w.tw.Step(2);
-  ASSERT_EQ(StateOf(enemy), "Win");
-  EXPECT_EQ(enemy->Animator()->blockAnyState, 100);
-  const float hp0 = enemy->MyStats()->hp;
-  hero->MyController()->AddMove(MoveType::A, true);
-  for (int f = 0; f < 30; ++f) {
-    w.tw.Step(1);
-    EXPECT_EQ(StateOf(enemy), "Win") << "frame " << f;
-  }
-  EXPECT_LT(enemy->MyStats()->hp, hp0) << "the blow landed";
-
   hero->MyController()->AddMove(MoveType::Block, true);
   w.tw.Step(2);
   ASSERT_EQ(StateOf(hero), "Super");

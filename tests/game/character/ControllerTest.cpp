@@ -342,7 +342,7 @@ TEST_F(GoToTest, OtherBlockersHoldTheWalkBack) {
 namespace {
 TEST(ControllerStageStart, StageStartCancelsAWalkInProgress) {
   CharacterWorld w;
-  StraightPath& path = w.Provide<StraightPath>("Navigation");
+  w.Provide<StraightPath>("Navigation");
   auto* registry = w.tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
   auto [unit, ctr] = w.MakeCharacter("Hero");
   w.tw.Step();

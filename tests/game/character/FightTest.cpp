@@ -11,10 +11,12 @@
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/BasicCharacterBehaviour.h"
 #include "game/character/ChargeAccessor.h"
+#include "game/character/HitStateServices.h"
 #include "game/character/Controller.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackInstance.h"
+#include "game/combat/CombatServices.h"
 #include "game/combat/ConstantSpeedInstance.h"
 #include "tests/game/character/UnitFixtures.h"
 
@@ -389,6 +391,17 @@ TEST_F(FightTest, PressesRunTheThreeHitComboThatHurtsKnocksBackAndLaysTheEnemyDo
   EXPECT_TRUE(run.enemyStates.count("Hit"));
   EXPECT_TRUE(run.enemyStates.count("Fall Hit")) << "the finisher lays the enemy down";
   EXPECT_TRUE(run.enemyStates.count("Stand")) << "and it gets up again";
+}
+
+TEST_F(FightTest, TheFinishersOwnStartSoundReplacesTheTablesSound) {
+  Core::Character::HitStateServices::Reset();
+  ComboRun run;
+  run.Run(*this);
+  ASSERT_TRUE(run.heroClips.count("Combo3"));
+  const std::string name = hero->UnitName();
+  EXPECT_EQ(Core::CombatServices::Count("Sound:SoundOnStart", name), 1) << "the finisher's own clips";
+  EXPECT_EQ(Core::Character::HitStateServices::Count("AttackSound:SoundOnStart", name), 2)
+      << "the table's start sound for the first two swings only";
 }
 
 TEST_F(FightTest, CriticalsComeFromTheHerosOwnSeededRoll) {

@@ -311,7 +311,7 @@ TEST_F(ReceptionTest, BlockedAndResistedBlowsAreStillRecorded) {
   EXPECT_EQ(rec->AttackConfig(), attack);
   EXPECT_EQ(rec->Attacker(), dealer);
   EXPECT_TRUE(hero->Animator()->LastAttackWasSuccesful());
-  EXPECT_EQ(zombie->lastRecivedAttack.first, attack.get());
+  EXPECT_EQ(zombie->lastRecivedAttack.first.get(), attack.get());
 }
 
 TEST_F(ReceptionTest, SameAttackWaitsOutItsCooldown) {

@@ -346,7 +346,9 @@ TEST(HitStatesTest, AHitHeldTenSecondsFallsThroughTheControllerWithoutReplayingT
   for (int f = 0; f < 700 && !fell; ++f) {
     d.w.tw.Step(1);
     fell = d.EnemyState() == "Fall Hit";
-    if (!fell) ASSERT_EQ(d.EnemyState(), "Hit") << "frame " << f;
+    if (!fell) {
+      ASSERT_EQ(d.EnemyState(), "Hit") << "frame " << f;
+    }
   }
   ASSERT_TRUE(fell) << "the controller took the fall";
   EXPECT_EQ(a->HitSelect, 100);

@@ -98,7 +98,7 @@ TEST_F(SlideHitTest, AUnitNotSlidingWhenItEntersIsNeverListed) {
 }
 
 TEST_F(SlideHitTest, TheSlideReactionMarksTheVictimAndItsThrower) {
-  RecordingHitServices& services = w.Provide<RecordingHitServices>("EffectManager");
+  w.Provide<RecordingHitServices>("EffectManager");
   auto* grapple = enemy->gameObject()->AddComponent<FakeGrapple>();
   grapple->hasHolder = true;
   grapple->holder.superior = hero;

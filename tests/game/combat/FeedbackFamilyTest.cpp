@@ -1,7 +1,13 @@
 // Feedback modules on real fighters: where effects spawn, blood a character never shows, the
 // feedback registry (once per kind, dealer and frame), bounce feedback, sounds, the shake, the
-// daze and the critical pop-up that clears its flag.
+// daze, the critical pop-up that clears its flag, and each module on its own hook of a real attack.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
 
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
@@ -50,6 +56,158 @@ TEST(FeedbackFamilyTest, EffectPositionsFollowTheirReferences) {
     EXPECT_NEAR(s.position.y, h + c.dy, 1e-3f);
     EXPECT_EQ(s.effect, "Spark");
     EXPECT_FLOAT_EQ(s.delay, 0.1f);
+  }
+}
+
+/// What one attack's modules asked of the services by each step of the attack: its start, the
+/// clip's set-collider event, the hit, a while later, and its end (running totals).
+struct Timeline {
+  enum Kind { Spawns, Feels, Sounds, Shakes };
+  static int CountOf(const Arena& a, Kind k) {
+    switch (k) {
+      case Spawns: return int(a.services.spawns.size());
+      case Feels: return int(a.services.feels.size());
+      case Sounds: return int(a.services.sounds.size());
+      case Shakes: return int(a.services.shakes.size());
+    }
+    return -1;
+  }
+  static std::vector<int> Run(Arena& a, const std::shared_ptr<Core::AttackConfig>& cfg, Kind k) {
+    std::vector<int> seen;
+    a.Begin(a.hero, cfg);
+    seen.push_back(CountOf(a, k));
+    a.ClipEvent(a.hero, 2);
+    seen.push_back(CountOf(a, k));
+    a.Swing(a.heroCombat, cfg, 3);
+    seen.push_back(CountOf(a, k));
+    a.w.tw.StepSeconds(0.3);
+    seen.push_back(CountOf(a, k));
+    a.End(a.hero);
+    a.w.tw.Step(1);
+    seen.push_back(CountOf(a, k));
+    return seen;
+  }
+};
+
+template <class M>
+std::shared_ptr<M> Feel(float delay = 0) {
+  auto m = Module<M>();
+  m->feedbackTypeObjs = {{FeedbackType::Shake, FeedbackTypeVariant::Default}};
+  if constexpr (requires { m->delay; }) m->delay = delay;
+  return m;
+}
+template <class M>
+std::shared_ptr<M> Vfx() {
+  auto m = Module<M>();
+  m->effect = Effect("Spark");
+  return m;
+}
+template <class M>
+std::shared_ptr<M> Sound() {
+  auto m = Module<M>();
+  m->audioClips = {Clip("sounds/whoosh.wav")};
+  return m;
+}
+
+TEST(FeedbackFamilyTest, EachModuleActsOnItsOwnHookOfARealAttack) {
+  using K = Timeline::Kind;
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<Core::AttackConfigModule>()> make;
+    K kind;
+    std::vector<int> seen;  // start, set-collider, hit, later, end
+    float enemyX = 0.8f;
+    std::function<void(Arena&, std::shared_ptr<Core::AttackConfig>&)> prep = nullptr;
+  };
+  const Case cases[] = {
+      {"EffectOnStart", [] { return Vfx<Core::Attacks::EffectOnStart>(); }, K::Spawns, {1, 1, 1, 1, 1}},
+      {"EffectOnSetCollider", [] { return Vfx<Core::Attacks::EffectOnSetCollider>(); }, K::Spawns, {0, 1, 1, 1, 1}},
+      {"CrushEffectOnSetCollider, not critical", [] { return Vfx<Core::Attacks::CrushEffectOnSetCollider>(); },
+       K::Spawns, {0, 0, 0, 0, 0}},
+      {"CrushEffectOnSetCollider, critical", [] { return Vfx<Core::Attacks::CrushEffectOnSetCollider>(); }, K::Spawns,
+       {0, 1, 1, 1, 1}, 0.8f,
+       [](Arena& a, auto&) { a.heroCombat->MyAttackDealer()->SetIsCriticalDamage(true); }},
+      {"EffectOnImmune, on an immune victim", [] { return Vfx<Core::Attacks::EffectOnImmune>(); }, K::Spawns,
+       {0, 0, 1, 1, 1}, 0.8f,
+       [](Arena& a, auto& cfg) {
+         a.enemy->SetImmune(5);
+         cfg->CoreModule()->enableSoftImmune = false;
+       }},
+      {"EffectOnImmune, on a plain hit", [] { return Vfx<Core::Attacks::EffectOnImmune>(); }, K::Spawns,
+       {0, 0, 0, 0, 0}},
+      {"SoundOnSetCollider", [] { return Sound<Core::Attacks::SoundOnSetCollider>(); }, K::Sounds, {0, 1, 1, 1, 1}},
+      {"ShakeOnStart",
+       [] {
+         auto m = Module<Core::Attacks::ShakeOnStart>();
+         m->power = 0.2f;
+         return m;
+       },
+       K::Shakes, {1, 1, 1, 1, 1}},
+      {"PlayFeelPresetOnStart", [] { return Feel<Core::Attacks::PlayFeelPresetOnStart>(); }, K::Feels, {1, 1, 1, 1, 1}},
+      {"PlayFeelPresetOnStartDelayed, no hit", [] { return Feel<Core::Attacks::PlayFeelPresetOnStartDelayed>(0.2f); },
+       K::Feels, {0, 0, 0, 1, 1}, 6.f},
+      {"PlayFeelPresetOnStartDelayed, a hit first",
+       [] { return Feel<Core::Attacks::PlayFeelPresetOnStartDelayed>(0.2f); }, K::Feels, {0, 0, 0, 0, 0}},
+      {"PlayFeelPresetOnSetColliderDelayed",
+       [] { return Feel<Core::Attacks::PlayFeelPresetOnSetColliderDelayed>(0.2f); }, K::Feels, {0, 0, 0, 1, 1}},
+      {"PlayFeelPresetOnHit", [] { return Feel<Core::Attacks::PlayFeelPresetOnHit>(); }, K::Feels, {0, 0, 1, 1, 1}},
+      {"PlayFeelPresetOnEnd", [] { return Feel<Core::Attacks::PlayFeelPresetOnEnd>(); }, K::Feels, {0, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(c.enemyX);
+    auto cfg = Arena::Attack(0.1f, c.make());
+    if (c.prep) c.prep(a, cfg);
+    EXPECT_EQ(Timeline::Run(a, cfg, c.kind), c.seen);
+    if (std::string(c.name) == "CrushEffectOnSetCollider, critical")
+      EXPECT_FALSE(a.heroCombat->MyAttackDealer()->IsCriticalDamage()) << "the crush takes the critical";
+  }
+}
+
+TEST(FeedbackFamilyTest, ADelayedFeedbackIsStoppedOnlyByItsOwnDealersHit) {
+  auto feel = Feel<Core::Attacks::PlayFeelPresetOnStartDelayed>(0.2f);
+  Arena a;
+  Unit* far = a.w.Spawn("Vava", {-6, 0, 2}, 1, 0);
+  a.w.SettleSpawn(far);
+  auto* farCombat = far->GetComponent<UnitCombat>();
+  auto cfg = Arena::Attack(0.1f, feel);
+  a.Begin(a.hero, cfg);
+  Core::Character::RunningAnimOptimize farAttack("Attack");
+  farAttack.AttackConfig = cfg;
+  farAttack.OnStateEnter(far, 0);
+  ASSERT_TRUE(feel->feedbackCoroutine(farCombat->MyAttackDealer()).IsRunning());
+  a.Swing(a.heroCombat, cfg, 3);  // only the near hero lands its blow
+  a.w.tw.StepSeconds(0.3);
+  ASSERT_EQ(a.services.feels.size(), 1u) << "the far hero's feedback still plays";
+  EXPECT_EQ(a.services.feels[0].dealer, farCombat->MyAttackDealer());
+}
+
+TEST(FeedbackFamilyTest, EffectsFaceTheUserOrTheVictimAndCanSitAtTheScreenCentre) {
+  using R = SpawnVFX::RelativeTo;
+  struct Case {
+    bool useUserLooksLeft;
+    R relativeToY;
+    bool lookLeft;
+    float x;  // expected spawn x; NAN: beside the victim
+  };
+  for (const Case& c : {Case{false, R::Affected, true, NAN}, Case{true, R::Affected, false, NAN},
+                        Case{false, R::CameraCenterX, true, 3 + 1.f}}) {
+    SCOPED_TRACE(c.useUserLooksLeft * 10 + static_cast<int>(c.relativeToY));
+    Arena a;
+    Engine::GameObject* camGo = a.w.tw.Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({3, 1, -10});
+    camGo->AddComponent<Engine::Camera>()->orthographic = true;
+    a.hero->MyCharacterMovement()->ForceFlipToRight();
+    auto fx = Vfx<Core::Attacks::EffectOnHit>();
+    fx->useUserLooksLeft = c.useUserLooksLeft;
+    fx->relativeToY = c.relativeToY;
+    fx->offset = {1, 0, 0};
+    a.Swing(a.heroCombat, Arena::Attack(0.1f, fx), 4);  // the victim turns to face the hero: left
+    ASSERT_EQ(a.services.spawns.size(), 1u);
+    EXPECT_EQ(a.services.spawns[0].lookLeft, c.lookLeft);
+    // Beside the victim as it stood when hit (the blow nudges it a little since).
+    EXPECT_NEAR(a.services.spawns[0].position.x, std::isnan(c.x) ? a.EnemyX() + 1 : c.x, 0.05f);
   }
 }
 

@@ -1,10 +1,12 @@
 // Grab, sub-attack and hit-selection modules on real fighters with recording grab handlers:
 // grabs on hit, after a hit and at the start, the grab-hit limit, delayed sub-attacks, a held
-// enemy's chosen reaction, shown object groups, the hp cost and the charged-hit count.
+// enemy's chosen reaction, shown object groups, synced victim animations, the hp cost and the
+// charged-hit count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "game/character/CharacterMovement.h"
 #include "game/combat/GrabModules.h"
@@ -198,6 +200,59 @@ TEST(GrabFamilyTest, ReduceHpOnHitCostsOncePerAttackAndUser) {
   EXPECT_NEAR(hero2->MyStats()->hp, 30 - 11, 0.01f) << "another user pays its own cost";
   EXPECT_EQ(a.services.supers, 2);
   a.End(a.hero);
+}
+
+TEST(GrabFamilyTest, ReduceHpOnHitCostsOnceForTwoHitsOfOneAttack) {
+  auto cost = Module<Core::ReduceHpOnHit>();
+  Arena a;
+  a.hero->MyStats()->hp = 50;
+  auto cfg = Arena::Attack(0.1f, cost);
+  a.Begin(a.hero, cfg);
+  a.Swing(a.heroCombat, cfg, 3);
+  ASSERT_NEAR(a.hero->MyStats()->hp, 50 - 11, 0.01f);
+  a.w.tw.StepSeconds(0.3);  // past the re-hit cooldown
+  const float before = a.enemy->MyStats()->hp;
+  a.Swing(a.heroCombat, cfg, 3);
+  ASSERT_LT(a.enemy->MyStats()->hp, before) << "the second hit of the attack landed";
+  EXPECT_NEAR(a.hero->MyStats()->hp, 50 - 11, 0.01f) << "one cost per attack";
+  a.End(a.hero);
+  a.w.tw.StepSeconds(0.3);
+  a.Begin(a.hero, cfg);
+  a.Swing(a.heroCombat, cfg, 3);
+  EXPECT_NEAR(a.hero->MyStats()->hp, 50 - 22, 0.01f) << "the next attack pays again";
+  a.End(a.hero);
+}
+
+TEST(GrabFamilyTest, SyncAnimationNormalizedTimeCatchesTheVictimUpWithTheAttacker) {
+  struct Case {
+    bool held, onlyIfGrabbed, softImmune;
+    bool synced;
+  };
+  for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false}, Case{false, false, false, true},
+                        Case{true, true, true, false}}) {
+    SCOPED_TRACE(c.held * 100 + c.onlyIfGrabbed * 10 + c.softImmune);
+    Grabs g;
+    if (c.held) {
+      g.heroHands->SetEnemyToGrapple(g.zombieHands);
+      g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+      ASSERT_TRUE(g.Holds());
+    }
+    if (c.softImmune) g.enemy->SetImmune(5);  // a standing sprite is tall: the blow is soft
+    auto sync = Module<Core::SyncAnimationNormalizedTime>();
+    sync->onlyIfGrabbed = c.onlyIfGrabbed;
+    Engine::Animator* mine = g.hero->MyAnimator();
+    Engine::Animator* theirs = g.enemy->MyAnimator();
+    ASSERT_TRUE(mine && theirs);
+    // The hero is well into its clip; the victim's hit starts from its beginning unless synced.
+    mine->Play(mine->GetCurrentAnimatorStateInfo(0).nameHash, 0, 0.6f);
+    const int idle = theirs->GetCurrentAnimatorStateInfo(0).nameHash;
+    g.heroCombat->MyAttackDealer()->SetAttackConfig(Arena::Attack(0.1f, sync));
+    g.heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+    g.w.tw.Step(4);  // the hit, then the synced time shows a frame later
+    const float victimTime = theirs->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    if (!c.softImmune) EXPECT_NE(theirs->GetCurrentAnimatorStateInfo(0).nameHash, idle) << "the victim plays its hit";
+    EXPECT_EQ(victimTime > 0.5f, c.synced) << "victim at " << victimTime;
+  }
 }
 
 TEST(GrabFamilyTest, ChargeCounterCountsALandedAttack) {
