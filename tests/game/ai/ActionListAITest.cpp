@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "game/ai/AIv2.h"
 #include "game/ai/AntiOverlap.h"
+#include "game/ai/SimpleAI.h"
 #include "game/ai/SimpleAIController.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -182,6 +184,40 @@ TEST(ActionListAI, ThePassMovesEnemiesApartButNotAnImmuneOne) {
   EXPECT_LT(c->transform()->position().x, cx - 0.05f) << "pushed by the immune one";
   EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f) << "the immune one stays";
   EXPECT_GT(Core::SimpleAIController::AntyOverlapLastInvokeTime(a), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The older AI object: nothing in the game makes it, so the test gives one to a controller.
+TEST(ActionListAI, TheSimpleAIPicksFromItsThreeTablesByWhatItDidLastAndWhetherItCanAttack) {
+  const std::set<std::string> general{"Approach", "Keep distance", ""}, attack{"Attack", "Block"},
+      after{"Follow up", "Step back", ""};
+  for (float heroX : {1.f, 8.f}) {
+    SCOPED_TRACE(heroX);
+    UnitWorld w;
+    auto& cast = w.Provide<TestStageCast>("Cast");
+    Unit* zombie = ListZombie(w, {0, 0, 2}, 2);
+    Unit* hero = w.Spawn("Vava", {heroX, 0, 2}, 1, 0);
+    cast.players.emplace_back(hero);
+    cast.enemies.emplace_back(zombie);
+    auto* controller = dynamic_cast<Core::SimpleAIController*>(zombie->MyController());
+    ASSERT_NE(controller, nullptr);
+    auto ai = std::make_unique<Core::SimpleAI>(controller);
+    std::vector<std::string> names;
+    ai->OnDecide.AddListener(Engine::Callback<>::Lambda(&names, [&names, a = ai.get()] { names.push_back(a->CurrentActionName); }));
+    controller->_AI = std::move(ai);
+    w.tw.StepSeconds(4);
+    ASSERT_GE(names.size(), 6u) << "a decision every half second";
+    if (heroX > 5) {
+      for (const auto& n : names) EXPECT_TRUE(general.count(n)) << n;
+      continue;
+    }
+    EXPECT_TRUE(attack.count(names[0])) << "in reach at once: " << names[0];
+    for (size_t i = 0; i + 1 < names.size(); ++i)
+      if (attack.count(names[i])) EXPECT_TRUE(after.count(names[i + 1])) << names[i] << " then " << names[i + 1];
+  }
 }
 
 }  // namespace
