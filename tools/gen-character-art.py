@@ -29,7 +29,8 @@ CHARACTERS = {
 HERO_ATTACKS = {"Combo1": "attacks/Vava_Combo1.json", "Combo2": "attacks/Vava_Combo2.json",
                 "Combo3": "attacks/Vava_Combo3.json", "JumpAttack": "attacks/Vava_JumpAttack.json",
                 "ChaseAttack": "attacks/Vava_RunningAttack.json", "Super": "attacks/Vava_Super.json",
-                "Attack": "attacks/Vava_Combo3.json"}
+                "Attack": "attacks/Vava_Combo3.json", "GrabAttack": "attacks/Vava_Throw.json",
+                "GrabAttackHold": "attacks/Vava_GrabPunch.json"}
 ATTACKS = {"Vava": HERO_ATTACKS, "Zeziz": HERO_ATTACKS, "VuzeDad": HERO_ATTACKS, "Vedade": HERO_ATTACKS,
            "Zombie": {"Attack": "attacks/Zombie_Attack.json"}, "Brute": {"Attack": "attacks/Brute_Attack.json"},
            "Puppet": {"Attack": "attacks/Puppet_Throw.json"}}
@@ -47,7 +48,7 @@ STATES = [
     ("Throw Hit", "fall", 3, False, 8), ("Trapped Hit", "sink", 3, False, 8), ("Hurricane Hit", "spin", 4, True, 12),
     ("Jump", "jump", 3, False, 8), ("ReverseJump", "jump", 3, False, 8), ("Attack", "punch", 3, False, 10),
     ("JumpAttack", "kick", 3, False, 10), ("ChaseAttack", "punch", 3, False, 10), ("Block", "block", 3, False, 8),
-    ("GrabAttack", "punch", 3, False, 10), ("GrabAttackHold", "block", 3, True, 6), ("Super", "win", 4, False, 10),
+    ("GrabAttack", "punch", 3, False, 10), ("GrabAttackHold", "punch", 3, False, 10), ("Super", "win", 4, False, 10),
     ("TrappedDespawn", "sink", 3, False, 6), ("Stand", "crouch", 3, False, 8), ("Trapped", "sink", 3, True, 6),
     ("Grab", "block", 3, True, 6), ("Die", "lie", 3, False, 6), ("Fall Die", "lie", 3, False, 6),
     ("Instant Die", "lie", 3, False, 6), ("In Ground Die", "sink", 3, False, 6), ("UseWeapon", "punch", 3, False, 10),
@@ -56,7 +57,7 @@ STATES = [
     ("SpawnLaying", "lie", 3, False, 8), ("JumpInSpawn", "jump", 3, False, 8), ("InstantSpawn", "stand", 1, False, 8),
     ("BonusLvlThrow", "punch", 3, False, 10), ("Boss Jump", "jump", 3, False, 8), ("Spawn Minions", "win", 3, False, 8),
     ("Dizzy", "spin", 4, True, 6), ("Combo1", "punch", 3, False, 10), ("Combo2", "punch", 3, False, 12),
-    ("Combo3", "kick", 3, False, 10),
+    ("Combo3", "kick", 3, False, 10), ("Grabbed", "hit", 2, True, 4),
 ]
 LAYER1 = [("NoAura", None, 0, True, 8), ("Aura", "aura", 2, True, 8)]
 
@@ -269,6 +270,10 @@ def to(dest, conds=None, exit_time=None):
     return t
 
 
+# A unit caught by a hold while on its feet plays the held pose; hits and deaths cut in as anywhere.
+HELD = {"to": "Grabbed", "conditions": [{"parameter": "Grabbed", "mode": "true"}]}
+
+
 def ground_attacks(state, attacks, boss):
     """Attack starts from standing, walking and running; the running attack replaces the combo on the run.
     A grab candidate in reach is grabbed, a held weapon swings, a pick-up underfoot is taken."""
@@ -297,7 +302,7 @@ def locomotion(state, attacks, boss):
     grabs, weapons, pick-ups, the ground trap and hits."""
     ground_actions = [to("Jump", [cond("JumpPressed")]), to("Block", [cond("BPressed")])]
     if state in ("Idle", "Move", "Run"):
-        ground_actions = ground_attacks(state, attacks, boss) + ground_actions
+        ground_actions = [HELD] + ground_attacks(state, attacks, boss) + ground_actions
     if state == "Idle":
         return ground_actions + [to("Run", [cond("Running")] + m) for m in MOVING] + [to("Move", m) for m in MOVING]
     if state == "Move":
@@ -330,9 +335,12 @@ def locomotion(state, attacks, boss):
     if state == "Stand":
         return [to("Idle", exit_time=1.0)]
     if state == "Dizzy":
-        return [to("Idle", [cond("Dizzy", "false")])]
+        return [HELD, to("Idle", [cond("Dizzy", "false")])]
     if state == "Block":
-        return [to("Idle", exit_time=1.0)]
+        return [HELD, to("Idle", exit_time=1.0)]
+    if state == "Grabbed":
+        # Held: a pose without logic, so nothing the unit's driver asks moves it; hits cut in.
+        return [to("Idle", [cond("Grabbed", "false")])]
     if state in ("Spawn", "SpawnLaying", "JumpInSpawn", "InstantSpawn", "SpawnFromGround"):
         return [to("Idle", exit_time=1.0)]
     if state == "Grab":
@@ -362,7 +370,8 @@ def clip(state, frames, loop, rate, atlas):
          "tracks": [{"path": "Flip/Offset/Sprite", "component": "SpriteRenderer", "property": "sprite",
                      "type": "sprite", "atlas": atlas, "frames": [sprite_name(state, i) for i in range(frames)]}]}
     length = frames / rate
-    if state in ("Attack", "Combo1", "Combo2", "Combo3", "JumpAttack", "ChaseAttack", "UseWeapon", "GrabAttack", "BonusLvlThrow", "Super"):
+    if state in ("Attack", "Combo1", "Combo2", "Combo3", "JumpAttack", "ChaseAttack", "UseWeapon", "GrabAttack",
+                 "GrabAttackHold", "BonusLvlThrow", "Super"):
         c["events"] = [{"time": round(length * 0.34, 4), "function": "SetAttackCollider"},
                        {"time": round(length * 0.99, 4), "function": "DisableAttackCollider"}]
     if state in ("Move", "Run"):
@@ -432,6 +441,15 @@ def controller(name, atlas, attacks, boss):
                        {"name": "Extra", "states": [{"name": "Empty", "behaviours": [record("Empty", 2)]}]}]}
 
 
+def grapple_handler(hero):
+    """Heroes grab and hold enemies, together too; enemies are held but take nobody (0 holders)."""
+    out = {"type": "Core.GrappleHandler", "multipleGrabGlobalData": "characters/common/MultipleGrab.json",
+           "isPlayer": hero}
+    if not hero:
+        out.update({"GrappleTypeSingle": "None", "GrappleTypeMultiGrappled": "None", "MaxGrappleWithAllies": 0})
+    return out
+
+
 def template(name, data, hero, scale):
     out = {"type": "Core.Character.CharacterTemplate", "name": name + "Template",
             "character": "characters/" + data, "controller": "characters/animator/" + name + ".controller.json",
@@ -439,7 +457,9 @@ def template(name, data, hero, scale):
             "capsuleRadius": 0.3, "capsuleHeight": round(1.45 * scale, 3),
             "bodyBox": {"center": [0, 0.75 * scale, 0], "size": [0.7, 1.5 * scale, 0.4]},
             "hitBox": {"center": [0.55, 0.9 * scale, 0], "size": [0.6, 0.5, 0.4]},
-            "useFixed": False, "playerSlot": hero, "isPlayer": hero}
+            "useFixed": False, "playerSlot": hero, "isPlayer": hero,
+            "grappleHandler": grapple_handler(hero),
+            "grabBox": {"center": [0.3, 0.75 * scale, 0], "size": [0.2, 1.0 * scale, 0.4]}}
     if hero:
         # Heroes' criticals are on.
         out["enableSmashCrushEffect"] = True

@@ -41,7 +41,19 @@ void NavigationSystem::ShowPath(const World& world, const std::vector<Vector3>& 
   shownPaths_.push_back(corners);
 }
 
+void NavigationSystem::ShowMark(const World& world, Vector3 point, bool found, float seconds) {
+  marks_.push_back({point, found, world.time().time + seconds});
+}
+
+void NavigationSystem::PostFrame(World& world) {
+  const double now = world.time().time;
+  std::erase_if(marks_, [now](const Mark& m) { return m.until <= now; });
+}
+
 void NavigationSystem::DrawDebug(DebugDraw& out) const {
+  constexpr Color kFound{0.1f, 1.0f, 0.1f, 1}, kMissed{1.0f, 0.1f, 0.1f, 1};
+  for (const Mark& m : marks_)
+    out.Line({m.point.x, m.point.y - 1, m.point.z}, {m.point.x, m.point.y + 1, m.point.z}, m.found ? kFound : kMissed);
   for (NavMeshSurface* s : Surfaces())
     for (auto& [a, b] : s->data()->PolygonEdges()) out.Line(a, b, DebugColors::Navigation);
   for (auto& path : shownPaths_)

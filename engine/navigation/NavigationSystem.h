@@ -24,13 +24,24 @@ class NavigationSystem : public WorldSystem, public DebugDrawSource {
   /// Keeps a path found while the debug view is on; the paths of the latest frame that found
   /// any are shown until another frame finds some.
   void ShowPath(const World& world, const std::vector<Vector3>& corners);
-  /// Outlines each surface's polygons and draws the shown paths.
+  /// A vertical line through `point` for `seconds` of game time: green when an on-mesh test
+  /// found the mesh there, red when not.
+  void ShowMark(const World& world, Vector3 point, bool found, float seconds = 1);
+  /// Outlines each surface's polygons and draws the shown paths and marks.
   void DrawDebug(DebugDraw& out) const override;
+  /// Drops the marks whose time is up.
+  void PostFrame(World& world) override;
 
  private:
   std::vector<Ref<NavMeshSurface>> surfaces_;
   std::vector<std::vector<Vector3>> shownPaths_;
   long long shownFrame_ = -1;
+  struct Mark {
+    Vector3 point;
+    bool found;
+    double until;
+  };
+  std::vector<Mark> marks_;
 };
 
 }  // namespace Engine

@@ -309,15 +309,19 @@ void B::AttackState::OnStateExit(bool isRepeating) {
   AttackConfig.reset();
 }
 
+bool HitUnitDirectly(Unit* victim, UnitCombat* own, Core::AttackDealer* damageFrom,
+                     const std::shared_ptr<Core::AttackConfig>& config, float minHitDuration, bool dealDamage, bool sync) {
+  if (!victim || !config) return false;
+  if (AnimatorController* a = victim->Animator()) a->SetHit(config.get(), minHitDuration, sync, false);
+  if (auto* vc = victim->GetComponent<UnitCombat>())
+    vc->ReceiveAttack(std::make_shared<Core::AttackInstance>(config, own ? own->MyAttackDealer() : nullptr, nullptr));
+  return dealDamage && victim->MyStats() ? victim->MyStats()->DealDamage(*config, damageFrom) : false;
+}
+
 bool B::AttackState::HitTheUnit(Unit* victim, Core::AttackDealer* attacker,
                                 const std::shared_ptr<Core::AttackConfig>& config, float minHitDuration,
                                 bool dealDamage, bool sync) {
-  if (!victim || !config) return false;
-  if (AnimatorController* a = victim->Animator()) a->SetHit(config.get(), minHitDuration, sync, false);
-  UnitCombat* own = combat();
-  if (auto* vc = victim->GetComponent<UnitCombat>())
-    vc->ReceiveAttack(std::make_shared<Core::AttackInstance>(config, own ? own->MyAttackDealer() : nullptr, nullptr));
-  return dealDamage && victim->MyStats() ? victim->MyStats()->DealDamage(*config, attacker) : false;
+  return HitUnitDirectly(victim, combat(), attacker, config, minHitDuration, dealDamage, sync);
 }
 
 bool B::AttackState::HitTheUnit(Unit* victim, Core::AttackDealer* attacker,

@@ -21,6 +21,7 @@ class Sprite;
 
 namespace Core {
 class AttackDealer;
+class AttackInstance;
 }
 
 namespace Core::Character {
@@ -31,6 +32,12 @@ class CharacterMovement;
 class StunSource;
 class UnitCombat;
 class Controller;
+
+/// Hits `victim` directly with `config` (grab attacks, supers, a boss's death blow): the victim
+/// plays the hit and keeps the attack as its received record from `own`'s hitbox; with
+/// `dealDamage` its stats take the blow from `damageFrom`. True when the blow was lethal.
+bool HitUnitDirectly(Unit* victim, UnitCombat* own, Core::AttackDealer* damageFrom,
+                     const std::shared_ptr<Core::AttackConfig>& config, float minHitDuration, bool dealDamage, bool sync);
 
 class BasicCharacterBehaviour : public CharacterBehaviour {
  public:
@@ -163,6 +170,10 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     void OnBeforeParseParametersToController() override;
     void OnStateExit(bool isRepeating) override;
     UnitCombat* combat() const;
+
+   private:
+    /// The blow whose entry ran last: an animation sync that re-enters the hit replays nothing.
+    std::weak_ptr<Core::AttackInstance> entered_;
   };
   class SlideHit : public GetHitState {
    public:

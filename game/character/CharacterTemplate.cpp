@@ -21,6 +21,7 @@
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
+#include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
@@ -51,6 +52,8 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("criticalChance", criticalChance);
   v.Field("canRandomCrit", canRandomCrit);
   v.Field("moveController", moveController);
+  v.Field("grappleHandler", grappleHandler);
+  v.Field("grabBox", grabBox);
   v.Field("behaviorTree", behaviorTree);
 }
 
@@ -62,6 +65,27 @@ void CharacterTemplate::OnLoaded() {
     capsuleRadius = 0.3f;
     capsuleHeight = 1.45f;
   }
+}
+
+void CharacterTemplate::AddGrappleHandler(Engine::World& world, Engine::GameObject& flip) const {
+  // Built inactive so the handler wakes with its data and below its unit.
+  Engine::GameObject* grab = world.CreateGameObject("GrappleHandler", flip.transform());
+  grab->SetLayer(CharacterLayer);
+  grab->SetActive(false);
+  auto* col = grab->AddComponent<Engine::BoxCollider>();
+  col->center = grabBox.center;
+  col->size = grabBox.size;
+  col->SetTrigger(true);
+  auto* handler = grab->AddComponent<Core::GrappleHandler>();
+  Engine::Serialization::CopyComponentFields(*grappleHandler, *handler);
+  handler->GrappleOffset = world.CreateGameObject("GrappleOffset", grab->transform())->transform();
+  if (handler->isPlayer) {
+    Engine::GameObject* arrows = world.CreateGameObject("WiggleArrows", grab->transform());
+    arrows->transform()->SetLocalPosition({0, capsuleHeight + 0.3f, 0});
+    arrows->SetActive(false);
+    handler->wiggleArrows = arrows;
+  }
+  grab->SetActive(true);
 }
 
 Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 position, int team,
@@ -132,6 +156,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
 
   auto* unit = root->AddComponent<Unit>();
   root->AddComponent<Core::Character::UnitCombat>();
+  if (grappleHandler) AddGrappleHandler(world, *flip);
   unit->myWeaponHolder = holder->transform();
   unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
   unit->useFixed = useFixed;

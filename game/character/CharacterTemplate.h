@@ -1,7 +1,8 @@
 #pragma once
 // A character's object tree as data: the root with its unit, move controller, capsule and
 // animator; `Flip` > `Offset` > `Sprite`; a body box on layer 7 and an attack hitbox child on
-// layer 6. Instantiate builds the tree and initialises the unit from its character data.
+// layer 6; with a grab handler, a `GrappleHandler` grab volume under `Flip` holding the
+// `GrappleOffset` marker (and, for players, the struggle prompt `WiggleArrows`). Instantiate builds the tree and initialises the unit from its character data.
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@ class World;
 }  // namespace Engine
 
 namespace Core {
+class GrappleHandler;
 class IDyingHandler;
 }
 namespace Engine::BT {
@@ -61,6 +63,12 @@ class CharacterTemplate : public Engine::DataAsset {
   /// The move controller the root carries, with its fields (an AI controller for enemies);
   /// none gives the plain one that players' input drives.
   std::unique_ptr<Controller> moveController;
+  /// The grab handler on the unit's grab volume, with its fields; none: nothing grabs or holds
+  /// this unit.
+  std::unique_ptr<Core::GrappleHandler> grappleHandler;
+  /// The grab volume in the unit's facing space; a unit whose body it touches becomes this one's
+  /// grab candidate. Short of the attack's reach, so blows land from farther than grabs do.
+  TemplateBox grabBox{{0.3f, 0.75f, 0}, {0.2f, 1.0f, 0.4f}};
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 
@@ -75,6 +83,9 @@ class CharacterTemplate : public Engine::DataAsset {
   /// `dyingHandler` is the one the unit keeps (the spawner's); none leaves the unit without.
   Unit* Instantiate(Engine::World& world, Engine::Vector3 position, int team, const std::string& name = {},
                     Core::IDyingHandler* dyingHandler = nullptr) const;
+
+ private:
+  void AddGrappleHandler(Engine::World& world, Engine::GameObject& flip) const;
 };
 
 }  // namespace Core::Character

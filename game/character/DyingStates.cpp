@@ -154,12 +154,8 @@ void B::DyingState::KillMinions() {
 
 bool B::DyingState::HitTheUnit(Unit* victim, const std::shared_ptr<Core::AttackConfig>& config, float minHitDuration,
                                bool dealDamage, bool sync) {
-  if (!victim || !config) return false;
-  if (AnimatorController* a = victim->Animator()) a->SetHit(config.get(), minHitDuration, sync, false);
   UnitCombat* own = combat();
-  Core::AttackDealer* hitbox = own ? own->MyAttackDealer() : nullptr;
-  if (auto* vc = victim->GetComponent<UnitCombat>()) vc->ReceiveAttack(std::make_shared<Core::AttackInstance>(config, hitbox, nullptr));
-  return dealDamage && victim->MyStats() ? victim->MyStats()->DealDamage(*config, hitbox) : false;
+  return HitUnitDirectly(victim, own, own ? own->MyAttackDealer() : nullptr, config, minHitDuration, dealDamage, sync);
 }
 
 void B::TrappedDyingState::OnStateEnter(bool isRepeating) {

@@ -86,8 +86,12 @@ void B::GetHitState::OnStateEnter(bool isRepeating) {
   Core::AttackDealer* attacker = received ? received->Attacker() : nullptr;
   if (!received || !attacker) {
     AttackConfig.reset();
+    entered_.reset();
     return;
   }
+  // The same blow re-entering its hit (a grab hit keeping both animations in step) is no new hit.
+  if (isRepeating && entered_.lock() == received) return;
+  entered_ = received;
   uc->DisableAttackCollider();
   if (IWeaponManagerView* w = u->MyWeaponManager()) {
     w->UnequipWeapon(MoveType::A);

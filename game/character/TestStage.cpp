@@ -52,7 +52,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("hero", hero);
   v.Field("enemies", enemies);
   v.Field("inputActions", inputActions);
-  v.Field("borderAttack", borderAttack);
+  v.Field("borders", borders);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -138,21 +138,10 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   out.camera->backgroundColor = {0.32f, 0.45f, 0.62f, 1};
 
   // The arena's edges travel with the camera; a border faces into the arena.
-  if (data->borderAttack) {
-    auto border = [&](const char* name, float x, bool lookingRight) {
-      Engine::GameObject* go = world.CreateGameObject(name, camGo->transform());
-      go->transform()->SetPosition({x, 0, data->floorCenter.z});
-      auto* box = go->AddComponent<Engine::BoxCollider>();
-      box->center = {0, 1.5f, 0};
-      box->size = {0.4f, 3, data->floorSize.z};
-      box->SetTrigger(true);
-      auto* b = go->AddComponent<Core::Border>();
-      b->lookingRight = lookingRight;
-      b->SetAttackConfig(data->borderAttack);
-      return b;
-    };
-    out.leftBorder = border("LeftBorder", data->cameraOffset.x - data->cameraHalfWidth, true);
-    out.rightBorder = border("RightBorder", data->cameraOffset.x + data->cameraHalfWidth, false);
+  if (Engine::GameObject* borders = data->borders.Get()) {
+    Engine::GameObject* placed = world.Instantiate(*borders, camGo->transform());
+    for (Core::Border* b : placed->GetComponentsInChildren<Core::Border>(true))
+      (b->LookingRight() ? out.leftBorder : out.rightBorder) = b;
   }
 
   Engine::GameObject* floor = world.CreateGameObject("Floor");

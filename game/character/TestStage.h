@@ -49,8 +49,9 @@ class TestStageData : public Engine::DataAsset {
   TestStageSpawn hero;
   std::vector<TestStageSpawn> enemies;
   std::string inputActions = "input/PlayerControls.json";
-  /// The attack of the arena borders at the camera's edges; none: no borders.
-  std::shared_ptr<Core::AttackConfig> borderAttack;
+  /// The arena borders placed under the camera (a template of `Core::Border` objects); none: no
+  /// borders.
+  Engine::Ref<Engine::GameObject> borders;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };

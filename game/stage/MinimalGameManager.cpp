@@ -92,13 +92,11 @@ Engine::Routine MinimalGameManager::Prepare() {
     co_return;
   }
   stage_ = stage;
-  // The mesh is in before anyone spawns; the stage-start list's own rebuild keeps it in place
-  // until the new one is installed.
-  if (Pathfinding::HasInstance()) {
-    Pathfinding* nav = Pathfinding::Instance();
+  Pathfinding* nav = Pathfinding::HasInstance() ? Pathfinding::Instance() : nullptr;
+  if (nav && registry)
     nav->RegisterBuild(registry);
-    nav->BuildNavMesh(false);
-  }
+  else if (nav)
+    nav->BuildNavMesh(false);  // no lifecycle lists: nothing else builds it
   stage->StageInit();
   stage->GenerateEnemyPool();
   if (registry) {
@@ -106,6 +104,8 @@ Engine::Routine MinimalGameManager::Prepare() {
     registry->OnStageStartedInvoke();
     registry->OnStagePlayInvoke();
   }
+  // A rebuild handed to the worker is installed before anyone spawns.
+  while (nav && nav->IsBuilding()) co_await Engine::NextFrame();
   SpawnHeroes();
   InitSection();
   prepared_ = true;

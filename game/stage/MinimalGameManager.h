@@ -74,13 +74,13 @@ class MinimalGameManager : public Engine::Component,
 
   // ---- what the stage loop calls ---------------------------------------------------------
   void CheckGroupXPos();
-  /// A scripted source starts the group waiting for it.
-  void IrregularGroupChange();
+  void IrregularGroupChange() override;
   /// A player's death has run its course: a life of its slot (unless the slot keeps its own),
   /// then the respawn.
   void OnPlayerDie(Character::Unit* player);
   /// Stage events by key: run when a group with that key has spawned, and asked before.
-  void SubscribeEvent(StageEventKey eventType, std::function<void()> action, std::function<bool()> canExecuteAction);
+  void SubscribeEvent(StageEventKey eventType, std::function<void()> action,
+                      std::function<bool()> canExecuteAction) override;
   void PlayerReachedBound(Character::Unit* unit);
 
   // ---- IGameManager ---------------------------------------------------------------------------

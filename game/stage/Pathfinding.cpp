@@ -7,6 +7,7 @@
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/routines/Waits.h"
 #include "engine/scene/World.h"
 #include "game/core/StageChangeRegistry.h"
 
@@ -16,7 +17,7 @@ ENGINE_REGISTER_CLASS(Pathfinding, "Core.Pathfinding");
 
 namespace {
 OrderedActionList::Action BuildAction(Pathfinding* p) {
-  return OrderedActionList::Action(p, static_cast<void (Pathfinding::*)()>(&Pathfinding::BuildNavMesh), "BuildNavMesh");
+  return OrderedActionList::Action(p, &Pathfinding::BuildOnStageStart, "BuildNavMesh");
 }
 }  // namespace
 
@@ -26,7 +27,27 @@ void Pathfinding::Awake() {
   navMesh = GetComponent<Engine::NavMeshSurface>();
   path = {};
   world()->services().Provide<Character::IPathService>(this);
-  RegisterBuild(StageChangeRegistry::Instance());
+  if (StageChangeRegistry::HasInstance())
+    RegisterBuild(StageChangeRegistry::Instance());
+  else
+    StartRoutine(RegisterWhenReady());
+}
+
+Engine::Routine Pathfinding::RegisterWhenReady() {
+  // As long as the game manager waits for the lists before it prepares the stage.
+  for (int i = 0; i < 100 && !StageChangeRegistry::HasInstance(); ++i) co_await Engine::WaitForSeconds(0.05f);
+  if (StageChangeRegistry::HasInstance()) RegisterBuild(StageChangeRegistry::Instance());
+}
+
+void Pathfinding::BuildOnStageStart() {
+  // At once: the players spawn in the stage-play list right after, on the same frame whatever
+  // the worker's speed, so a run plays the same for the same seed.
+  BuildNavMesh(false);
+}
+
+bool Pathfinding::IsBuilding() const {
+  const Engine::NavMeshSurface* surface = navMesh.Get();
+  return surface && surface->IsBuilding();
 }
 
 void Pathfinding::RegisterBuild(StageChangeRegistry* registry) {
@@ -105,7 +126,9 @@ std::vector<Engine::Vector3> Pathfinding::GetPath(Engine::Vector3 start, Engine:
 
 bool Pathfinding::IsOnNavMesh(Engine::Vector3 point, float maxError) const {
   Engine::NavMeshHit hit;
-  return Engine::NavMesh::SamplePosition({point.x, 0, point.z}, hit, maxError, Engine::NavMesh::AllAreas);
+  const bool found = Engine::NavMesh::SamplePosition({point.x, 0, point.z}, hit, maxError, Engine::NavMesh::AllAreas);
+  Engine::NavigationSystem::Of(*world()).ShowMark(*world(), point, found);
+  return found;
 }
 
 void Pathfinding::DebugPath(const std::vector<Engine::Vector3>& points) const {

@@ -1,10 +1,11 @@
 #pragma once
 // The stage's navigation mesh as the game asks it: built at every stage start (after every
-// other stage-start action), and queried for spawn points, teleports, scripted walks and the AI.
+// other stage-start action, and before the players spawn), and queried for spawn points, teleports, scripted walks and the AI.
 #include <vector>
 
 #include "engine/math/Vector3.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/routines/Routine.h"
 #include "engine/scene/Ref.h"
 #include "game/character/CharacterServices.h"
 #include "game/core/Singleton.h"
@@ -34,9 +35,13 @@ class Pathfinding : public Singleton<Pathfinding>, public Character::IPathServic
   /// after this component woke).
   void RegisterBuild(StageChangeRegistry* registry);
 
-  /// The stage-start build: on a worker (the mesh in place stays until the new one is in).
+  /// On a worker (the mesh in place stays until the new one is in).
   void BuildNavMesh() { BuildNavMesh(true); }
+  /// The stage-start build, at once, before anyone spawns.
+  void BuildOnStageStart();
   void BuildNavMesh(bool async);
+  /// A build handed to the worker has not been installed yet.
+  bool IsBuilding() const;
   /// The mesh point nearest to `pos` within `scanDistance`, else within twice that; false and
   /// `out` untouched when none is found.
   [[nodiscard]] bool TryNearestPointOnNavMesh(Engine::Vector3 pos, float scanDistance, Engine::Vector3& out) const;
@@ -59,6 +64,8 @@ class Pathfinding : public Singleton<Pathfinding>, public Character::IPathServic
   }
 
  private:
+  /// The managers' scene arrives after a stage scene started alone: register once it is in.
+  Engine::Routine RegisterWhenReady();
   Engine::Ref<StageChangeRegistry> registry_;
 };
 

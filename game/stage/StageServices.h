@@ -5,6 +5,7 @@
 // Each provider registers its interface in its world's service registry while it exists; an
 // empty slot means "no such manager", and the callers then do nothing.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Multicast.h"
@@ -46,6 +47,12 @@ class IGameManager {
   virtual void ChangeSection(float cameraTransitTime) = 0;
   /// The group with this stage-event key has just become current.
   virtual void ChangeGroup(Stages::StageEventKey eventType) = 0;
+  /// A scripted source (a door, a set piece) starts the group waiting for it.
+  virtual void IrregularGroupChange() = 0;
+  /// Stage events by key: `action` runs when a group with that key has spawned, `canExecute`
+  /// is asked before it spawns; a key already taken keeps its first pair.
+  virtual void SubscribeEvent(Stages::StageEventKey eventType, std::function<void()> action,
+                              std::function<bool()> canExecuteAction) = 0;
   /// The level ends: the next stage's data, whether it restarts, whether it was won.
   virtual void OnLevelCompleted(std::shared_ptr<Stages::StageSO> nextStage, bool restart, bool won) = 0;
   /// The four player slots.

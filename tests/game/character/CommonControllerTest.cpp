@@ -188,7 +188,9 @@ TEST(BlockValuesTable, AHitNeverCutsIntoTheEndPosesOrDying) {
       w.tw.Step(1);
       ASSERT_EQ(StateOf(enemy), c.state) << "frame " << f;
     }
-    if (c.hurts) EXPECT_LT(enemy->MyStats()->hp, hp0) << "the blows landed";
+    if (c.hurts) {
+      EXPECT_LT(enemy->MyStats()->hp, hp0) << "the blows landed";
+    }
   }
 }
 
@@ -239,10 +241,10 @@ TEST(BlockValuesCharge, NoChargedAttacksKeepsAHeroFromCharging) {
   }
 }
 
-TEST_F(BlockValues, AHeldUnitWalksOnlyAsTheGrabLetsIt) {
+TEST_F(BlockValues, AHolderWalksOnlyAsTheGrabLetsIt) {
   Spawn();
   auto* grab = hero->gameObject()->AddComponent<FakeGrapple>();
-  grab->grappled = true;
+  grab->grappling = true;  // a held unit plays its held pose instead
   hero->MyController()->AddDirection({-1, 0});
   for (int f = 0; f < 10 && StateOf(hero) != "Move"; ++f) w.tw.Step(1);
   ASSERT_EQ(StateOf(hero), "Move");
@@ -253,7 +255,7 @@ TEST_F(BlockValues, AHeldUnitWalksOnlyAsTheGrabLetsIt) {
   }
   EXPECT_EQ(StateOf(hero), "Move");
   EXPECT_NEAR(hero->transform()->position().x, x0, 0.01f);
-  grab->grappled = false;
+  grab->grappling = false;
   w.tw.Step(10);
   EXPECT_LT(hero->transform()->position().x, x0 - 0.2f) << "let go, it walks again";
 }

@@ -97,6 +97,10 @@ struct ReceptionTest : ::testing::Test {
   void TearDown() override {
     BasicCharacterBehaviour::SuperAttackState::IsActive = false;
     Core::CombatFeedback::Reset();
+    // Each case starts on an empty floor: a unit left from the last one may be in grab reach.
+    for (Unit* u : {hero, zombie, mate})
+      if (u) Engine::DestroyImmediate(u->gameObject());
+    hero = zombie = mate = nullptr;
   }
   static UnitCombat* Combat(Unit* u) { return u->GetComponent<UnitCombat>(); }
   void Strike(Unit* from, Unit* to) {

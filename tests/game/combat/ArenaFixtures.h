@@ -14,6 +14,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/Border.h"
 #include "tests/game/character/UnitFixtures.h"
+#include "game/combat/GrappleHandler.h"
 #include "tests/game/combat/CombatDoubles.h"
 
 namespace CombatTesting {
@@ -85,8 +86,9 @@ struct Arena {
   }
   /// ... and it leaves the attack for idle (end hooks run).
   void End(Unit* who) { idleRecord.OnStateEnter(who, 0); }
-  /// A grab handler beside `who`'s unit.
+  /// A recording grab handler in place of the one `who`'s template gives it.
   RecordingGrappleHandler* Grapple(Unit* who) {
+    if (auto* real = who->GetComponentInChildren<Core::GrappleHandler>(true)) Engine::DestroyImmediate(real->gameObject());
     auto* go = w.tw.Create("GrappleHandler", who->transform());
     return go->AddComponent<RecordingGrappleHandler>();
   }

@@ -159,8 +159,9 @@ TEST(FeedbackFamilyTest, EachModuleActsOnItsOwnHookOfARealAttack) {
     auto cfg = Arena::Attack(0.1f, c.make());
     if (c.prep) c.prep(a, cfg);
     EXPECT_EQ(Timeline::Run(a, cfg, c.kind), c.seen);
-    if (std::string(c.name) == "CrushEffectOnSetCollider, critical")
+    if (std::string(c.name) == "CrushEffectOnSetCollider, critical") {
       EXPECT_FALSE(a.heroCombat->MyAttackDealer()->IsCriticalDamage()) << "the crush takes the critical";
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 // Navigation queries on Stage1's own floor, built as the stage builds it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "engine/debug/DebugDrawSystem.h"
+#include "engine/debug/DebugLineBatch.h"
 #include "engine/navigation/NavMesh.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/stage/Pathfinding.h"
@@ -47,6 +51,35 @@ TEST_F(Navigation, PathsFarPointsAndOnMeshTests) {
   EXPECT_EQ(nav->FindFarthestPointOnNavMeshRandomDirection(from, 4, 0), from);
   const Engine::Vector3 far = nav->FindFarthestPointOnNavMeshRandomDirection(from, 4, 30);
   EXPECT_GT((far - from).magnitude(), 1.f);
+}
+
+// An on-mesh test shows where it looked: a vertical line through the point for a second, green
+// when the mesh is there and red when not.
+TEST_F(Navigation, OnMeshTestsShowAVerticalLineForASecond) {
+  ASSERT_TRUE(nav->IsOnNavMesh({20, 0, 2}, 0.5f));
+  ASSERT_FALSE(nav->IsOnNavMesh({24, 0, 20}, 0.5f));
+  auto lineAt = [&](float x, float z) -> std::optional<Engine::Color> {
+    Engine::DebugLineBatch batch;
+    Engine::DebugDrawSystem::Of(w.world()).Collect(w.world(), batch);
+    const auto& v = batch.vertices();
+    for (size_t i = 0; i + 1 < v.size(); i += 2)
+      if (v[i].position.x == x && v[i].position.z == z && v[i + 1].position.x == x && v[i + 1].position.z == z &&
+          v[i].position.y < 0 && v[i + 1].position.y > 0)
+        return v[i].color;
+    return std::nullopt;
+  };
+  const auto found = lineAt(20, 2);
+  const auto missed = lineAt(24, 20);
+  ASSERT_TRUE(found && missed);
+  EXPECT_GT(found->g, 0.9f);
+  EXPECT_LT(found->r, 0.2f);
+  EXPECT_GT(missed->r, 0.9f);
+  EXPECT_LT(missed->g, 0.2f);
+  w.tw.StepSeconds(0.5);
+  EXPECT_TRUE(lineAt(20, 2));
+  w.tw.StepSeconds(0.6);
+  EXPECT_FALSE(lineAt(20, 2));
+  EXPECT_FALSE(lineAt(24, 20));
 }
 
 TEST_F(Navigation, TheStageStartListRebuildsTheMeshLast) {

@@ -83,8 +83,16 @@ TEST_F(PoolPlan, Stage1sPoolsAreMadeFromTheCharactersTemplates) {
   ASSERT_TRUE(stage);
   Core::SectionActionGrid grid;
   Core::PoolCreator::GenerateEnemyPool(*stage, grid);
-  EXPECT_EQ(Size(zombie), 4);
-  EXPECT_EQ(Size(brute), 2);
+  EXPECT_EQ(Size(zombie), 7) << "the last section's three groups";
+  EXPECT_EQ(Size(brute), 1);
+  // The brute fights in the first three sections only: its pool goes when the last is entered.
+  ASSERT_EQ(grid.at(0).size(), 4u);
+  EXPECT_FALSE(grid[0][1] || grid[0][2]);
+  ASSERT_TRUE(grid[0][3]);
+  grid[0][3]();
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Automatic decommission of pool for Brute"));
+  EXPECT_FALSE(PoolManager::Instance()->PoolExists(brute.get()));
+  EXPECT_TRUE(PoolManager::Instance()->PoolExists(zombie.get()));
   auto all = PoolManager::Instance()->GetAllInUse(zombie.get());
   EXPECT_TRUE(all.empty()) << "pooled instances wait inactive";
   Engine::GameObject* one = PoolManager::Instance()->GetItem(zombie.get(), false);

@@ -1,5 +1,5 @@
-// Stage1 as the game plays it: the real scene, its data, pools and navigation mesh, one hero
-// driven through the scripted keyboard. Enemies are put down with the unit's quick start of
+// Stage1 as the game plays it: the real scene, its data, pools, doors and navigation mesh, one
+// hero driven through the scripted keyboard. Enemies are put down with the unit's quick start of
 // dying, which runs their whole death at once.
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ struct Stage1Run : ::testing::Test {
   void KillAll() {
     for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
   }
-  // Walks right, putting every enemy down and starting scripted groups, until `done`.
+  // Walks right, putting every enemy down, until `done`.
   bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
     Press("rightArrow");
     const bool ok = w.tw.StepUntil(
@@ -70,9 +70,6 @@ struct Stage1Run : ::testing::Test {
           if (!gm->Spawner()->Enemies().empty() && gm->Spawner()->NumberOfEnemiesAlive() ==
                                                       static_cast<int>(gm->Spawner()->Enemies().size()))
             KillAll();
-          if (const auto* next = stage->NextSectionGroup();
-              next && next->EnemiesEnableEvent() == GroupEnableEvent::InvokeFromIrregulerSource)
-            gm->IrregularGroupChange();
           return done();
         },
         maxFrames);
@@ -108,7 +105,7 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   auto zombie = enemies[0]->GetCharacterSO();
   ASSERT_TRUE(zombie);
   EXPECT_EQ(zombie->name(), "Zombie");
-  EXPECT_EQ(Core::PoolManager::Instance()->GetSize(zombie.get()), 4) << "the pool fits the busiest section";
+  EXPECT_EQ(Core::PoolManager::Instance()->GetSize(zombie.get()), 7) << "the pool fits the busiest section";
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Core: change section group to 0"));
 }
 
@@ -147,12 +144,27 @@ TEST_F(Stage1Run, TheMainPathPlaysThroughEverySectionAndGroupInOrder) {
   // The log tells the order: each section's groups before the next section.
   // Entering a section starts its first group at once when that group waits for a clear
   // stage, so that group's line comes just before the section's own.
-  const std::vector<std::string> order = {
-      "Core: change section group to 0", "Core: change section group to 1", "Core: change section group to 0",
-      "Core: change section to 1",       "Core: change section group to 1", "Core: change section group to 2",
-      "Core: change section group to 0", "Core: change section to 2",       "Core: change section group to 1",
-      "Core: change section to 3",       "Core: change section group to 0", "Core: change section group to 1",
-      "Core: change section group to 2", "Stage completed"};
+  // The doors open once the enemies before them are down, and their groups come out of them.
+  // The brute's pool goes as the last section, which has none, is entered.
+  const std::vector<std::string> order = {"Core: change section group to 0",
+                                          "Core: change section group to 1",
+                                          "Core: change section group to 0",
+                                          "Core: change section to 1",
+                                          "Core: change section group to 1",
+                                          "Door 1 opens",
+                                          "Door 1: its enemies are out",
+                                          "Core: change section group to 2",
+                                          "Core: change section group to 0",
+                                          "Core: change section to 2",
+                                          "Core: change section group to 1",
+                                          "Automatic decommission of pool for Brute",
+                                          "Core: change section to 3",
+                                          "Core: change section group to 0",
+                                          "Core: change section group to 1",
+                                          "Door 2 opens",
+                                          "Door 2: its enemies are out",
+                                          "Core: change section group to 2",
+                                          "Stage completed"};
   const auto& lines = Engine::Log::Entries();
   size_t at = 0;
   for (const std::string& want : order) {
@@ -209,9 +221,6 @@ TEST_F(Stage1Run, AnEnemyPutDownByTheHerosBlowsIsCountedAndTheNextGroupStarts) {
       [&] {
         if (stage->currSectionIdx == 3 && allIn()) return true;
         if (allIn()) KillAll();
-        if (const auto* next = stage->NextSectionGroup();
-            next && next->EnemiesEnableEvent() == GroupEnableEvent::InvokeFromIrregulerSource)
-          gm->IrregularGroupChange();
         return false;
       },
       6000));

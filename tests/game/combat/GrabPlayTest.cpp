@@ -1,0 +1,263 @@
+// Grabs played on the test stage with a scripted keyboard: the hero walks into the enemy and
+// holds it, punches it, throws it either way; holds run out, a blow on the holder frees the
+// victim, a held hero struggles free; two heroes hold one enemy together.
+#include <gtest/gtest.h>
+
+#include "engine/input/ScriptedInput.h"
+#include "engine/time/Time.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/Controller.h"
+#include "game/character/HitStateServices.h"
+#include "game/character/TestStage.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/ComboGrab.h"
+#include "game/combat/GrappleHandler.h"
+#include "game/combat/RandomCritical.h"
+#include "game/combat/ICameraLock.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Core::GrappleHandler;
+
+namespace {
+
+Core::GrappleHandler* Hands(Unit* u) { return u->GetComponentInChildren<GrappleHandler>(true); }
+std::string StateOf(Unit* u) {
+  auto* r = u->Animator()->States().CurrentRecord(0);
+  return r ? r->stateName : std::string();
+}
+
+struct GrabPlay : ::testing::Test {
+  UnitWorld w;
+  Engine::Keyboard* keys = nullptr;
+  TestStage stage;
+  Unit* hero = nullptr;
+  Unit* zombie = nullptr;
+  void SetUp() override {
+    Engine::Random::InitState(3);
+    keys = Engine::ScriptedInput::Of(w.tw.world()).AddKeyboard();
+    stage = TestStage::Build(w.tw.world());
+    ASSERT_TRUE(stage.hero && stage.enemies.size() == 1u);
+    hero = stage.hero;
+    zombie = stage.enemies[0];
+    zombie->MyController()->SetEnabled(false);
+    // No criticals: one would finish the zombie at the first blow.
+    hero->RandomCritical()->enableSmashCrushEffect = false;
+    hero->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer()->SetIsCriticalDamage(false);
+    w.tw.Step(40);  // the spawn clips play out
+    zombie->TeleportNow(hero->transform()->position() + Engine::Vector3{1.6f, 0, 0});
+    w.tw.Step(2);
+  }
+  void Press(const char* key) { Engine::ScriptedInput::Of(w.tw.world()).Press(keys, key); }
+  void Release(const char* key) { Engine::ScriptedInput::Of(w.tw.world()).Release(keys, key); }
+  void Tap(const char* key, int frames) {
+    Press(key);
+    w.tw.Step(2);
+    Release(key);
+    w.tw.Step(frames);
+  }
+  /// Steps until `done` holds, at most `frames` frames; whether it did.
+  bool StepUntil(const std::function<bool()>& done, int frames) {
+    for (int f = 0; f < frames; ++f) {
+      if (done()) return true;
+      w.tw.Step(1);
+    }
+    return done();
+  }
+  float grabbedAt = -1;
+  bool Holds() const { return Hands(hero)->GrappledEnemy() == Hands(zombie) && Hands(zombie)->IsGrappled(); }
+  /// The hero walks right into the zombie until it holds it.
+  void WalkIntoTheZombie() {
+    Press("rightArrow");
+    ASSERT_TRUE(StepUntil([&] { return StateOf(hero) == "Grab"; }, 90)) << StateOf(hero);
+    grabbedAt = Engine::Time::time();
+    Release("rightArrow");
+    ASSERT_TRUE(StepUntil([&] { return Holds(); }, 20));
+    w.tw.Step(10);  // pulled into place
+  }
+};
+
+TEST_F(GrabPlay, AHeroWalksIntoAnEnemyAndHoldsItInFrontUntilTheHoldRunsOut) {
+  // Blows reach farther than grabs: standing at punching range grabs nothing.
+  w.tw.Step(10);
+  EXPECT_EQ(StateOf(hero), "Idle");
+  EXPECT_FALSE(Hands(hero)->IsGrappling());
+
+  WalkIntoTheZombie();
+  EXPECT_EQ(StateOf(zombie), "Grabbed") << "the held pose";
+  EXPECT_TRUE(hero->Animator()->Grabbing);
+  EXPECT_TRUE(zombie->Animator()->Grabbed);
+  const float gap = zombie->transform()->position().x - hero->transform()->position().x;
+  // The holder's offset (1 ahead), scaled with the characters' depth.
+  EXPECT_TRUE(gap > 0.8f && gap < 1.05f) << "held at the holder's offset: " << gap;
+  EXPECT_TRUE(zombie->MyCharacterVisual()->LooksLeft()) << "faces the holder";
+
+  // The hero carries it along.
+  Press("rightArrow");
+  w.tw.Step(20);
+  Release("rightArrow");
+  w.tw.Step(5);
+  EXPECT_TRUE(Holds());
+  EXPECT_NEAR(zombie->transform()->position().x - hero->transform()->position().x, gap, 0.1f);
+
+  // The grab state holds for 5 s, then the enemy is free and the hero back on its feet.
+  ASSERT_TRUE(StepUntil([&] { return !Hands(zombie)->IsPredictedTobeGrappled(); }, 400));
+  EXPECT_NEAR(Engine::Time::time() - grabbedAt, 5.f, 0.2f);
+  EXPECT_FALSE(Hands(hero)->IsGrappling());
+  EXPECT_TRUE(StepUntil([&] { return StateOf(hero) == "Idle" && StateOf(zombie) == "Idle"; }, 10));
+}
+
+TEST_F(GrabPlay, PunchesOnAHeldEnemyEndWithAPushOnTheThird) {
+  WalkIntoTheZombie();
+  const float hp0 = zombie->MyStats()->hp;
+  Tap("a", 2);
+  EXPECT_EQ(StateOf(hero), "GrabAttackHold");
+  ASSERT_TRUE(StepUntil([&] { return StateOf(hero) == "Grab"; }, 40));
+  EXPECT_LT(zombie->MyStats()->hp, hp0);
+  EXPECT_EQ(Hands(zombie)->RecivedHits(), 1);
+  EXPECT_TRUE(Holds()) << "still held after one punch";
+
+  Tap("a", 2);
+  ASSERT_TRUE(StepUntil([&] { return StateOf(hero) == "Grab"; }, 40));
+  EXPECT_TRUE(Holds());
+  Tap("a", 2);
+  bool fell = false;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        fell = fell || StateOf(zombie) == "Fall Hit";
+        return !Hands(zombie)->IsPredictedTobeGrappled();
+      },
+      40))
+      << "the third ends the hold";
+  EXPECT_TRUE(StepUntil([&] { return fell = fell || StateOf(zombie) == "Fall Hit"; }, 20)) << "with the limit's fall";
+  EXPECT_FALSE(Hands(hero)->IsGrappling());
+}
+
+TEST_F(GrabPlay, AThrowEitherWayHurlsTheHeldEnemyAndFreesIt) {
+  for (const char* way : {"rightArrow", "leftArrow"}) {
+    SCOPED_TRACE(way);
+    if (std::string(way) == "leftArrow") {
+      // Stand up again, then come back for it.
+      ASSERT_TRUE(StepUntil([&] { return StateOf(zombie) == "Idle"; }, 200)) << StateOf(zombie);
+      zombie->TeleportNow(hero->transform()->position() + Engine::Vector3{1.6f, 0, 0});
+      w.tw.Step(30);
+    }
+    WalkIntoTheZombie();
+    const float hp0 = zombie->MyStats()->hp;
+    const float heroX = hero->transform()->position().x;
+    Press(way);
+    Tap("a", 2);
+    Release(way);
+    EXPECT_EQ(StateOf(hero), "GrabAttack");
+    ASSERT_TRUE(StepUntil([&] { return !Hands(zombie)->IsPredictedTobeGrappled(); }, 30)) << "let go by the throw";
+    bool flew = false;
+    for (int f = 0; f < 120; ++f) {
+      w.tw.Step(1);
+      const float d = zombie->transform()->position().x - heroX;
+      // The holder turns its back to the way pushed and hurls the victim over.
+      flew = flew || (std::string(way) == "rightArrow" ? d < -1.4f : d > 1.4f);
+    }
+    EXPECT_TRUE(flew) << "thrown, landing at " << zombie->transform()->position().x - heroX;
+    EXPECT_LT(zombie->MyStats()->hp, hp0);
+    EXPECT_FALSE(Hands(hero)->IsGrappling());
+  }
+}
+
+TEST_F(GrabPlay, ABlowOnTheHolderFreesTheVictim) {
+  WalkIntoTheZombie();
+  // A second zombie behind the hero strikes it.
+  Unit* other = w.Spawn("Zombie", hero->transform()->position() - Engine::Vector3{0.9f, 0, 0}, 2, 2);
+  w.SettleSpawn(other);
+  other->MyController()->SetEnabled(false);
+  other->MyCharacterMovement()->ForceFlipToRight();
+  auto* dealer = other->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer();
+  dealer->SetAttackConfig(Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/Zombie_Attack.json"));
+  dealer->EnableAttackCollider(0.05f);
+  w.tw.Step(4);
+  EXPECT_TRUE(hero->Animator()->IsHit || StateOf(hero).find("Hit") != std::string::npos) << StateOf(hero);
+  EXPECT_FALSE(Hands(hero)->IsGrappling());
+  EXPECT_FALSE(Hands(zombie)->IsPredictedTobeGrappled());
+}
+
+TEST_F(GrabPlay, AHeldHeroMashesFreeAndThrowsItsHolderBack) {
+  // This zombie's hands take heroes.
+  GrappleHandler* zh = Hands(zombie);
+  zh->GrappleTypeSingle = GrappleHandler::grappleType::Right;
+  zh->MaxGrappleWithAllies = 4;
+  zombie->MyCharacterMovement()->ForceFlipToLeft();
+  zombie->TeleportNow(hero->transform()->position() + Engine::Vector3{0.6f, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return Hands(hero)->IsGrappled(); }, 30)) << StateOf(zombie);
+  EXPECT_EQ(StateOf(zombie), "Grab");
+  EXPECT_EQ(StateOf(hero), "Grabbed");
+  // Heroes never run out of a hold by time: 24 presses free them.
+  const float t0 = Engine::Time::time();
+  StepUntil([&] { return Engine::Time::time() - t0 > 2.5f; }, 400);
+  EXPECT_TRUE(Hands(hero)->IsGrappled()) << "the hold outlasts its time while nobody mashes";
+  for (int i = 0; i < 14 && Hands(hero)->IsPredictedTobeGrappled(); ++i) {
+    Tap("a", 1);
+    Tap("s", 1);
+  }
+  EXPECT_FALSE(Hands(hero)->IsPredictedTobeGrappled()) << "mashed free";
+  EXPECT_FALSE(zh->IsGrappling());
+  EXPECT_TRUE(hero->IsGrabImmune());
+  EXPECT_EQ(Core::Character::HitStateServices::Count("PushUnit", zombie->UnitName()), 1) << "the holder is pushed away";
+}
+
+// The stage camera's lock, as the camera manager gives it.
+class RecordingCameraLock : public Provides<Core::ICameraLock> {
+ public:
+  bool locked = false;
+  int locks = 0, unlocks = 0;
+  void SetLockCamera(bool value) override {
+    locked = value;
+    (value ? locks : unlocks) += 1;
+  }
+  bool LockCamera() const override { return locked; }
+};
+
+TEST(CoopGrabPlay, TwoHeroesHoldOneEnemyTogetherAndTheCameraWaits) {
+  UnitWorld w;
+  auto& camera = w.Provide<RecordingCameraLock>("CameraLock");
+  Unit* vava = w.Spawn("Vava", {-1.6f, 0, 2}, 1, 2);
+  Unit* zeziz = w.Spawn("Zeziz", {1.6f, 0, 2}, 1, 2);
+  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
+  for (Unit* u : {vava, zeziz, zombie}) w.SettleSpawn(u);
+  zombie->MyController()->SetEnabled(false);
+  vava->MyController()->AddDirection({1, 0});
+  for (int f = 0; f < 60 && !Hands(vava)->IsGrappling(); ++f) w.tw.Step(1);
+  vava->MyController()->AddDirection({0, 0});
+  ASSERT_TRUE(Hands(vava)->IsGrappling());
+  EXPECT_EQ(camera.locks, 0) << "one holder is a plain grab";
+
+  // The second hero comes from the other side.
+  zeziz->MyController()->AddDirection({-1, 0});
+  for (int f = 0; f < 60 && !Hands(zeziz)->IsGrappling(); ++f) w.tw.Step(1);
+  zeziz->MyController()->AddDirection({0, 0});
+  ASSERT_TRUE(Hands(zeziz)->IsGrappling());
+  auto* combo = Hands(zombie)->ComboGrab();
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(combo->comboGrabArgs().Holders().size(), 2u);
+  EXPECT_TRUE(camera.locked);
+  EXPECT_EQ(Hands(vava)->ComboGrabVariant(), 1) << "the data's variant for the striking hero";
+  EXPECT_EQ(Hands(zeziz)->ComboGrabVariant(), 0) << "and for the one holding";
+  EXPECT_EQ(Hands(zeziz)->GrabCount(), 2);
+  EXPECT_TRUE(vava->transform()->position().x < zombie->transform()->position().x &&
+              zeziz->transform()->position().x > zombie->transform()->position().x)
+      << "one on either side";
+  // Renewals resubscribe nobody twice: one press, one combo attack.
+  Hands(vava)->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, false);
+  Hands(zeziz)->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, false);
+  EXPECT_EQ(vava->MyController()->OnControllerMoved.Count(), 1);
+
+  // One lets go: the other holds alone and the camera follows again.
+  Hands(vava)->StopGrapple(false);
+  EXPECT_FALSE(camera.locked) << "a combo ended by a release unlocks the camera";
+  EXPECT_TRUE(Hands(zeziz)->IsGrappling());
+  EXPECT_TRUE(combo->comboGrabArgs().IsNull());
+  w.tw.Step(10);
+  EXPECT_NEAR(std::abs(zombie->transform()->position().x - zeziz->transform()->position().x), 1.0f, 0.15f)
+      << "pulled into place by the lone holder";
+}
+
+}  // namespace
