@@ -13,6 +13,7 @@
 #include "engine/debug/DebugLineBatch.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMesh.h"
+#include "game/ai/BehaviourTreeAIController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
@@ -259,6 +260,11 @@ TEST_F(Stage1Run, AHeroPutDownByAnEnemysBlowsLosesALifeOfItsSlot) {
   const Engine::Vector3 at = hero->transform()->position();
   hero->MyStats()->SetHP(1, true, false);
   hero->MyCharacterMovement()->ForceFlipToRight();
+  // The blows are scripted: the zombie's own tree is switched off, as set pieces do, and its walk ends.
+  auto* mind = dynamic_cast<Core::AI::BehaviourTreeAIController*>(zombie->MyController());
+  ASSERT_TRUE(mind);
+  mind->SetAIEnabled(false);
+  mind->ResetGoTo();
   zombie->MyCharacterMovement()->TeleportTo({at.x + 1, at.y, at.z}, false);
   zombie->MyCharacterMovement()->ForceFlipToLeft();
   ASSERT_TRUE(w.tw.StepUntil(
