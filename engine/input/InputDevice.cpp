@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/input/ControlPath.h"
 
 namespace Engine {
@@ -195,7 +197,7 @@ const std::vector<std::string>& Keyboard::KeyNames() {
     std::vector<std::string> n;
     for (char c = 'a'; c <= 'z'; ++c) n.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) n.emplace_back(1, c);
-    for (int i = 1; i <= 12; ++i) n.push_back("f" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) n.push_back(fmt::format("f{}", i));
     for (const char* k : {"space", "enter", "tab", "backquote", "quote", "semicolon", "comma", "period", "slash",
                           "backslash", "leftBracket", "rightBracket", "minus", "equals", "leftArrow", "rightArrow",
                           "upArrow", "downArrow", "escape", "backspace", "leftShift", "rightShift", "leftCtrl",
@@ -258,7 +260,7 @@ Joystick::Joystick(std::string name, InputDeviceDescription d, std::string layou
                   std::move(d)) {
   AddButton("trigger", "Trigger", "Trigger");
   for (int i = 2; i <= std::max(2, buttons); ++i)
-    AddButton("button" + std::to_string(i), "Button " + std::to_string(i), "B" + std::to_string(i));
+    AddButton(fmt::format("button{}", i), fmt::format("Button {}", i), fmt::format("B{}", i));
   AddStick("stick", "Stick", "Stick");
   AddDpad("hat", "Hat", "Hat");
 }

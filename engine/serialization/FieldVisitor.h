@@ -157,7 +157,13 @@ Object* FitRef(Object* o) {
   } else {
     if (auto* c = AsComponent(o)) return dynamic_cast<T*>(c) ? c : nullptr;
     if (auto* go = AsGameObject(o))
-      return FindComponentOn(go, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+      return FindComponentOn(go, [](const Component& c) {
+        // An up-cast always holds; comparing its result with null is what the compiler warns of.
+        if constexpr (std::is_base_of_v<T, Component>)
+          return true;
+        else
+          return dynamic_cast<const T*>(&c) != nullptr;
+      });
     return nullptr;
   }
 }
@@ -269,7 +275,14 @@ void Visit(FieldVisitor& v, T& value) {
     using E = typename D::element_type;
     std::shared_ptr<DataAsset> a = value;
     v.Asset(
-        a, [](const DataAsset& x) { return dynamic_cast<const E*>(&x) != nullptr; }, ClassRegistry::NameOf<E>());
+        a,
+        [](const DataAsset& x) {
+          if constexpr (std::is_base_of_v<E, DataAsset>)
+            return true;
+          else
+            return dynamic_cast<const E*>(&x) != nullptr;
+        },
+        ClassRegistry::NameOf<E>());
     if (v.IsReading()) value = std::dynamic_pointer_cast<E>(a);
   } else if constexpr (detail::IsRef<D>::value) {
     using E = std::remove_cv_t<std::remove_pointer_t<decltype(value.Get())>>;

@@ -34,7 +34,7 @@ std::string DataFolder::DefaultPath() {
   // Relative XDG paths are invalid by the base-directory rules and are ignored.
   if (!xdg.empty() && xdg.front() == '/') return StripSlash(xdg) + "/brawler";
   std::string home = FromEnv("HOME");
-  if (home.empty()) home = ".";
+  if (home.empty()) home.assign(1, '.');
   return StripSlash(home) + "/.local/share/brawler";
 }
 

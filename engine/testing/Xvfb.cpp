@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <fmt/format.h>
+
 namespace Engine::Testing {
 
 XvfbDisplay::XvfbDisplay(int width, int height) {
@@ -23,7 +25,7 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     struct stat st;
     if (stat(lock.c_str(), &st) == 0) continue;
-    std::string disp = ":" + std::to_string(n);
+    std::string disp = fmt::format(":{}", n);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid_ = fork();
     if (pid_ == 0) {

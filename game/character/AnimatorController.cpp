@@ -25,6 +25,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/IGrappleHandler.h"
+#include "game/roster/VavaBehaviour.h"
 
 namespace Core::Character {
 
@@ -361,6 +362,9 @@ void AnimatorController::ParseAnimatorValues() {
     BotCombo2Pressed = test(MoveType::BotCombo2, true);
     BotCombo3Pressed = test(MoveType::BotCombo3, true);
     BotCombo4Pressed = test(MoveType::BotCombo4, true);
+    // Vava's up-down combo; a match uses its moves up.
+    if (dynamic_cast<Ombrak::Character::VavaBehaviour*>(context.MyCharacterBehaviour()))
+      PlayerCombo = ctr->DidCombo(_vavaA13ComboMoves, true);
     IsControllerBlocked = ctr->ControllerBlocked();
     Running = ctr->IsRunning();
     if (afterPause && player) {

@@ -102,6 +102,11 @@ void B::State::ChaseDrift() const {
   movement()->CC()->Move({-CharacterServices::TiledParalaxSpeed * Engine::Time::deltaTime(), 0, 0});
 }
 
+void B::State::RestartHerosStringWrap() const {
+  Unit* u = unit();
+  if (u && !IsEnemy(u)) HitStateServices::RestartStringWrap(*u, 0.1f, 1.f);
+}
+
 // ---- idle ----------------------------------------------------------------------------------
 
 void B::IdleState::OnStateEnter(bool isRepeating) {
@@ -125,6 +130,7 @@ void B::IdleState::OnStateUpdate() {
 void B::MovementState::OnStateEnter(bool isRepeating) {
   State::OnStateEnter(isRepeating);
   if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
+  RestartHerosStringWrap();
   RefireHitWhenDead(unit());
 }
 

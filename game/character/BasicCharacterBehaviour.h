@@ -52,6 +52,8 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     CharacterMovement* movement() const;
     /// In chase mode the scrolling ground carries the character left.
     void ChaseDrift() const;
+    /// A hero's string wrap starts swinging again (its ZureWrapCO(0.1, 1)); enemies have none.
+    void RestartHerosStringWrap() const;
   };
 
   class MovementState : public State {

@@ -406,9 +406,7 @@ void B::StandupState::OnStateEnter(bool isRepeating) {
   Unit* u = unit();
   if (u) u->ResetImmune();
   if (!isRepeating && movement()) movement()->StopConstantSpeed(false);
-  // A hero's string wrap starts swinging again as it gets up.
-  if (u && !dynamic_cast<EnemyCharacterPlaystyleSO*>(u->MyCharacterPlaystyle()))
-    Fx::RestartStringWrap(*u, 0.1f, 1.f);
+  RestartHerosStringWrap();
 }
 
 void B::StandupState::OnStateUpdate() {

@@ -161,7 +161,7 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
   Core::Attacks::InGroundHitter* inGroundHitter = nullptr;
   if (bridge && bridge->InGround && !cfg->TryGetModule(inGroundHitter)) return false;
   // 5. a player in a super takes the hit up without effect
-  if (u->isPlayer && bridge && bridge->isSuperActive) return true;
+  if (u->IsPlayer() && bridge && bridge->isSuperActive) return true;
   // 6. soft immunity, for this frame only
   float now = Engine::Time::time();
   bool soft = SoftImmuneNow(*u, *this, *cfg, *core);

@@ -33,8 +33,10 @@
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/AttackDealer.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/IDyingHandler.h"
+#include "game/combat/PushBack.h"
 #include "game/combat/RandomCritical.h"
 
 namespace Core::Character {
@@ -52,6 +54,8 @@ ENGINE_REGISTER_MESSAGE(Unit, DisableVisualOnUnit);
 ENGINE_REGISTER_MESSAGE(Unit, EnableVisualOnUnit);
 ENGINE_REGISTER_MESSAGE(Unit, DisableVisual);
 ENGINE_REGISTER_MESSAGE(Unit, EnableVisual);
+ENGINE_REGISTER_MESSAGE(Unit, DebugPushBackEnemies);
+ENGINE_REGISTER_MESSAGE(Unit, DebugCollision);
 
 namespace {
 constexpr int kBodyHitboxLayer = 7;
@@ -350,6 +354,27 @@ void Unit::EnableVisual() {
   if (auto* held = dynamic_cast<Unit*>(GrappledUnit())) held->SetVisible(true);
 }
 
+void Unit::DebugPushBackEnemies() { Core::PushBack::PushBackEnemies(this); }
+
+void Unit::DebugCollision(Engine::Object* other) {
+  auto* collider = dynamic_cast<Engine::Collider*>(other);
+  if (!collider || collider->gameObject()->layer() != Core::AttackDealer::HitboxLayer) return;
+  auto* dealer = collider->GetComponent<Core::AttackDealer>();
+  if (!dealer) return;
+  Core::ICombatUnit* superior = dealer->unit();
+  Engine::Log::Error("Attack superior: {}", superior ? superior->UnitName() : std::string());
+  const Engine::Transform* parent = transform()->parent();
+  const Engine::Transform* otherParent = collider->transform()->parent();
+  std::string line = "Collider:<color=green> GO: " + gameObject()->name() + " </color> Collided with: <color=red>other: " +
+                     collider->gameObject()->name() + " </color>";
+  line += parent ? "\n<color=green>GO PARENT: " + parent->gameObject()->name() + " </color>"
+                 : std::string("\n<color=green>GO PARENT: <color=red> NULL </color> </color>");
+  line += "|| ";
+  line += otherParent ? "<color=red>OTHER PARENT: <color=green>" + otherParent->gameObject()->name() + "</color></color>"
+                      : std::string("<color=green>OTHER PARENT: NULL </color>");
+  Engine::Log::Error("{}", line);
+}
+
 IUnit* Unit::GrappledUnit() const {
   const IGrappleView* g = MyGrappleHandler();
   return g ? g->HeldUnit() : nullptr;
@@ -427,7 +452,7 @@ void Unit::EnableCharacterIndicator(bool permanent) {
   indicator->ShowIndicator(permanent);
 }
 
-bool Unit::IsPlayer() const { return dynamic_cast<PlayerCharacterPlaystyleSO*>(playstyle_.get()) != nullptr; }
+bool Unit::IsPlayer() const { return isPlayer; }
 
 // ---- IUnit ---------------------------------------------------------------------------------
 

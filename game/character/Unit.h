@@ -180,6 +180,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void EnableVisual();
   /// The footprint manager among the children, when there is one.
   IFootprintManager* MyFootprintManager() const;
+  /// Developer aids wired from events: the push a player's lost life gives its enemies, and two
+  /// error lines naming who touched this unit when `other` is an attack hitbox.
+  void DebugPushBackEnemies();
+  void DebugCollision(Engine::Object* other);
   void StopConstantSpeed();
   void SetVisible(bool value);
   void ResetController(Controller* ctr);
@@ -222,6 +226,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   IWeaponManagerView* MyWeaponManager() const;
   /// The critical roll on the unit's root, when it has one.
   Core::RandomCritical* RandomCritical() const { return randomCritical_.Get(); }
+  /// The scene's `isPlayer`: the one answer to whether this is a player character.
   bool IsPlayer() const;
   /// The pick-ups within the unit's reach, when the stage has a pick-up manager.
   IPickupService* MyPickupManager() const;

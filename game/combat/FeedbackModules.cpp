@@ -46,31 +46,37 @@ bool ScreenCentreX(const Engine::Component* near, float& outX) {
 
 // ---- SpawnVFX ------------------------------------------------------------------------------
 
-bool SpawnVFX::SpawnPosition(ICombatUnit* user, ICombatUnit* affected, Engine::Vector3& out) const {
+namespace {
+
+// Where an effect of these placement fields shows; false where it cannot (a named unit missing,
+// no camera for the screen centre).
+bool Placement(SpawnVFX::RelativeTo relativeToY, SpawnVFX::RelativeTo flip, Engine::Vector3 offset, AttackPos attackPos,
+               ICombatUnit* user, ICombatUnit* affected, Engine::Vector3& out) {
+  using R = SpawnVFX::RelativeTo;
   float x = offset.x;
-  if (flipOffsetRelativeTo == RelativeTo::Affected) {
+  if (flip == R::Affected) {
     if (!affected) return false;
     if (affected->LooksLeft()) x = -x;
-  } else if (flipOffsetRelativeTo == RelativeTo::User) {
+  } else if (flip == R::User) {
     if (!user) return false;
     if (user->LooksLeft()) x = -x;
   }
   const float h = affected ? affected->AttackHeight(attackPos) : 0.f;
   const Engine::Vector3 a = affected ? affected->UnitPosition() : Engine::Vector3{};
   switch (relativeToY) {
-    case RelativeTo::User:
+    case R::User:
       if (!user || !affected) return false;
       out = {a.x + x, user->UnitPosition().y + h + offset.y, a.z + offset.z};
       return true;
-    case RelativeTo::Affected:
+    case R::Affected:
       if (!affected) return false;
       out = {a.x + x, a.y + h + offset.y, a.z + offset.z};
       return true;
-    case RelativeTo::World:
+    case R::World:
       if (!affected) return false;
       out = {a.x + x, h + offset.y, a.z + offset.z};
       return true;
-    case RelativeTo::CameraCenterX: {
+    case R::CameraCenterX: {
       float cx = 0;
       if (!ScreenCentreX(Host(affected ? affected : user), cx)) return false;
       out = {cx + x, h + offset.y, offset.z};
@@ -78,6 +84,12 @@ bool SpawnVFX::SpawnPosition(ICombatUnit* user, ICombatUnit* affected, Engine::V
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool SpawnVFX::SpawnPosition(ICombatUnit* user, ICombatUnit* affected, Engine::Vector3& out) const {
+  return Placement(relativeToY, flipOffsetRelativeTo, offset, attackPos, user, affected, out);
 }
 
 bool SpawnVFX::Spawn(ICombatUnit* user, ICombatUnit* affected) const {
@@ -137,32 +149,12 @@ bool CriticalSmashPopUp::Spawn(ICombatUnit* user, ICombatUnit* affected) const {
     e = affected->RouteEffect(smashEffect);
     if (!e) return false;
   }
-  float x = offset.x;
-  if (flipOffsetRelativeTo == RelativeTo::Affected) {
-    if (!affected) return false;
-    if (affected->LooksLeft()) x = -x;
-  } else if (flipOffsetRelativeTo == RelativeTo::User) {
-    if (!user) return false;
-    if (user->LooksLeft()) x = -x;
-  }
-  if (!affected) return false;
-  const float h = affected->AttackHeight(attackPos);
-  const Engine::Vector3 a = affected->UnitPosition();
+  // The pop-up is always placed by its victim, and never at the screen centre.
+  if (!affected || static_cast<int>(relativeToY) > static_cast<int>(RelativeTo::World)) return false;
   Engine::Vector3 pos;
-  switch (relativeToY) {
-    case RelativeTo::User:
-      if (!user) return false;
-      pos = {a.x + x, user->UnitPosition().y + h + offset.y, a.z + offset.z};
-      break;
-    case RelativeTo::Affected:
-      pos = {a.x + x, a.y + h + offset.y, a.z + offset.z};
-      break;
-    case RelativeTo::World:
-      pos = {a.x + x, h + offset.y, a.z + offset.z};
-      break;
-    default:
-      return false;
-  }
+  if (!Placement(static_cast<SpawnVFX::RelativeTo>(relativeToY), static_cast<SpawnVFX::RelativeTo>(flipOffsetRelativeTo),
+                 offset, attackPos, user, affected, pos))
+    return false;
   CombatServices::SpawnEffect(Host(affected), pos, e, affected->LooksLeft());
   return true;
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+
+#include <fmt/format.h>
 #include <string>
 
 #include "engine/nrbf/Base64.h"
@@ -128,7 +130,7 @@ TEST(NrbfRoundTrip, DictionaryUsesTheCollectionLibraryLayout) {
     EXPECT_NE(text.find(member), std::string::npos) << member;
   // The pair layout is written once: in the member type, the array element type and the
   // first pair; later pairs reuse it by id however many there are.
-  for (int i = 0; i < 20; ++i) d.Set("n" + std::to_string(i), i);
+  for (int i = 0; i < 20; ++i) d.Set(fmt::format("n{}", i), i);
   bytes = Write(d);
   text.assign(bytes.begin(), bytes.end());
   size_t count = 0;

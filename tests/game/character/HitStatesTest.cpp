@@ -359,13 +359,16 @@ TEST(HitStatesTest, AHitHeldTenSecondsFallsThroughTheControllerWithoutReplayingT
   EXPECT_FALSE(motion.Active) << "the jab's knock-back did not play again";
 }
 
-TEST(HitStatesTest, GettingUpRestartsAHerosStringWrapOnly) {
-  Duel d;
-  RunningAnimOptimize enemyStands("Stand"), heroStands("Stand");
-  enemyStands.OnStateEnter(d.enemy, 0);
-  EXPECT_TRUE(d.services.log.empty());
-  heroStands.OnStateEnter(d.hero, 0);
-  EXPECT_EQ(d.services.log, std::vector<std::string>{"stringwrap"});
+TEST(HitStatesTest, GettingUpOrWalkingRestartsAHerosStringWrapOnly) {
+  for (const char* state : {"Stand", "Move"}) {
+    SCOPED_TRACE(state);
+    Duel d;
+    RunningAnimOptimize enemyEnters(state), heroEnters(state);
+    enemyEnters.OnStateEnter(d.enemy, 0);
+    EXPECT_TRUE(d.services.log.empty());
+    heroEnters.OnStateEnter(d.hero, 0);
+    EXPECT_EQ(d.services.log, std::vector<std::string>{"stringwrap"});
+  }
 }
 
 TEST(HitStatesTest, WithoutAnEffectsManagerTheCallsAreStillRecorded) {

@@ -6,6 +6,10 @@
 #include "engine/input/PlayerInput.h"
 #include "engine/scene/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/core/Log.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/HitStateServices.h"
+#include "game/combat/AttackDealer.h"
 #include "engine/time/Time.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/BasicCharacterBehaviour.h"
@@ -327,6 +331,45 @@ TEST(UnitClipEvents, WalkingStartsTheFootprintsAndAWeaponTakesTheSwing) {
   }
   EXPECT_GE(weapons->uses, 1);
   EXPECT_FALSE(opened);
+}
+
+TEST(UnitClipEvents, DebugEventsPushTheEnemiesAwayAndNameAHitboxThatTouched) {
+  UnitWorld w;
+  auto& game = w.Provide<FakeGame>("Game");
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
+  Unit* zombie = w.Spawn("Zombie", {0.8f, 0, 2}, 2, 2);
+  ASSERT_TRUE(hero && zombie);
+  w.SettleSpawn(zombie);
+  game.Roster(2).Add(zombie);
+  hero->hasPlayerSlot = false;
+  ASSERT_TRUE(Engine::Messages::Send(*hero->gameObject(), "DebugPushBackEnemies"));
+  EXPECT_EQ(HitStateServices::Count("PushUnit", zombie->UnitName()), 0) << "only a hero with a player slot pushes";
+  hero->hasPlayerSlot = true;
+  ASSERT_TRUE(Engine::Messages::Send(*hero->gameObject(), "DebugPushBackEnemies"));
+  EXPECT_EQ(HitStateServices::Count("PushUnit", zombie->UnitName()), 1);
+  EXPECT_TRUE(hero->IsImmune());
+  w.tw.Step(1);
+  EXPECT_TRUE(zombie->Animator()->IsHit) << "the pushed enemy falls";
+
+  Engine::Log::Clear();
+  Engine::Collider* body = zombie->gameObject()->GetComponent<Engine::Collider>();
+  Engine::Collider* hitbox = zombie->GetComponent<UnitCombat>()->MyAttackDealer()->GetComponent<Engine::Collider>();
+  ASSERT_TRUE(body && hitbox);
+  Engine::MessageArg arg;
+  arg.kind = Engine::MessageArg::Kind::Object;
+  arg.objectValue = body;
+  Engine::Messages::Send(*hero->gameObject(), "DebugCollision", arg);
+  EXPECT_EQ(Engine::Log::Count("Attack superior: "), 0u) << "a body is no attack hitbox";
+  arg.objectValue = hitbox;
+  Engine::Messages::Send(*hero->gameObject(), "DebugCollision", arg);
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error, "Attack superior: " + zombie->UnitName()));
+  const std::string parent = hitbox->transform()->parent()->gameObject()->name();
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error,
+                                    "Collider:<color=green> GO: " + hero->gameObject()->name() +
+                                        " </color> Collided with: <color=red>other: " + hitbox->gameObject()->name() +
+                                        " </color>\n<color=green>GO PARENT: <color=red> NULL </color> </color>|| "
+                                        "<color=red>OTHER PARENT: <color=green>" +
+                                        parent + "</color></color>"));
 }
 
 TEST(UnitClipEvents, VisualEventsHideAndShowTheHeldUnit) {

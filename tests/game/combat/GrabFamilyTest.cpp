@@ -250,7 +250,9 @@ TEST(GrabFamilyTest, SyncAnimationNormalizedTimeCatchesTheVictimUpWithTheAttacke
     g.heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
     g.w.tw.Step(4);  // the hit, then the synced time shows a frame later
     const float victimTime = theirs->GetCurrentAnimatorStateInfo(0).normalizedTime;
-    if (!c.softImmune) EXPECT_NE(theirs->GetCurrentAnimatorStateInfo(0).nameHash, idle) << "the victim plays its hit";
+    if (!c.softImmune) {
+      EXPECT_NE(theirs->GetCurrentAnimatorStateInfo(0).nameHash, idle) << "the victim plays its hit";
+    }
     EXPECT_EQ(victimTime > 0.5f, c.synced) << "victim at " << victimTime;
   }
 }

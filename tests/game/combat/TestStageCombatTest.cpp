@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/animation/Animator.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
@@ -51,6 +53,33 @@ TEST_F(StageFight, AHerosCriticalsComeAndGo) {
   w.tw.Step(40);
   Tap("a", 20);
   EXPECT_TRUE(HeroDealer()->IsCriticalDamage());
+}
+
+TEST_F(StageFight, VavasUpDownComboShowsInPlayerComboOnlyWhenQuick) {
+  w.tw.Step(40);  // the spawn clip plays out
+  auto comboWithin = [&](int framesBetween) {
+    bool seen = false;
+    auto watch = [&](int frames) {
+      for (int f = 0; f < frames; ++f) {
+        w.tw.Step(1);
+        seen |= stage.hero->MyAnimator()->GetBool("PlayerCombo");
+        EXPECT_FALSE(zombie->Animator()->PlayerCombo) << "only Vava's behaviour reads the combo";
+      }
+    };
+    auto& input = Engine::ScriptedInput::Of(w.tw.world());
+    input.Press(keys, "upArrow");
+    watch(2);
+    input.Release(keys, "upArrow");
+    watch(framesBetween);
+    input.Press(keys, "downArrow");
+    watch(2);
+    input.Release(keys, "downArrow");
+    watch(10);
+    return seen;
+  };
+  EXPECT_TRUE(comboWithin(10)) << "up then down within 0.7 s";
+  w.tw.Step(60);
+  EXPECT_FALSE(comboWithin(60)) << "a second apart is no combo";
 }
 
 TEST_F(StageFight, TheRightBorderTakesAnEnemyKnockedIntoIt) {
