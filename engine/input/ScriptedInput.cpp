@@ -26,6 +26,9 @@ Gamepad* ScriptedInput::AddGamepad(std::string name) {
   auto d = std::make_unique<Gamepad>(name, Scripted(name));
   return Add(std::move(d));
 }
+Gamepad* ScriptedInput::PlugGamepadBack(const std::string& identity, std::string name) {
+  return static_cast<Gamepad*>(system_.AddDevice(std::make_unique<Gamepad>(name, Scripted(name)), identity));
+}
 Keyboard* ScriptedInput::AddKeyboard(std::string name) { return Add(std::make_unique<Keyboard>(name, Scripted(name))); }
 Mouse* ScriptedInput::AddMouse(std::string name) { return Add(std::make_unique<Mouse>(name, Scripted(name))); }
 Touchscreen* ScriptedInput::AddTouchscreen(std::string name) {

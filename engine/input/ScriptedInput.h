@@ -21,6 +21,9 @@ class ScriptedInput final : public InputBackend {
   static ScriptedInput& Of(World& world);
 
   Gamepad* AddGamepad(std::string name = "Scripted Gamepad");
+  /// The same physical pad plugged in again after it was removed (and maybe forgotten): it
+  /// keeps `identity`, as a real pad keeps its serial.
+  Gamepad* PlugGamepadBack(const std::string& identity, std::string name = "Scripted Gamepad");
   Keyboard* AddKeyboard(std::string name = "Scripted Keyboard");
   Mouse* AddMouse(std::string name = "Scripted Mouse");
   Touchscreen* AddTouchscreen(std::string name = "Scripted Touchscreen");

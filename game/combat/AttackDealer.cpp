@@ -19,14 +19,11 @@
 
 namespace Core {
 
-namespace {
-ICombatUnit* AsUnit(Engine::Component* c) { return dynamic_cast<ICombatUnit*>(c); }
-}  // namespace
 
-ICombatUnit* AttackDealer::externalUser() const { return AsUnit(externalUser_.Get()); }
+ICombatUnit* AttackDealer::externalUser() const { return AsUnit(externalUser_); }
 
 ICombatUnit* AttackDealer::unit() const {
-  if (auto* u = AsUnit(_unit.Get())) return u;
+  if (auto* u = AsUnit(_unit)) return u;
   if (!gameObject()) return nullptr;
   auto* u = gameObject()->GetComponentInParent<ICombatUnit>(true);
   if (u) _unit = u->UnitComponent();
@@ -186,7 +183,7 @@ Engine::Routine AttackDealer::ThrownUnitRoutine(Engine::Ref<Engine::Component> u
     if (cfg->TryGetModules(sets))
       for (auto* h : sets) h->OnSetCollider(this);
   }
-  auto* user = AsUnit(userRef.Get());
+  auto* user = AsUnit(userRef);
   if (self && user) self->StartConstantSpeed(toss->GetSpeedInstance(*self, *user), true);
   SwitchCollider(true);
   float end = Engine::Time::time() + std::clamp(toss->tossDuration, 1.f, 10.f);
@@ -194,7 +191,7 @@ Engine::Routine AttackDealer::ThrownUnitRoutine(Engine::Ref<Engine::Component> u
   bool impact = false;
   for (;;) {
     self = unit();
-    if (!(Engine::Time::time() < end && AsUnit(userRef.Get()) && self && self->ShowsHit())) break;
+    if (!(Engine::Time::time() < end && AsUnit(userRef) && self && self->ShowsHit())) break;
     self->SustainMotion();
     co_await Engine::NextFrame();
     self = unit();

@@ -28,8 +28,6 @@ ENGINE_REGISTER_CLASS(PhysicalProjectile, "Core.PhysicalProjectile");
 
 namespace {
 
-ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& r) { return dynamic_cast<ICombatUnit*>(r.Get()); }
-uint64_t KeyOf(ICombatUnit* u) { return u->UnitComponent()->GetId().Packed(); }
 
 bool Held(ICombatUnit* u) {
   auto* g = u->GrappleHandler();

@@ -1,10 +1,12 @@
 #pragma once
 // The fighter as combat sees it: what hitboxes, hit reception and motion modules read of and
 // ask of a unit. The unit component implements it; test doubles implement it too.
+#include <cstdint>
 #include <memory>
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/Ref.h"
 #include "game/character/CharacterEnums.h"
 #include "game/character/IUnit.h"
 #include "game/combat/HitTrigger.h"
@@ -134,5 +136,10 @@ class ICombatUnit : public Character::IUnit {
   /// The stage is a bonus level.
   virtual bool OnBonusLevel() const { return false; }
 };
+
+/// The unit behind a component reference; none when it is gone or is no unit.
+ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& ref);
+/// A unit's key for per-unit state that shared modules keep; 0 for none.
+uint64_t KeyOf(const ICombatUnit* unit);
 
 }  // namespace Core

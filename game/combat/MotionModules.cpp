@@ -131,10 +131,6 @@ void Throwback::VisitFields(Engine::FieldVisitor& v) {
 // ---- EnableExternalForce ----------------------------------------------------------------
 
 namespace {
-uint64_t KeyOf(const ICombatUnit* u) {
-  auto* c = u ? const_cast<ICombatUnit*>(u)->UnitComponent() : nullptr;
-  return c ? c->GetId().Packed() : 0;
-}
 void Apply(const std::vector<EnableExternalForce::ExternalForceArgs>& list, EnableExternalForce::Type type,
            ICombatUnit* unit) {
   if (!unit) return;

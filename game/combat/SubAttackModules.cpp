@@ -26,14 +26,6 @@ ENGINE_REGISTER_CLASS(Attacks::HitSelectOnStart, "Core.Attacks.HitSelectOnStart"
 ENGINE_REGISTER_CLASS(Attacks::ActivateGO, "Core.Attacks.ActivateGO");
 ENGINE_REGISTER_CLASS(Attacks::ChargeCounter, "Core.Attacks.ChargeCounter");
 
-namespace {
-uint64_t KeyOf(const ICombatUnit* u) {
-  auto* c = u ? const_cast<ICombatUnit*>(u)->UnitComponent() : nullptr;
-  return c ? c->GetId().Packed() : 0;
-}
-ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& r) { return dynamic_cast<ICombatUnit*>(r.Get()); }
-}  // namespace
-
 // ---- SyncAnimationNormalizedTime ----------------------------------------------------------
 
 void SyncAnimationNormalizedTime::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {

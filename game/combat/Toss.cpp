@@ -17,8 +17,6 @@ namespace Core::Attacks {
 
 namespace {
 
-ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& r) { return dynamic_cast<ICombatUnit*>(r.Get()); }
-
 // The held enemy takes the throw's blow, then flies.
 Engine::Routine ThrowRoutine(Engine::Ref<Engine::Component> enemyRef, Engine::Ref<Engine::Component> throwerRef,
                              Engine::Ref<AttackDealer> dealerRef, std::shared_ptr<Toss> toss,

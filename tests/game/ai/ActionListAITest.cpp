@@ -19,11 +19,6 @@ using namespace CharacterTesting;
 
 namespace {
 
-std::string StateOf(Unit* u) {
-  auto* r = u->Animator()->States().CurrentRecord(0);
-  return r ? r->stateName : std::string();
-}
-
 Core::AIv2* AIOf(Unit* u) {
   auto* c = dynamic_cast<Core::SimpleAIController*>(u->MyController());
   return c ? dynamic_cast<Core::AIv2*>(c->_AI.get()) : nullptr;

@@ -22,11 +22,6 @@ using namespace CharacterTesting;
 
 namespace {
 
-std::string StateOf(Unit* u) {
-  auto* r = u->Animator()->States().CurrentRecord(0);
-  return r ? r->stateName : std::string();
-}
-
 TEST(CommonControllerTest, EveryStateIsReachableFromTheEntryState) {
   UnitWorld w;
   auto ctrl = Engine::AnimationAssets::LoadControllerAsset("characters/animator/Common.controller.json");

@@ -1,11 +1,6 @@
 // The unit's designer fields as a template file gives them, and as a clone of a unit keeps them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "engine/animation/Animator.h"
@@ -22,33 +17,13 @@
 #include "game/combat/CoreModule.h"
 #include "game/character/Team.h"
 #include "tests/game/character/UnitFixtures.h"
+#include "tests/game/core/TempAssets.h"
 
 using namespace CharacterTesting;
 
 namespace {
 
 /// A scratch assets folder: the game's own content (linked) and one template written by the test.
-class ContentPlusTemplate {
- public:
-  ContentPlusTemplate(const std::string& rel, const std::string& text)
-      : dir_(std::filesystem::temp_directory_path() /
-             ("brawler-unit-" + std::to_string(std::random_device{}()) + "-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    for (auto& e : std::filesystem::directory_iterator(BRAWLER_SOURCE_DIR "/assets"))
-      std::filesystem::create_symlink(e.path(), dir_ / e.path().filename());
-    std::filesystem::create_directories((dir_ / rel).parent_path());
-    std::ofstream(dir_ / rel) << text;
-  }
-  ~ContentPlusTemplate() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);  // removes the links, not what they point at
-  }
-  const std::filesystem::path& dir() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
 // A puppet laid out as designers lay out a character: the unit's references are ids in the file.
 constexpr const char* kPuppet = R"({"root": {"id": 1, "name": "Puppet", "layer": 9, "components": [
   {"type": "CharacterController", "id": 2, "radius": 0.3, "height": 1.45, "center": [0, 0.725, 0]},
@@ -84,10 +59,12 @@ void ExpectWiredInside(Unit* u, Engine::GameObject* root) {
 }
 
 TEST(UnitFields, ATemplateFileWiresTheUnitAndACloneKeepsItsOwnParts) {
-  ContentPlusTemplate content("test/Puppet.json", kPuppet);
+  CoreTesting::TempAssets content;
+  content.LinkGameAssets();
+  content.Write("test/Puppet.json", kPuppet);
   UnitWorld w;
   auto& db = Engine::AssetDatabase::Of(w.tw.world());
-  db.SetRoot(content.dir());
+  content.Use(w.tw.world());
   Engine::GameObject* tpl = db.LoadTemplate("test/Puppet.json");
   ASSERT_NE(tpl, nullptr);
   Engine::GameObject* puppet = w.tw.world().Instantiate(*tpl);

@@ -21,6 +21,12 @@
 
 namespace CharacterTesting {
 
+/// The name of the state `u`'s animator plays on layer 0; empty without one.
+inline std::string StateOf(Unit* u) {
+  auto* r = u->Animator()->States().CurrentRecord(0);
+  return r ? r->stateName : std::string();
+}
+
 /// Records every parameter write in order ("name" per call is not kept, the hash is).
 class RecordingParameters : public IAnimatorParameters {
  public:

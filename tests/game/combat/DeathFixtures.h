@@ -107,10 +107,6 @@ struct DeathWorld : UnitWorld {
     dealer->EnableAttackCollider(0.05f);
     tw.Step(frames);
   }
-  static std::string StateOf(Unit* u) {
-    auto* r = u->Animator()->States().CurrentRecord(0);
-    return r ? r->stateName : std::string();
-  }
   static Core::DyingHandler* HandlerOf(Unit* u) { return dynamic_cast<Core::DyingHandler*>(u->MyDyingHandler()); }
 };
 

@@ -48,7 +48,7 @@ struct DyingTest : ::testing::Test {
 TEST_F(DyingTest, KilledEnemyDiesCreditsTheKillerOnceAndBlinksBackToItsPool) {
   enemy->MyStats()->CanLeaveBody = false;
   KillEnemy();
-  EXPECT_EQ(DeathWorld::StateOf(enemy), "Die");
+  EXPECT_EQ(StateOf(enemy), "Die");
   Core::DyingHandler* h = DeathWorld::HandlerOf(enemy);
   ASSERT_TRUE(h);
   EXPECT_TRUE(h->IsDying());
@@ -113,7 +113,7 @@ TEST_F(DyingTest, EnemyReusedFromItsPoolWithinTheEventDelayNeverHearsTheOldDeath
   ASSERT_TRUE(dying);
   dying->delay = 0.5f;  // the die callback waits half a second
   KillEnemy();
-  ASSERT_EQ(DeathWorld::StateOf(enemy), "Die");
+  ASSERT_EQ(StateOf(enemy), "Die");
   EXPECT_EQ(w.flow.Count("OnEnemyDie"), 0);
 
   // Back to the pool and out again as a new life before the delay ends.
@@ -129,7 +129,7 @@ TEST_F(DyingTest, EnemyReusedFromItsPoolWithinTheEventDelayNeverHearsTheOldDeath
 TEST_F(DyingTest, PlayerLosesALifeOneSecondAfterDieAndPushesEnemiesBack) {
   slot->lives = 2;
   KillHero();
-  ASSERT_EQ(DeathWorld::StateOf(hero), "Die");
+  ASSERT_EQ(StateOf(hero), "Die");
   EXPECT_EQ(slot->lives, 2) << "no callback at the start of dying";
   w.tw.StepSeconds(0.8);  // the death clip ends: Die()
   EXPECT_EQ(w.flow.Count("AddDeath"), 1);
@@ -193,9 +193,9 @@ TEST_F(DyingTest, SpawningIsImmuneThroughoutAndDropsTheSuperFlag) {
   Core::Character::AnimatorController::SetSuperUsed(true);
   a->Reset(false);
   w.tw.Step(2);
-  ASSERT_EQ(DeathWorld::StateOf(hero), "Spawn");
+  ASSERT_EQ(StateOf(hero), "Spawn");
   EXPECT_FALSE(Core::Character::AnimatorController::SuperUsed());
-  for (int i = 0; i < 20 && DeathWorld::StateOf(hero) == "Spawn"; ++i) {
+  for (int i = 0; i < 20 && StateOf(hero) == "Spawn"; ++i) {
     EXPECT_TRUE(hero->IsImmune());
     w.tw.Step(1);
   }
@@ -207,7 +207,7 @@ TEST_F(DyingTest, WinAndLosePosesKeepTheUnitImmune) {
     Unit* h = dw.SpawnMortal("Vava", {0, 0, 2}, 1);
     (win ? h->Animator()->Win : h->Animator()->Lose) = true;
     dw.tw.Step(3);
-    EXPECT_EQ(DeathWorld::StateOf(h), win ? "Win" : "Lose");
+    EXPECT_EQ(StateOf(h), win ? "Win" : "Lose");
     dw.tw.StepSeconds(1);
     EXPECT_TRUE(h->IsImmune());
   }

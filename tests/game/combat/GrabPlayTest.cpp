@@ -23,11 +23,6 @@ using Core::GrappleHandler;
 namespace {
 
 Core::GrappleHandler* Hands(Unit* u) { return u->GetComponentInChildren<GrappleHandler>(true); }
-std::string StateOf(Unit* u) {
-  auto* r = u->Animator()->States().CurrentRecord(0);
-  return r ? r->stateName : std::string();
-}
-
 struct GrabPlay : ::testing::Test {
   UnitWorld w;
   Engine::Keyboard* keys = nullptr;

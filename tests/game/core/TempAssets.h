@@ -33,6 +33,12 @@ class TempAssets {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p) << text;
   }
+  /// Links every entry of the game's own assets folder in, so written files sit beside real
+  /// content (removing the folder removes the links, not what they point at).
+  void LinkGameAssets() const {
+    for (auto& e : std::filesystem::directory_iterator(BRAWLER_SOURCE_DIR "/assets"))
+      std::filesystem::create_symlink(e.path(), dir_ / e.path().filename());
+  }
   void Use(Engine::World& world) const { Engine::AssetDatabase::Of(world).SetRoot(dir_); }
   const std::filesystem::path& dir() const { return dir_; }
 

@@ -23,12 +23,6 @@ class LivesModifier : public Provides<Core::IMutatorSystem> {
   int NumberOfLives() const override { return lives; }
 };
 
-class Difficulty : public Provides<Core::Character::IDifficultyService> {
- public:
-  Core::Character::DifficultyLevelValues level;
-  const Core::Character::DifficultyLevelValues& SelectedDifficultyLevel() const override { return level; }
-};
-
 struct Slots : ::testing::Test {
   StageWorld w;
   std::shared_ptr<Core::PointsCounter> counter = std::make_shared<Core::PointsCounter>();
@@ -55,7 +49,7 @@ TEST_F(Slots, ANewSlotHasThreeLivesAndTheLivesModifierSetsTheStart) {
 }
 
 TEST_F(Slots, BonusLivesComeAtEachMultipleOfTheThreshold) {
-  w.tw.Create("Difficulty")->AddComponent<Difficulty>()->level.bonusLifeScoreTreshold = 10000;
+  w.tw.Create("Difficulty")->AddComponent<CharacterTesting::FakeDifficulty>()->level.bonusLifeScoreTreshold = 10000;
   slot.AddPointsRaw(9000);
   slot.TryAddBonusLife();
   EXPECT_EQ(slot.Lives(), 3);

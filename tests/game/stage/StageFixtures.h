@@ -10,6 +10,7 @@
 #include "engine/testing/TestWorld.h"
 #include "game/character/CharacterServices.h"
 #include "game/core/Singleton.h"
+#include "tests/game/character/CharacterFixtures.h"
 
 namespace StageTesting {
 
@@ -41,11 +42,6 @@ struct StageWorld {
 namespace StageTesting {
 
 /// A stand-in manager: provides `I` in its world while it is enabled.
-template <class I>
-class Provides : public Engine::Component, public I {
- public:
-  void OnEnable() override { world()->services().Provide<I>(this); }
-  void OnDisable() override { world()->services().Withdraw<I>(this); }
-};
+using CharacterTesting::Provides;
 
 }  // namespace StageTesting

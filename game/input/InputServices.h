@@ -1,0 +1,89 @@
+#pragma once
+// What the player-input layer asks of managers built elsewhere: the pause menu, the menu
+// character selection, and the game manager's spawning of a slot's character. Each provider
+// registers its interface in its world's service registry; an empty slot means "no such
+// manager" and the callers then do nothing.
+#include <memory>
+
+#include "engine/core/Multicast.h"
+#include "engine/math/Vector2.h"
+
+namespace Engine {
+class PlayerInput;
+}
+
+namespace Core::Character {
+class CharacterSO;
+class Unit;
+}  // namespace Core::Character
+
+namespace UI {
+
+class CharacterCard;
+
+/// A slot's choosing: the menu panel or the in-play picker.
+class ICharacterSelect {
+ public:
+  virtual ~ICharacterSelect() = default;
+  virtual void Cancel() = 0;
+  virtual void InputDirection(Engine::Vector2 direction) = 0;
+  virtual void Submit() = 0;
+  virtual void HighlightDefault() = 0;
+};
+
+/// The in-play picker of one slot.
+class IGameplayCharacterSelect : public ICharacterSelect {
+ public:
+  virtual void StartSelecting() = 0;
+  virtual void StartReady() = 0;
+  virtual void StartWaitingForSpawn() = 0;
+  /// Confirms the choice; spawns the character at once while the stage is in play.
+  virtual void Go(bool isReconnected) = 0;
+  /// The card goes to `Spawn` and the slot's panel is shown un-greyed.
+  virtual void SetSpawned() = 0;
+  /// Frees the slot: `Dead` without lives left, else `Inactive`.
+  virtual void FreeSlot() = 0;
+};
+
+/// The pause menu as the input manager drives it.
+class IPauseMenu {
+ public:
+  virtual ~IPauseMenu() = default;
+  virtual bool IsActive() const = 0;
+  /// The menu's object is active in the hierarchy (it can be opened now).
+  virtual bool IsReady() const = 0;
+  virtual void OpenPauseMenu(bool force, bool hidePlayers) = 0;
+  virtual void SetPlayersCanvas(float opacity) = 0;
+  /// The restart pop-up goes back to the pause page.
+  virtual void BackToPauseMenu() = 0;
+  virtual void SetContinueButtonsInteractable(bool interactable) = 0;
+  virtual Engine::Multicast<>& OnResume() = 0;
+  virtual Engine::Multicast<>& OnChangeStage() = 0;
+};
+
+/// The menu character selection, while it is shown.
+class IMenuCharacterSelection {
+ public:
+  virtual ~IMenuCharacterSelection() = default;
+  virtual bool IsActive() const = 0;
+  virtual void DeactivateConfirmation() {}
+  virtual void RefreshPanels() {}
+  virtual void OnPlayerJoinedSlot(int /*slot*/) {}
+  virtual void OnClearSlot(int /*slot*/) {}
+  virtual void OnBack() {}
+};
+
+/// The game manager's spawning of a slot's character.
+class IPlayerSpawner {
+ public:
+  virtual ~IPlayerSpawner() = default;
+  /// The stage is prepared and playing.
+  virtual bool IsInPlay() const = 0;
+  /// No enemy is alive.
+  virtual bool IsPeaceful() const = 0;
+  /// Spawns the card's character at the player start, joined to `input`; binds the slot record.
+  virtual Core::Character::Unit* SpawnSlotPlayer(CharacterCard& card, Engine::PlayerInput* input,
+                                                 bool isReconnected) = 0;
+};
+
+}  // namespace UI

@@ -1,0 +1,259 @@
+#include "game/input/PlayerSelect.h"
+
+#include <algorithm>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputAction.h"
+#include "engine/input/InputActionMap.h"
+#include "engine/input/InputDevice.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/time/Time.h"
+#include "game/core/scenes/LoadingManager.h"
+#include "game/input/InputManager.h"
+#include "game/input/SlotManager.h"
+#include "game/input/SlotRegistry.h"
+#include "game/progression/PointsCounter.h"
+#include "game/stage/PlayerSlot.h"
+
+namespace UI {
+
+ENGINE_REGISTER_CLASS(PlayerSelect, "UI.PlayerSelect");
+
+namespace {
+IPauseMenu* PauseOf(const Engine::World& w) { return w.services().Get<IPauseMenu>(); }
+bool PauseOpen(const Engine::World& w) {
+  const IPauseMenu* p = PauseOf(w);
+  return p && p->IsActive();
+}
+}  // namespace
+
+SlotManager* PlayerSelect::Slot() const { return slot_.Get(); }
+
+Engine::PlayerInput* PlayerSelect::PlayerInput() const { return GetComponent<Engine::PlayerInput>(); }
+
+IMenuCharacterSelection* PlayerSelect::MenuSelection() const {
+  return world()->services().Get<IMenuCharacterSelection>();
+}
+
+ICharacterSelect* PlayerSelect::CurrentSelect() const {
+  SlotManager* slot = Slot();
+  if (!slot) return nullptr;
+  if (world()->services().Get<Core::IGameManager>()) return slot->GameplayCharacterSelect();
+  return nullptr;  // the menu panels come with the menu character selection
+}
+
+std::vector<PlayerSelect*>& PlayerSelect::AllPlayerSelects(Engine::World& world) {
+  return SlotRegistry::Of(world).allPlayerSelects;
+}
+
+PlayerSelect* PlayerSelect::LastActivePlayer(Engine::World& world) { return SlotRegistry::Of(world).lastActivePlayer; }
+
+void PlayerSelect::Awake() {
+  if (Engine::PlayerInput* input = PlayerInput()) {
+    input->SwitchCurrentActionMap(UIMap);
+    // The template's routing: the "UI" map's join, direction, select and cancel reach us.
+    input->onActionTriggered.Add(Engine::Callback<const Engine::CallbackContext&>(
+        this, &PlayerSelect::OnActionTriggered, "PlayerSelect.OnActionTriggered"));
+    listening_ = true;
+  }
+  if (ICharacterSelect* s = CurrentSelect()) s->HighlightDefault();
+  AllPlayerSelects(*world()).push_back(this);
+}
+
+void PlayerSelect::OnDestroy() {
+  auto& reg = SlotRegistry::Of(*world());
+  if (reg.lastActivePlayer == this) reg.lastActivePlayer = nullptr;
+  std::erase(reg.allPlayerSelects, this);
+  if (listening_)
+    if (Engine::PlayerInput* input = PlayerInput()) input->onActionTriggered.RemoveTarget(this);
+}
+
+void PlayerSelect::OnActionTriggered(const Engine::CallbackContext& ctx) {
+  if (!ctx.action || !ctx.action->actionMap() || ctx.action->actionMap()->name() != UIMap) return;
+  const std::string& name = ctx.action->name();
+  if (name == "JoinLeave") OnJoinLeaveButton(ctx);
+  else if (name == "Movement") ChangeCharacter(ctx);
+  else if (name == "Select") SpawnCharacter(ctx);
+  else if (name == "Cancel") Cancel(ctx);
+}
+
+bool PlayerSelect::SceneLoading() const { return Core::LoadingManager::IsLoading(); }
+
+void PlayerSelect::OnJoinLeaveButton(const Engine::CallbackContext& ctx) {
+  if (!ctx.performed()) return;
+  if (!world()->services().Get<Core::IGameManager>()) OnJoinLeaveMenu();
+  else OnJoinLeaveGameplay();
+}
+
+void PlayerSelect::OnJoinLeaveMenu() {
+  IMenuCharacterSelection* menu = MenuSelection();
+  if (!menu || !menu->IsActive()) return;
+  if (Slot()) DisconnectFromSlot(true, true);
+  else ConnectToFirstFreeSlot();
+  menu->RefreshPanels();
+}
+
+void PlayerSelect::OnJoinLeaveGameplay() {
+  Engine::World& w = *world();
+  if (SlotManager* slot = Slot()) {
+    if (PauseOpen(w)) return;
+    if (slot->Card().StateIsOneOf({SelectState::Selecting, SelectState::WaitingForSpawn})) DisconnectFromSlot(true, true);
+    return;
+  }
+  if (auto* im = w.services().Get<InputManager>(); im && im->TryConnectInputToSlot(this)) return;
+  if (PauseOpen(w)) return;
+  SlotManager* slot = SlotManager::GetFirstFreeSlot(w, false);
+  if (!slot || SlotManager::IsWaiting(w) || !slot->Card().Slot || slot->Card().Slot->Lives() <= 0) return;
+  ConnectToSlot(slot, false, false);
+  if (slot->Card().State != SelectState::WaitingForConnect) {
+    slot->GameplayCharacterSelect()->StartSelecting();
+  } else {
+    TryStartWaitingForSpawn();
+    Engine::Log::Error("Input manager couldn't connect to waiting slot, but player select could! {}", slot->index);
+  }
+}
+
+void PlayerSelect::ConnectToSlot(SlotManager* slot, bool /*stealLife*/, bool isReconnected) {
+  slot_ = slot;
+  if (!slot) return;
+  slot->Card().IsReconnected = isReconnected;
+  slot->AddController(PlayerInput());
+  if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) menu->OnPlayerJoinedSlot(slot->index);
+}
+
+void PlayerSelect::ConnectToFirstFreeSlot() { ConnectToSlot(SlotManager::GetFirstFreeSlot(*world(), false), false, false); }
+
+void PlayerSelect::DisconnectFromSlot(bool waitForInput, bool decommision) {
+  SlotManager* slot = Slot();
+  if (!slot) return;
+  Engine::PlayerInput* input = PlayerInput();
+  auto* im = world()->services().Get<InputManager>();
+  if (input) {
+    input->transform()->SetParent(im ? im->transform() : nullptr, false);
+    if (!input->currentActionMap() || input->currentActionMap()->name() != UIMap) input->SwitchCurrentActionMap(UIMap);
+  }
+  const int index = slot->index;
+  slot->ClearSlot(waitForInput, decommision);
+  slot_.Reset();
+  if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) {
+    SortSlotsHigherThan(*world(), index);
+    menu->OnClearSlot(index);
+  }
+}
+
+void PlayerSelect::ChangeCharacter(const Engine::CallbackContext& ctx) {
+  if (!ctx.started() || !Slot()) return;
+  if (ICharacterSelect* s = CurrentSelect()) s->InputDirection(ctx.ReadValue<Engine::Vector2>());
+}
+
+void PlayerSelect::SpawnCharacter(const Engine::CallbackContext& ctx) {
+  if (!ctx.started() || SceneLoading()) return;
+  SlotRegistry::Of(*world()).lastActivePlayer = this;
+  if (Slot() && Slot()->SlotIsFree()) Select();
+}
+
+void PlayerSelect::Select() {
+  SlotManager* slot = Slot();
+  if (world()->services().Get<Core::IGameManager>()) {
+    if (slot && slot->Card().State == SelectState::Awaiting) slot->Selecting();
+  } else if (IMenuCharacterSelection* menu = MenuSelection(); !menu || !menu->IsActive()) {
+    return;
+  }
+  if (ICharacterSelect* s = CurrentSelect()) s->Submit();
+}
+
+void PlayerSelect::Cancel(const Engine::CallbackContext& ctx) {
+  if (!ctx.performed() || SceneLoading()) return;
+  ICharacterSelect* current = CurrentSelect();
+  if (!current)
+    if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) {
+      menu->OnBack();
+      ClearAllSlots(*world());
+    }
+  if (current) current->Cancel();
+}
+
+bool PlayerSelect::TryStartReady() {
+  SlotManager* slot = Slot();
+  if (!slot || CurrentSelect() != slot->GameplayCharacterSelect()) return false;
+  slot->GameplayCharacterSelect()->StartReady();
+  slot->GameplayCharacterSelect()->Go(true);
+  return true;
+}
+
+bool PlayerSelect::TryStartWaitingForSpawn() {
+  SlotManager* slot = Slot();
+  if (!slot || CurrentSelect() != slot->GameplayCharacterSelect()) return false;
+  slot->GameplayCharacterSelect()->StartWaitingForSpawn();
+  return true;
+}
+
+void PlayerSelect::SpawnOrRespawn() {
+  if (SlotManager* slot = Slot()) slot->SpawnOrResp(false);
+}
+
+void PlayerSelect::TestDisconnect() {
+  if (auto* im = world()->services().Get<InputManager>()) im->Disconnect(this, PlayerInput());
+}
+
+// ---- static operations -------------------------------------------------------------------------
+
+void PlayerSelect::DisconnectFromSlot(Engine::World& world, int playerIndex) {
+  for (PlayerSelect* p : std::vector<PlayerSelect*>(AllPlayerSelects(world)))
+    if (p->Slot() && p->Slot()->index == playerIndex) {
+      p->DisconnectFromSlot(true, true);
+      return;
+    }
+}
+
+void PlayerSelect::DisconnectAllPlayers(Engine::World& world, bool waitForInput) {
+  for (SlotManager* s : SlotManager::GetSlots(world))
+    if (s->Card().Slot && s->Card().Slot->Points()) s->Card().Slot->Points()->Reset();
+  for (PlayerSelect* p : std::vector<PlayerSelect*>(AllPlayerSelects(world)))
+    if (p->Slot()) p->DisconnectFromSlot(waitForInput, true);
+}
+
+void PlayerSelect::ResetSlotsAndConnectLastActive(Engine::World& world) {
+  auto& reg = SlotRegistry::Of(world);
+  if (!reg.lastActivePlayer)
+    for (PlayerSelect* p : reg.allPlayerSelects)
+      if (Engine::PlayerInput* in = p->PlayerInput())
+        if (std::any_of(in->devices().begin(), in->devices().end(),
+                        [](Engine::InputDevice* d) { return dynamic_cast<Engine::Mouse*>(d) != nullptr; })) {
+          reg.lastActivePlayer = p;
+          break;
+        }
+  PlayerSelect* last = reg.lastActivePlayer;
+  if (!last) return;
+  DisconnectAllPlayers(world, true);
+  last->ConnectToFirstFreeSlot();
+}
+
+void PlayerSelect::ClearAllSlots(Engine::World& world) {
+  for (PlayerSelect* p : AllPlayerSelects(world))
+    if (p->Slot()) p->Slot()->ClearSlot(false, true);
+}
+
+void PlayerSelect::SortSlotsHigherThan(Engine::World& world, int playerIndex) {
+  std::vector<PlayerSelect*> above;
+  for (PlayerSelect* p : AllPlayerSelects(world))
+    if (p->Slot() && p->Slot()->index > playerIndex) above.push_back(p);
+  for (PlayerSelect* p : above) p->Slot()->ClearSlot(false, true);
+  for (PlayerSelect* p : above) {
+    TransferCharacterToFirstSlot(p);
+    p->ConnectToFirstFreeSlot();
+  }
+  if (IMenuCharacterSelection* menu = world.services().Get<IMenuCharacterSelection>()) menu->RefreshPanels();
+}
+
+void PlayerSelect::TransferCharacterToFirstSlot(PlayerSelect* playerSelect) {
+  if (!playerSelect || !playerSelect->Slot()) return;
+  SlotManager* target = SlotManager::GetFirstFreeSlot(*playerSelect->world(), false);
+  SlotManager* source = playerSelect->Slot();
+  if (target && source->Card().LastSelected) target->SetSelected(source->Card().LastSelected);
+}
+
+}  // namespace UI

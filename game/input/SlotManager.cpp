@@ -1,0 +1,402 @@
+#include "game/input/SlotManager.h"
+
+#include <algorithm>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/routines/Waits.h"
+#include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
+#include "engine/time/Time.h"
+#include "game/character/CharacterSelectSO.h"
+#include "game/character/Controller.h"
+#include "game/character/Unit.h"
+#include "game/combat/DyingHandler.h"
+#include "game/input/GameplayPickStandIn.h"
+#include "game/input/InputManager.h"
+#include "game/input/PlayerSelect.h"
+#include "game/input/SlotRegistry.h"
+#include "game/progression/PointsCounter.h"
+#include "game/stage/PlayerSlot.h"
+#include "game/stage/Stage.h"
+
+namespace UI {
+
+ENGINE_REGISTER_CLASS(SlotManager, "UI.SlotManager");
+
+namespace {
+IPauseMenu* PauseOf(const Engine::World& w) { return w.services().Get<IPauseMenu>(); }
+}  // namespace
+
+SlotManager::SlotManager() : picker_(std::make_unique<GameplayPickStandIn>(*this)) {}
+
+SlotManager::SlotManager(const SlotManager& o)
+    : Engine::Component(o),
+      index(o.index),
+      charactersSO(o.charactersSO),
+      AllowDuplicates(o.AllowDuplicates),
+      onSelecting(Core::SceneEvent{o.onSelecting.calls, {}}),
+      OnSelect(Core::SceneEvent{o.OnSelect.calls, {}}),
+      waitText(o.waitText),
+      _timeToWait(o._timeToWait),
+      picker_(std::make_unique<GameplayPickStandIn>(*this)) {}
+
+SlotManager::~SlotManager() = default;
+
+void SlotManager::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("index", index);
+  v.Field("charactersSO", charactersSO);
+  v.Field("AllowDuplicates", AllowDuplicates);
+  v.Field("onSelecting", onSelecting);
+  v.Field("OnSelect", OnSelect);
+  v.Field("waitText", waitText);
+  v.Field("_timeToWait", _timeToWait);
+}
+
+IGameplayCharacterSelect* SlotManager::GameplayCharacterSelect() const { return picker_.get(); }
+
+Core::IGameManager* SlotManager::manager() const {
+  return world() ? world()->services().Get<Core::IGameManager>() : nullptr;
+}
+
+Core::StageChangeRegistry::Action SlotManager::Hook(void (SlotManager::*fn)(), const char* name) {
+  return Core::StageChangeRegistry::Action(this, fn, name);
+}
+
+void SlotManager::Awake() {
+  card_ = std::make_unique<CharacterCard>(picker_.get(), charactersSO, this);
+  auto& reg = SlotRegistry::Of(*world());
+  reg.slots.emplace_back(this);
+  card_->Slot = std::make_shared<Core::PlayerSlot>(index, std::make_shared<Core::PointsCounter>());
+  reg.isSorted = false;
+  // One slot answers the game manager's calls for all of them.
+  if (!world()->services().Get<Core::ISlotManager>()) world()->services().Provide<Core::ISlotManager>(this);
+  if (auto* registry = Core::StageChangeRegistry::Instance()) {
+    registry->RegisterOnStageStart(Hook(&SlotManager::ReSetSlot, "ReSetSlot"), startOrder);
+    registry->RegisterOnStagePlay(Hook(&SlotManager::Respawn, "Respawn"), startOrder);
+    registry->RegisterBeforeStageChange(Hook(&SlotManager::SaveStage, "SaveStage"), startOrder);
+    registry->RegisterBeforeStageChange(Hook(&SlotManager::DestroyUnit, "DestroyUnit"), startOrder + 10);
+    hooked_ = true;
+  }
+  if (waitText) waitText->SetActive(false);
+}
+
+void SlotManager::RemoveHooks() {
+  if (!hooked_) return;
+  hooked_ = false;
+  if (auto* registry = Core::StageChangeRegistry::Instance()) {
+    registry->RemoveFromOnStageStart(Hook(&SlotManager::ReSetSlot, "ReSetSlot"), startOrder, false);
+    registry->RemoveFromOnStagePlay(Hook(&SlotManager::Respawn, "Respawn"), startOrder, false);
+    registry->RemoveFromBeforeStageChange(Hook(&SlotManager::SaveStage, "SaveStage"), startOrder, false);
+    registry->RemoveFromBeforeStageChange(Hook(&SlotManager::DestroyUnit, "DestroyUnit"), startOrder + 10, false);
+  }
+}
+
+void SlotManager::OnDestroy() {
+  RemoveHooks();
+  world()->services().WithdrawAll(this);
+  isBeingDestroyed_ = true;
+}
+
+void SlotManager::Update() {
+  if (card_ && card_->State == SelectState::WaitingForConnect && _waitingTimer < _timeToWait)
+    _waitingTimer += Engine::Time::deltaTime();
+}
+
+// ---- the slots of a world --------------------------------------------------------------------
+
+void SlotManager::Sort(Engine::World& world) {
+  auto& reg = SlotRegistry::Of(world);
+  std::erase_if(reg.slots, [](const Engine::Ref<SlotManager>& s) { return !s.Get(); });
+  std::stable_sort(reg.slots.begin(), reg.slots.end(),
+                   [](const Engine::Ref<SlotManager>& a, const Engine::Ref<SlotManager>& b) { return a->index < b->index; });
+  reg.isSorted = true;
+}
+
+std::vector<SlotManager*> SlotManager::GetSlots(Engine::World& world) {
+  auto& reg = SlotRegistry::Of(world);
+  if (!reg.isSorted) Sort(world);
+  std::vector<SlotManager*> out;
+  for (auto& s : reg.slots)
+    if (SlotManager* m = s.Get()) out.push_back(m);
+  return out;
+}
+
+SlotManager* SlotManager::GetSlot(Engine::World& world, int playerIndex) {
+  for (auto& s : SlotRegistry::Of(world).slots)
+    if (SlotManager* m = s.Get(); m && m->index == playerIndex) return m;
+  return nullptr;
+}
+
+SlotManager* SlotManager::GetSlot(Engine::World& world, const Engine::PlayerInput* player) {
+  for (auto& s : SlotRegistry::Of(world).slots)
+    if (SlotManager* m = s.Get(); m && player && m->Card().Input.Get() == player) return m;
+  return nullptr;
+}
+
+bool SlotManager::SlotIsFree() const {
+  const auto& slot = card_->Slot;
+  return !slot || !slot->Unit();
+}
+
+bool SlotManager::SlotManagerIsFree(const SlotManager& slot) { return !slot.Card().Input.Get() && slot.SlotIsFree(); }
+
+bool SlotManager::SlotManagerIsFreeWithLives(const SlotManager& slot) {
+  return SlotManagerIsFree(slot) && slot.Card().Slot && slot.Card().Slot->Lives() > 0;
+}
+
+SlotManager* SlotManager::GetFirstFreeSlot(Engine::World& world, bool withLives) {
+  auto& reg = SlotRegistry::Of(world);
+  if (reg.slotsBlocked || reg.slots.empty()) return nullptr;
+  const auto slots = GetSlots(world);
+  if (world.services().Get<Core::IGameManager>())
+    for (SlotManager* s : slots)
+      if (s->Card().State == SelectState::WaitingForConnect) return s;
+  for (SlotManager* s : slots)
+    if (withLives ? SlotManagerIsFreeWithLives(*s) : SlotManagerIsFree(*s)) return s;
+  return nullptr;
+}
+
+bool SlotManager::CharacterIsInUse(Engine::World& world, const Core::Character::CharacterSelectSO* character) {
+  for (SlotManager* s : GetSlots(world))
+    if (!s->AllowDuplicates && character && s->Card().Selected.get() == character) return true;
+  return false;
+}
+
+bool SlotManager::CanContinueGame(Engine::World& world) {
+  const auto* spawner = world.services().Get<IPlayerSpawner>();
+  const bool inPlay = world.services().Get<Core::IGameManager>() && spawner && spawner->IsInPlay();
+  for (SlotManager* s : GetSlots(world)) {
+    const SelectState st = s->Card().State;
+    if (st == SelectState::Spawn || (!inPlay && st == SelectState::WaitingForSpawn)) return true;
+  }
+  return false;
+}
+
+bool SlotManager::IsWaiting(Engine::World& world) { return SlotRegistry::Of(world).isWaiting; }
+
+void SlotManager::SetWaitAll(Engine::World& world, bool wait) {
+  for (SlotManager* s : GetSlots(world)) s->ShowWait(wait);
+}
+
+void SlotManager::RestoreStage(Engine::World& world) {
+  for (SlotManager* s : GetSlots(world)) s->Card().RestoreStage();
+}
+
+void SlotManager::RestoreStageAfterLose(Engine::World& world) {
+  RestoreStage(world);
+  PlayerSelect::ResetSlotsAndConnectLastActive(world);
+  const auto slots = GetSlots(world);
+  if (!slots.empty()) slots.front()->Card().StartSpawned();
+  for (SlotManager* s : slots)
+    if (!s->Card().Selected) s->Card().Selected = s->Card().LastSelected;
+}
+
+void SlotManager::ResetStage(Engine::World& world) {
+  for (SlotManager* s : GetSlots(world))
+    if (s->Card().Slot) s->Card().Slot->ResetStage();
+}
+
+void SlotManager::NextLevel(Engine::World& world) {
+  for (SlotManager* s : GetSlots(world))
+    if (s->Card().Slot && s->Card().Slot->Points()) if (!s->SlotIsFree()) s->Card().Slot->Points()->LevelCompleted();
+}
+
+void SlotManager::OnSectionCompleted(Engine::World& world) {
+  const auto slots = GetSlots(world);
+  for (SlotManager* s : slots)
+    if (s->Card().State == SelectState::WaitingForConnect && s->CanBeReleased()) s->ClearSlot(false, true);
+  for (SlotManager* s : slots)
+    if (s->Card().State == SelectState::WaitingForSpawn) {
+      s->GameplayCharacterSelect()->StartReady();
+      s->GameplayCharacterSelect()->Go(s->Card().IsReconnected);
+    }
+}
+
+void SlotManager::RemoveAllInputs(Engine::World& world) {
+  for (SlotManager* s : GetSlots(world)) s->ClearSlot(false, true);
+}
+
+void SlotManager::ResetStaticField(Engine::World& world) { SlotRegistry::Of(world).slotsBlocked = false; }
+
+// ---- one slot ------------------------------------------------------------------------------
+
+bool SlotManager::IsBlocked() const {
+  const IPauseMenu* pause = PauseOf(*world());
+  return IsWaiting(*world()) || (pause && pause->IsActive() && card_->State != SelectState::Spawn);
+}
+
+void SlotManager::AddController(Engine::PlayerInput* input) {
+  card_->Input = input;
+  card_->PreviousInput = input;
+  // The player is back: an old wait must never clear the returning player.
+  _waitingTimer = 0;
+  if (card_->State != SelectState::WaitingForConnect) card_->StartAwaiting();
+}
+
+void SlotManager::ClearSlot(bool waitForInput, bool decommision) {
+  if (isBeingDestroyed_) return;
+  Release();
+  _waitingTimer = 0;
+  // The unit may already be gone (its stage was left, it was destroyed): only a live one is told.
+  if (decommision && card_->Slot)
+    if (Core::Character::Unit* unit = card_->Slot->Unit())
+      if (auto* dying = dynamic_cast<Core::DyingHandler*>(unit->MyDyingHandler())) dying->Decommission();
+  RemoveInput(waitForInput);
+  if (waitText) waitText->SetActive(false);
+  if (manager() || card_->State == SelectState::WaitingForConnect) picker_->FreeSlot();
+  if (decommision) card_->StartDead();
+}
+
+void SlotManager::RemoveInput(bool waitForInput) {
+  const bool hasLives = card_->Slot && card_->Slot->Lives() > 0;
+  if (card_->State == SelectState::Spawn && hasLives) {
+    card_->Input.Reset();
+    if (waitForInput) {
+      _waitingTimer = 0;
+      card_->StartWaitingForConnect();
+    } else {
+      card_->StartInactive();
+    }
+    return;
+  }
+  if (card_->Slot) card_->Slot->ClearSlot();
+  if (waitText) waitText->SetActive(false);
+  card_->Input.Reset();
+  card_->StartAwaiting();
+}
+
+void SlotManager::SetSelected(std::shared_ptr<Core::Character::CharacterSelectSO> character) {
+  if (character == card_->Selected) return;
+  Register(character);
+  if (character) card_->LastSelected = character;
+  card_->Selected = std::move(character);
+}
+
+void SlotManager::Register(const std::shared_ptr<Core::Character::CharacterSelectSO>& character) {
+  if (character) registered_ = character;
+}
+
+void SlotManager::Release() { registered_.reset(); }
+
+int SlotManager::GetCharacerIndex(const Core::Character::CharacterSelectSO* character) const {
+  for (size_t i = 0; i < charactersSO.size(); ++i)
+    if (charactersSO[i].get() == character) return static_cast<int>(i);
+  return -1;
+}
+
+void SlotManager::Go() {
+  card_->StartReady();
+  if (card_->State != SelectState::Inactive) GrayedOut(true, false, false);
+}
+
+void SlotManager::SpawnOrResp(bool isReconnected) {
+  if (!card_->Input.Get() || !card_->Selected) return;
+  StartRoutine(SpawnRoutine(isReconnected));
+}
+
+Core::Character::Unit* SlotManager::InputUnit() const {
+  Engine::PlayerInput* input = card_->Input.Get();
+  Engine::Transform* parent = input ? input->transform()->parent() : nullptr;
+  return parent ? parent->gameObject()->GetComponent<Core::Character::Unit>() : nullptr;
+}
+
+Engine::Routine SlotManager::SpawnRoutine(bool isReconnected) {
+  Core::Character::Unit* unit = InputUnit();
+  if (unit) {
+    if (auto* anim = unit->GetComponent<Engine::Animator>()) anim->CrossFade("Spawn", 0);
+  } else {
+    unit = SpawnPlayer(isReconnected);
+  }
+  if (unit) {
+    unit->SetEnabled(true);
+    if (auto* ctr = unit->GetComponent<Core::Character::Controller>())
+      ctr->SetControllerBlocked(this, Core::Character::Controller::BlockMode::RemoveAllBlocks);
+    RespawnPlayer(isReconnected);
+    if (card_->State != SelectState::Inactive) card_->StartSpawned();
+  }
+  co_await Engine::NextFrame();
+}
+
+Core::Character::Unit* SlotManager::SpawnPlayer(bool isReconnected) {
+  auto* spawner = world()->services().Get<IPlayerSpawner>();
+  if (!spawner) return nullptr;
+  Core::Character::Unit* unit = spawner->SpawnSlotPlayer(*card_, card_->Input.Get(), isReconnected);
+  card_->IsReconnected = false;
+  return unit;
+}
+
+void SlotManager::RespawnPlayer(bool isReconnected) {
+  Engine::PlayerInput* input = card_->Input.Get();
+  if (!input) return;
+  if (Core::Character::Unit* unit = InputUnit(); unit && card_->Slot) card_->Slot->ReSetPlayer(unit, input, isReconnected);
+  StartRoutine(SwitchToGameplayNextFrame(input));
+}
+
+Engine::Routine SlotManager::SwitchToGameplayNextFrame(Engine::Ref<Engine::PlayerInput> input) {
+  co_await Engine::NextFrame();
+  const IPauseMenu* pause = PauseOf(*world());
+  if (Engine::PlayerInput* p = input.Get(); p && !(pause && pause->IsActive())) p->SwitchCurrentActionMap(GameplayMap);
+}
+
+void SlotManager::ReSetSlot() {
+  if (!card_->Selected) return;
+  if (card_->Input.Get() && card_->Slot && card_->Slot->Unit()) {
+    card_->StartReady();
+    if (waitText) waitText->SetActive(false);
+  }
+}
+
+void SlotManager::SaveStage() {
+  if (!SlotRegistry::Of(*world()).savingBlocked && card_->Slot) card_->Slot->SaveStage();
+}
+
+void SlotManager::DestroyUnit() {
+  Engine::PlayerInput* input = card_->Input.Get();
+  if (!input || !card_->Selected) return;
+  Core::Character::Unit* unit = InputUnit();
+  if (!unit) return;
+  auto* im = world()->services().Get<InputManager>();
+  input->transform()->SetParent(im ? im->transform() : nullptr, false);
+  world()->Destroy(unit->gameObject());
+}
+
+void SlotManager::ShowWait(bool wait) {
+  if (auto* stage = world()->FindObjectOfType<Core::Stages::Stage>())
+    if (stage->stageSO && stage->stageSO->name() == "TestStage") return;
+  bool anySpawned = false;
+  for (SlotManager* s : GetSlots(*world())) anySpawned |= s->Card().State == SelectState::Spawn;
+  SlotRegistry::Of(*world()).isWaiting = wait && anySpawned;
+}
+
+void SlotManager::ShowWaitDelayed(bool wait, float delay) { StartRoutine(ShowWaitAfter(wait, delay)); }
+
+Engine::Routine SlotManager::ShowWaitAfter(bool wait, float delay) {
+  co_await Engine::WaitForSeconds(delay);
+  ShowWait(wait);
+}
+
+void SlotManager::Selecting() {
+  if (IsBlocked()) return;
+  onSelecting.Invoke();
+}
+
+void SlotManager::PlayerSpawned() { OnSelect.Invoke(); }
+
+void SlotManager::PlayerSelected() {}
+
+void SlotManager::ResetActivation() {}
+
+void SlotManager::GrayedOut(bool grayedOut, bool showWait, bool dead) {
+  if (waitText) waitText->SetActive(showWait);
+  panelTint_ = !grayedOut ? 1.f : dead ? 0.25f : 0.5f;
+}
+
+void SlotManager::LogSlot() const {
+  Engine::Log::Info("slot {}", card_->Slot ? card_->Slot->Index() : index);
+}
+
+}  // namespace UI

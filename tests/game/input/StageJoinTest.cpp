@@ -1,0 +1,148 @@
+// Joining and leaving during play on Stage1: drop-in at the section's end, the lost pad's
+// slot waiting with its hero standing, the same hero given back, the forced pause and the
+// last-pad panel agreeing, and the reset before a stage change.
+#include <gtest/gtest.h>
+
+#include "engine/time/Time.h"
+#include "game/character/Unit.h"
+#include "game/combat/DyingHandler.h"
+#include "game/core/StageChangeRegistry.h"
+#include "game/stage/PlayerSlot.h"
+#include "game/stage/StageServices.h"
+#include "tests/game/input/InputFixture.h"
+
+using namespace InputTesting;
+using UI::SelectState;
+
+namespace {
+
+struct StageJoin : InputRun {
+  PauseMenuStandIn* pause = nullptr;
+  void SetUp() override {
+    Start(Porting::PlatformKind::PC);
+    LoadStage("Stage1");
+  }
+  void AddPause() { pause = tw.Create("PauseMenu")->AddComponent<PauseMenuStandIn>(); }
+  /// A pad's player joins, picks and is spawned when the section is completed.
+  Core::Character::Unit* DropIn(Engine::Gamepad* pad, int slot) {
+    tw.Step(1);
+    Tap(pad, "start");
+    EXPECT_EQ(State(slot), SelectState::Selecting);
+    Tap(pad, "buttonSouth");
+    EXPECT_EQ(State(slot), SelectState::WaitingForSpawn);
+    world().services().Get<Core::ISlotManager>()->OnSectionCompleted();  // as the game manager calls it
+    tw.Step(2);
+    EXPECT_EQ(State(slot), SelectState::Spawn);
+    return Slot(slot)->Card().Slot->Unit();
+  }
+  Engine::Transform* ParentOf(const Engine::InputDevice* d) {
+    Engine::PlayerInput* p = InputOf(d);
+    return p ? p->transform()->parent() : nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(StageJoin, LostPadKeepsTheHeroStandingAndTheReturningPadGetsItBackWithItsPoints) {
+  AddPause();
+  auto* pad = scripted().AddGamepad("Pad 1");
+  Core::Character::Unit* hero = DropIn(pad, 0);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(ParentOf(pad), hero->transform());
+  EXPECT_EQ(Map(InputOf(pad)), "Gameplay");
+  Slot(0)->Card().Slot->AddPointsRaw(120);
+  const std::string identity = pad->identity();
+  Engine::Ref<Core::Character::Unit> heroRef(hero);
+
+  scripted().Remove(pad);
+  tw.Step(2);
+  EXPECT_EQ(State(0), SelectState::WaitingForConnect);
+  EXPECT_TRUE(heroRef.Get()) << "the hero stays on the stage";
+  EXPECT_EQ(LiveInputs(), 0);
+  ASSERT_EQ(im->awaitingSlots.size(), 1u);
+  EXPECT_TRUE(pause->active) << "the pause is forced";
+  EXPECT_FALSE(pause->continueInteractable);
+  EXPECT_FALSE(pause->Resume()) << "nobody can continue";
+
+  auto* back = scripted().PlugGamepadBack(identity, "Pad 1");
+  tw.Step(1);
+  Tap(back, "start");
+  EXPECT_EQ(State(0), SelectState::Spawn);
+  EXPECT_EQ(Slot(0)->Card().Slot->Unit(), heroRef.Get()) << "the same hero";
+  EXPECT_EQ(ParentOf(back), heroRef->transform());
+  EXPECT_EQ(Slot(0)->Card().Slot->PointsAmount(), 120);
+  EXPECT_EQ(Map(InputOf(back)), "UI") << "the pause menu is still open";
+  EXPECT_TRUE(im->awaitingSlots.empty());
+  EXPECT_TRUE(pause->Resume());
+}
+
+TEST_F(StageJoin, ResumingWithoutTheLostPlayerDecommissionsItsHeroAndTheSlotWaits) {
+  AddPause();
+  auto* pad1 = scripted().AddGamepad("Pad 1");
+  auto* pad2 = scripted().AddGamepad("Pad 2");
+  DropIn(pad1, 0);
+  Core::Character::Unit* second = DropIn(pad2, 1);
+  ASSERT_TRUE(second);
+  auto* dying = dynamic_cast<Core::DyingHandler*>(second->MyDyingHandler());
+  ASSERT_TRUE(dying);
+
+  scripted().Remove(pad2);
+  tw.Step(2);
+  EXPECT_TRUE(pause->active);
+  EXPECT_TRUE(pause->Resume()) << "the first player can go on";
+  EXPECT_TRUE(dying->isDecommissed);
+  EXPECT_EQ(State(1), SelectState::WaitingForConnect);
+  EXPECT_TRUE(im->awaitingSlots.empty());
+  EXPECT_FALSE(im->pauseRegistered);
+}
+
+TEST_F(StageJoin, TheWaitRestartsWhenThePlayerReturnsAndAStaleSlotIsFreedAtTheSectionEnd) {
+  // No pause menu, and a second pad stays plugged in (no last-pad panel): game time runs.
+  auto* pad = scripted().AddGamepad("Pad 1");
+  scripted().AddGamepad("Pad 2");
+  ASSERT_TRUE(DropIn(pad, 0));
+  auto* slots = world().services().Get<Core::ISlotManager>();
+  std::string identity = pad->identity();
+  scripted().Remove(pad);
+  tw.StepSeconds(4);
+  Engine::Gamepad* back = scripted().PlugGamepadBack(identity, "Pad 1");
+  tw.Step(1);
+  Tap(back, "start");
+  ASSERT_EQ(State(0), SelectState::Spawn);
+
+  scripted().Remove(back);
+  tw.StepSeconds(4);
+  slots->OnSectionCompleted();
+  EXPECT_EQ(State(0), SelectState::WaitingForConnect) << "a returning player's wait starts over";
+  tw.StepSeconds(1.2);
+  slots->OnSectionCompleted();
+  EXPECT_EQ(State(0), SelectState::Dead);
+  EXPECT_EQ(UI::SlotManager::GetFirstFreeSlot(world(), false), Slot(0)) << "free for a new player";
+}
+
+TEST_F(StageJoin, TheForcedPauseAndTheLastPadPanelAgree) {
+  AddPause();
+  auto* pad = scripted().AddGamepad("Pad 1");
+  ASSERT_TRUE(DropIn(pad, 0));
+  Engine::GameObject* panel = Porting::GameServices::Instance->panel.Get();
+  ASSERT_TRUE(panel);
+  const std::string identity = pad->identity();
+  scripted().Remove(pad);
+  tw.Step(2);
+  EXPECT_TRUE(pause->active);
+  EXPECT_FALSE(panel->activeSelf()) << "the panel is not left open under the pause menu";
+  scripted().PlugGamepadBack(identity, "Pad 1");
+  tw.Step(2);
+  EXPECT_EQ(Engine::Time::timeScale(), 0.f) << "the panel's saved time scale does not unpause the open menu";
+}
+
+TEST_F(StageJoin, BeforeAStageChangeEveryPlayerIsBackUnderTheManagerOnUI) {
+  auto* pad = scripted().AddGamepad("Pad 1");
+  Engine::Ref<Core::Character::Unit> hero(DropIn(pad, 0));
+  ASSERT_TRUE(hero.Get());
+  Core::StageChangeRegistry::Instance()->BeforeStageChangeInvoke();
+  EXPECT_EQ(ParentOf(pad), im->transform());
+  EXPECT_EQ(Map(InputOf(pad)), "UI");
+  tw.StepSeconds(0.2);
+  EXPECT_FALSE(hero.Get()) << "the old hero goes";
+}
