@@ -20,10 +20,6 @@ using Core::AI::BehaviourTreeAIController;
 inline BehaviourTreeAIController* BT(Unit* u) {
   return u ? dynamic_cast<BehaviourTreeAIController*>(u->MyController()) : nullptr;
 }
-inline std::string StateOf(Unit* u) {
-  auto* r = u->Animator() ? u->Animator()->States().CurrentRecord(0) : nullptr;
-  return r ? r->stateName : std::string();
-}
 inline float FlatDistance(Unit* a, Unit* b) {
   const auto d = a->transform()->position() - b->transform()->position();
   return std::hypot(d.x, d.z);
