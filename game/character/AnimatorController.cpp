@@ -333,7 +333,7 @@ void AnimatorController::ParseAnimatorValues() {
     ComboAttackStarted = combo->ComboAttackStarted;
     ComboVariant = combo->AnimationVariant;
   }
-  const IPickupService* pickups = Engine::ServiceRegistry::Find<IPickupService>(&context);
+  const IPickupService* pickups = context.MyPickupManager();
   CanPickWeapon = pickups && pickups->IsOnPickup(context) && !IsEnemyNearby(enemies);
   const IWeaponManagerView* weapons = context.MyWeaponManager();
   HasWeapon = weapons && weapons->HasWeapon(MoveType::A);

@@ -412,7 +412,7 @@ void B::PickItemState::OnStateExit(bool isRepeating) {
 
 void B::PickItemState::PickUp() {
   Unit* u = unit();
-  IPickupService* pickups = Engine::ServiceRegistry::Find<IPickupService>(u);
+  IPickupService* pickups = u ? u->MyPickupManager() : nullptr;
   IWeaponManagerView* w = WeaponsOf(u);
   auto armed = [w] { return w && w->HasWeapon(MoveType::A); };
   if (!u || !pickups || !doOnce || armed() || !pickups->IsOnPickup(*u)) return;

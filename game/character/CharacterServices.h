@@ -69,6 +69,8 @@ struct ModifierValues {
   /// Enemies hit harder: their hitboxes' damage is multiplied by the modifier's default.
   bool StrongerEnemies = false;
   float DefaultDamageMultiplier = 1;
+  /// Weapons and items not allowed without items are not handed out by their pools.
+  bool NoItems = false;
 };
 
 class IModifierService {

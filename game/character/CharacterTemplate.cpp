@@ -20,6 +20,7 @@
 #include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/combat/weapons/WeaponHolder.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
@@ -96,7 +97,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   }
   auto& db = Engine::AssetDatabase::Of(world);
   Engine::GameObject* root = world.CreateGameObject(objectName.empty() ? character->name() : objectName);
-  root->SetLayer(CharacterLayer);
+  root->SetLayer(team == 1 ? CharacterLayer : EnemyCharacterLayer);
   root->transform()->SetPosition(position);
 
   auto* cc = root->AddComponent<Engine::CharacterController>();
@@ -153,6 +154,8 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   // Where a carried weapon hangs, level with the hands.
   Engine::GameObject* holder = world.CreateGameObject("WeaponHolder", root->transform());
   holder->transform()->SetLocalPosition({0, capsuleHeight * 0.5f, 0});
+  // It turns with the sprite, so a weapon is held in front whichever way the unit faces.
+  holder->AddComponent<Core::WeaponHolder>()->renderer = sprite;
 
   auto* unit = root->AddComponent<Unit>();
   root->AddComponent<Core::Character::UnitCombat>();

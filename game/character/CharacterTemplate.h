@@ -40,6 +40,8 @@ class CharacterTemplate : public Engine::DataAsset {
   static constexpr int BodyHitboxLayer = 7;
   static constexpr int AttackHitboxLayer = 6;
   static constexpr int CharacterLayer = 9;
+  /// Enemies stand on their own layer, so their shots and throws pass each other by.
+  static constexpr int EnemyCharacterLayer = 10;
   /// The slide-attack range volumes, on the layer named "Enemy".
   static constexpr int SlideHitDetectorLayer = 10;
 

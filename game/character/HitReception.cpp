@@ -28,6 +28,7 @@
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/IDyingHandler.h"
 #include "game/combat/SetCollider.h"
+#include "game/combat/weapons/PickupManager.h"
 #include "game/core/scenes/SceneHelpers.h"
 
 namespace Core::Character {
@@ -70,7 +71,8 @@ void UnitCombat::OnContact(Engine::Collider* other) {
   }
   if (HandleComboAttack(other)) return;
   if (HandleAttack(other)) return;
-  HandleGrapple(other);
+  if (HandleGrapple(other)) return;
+  HandlePickup(other, true);
 }
 
 void UnitCombat::OnContactStay(Engine::Collider* other) {
@@ -97,7 +99,17 @@ void UnitCombat::OnContactEnd(Engine::Collider* other) {
   if (auto* surface = other->gameObject()->GetComponent<Core::Surface>()) {
     auto it = std::find(u->surfaces.begin(), u->surfaces.end(), surface->GetSurfaceType());
     if (it != u->surfaces.end()) u->surfaces.erase(it);
+    return;
   }
+  HandlePickup(other, false);
+}
+
+bool UnitCombat::HandlePickup(Engine::Collider* other, bool value) {
+  auto* u = MyUnit();
+  auto* pickup = other && other->gameObject() ? other->gameObject()->GetComponent<Core::IPickupOnButton>() : nullptr;
+  if (!pickup) return false;
+  if (Core::PickupManager* m = u ? u->Pickups() : nullptr) m->RegisterItemStatus(pickup, value);
+  return true;
 }
 
 bool UnitCombat::HandleComboAttack(Engine::Collider* other) {

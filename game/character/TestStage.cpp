@@ -24,6 +24,7 @@
 #include "game/combat/DyingDelegates.h"
 #include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/core/pools/PoolManager.h"
 
 namespace Core::Character {
 
@@ -41,6 +42,11 @@ void TestStageSpawn::VisitFields(Engine::FieldVisitor& v) {
   v.Field("position", position);
 }
 
+void TestStageItem::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("item", item);
+  v.Field("position", position);
+}
+
 void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("floorCenter", floorCenter);
   v.Field("floorSize", floorSize);
@@ -51,6 +57,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("cameraHalfWidth", cameraHalfWidth);
   v.Field("hero", hero);
   v.Field("enemies", enemies);
+  v.Field("items", items);
   v.Field("inputActions", inputActions);
   v.Field("borders", borders);
 }
@@ -214,6 +221,14 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   for (auto& e : data->enemies)
     if (e.character)
       if (Unit* u = spawn(e, 2, false)) out.enemies.push_back(u);
+
+  // Items come from their pools, as anything spawned during play does.
+  for (auto& i : data->items) {
+    Core::PoolManager* pools = i.item ? Core::PoolManager::Instance() : nullptr;
+    Engine::GameObject* go =
+        pools ? pools->GetItem(i.item.get(), i.position, Engine::Quaternion::identity(), true, true) : nullptr;
+    if (go) out.items.push_back(go);
+  }
 
   auto* cast = world.CreateGameObject("Cast")->AddComponent<TestStageCast>();
   const Engine::Vector3 half = data->floorSize * 0.5f;

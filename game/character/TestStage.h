@@ -14,6 +14,7 @@
 #include "game/ai/ICharacterRoster.h"
 #include "game/character/CharacterServices.h"
 #include "game/combat/AttackConfig.h"
+#include "game/core/pools/IPoolable.h"
 
 namespace Engine {
 class Camera;
@@ -37,6 +38,13 @@ struct TestStageSpawn {
   void VisitFields(Engine::FieldVisitor& v);
 };
 
+/// An item handed out by its pool and laid on the floor.
+struct TestStageItem {
+  std::shared_ptr<Core::PoolableSO> item;
+  Engine::Vector3 position;
+  void VisitFields(Engine::FieldVisitor& v);
+};
+
 class TestStageData : public Engine::DataAsset {
  public:
   Engine::Vector3 floorCenter{0, 0, 2};
@@ -48,6 +56,7 @@ class TestStageData : public Engine::DataAsset {
   float cameraHalfWidth = 8;
   TestStageSpawn hero;
   std::vector<TestStageSpawn> enemies;
+  std::vector<TestStageItem> items;
   std::string inputActions = "input/PlayerControls.json";
   /// The arena borders placed under the camera (a template of `Core::Border` objects); none: no
   /// borders.
@@ -118,6 +127,8 @@ class TestStageCast : public Engine::Component, public Core::AI::ICharacterRoste
 struct TestStage {
   Unit* hero = nullptr;
   std::vector<Unit*> enemies;
+  /// The stage's items, in the order of its data.
+  std::vector<Engine::GameObject*> items;
   Engine::PlayerInput* input = nullptr;
   Engine::Camera* camera = nullptr;
   /// The left and right arena borders riding on the camera (none without a border attack).

@@ -32,6 +32,8 @@
 #include "game/character/UnitAttachmentViews.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
+#include "game/combat/weapons/PickupManager.h"
+#include "game/combat/weapons/WeaponManager.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/AttackInstance.h"
@@ -72,7 +74,7 @@ I* As(const Engine::Ref<Engine::Component>& r) {
 }
 }  // namespace
 
-Unit::Unit() = default;
+Unit::Unit() : pickupManager_(std::make_unique<Core::PickupManager>(this)) {}
 
 // A copy keeps the designer fields; its parts are built by its own first Init.
 Unit::Unit(const Unit& o)
@@ -91,7 +93,8 @@ Unit::Unit(const Unit& o)
       burningEffect(o.burningEffect),
       electricEffect(o.electricEffect),
       dontShowWiggleArrowsWhenGrabbed(o.dontShowWiggleArrowsWhenGrabbed),
-      isPlayer(o.isPlayer) {}
+      isPlayer(o.isPlayer),
+      pickupManager_(std::make_unique<Core::PickupManager>(this)) {}
 
 void Unit::VisitFields(Engine::FieldVisitor& v) {
   Engine::Component::VisitFields(v);
@@ -169,6 +172,9 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   }
 
   movement_ = std::make_unique<CharacterMovement>(characterController_.Get(), myStats_.get(), visual_.get(), flips);
+  weaponManager_ = std::make_unique<Core::Weapons::WeaponManager>(
+      this, std::vector<MoveType>{MoveType::A, MoveType::B, MoveType::Block, MoveType::BotCombo1, MoveType::BotCombo2,
+                                  MoveType::BotCombo3, MoveType::BotCombo4});
 
   randomCritical_ = gameObject()->GetComponent<Core::RandomCritical>();
 
@@ -430,9 +436,15 @@ void Unit::StopGrapple(bool repositionAtBottom) {
 void Unit::BreakFromGrapple() {
   if (IGrappleView* g = MyGrappleHandler()) g->BreakFromGrapple();
 }
-IWeaponManagerView* Unit::MyWeaponManager() const { return gameObject()->GetComponent<IWeaponManagerView>(); }
+IWeaponManagerView* Unit::MyWeaponManager() const {
+  if (auto* view = gameObject()->GetComponent<IWeaponManagerView>()) return view;
+  return weaponManager_.get();
+}
 
-IPickupService* Unit::MyPickupManager() const { return Engine::ServiceRegistry::Find<IPickupService>(this); }
+IPickupService* Unit::MyPickupManager() const {
+  if (auto* stageWide = Engine::ServiceRegistry::Find<IPickupService>(this)) return stageWide;
+  return pickupManager_.get();
+}
 IWeaponHolder* Unit::WeaponHolderComponent() const { return As<IWeaponHolder>(weaponHolderComponent_); }
 ICharacterIndicator* Unit::CharacterIndicator() const { return As<ICharacterIndicator>(characterIndicator); }
 ICharacterVFXManager* Unit::MycharacterVFXManager() const { return As<ICharacterVFXManager>(myCharacterVFXManager); }

@@ -32,8 +32,12 @@ class Transform;
 namespace Core {
 class AttackInstance;
 class IDyingHandler;
+class PickupManager;
 class RandomCritical;
 enum class SurfaceType;
+namespace Weapons {
+class WeaponManager;
+}
 }
 namespace Ombrak {
 class ComboAttack;
@@ -222,13 +226,18 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void StopGrapple(bool repositionAtBottom) override;
   /// Frees the unit from everyone holding it.
   void BreakFromGrapple();
-  /// The weapon manager beside the unit, when there is one.
+  /// The unit's weapon slots (made at the first Init); a view component beside the unit
+  /// stands in for them when there is one.
   IWeaponManagerView* MyWeaponManager() const;
+  /// The unit's own weapon slots; none before the first Init.
+  Core::Weapons::WeaponManager* Weapons() const { return weaponManager_.get(); }
+  /// The pick-ups the unit stands on.
+  Core::PickupManager* Pickups() const { return pickupManager_.get(); }
   /// The critical roll on the unit's root, when it has one.
   Core::RandomCritical* RandomCritical() const { return randomCritical_.Get(); }
   /// The scene's `isPlayer`: the one answer to whether this is a player character.
   bool IsPlayer() const;
-  /// The pick-ups within the unit's reach, when the stage has a pick-up manager.
+  /// The pick-ups within the unit's reach; a stage-wide service stands in when one is provided.
   IPickupService* MyPickupManager() const;
   Engine::Transform* MyWeaponHolder() const { return myWeaponHolder.Get(); }
   /// The weapon holder on `myWeaponHolder`, else on its parent.
@@ -275,6 +284,8 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   std::shared_ptr<Team> myTeam_;
   Engine::Ref<Engine::Component> myDyingHandler_;
   std::unique_ptr<Ombrak::SlideHitController> slideHitController_;
+  std::unique_ptr<Core::PickupManager> pickupManager_;
+  std::unique_ptr<Core::Weapons::WeaponManager> weaponManager_;
   Engine::Ref<Core::RandomCritical> randomCritical_;
   Engine::Ref<Controller> myController_;
   Engine::Ref<Engine::CharacterController> characterController_;

@@ -38,6 +38,8 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   /// A grab volume touching the body: this unit becomes that handler's grab candidate when its
   /// own handler allows the grab. True when `other` is a grab volume and this unit is unarmed.
   bool HandleGrapple(Engine::Collider* other);
+  /// A pick-up's trigger: in reach on contact begin (`value`), out of reach on contact end.
+  bool HandlePickup(Engine::Collider* other, bool value);
   /// A contact that goes on: only a grab volume's candidate is renewed.
   void OnContactStay(Engine::Collider* other);
 

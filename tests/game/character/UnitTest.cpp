@@ -487,9 +487,10 @@ TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTe
   UnitWorld w;
   Unit* hero = w.Spawn("Vava");
   ASSERT_NE(hero, nullptr);
-  // No stage data and no pick-up manager: the plain surface, nothing in reach.
+  // No stage data: the plain surface; the unit's own pick-up manager, nothing in reach.
   EXPECT_EQ(hero->CurrentSurface(), Core::SurfaceType::Default);
-  EXPECT_EQ(hero->MyPickupManager(), nullptr);
+  ASSERT_NE(hero->MyPickupManager(), nullptr);
+  EXPECT_FALSE(hero->MyPickupManager()->IsOnPickup(*hero));
   auto& stage = w.Provide<StageSurface>("Stage");
   auto& pickups = w.Provide<FakePickups>("ItemManager");
   EXPECT_EQ(hero->CurrentSurface(), Core::SurfaceType::Sand);
@@ -500,7 +501,7 @@ TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTe
 
   ASSERT_NE(hero->MyWeaponHolder(), nullptr);
   EXPECT_EQ(hero->MyWeaponHolder()->gameObject()->name(), "WeaponHolder");
-  EXPECT_EQ(hero->WeaponHolderComponent(), nullptr);
+  EXPECT_NE(hero->WeaponHolderComponent(), nullptr) << "the template's holder turns with the sprite";
 
   // The indicator's object is woken before the marker shows.
   EXPECT_EQ(hero->CharacterIndicator(), nullptr);

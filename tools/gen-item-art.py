@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Writes the placeholder sprite sheet of the stage items (food, weapons, projectiles).
+
+Pure Python (zlib only); the outputs are committed: assets/items/art/Items.png and its atlas.
+"""
+import json
+import os
+import struct
+import sys
+import zlib
+
+CELL = 16
+
+
+def write_png(path, w, h, rows):
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+    def chunk(tag, data):
+        c = struct.pack(">I", len(data)) + tag + data
+        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def shape(inside, colour):
+    """A cell filled with `colour` where inside(x, y) holds, y up from the bottom row."""
+    px = [[(0, 0, 0, 0)] * CELL for _ in range(CELL)]
+    for y in range(CELL):
+        for x in range(CELL):
+            if inside(x, CELL - 1 - y):
+                px[y][x] = colour + (255,)
+    return px
+
+
+ITEMS = {
+    # a drumstick: a round brown piece with a bone
+    "Chicken": shape(lambda x, y: (x - 7) ** 2 + (y - 6) ** 2 <= 20 or (10 <= x <= 13 and 9 <= y <= 10), (170, 100, 40)),
+    # a wooden crate
+    "Crate": shape(lambda x, y: 1 <= x <= 14 and 0 <= y <= 12, (150, 110, 60)),
+    # a pistol: barrel and grip
+    "Gun": shape(lambda x, y: (3 <= x <= 14 and 8 <= y <= 10) or (3 <= x <= 6 and 3 <= y <= 8), (70, 70, 80)),
+    "Bullet": shape(lambda x, y: 5 <= x <= 10 and 7 <= y <= 8, (250, 220, 60)),
+    # a red stick with a fuse
+    "Dynamite": shape(lambda x, y: (4 <= x <= 11 and 5 <= y <= 9) or (x == 12 and 9 <= y <= 11), (210, 40, 40)),
+    "Shadow": shape(lambda x, y: ((x - 7.5) / 6) ** 2 + ((y - 1) / 1.2) ** 2 <= 1, (0, 0, 0)),
+}
+
+
+def main(root):
+    out = os.path.join(root, "assets", "items", "art")
+    os.makedirs(out, exist_ok=True)
+    names = list(ITEMS)
+    w, h = CELL * len(names), CELL
+    sheet = [[(0, 0, 0, 0)] * w for _ in range(h)]
+    sprites = []
+    for i, name in enumerate(names):
+        cell = ITEMS[name]
+        for y in range(h):
+            for x in range(CELL):
+                sheet[y][i * CELL + x] = cell[y][x]
+        sprites.append({"name": name, "rect": [i * CELL, 0, CELL, CELL], "pivot": [0.5, 0.0]})
+    write_png(os.path.join(out, "Items.png"), w, h, [sum(r, ()) for r in sheet])
+    with open(os.path.join(out, "Items.atlas.json"), "w") as f:
+        json.dump({"type": "Engine.SpriteAtlas", "name": "Items", "texture": "items/art/Items.png",
+                   "pixelsPerUnit": 24, "sprites": sprites}, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
