@@ -23,6 +23,8 @@ std::string UsageText() {
          "  --platform desktop|phone storage back-end (the phone one keeps the save in the preferences store)\n"
          "  --screenshot FILE        write a PNG of a rendered frame (needs a window)\n"
          "  --screenshot-frame N     the frame --screenshot writes (default: the last of --frames, else 60)\n"
+         "  --input-script FILE      play a keyboard from FILE (lines FRAME press KEY or FRAME release KEY); the "
+         "run then steps 1/60 s a frame, so it replays the same\n"
          "  --debug-draw             outline colliders, open hitboxes, navigation meshes and paths, and the stage "
          "bounds over the picture (F3 switches it in a window; nothing is drawn headless)\n"
          "  --help                   print these flags and what they do\n";
@@ -85,6 +87,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--input-script") {
+      if (!value(o.inputScript)) return std::nullopt;
     } else if (a == "--screenshot-frame") {
       if (!count(o.screenshotFrame)) return std::nullopt;
     } else {

@@ -15,6 +15,7 @@ struct Options {
   std::string platform = "desktop";
   std::string screenshot;
   long long screenshotFrame = -1;
+  std::string inputScript;
   bool debugDraw = false;
   bool help = false;
 };

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "ContentFolder.h"
+#include "InputScript.h"
 #include "Options.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioSystem.h"
@@ -75,9 +77,19 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
     return result;
   }
 
-  // Headless runs step a fixed 60 fps clock as fast as they can; windowed runs follow real time.
+  std::optional<InputScript> script;
+  if (!opt.inputScript.empty()) {
+    std::string error;
+    if (!(script = InputScript::Load(opt.inputScript, error))) {
+      result.failure = error;
+      return result;
+    }
+  }
+
+  // Headless and scripted runs step a fixed 60 fps clock as fast as they can; windowed runs
+  // follow real time.
   Engine::FakeClock* fake = nullptr;
-  if (opt.headless) {
+  if (opt.headless || script) {
     auto clock = std::make_unique<Engine::FakeClock>();
     fake = clock.get();
     world.SetClock(std::move(clock));
@@ -97,6 +109,8 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
     Engine::Log::Warning("No window: drawing nothing");
   }
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
+  // A scripted keyboard comes first, so the players pair it before the real one.
+  if (script) script->Attach(world);
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
   // Hitboxes, colliders, navigation and stage bounds over the picture; F3 switches them.
   if (window) Engine::DebugDrawSystem::Of(world).SetEnabled(opt.debugDraw);
@@ -119,6 +133,7 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
   for (long long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
     if (g_stopSignal) break;
     if (fake) fake->Advance(1.0 / 60.0);
+    if (script) script->Play(world, frame);
     world.Step();
     // The frame just drawn is still in the back buffer until Present.
     if (!opt.screenshot.empty() && frame == shotFrame) {

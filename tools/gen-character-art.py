@@ -459,6 +459,8 @@ def template(name, data, hero, scale):
             "hitBox": {"center": [0.55, 0.9 * scale, 0], "size": [0.6, 0.5, 0.4]},
             "useFixed": False, "playerSlot": hero, "isPlayer": hero,
             "grappleHandler": grapple_handler(hero),
+            # The charge glow the aura measures, and the heroes' grab-punch flash.
+            "activatorKeys": ["characters/common/StunA.json"] + (["effects/VavaGrabAttack.json"] if hero else []),
             "grabBox": {"center": [0.3, 0.75 * scale, 0], "size": [0.2, 1.0 * scale, 0.4]}}
     if hero:
         # Heroes' criticals are on.

@@ -308,11 +308,31 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   class SuperAttackState : public AttackState {
    public:
     SuperAttackState(IUnit* c, std::vector<std::string> n, float obstacleLead)
-        : AttackState(c, std::move(n)), obstacleLead(obstacleLead) {}
+        : AttackState(c, std::move(n)), obstacleLead(obstacleLead), obstaclesDestroyDelay(obstacleLead) {}
+    ~SuperAttackState() override;
     float obstacleLead;
-    std::vector<IUnit*> alreadyHit;
+    /// Game time of the fresh entry.
+    float startTime = 0;
+    /// Seconds after the start at which obstacles take damage.
+    float obstaclesDestroyDelay;
+    bool hitSomething = false;
+    std::vector<Engine::Ref<IUnit>> alreadyHit;
     /// A super attack is running somewhere.
     static inline bool IsActive = false;
+    /// How many supers run now: the flag stays up until the last of overlapping supers ends.
+    static int Running() { return running_; }
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+    void OnDestroy() override;
+
+   private:
+    void Count(bool running);
+    void ReleaseEnemies();
+    static inline int running_ = 0;
+    bool counted_ = false;
+    /// The controllers this super froze, released even when their units left the team since.
+    std::vector<Engine::Ref<Controller>> frozen_;
   };
   class AuraManagement : public State {
    public:

@@ -22,6 +22,7 @@
 #include "game/character/Unit.h"
 #include "game/combat/weapons/WeaponHolder.h"
 #include "game/character/UnitCombat.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
 
@@ -55,6 +56,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("moveController", moveController);
   v.Field("grappleHandler", grappleHandler);
   v.Field("grabBox", grabBox);
+  v.Field("activatorKeys", activatorKeys);
   v.Field("behaviorTree", behaviorTree);
 }
 
@@ -87,6 +89,20 @@ void CharacterTemplate::AddGrappleHandler(Engine::World& world, Engine::GameObje
     handler->wiggleArrows = arrows;
   }
   grab->SetActive(true);
+}
+
+void CharacterTemplate::AddObjectActivator(Engine::World& world, Engine::GameObject& flip) const {
+  // Built inactive so the activator wakes with its entries.
+  Engine::GameObject* holder = world.CreateGameObject("GOActivator", flip.transform());
+  holder->SetActive(false);
+  auto* activator = holder->AddComponent<Core::CharacterGOActivator>();
+  for (const auto& key : activatorKeys) {
+    if (!key) continue;
+    Engine::GameObject* go = world.CreateGameObject(key->name(), holder->transform());
+    go->SetActive(false);
+    activator->switchables.push_back({Engine::Ref<Engine::GameObject>(go), key, -1});
+  }
+  holder->SetActive(true);
 }
 
 Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 position, int team,
@@ -160,6 +176,7 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   auto* unit = root->AddComponent<Unit>();
   root->AddComponent<Core::Character::UnitCombat>();
   if (grappleHandler) AddGrappleHandler(world, *flip);
+  if (!activatorKeys.empty()) AddObjectActivator(world, *flip);
   unit->myWeaponHolder = holder->transform();
   unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
   unit->useFixed = useFixed;

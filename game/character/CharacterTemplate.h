@@ -5,6 +5,7 @@
 // `GrappleOffset` marker (and, for players, the struggle prompt `WiggleArrows`). Instantiate builds the tree and initialises the unit from its character data.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/DataAsset.h"
 #include "engine/math/Vector3.h"
@@ -71,6 +72,9 @@ class CharacterTemplate : public Engine::DataAsset {
   /// The grab volume in the unit's facing space; a unit whose body it touches becomes this one's
   /// grab candidate. Short of the attack's reach, so blows land from farther than grabs do.
   TemplateBox grabBox{{0.3f, 0.75f, 0}, {0.2f, 1.0f, 0.4f}};
+  /// The object groups the character's object activator switches, one child object each (off
+  /// at first), keyed by these assets; none: no activator.
+  std::vector<std::shared_ptr<Engine::DataAsset>> activatorKeys;
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 
@@ -88,6 +92,7 @@ class CharacterTemplate : public Engine::DataAsset {
 
  private:
   void AddGrappleHandler(Engine::World& world, Engine::GameObject& flip) const;
+  void AddObjectActivator(Engine::World& world, Engine::GameObject& flip) const;
 };
 
 }  // namespace Core::Character

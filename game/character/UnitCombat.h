@@ -95,6 +95,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   void HoldPose() override;
   float AttackHeight(AttackPos pos) const override;
   const CharacterSO* CharacterAsset() const override;
+  std::shared_ptr<EffectSO> RouteEffect(const std::shared_ptr<EffectSO>& effect) const override;
   Core::Character::CharacterName CharacterName() const override;
   bool HasMoveController() const override;
   Engine::Gamepad* Gamepad() const override;

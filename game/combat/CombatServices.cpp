@@ -63,6 +63,7 @@ Engine::GameObject* CombatServices::SpawnEffect(const Engine::Component* near, E
 bool CombatServices::Register(FeedbackType type, AttackDealer* dealer) {
   auto* r = Engine::ServiceRegistry::Of(dealer);
   if (!r) return true;
+  if (auto* manager = r->Get<IFeedbackRegistry>()) return manager->Register(type, dealer);
   auto& reg = r->State<FrameRegistries>();
   reg.Touch();
   uint32_t& mask = reg.feedback[dealer];
@@ -103,6 +104,12 @@ void CombatServices::AddShake(const Engine::Component* near, Engine::Vector3 pow
   auto* r = Engine::ServiceRegistry::Of(near);
   Log::Record(r, "Shake", {});
   if (auto* s = r ? r->Get<ICameraShake>() : nullptr) s->AddShake(power, frequency, shakeTime);
+}
+
+void CombatServices::DealDamageToAllObstaclesInstant(const Engine::Component* from, float damage) {
+  auto* r = Engine::ServiceRegistry::Of(from);
+  Log::Record(r, "DealDamageToAllObstaclesInstant", {});
+  if (auto* s = r ? r->Get<IObstacleDamage>() : nullptr) s->DealDamageToAllObstaclesInstant(damage, from);
 }
 
 void CombatServices::IncrementSuper(const Engine::Component* near) {

@@ -45,6 +45,13 @@ class IFeelService {
                           Engine::Gamepad* gamepad) = 0;
 };
 
+/// The feedback manager's once-per-frame registry of (dealer, type); without one combat keeps its own.
+class IFeedbackRegistry {
+ public:
+  virtual ~IFeedbackRegistry() = default;
+  virtual bool Register(FeedbackType type, AttackDealer* dealer) = 0;
+};
+
 class IAttackSoundPlayer {
  public:
   virtual ~IAttackSoundPlayer() = default;
@@ -63,6 +70,13 @@ class IAchievementCounters {
   virtual ~IAchievementCounters() = default;
   virtual void IncrementSuper() = 0;
   virtual void IncrementCharged() = 0;
+};
+
+/// The stage's obstacle manager as a super uses it: every obstacle takes the damage at once.
+class IObstacleDamage {
+ public:
+  virtual ~IObstacleDamage() = default;
+  virtual void DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) = 0;
 };
 
 /// The bowling bonus game's current throw, used by throws on a bonus level.
@@ -87,6 +101,8 @@ struct CombatServices {
   static void PlayAttackSound(ICombatUnit* unit, std::string_view type, const std::vector<CustomAudioClip>& clips);
   static void AddShake(const Engine::Component* near, Engine::Vector3 power, float frequency, float shakeTime);
   static void IncrementSuper(const Engine::Component* near);
+  /// Every obstacle of the stage takes `damage` from `from` at once; nothing without a manager.
+  static void DealDamageToAllObstaclesInstant(const Engine::Component* from, float damage);
   static void IncrementCharged(const Engine::Component* near);
   /// The bowling game's throw, or `fallback` without one.
   static Engine::Vector3 BowlingThrowVelocity(const Engine::Component* near, Engine::Vector3 fallback);

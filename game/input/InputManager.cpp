@@ -55,6 +55,7 @@ void InputManager::VisitFields(Engine::FieldVisitor& v) {
 void InputManager::Awake() {
   world()->services().Provide<InputManager>(this);
   world()->services().Provide<IPlayerSpawner>(this);
+  world()->services().Provide<IStagePlayerInputs>(this);
   phone_ = dynamic_cast<Porting::AndroidPlatform*>(Porting::GameServices::currentPlatform) != nullptr;
 }
 
@@ -441,6 +442,23 @@ Core::Character::Unit* InputManager::SpawnSlotPlayer(CharacterCard& card, Engine
     card.Slot->ReSetPlayer(unit, input, isReconnected);
   }
   return unit;
+}
+
+Engine::PlayerInput* InputManager::TakeInputForSlot(int index, const std::shared_ptr<Core::PlayerSlot>& record) {
+  SlotManager* slot = SlotManager::GetSlot(*world(), index);
+  if (!slot || slot->Card().Input.Get()) return nullptr;
+  for (auto& r : playerInputs) {
+    Engine::PlayerInput* p = r.Get();
+    auto* select = p ? p->GetComponent<PlayerSelect>() : nullptr;
+    if (!select || select->Slot() || p->devices().empty()) continue;
+    if (record) slot->Card().Slot = record;
+    select->ConnectToSlot(slot, false, false);
+    if (!slot->Card().Selected && !slot->charactersSO.empty()) slot->SetSelected(slot->charactersSO.front());
+    slot->Card().StartSpawned();
+    p->SwitchCurrentActionMap(GameplayMapName);
+    return p;
+  }
+  return nullptr;
 }
 
 }  // namespace UI

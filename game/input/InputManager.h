@@ -35,7 +35,7 @@ namespace UI {
 class PlayerSelect;
 class SlotManager;
 
-class InputManager : public Engine::Component, public IPlayerSpawner {
+class InputManager : public Engine::Component, public IPlayerSpawner, public IStagePlayerInputs {
  public:
   ENGINE_CLONEABLE(InputManager)
   static constexpr const char* UIMap = "UI";
@@ -87,6 +87,9 @@ class InputManager : public Engine::Component, public IPlayerSpawner {
   bool IsInPlay() const override;
   bool IsPeaceful() const override;
   Core::Character::Unit* SpawnSlotPlayer(CharacterCard& card, Engine::PlayerInput* input, bool isReconnected) override;
+
+  // ---- IStagePlayerInputs ---------------------------------------------------------------------
+  Engine::PlayerInput* TakeInputForSlot(int index, const std::shared_ptr<Core::PlayerSlot>& record) override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 

@@ -12,6 +12,9 @@ namespace Engine {
 class PlayerInput;
 }
 
+namespace Core {
+class PlayerSlot;
+}
 namespace Core::Character {
 class CharacterSO;
 class Unit;
@@ -84,6 +87,16 @@ class IPlayerSpawner {
   /// Spawns the card's character at the player start, joined to `input`; binds the slot record.
   virtual Core::Character::Unit* SpawnSlotPlayer(CharacterCard& card, Engine::PlayerInput* input,
                                                  bool isReconnected) = 0;
+};
+
+/// The players who joined before the stage: the stage's game manager takes one for each hero
+/// it spawns itself, so the scene's heroes are driven by the devices that joined.
+class IStagePlayerInputs {
+ public:
+  virtual ~IStagePlayerInputs() = default;
+  /// A joined player-input object without a slot, connected to slot `index` with the game
+  /// manager's record of it and switched to "Gameplay"; none when nobody waits.
+  virtual Engine::PlayerInput* TakeInputForSlot(int index, const std::shared_ptr<Core::PlayerSlot>& record) = 0;
 };
 
 }  // namespace UI

@@ -1,5 +1,11 @@
 #include "game/stage/MinimalGameManager.h"
 
+#include "engine/scene/ServiceRegistry.h"
+#include "game/fx/BlinkingController.h"
+#include "game/fx/BodiesController.h"
+#include "game/fx/StageEffectServices.h"
+#include "game/character/CharacterVisual.h"
+
 #include <algorithm>
 
 #include "engine/assets/AssetDatabase.h"
@@ -17,6 +23,7 @@
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/input/InputServices.h"
 #include "game/stage/Pathfinding.h"
 
 namespace Core::Stages {
@@ -114,6 +121,9 @@ Engine::Routine MinimalGameManager::Prepare() {
 }
 
 Engine::PlayerInput* MinimalGameManager::MakeInput(int slot) {
+  // A player who joined before the stage drives this hero.
+  if (auto* joined = world()->services().Get<UI::IStagePlayerInputs>())
+    if (Engine::PlayerInput* input = joined->TakeInputForSlot(slot, slots_[slot])) return input;
   Engine::GameObject* go = world()->CreateGameObject("PlayerInput" + std::to_string(slot));
   auto* input = go->AddComponent<Engine::PlayerInput>();
   input->defaultActionMap = "Gameplay";
@@ -350,8 +360,8 @@ Engine::Routine MinimalGameManager::Respawn(Engine::Ref<Character::Unit> player)
 }
 
 // ---- what a death asks of the stage ------------------------------------------------------
-// Corpses, blinking, the pause, the black screen and the lose screen have no subsystem on this
-// stage yet: their steps are logged and skipped.
+// Corpses and blinking go to the effects' controllers when the stage has them; the pause, the
+// black screen and the lose screen have no subsystem on this stage yet: their steps are logged.
 
 void MinimalGameManager::AddDyingEnemy(Character::Unit* unit) {
   // Players run the same dying start; the dying set is the enemies'.
@@ -370,14 +380,20 @@ int MinimalGameManager::PlayersLeft() const {
       std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s->Unit() && s->Lives() > 0; }));
 }
 
-bool MinimalGameManager::StartBlinking(Character::CharacterVisual& /*visual*/, std::function<void()> /*then*/,
-                                       float /*startFrequency*/, float /*endFrequency*/, float /*delay*/) {
-  Engine::Log::Info("Game manager: no blinking on this stage; the body goes at once");
-  return false;
+bool MinimalGameManager::StartBlinking(Character::CharacterVisual& visual, std::function<void()> then,
+                                       float startFrequency, float endFrequency, float delay) {
+  auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  if (!blinking) {
+    Engine::Log::Info("Game manager: no blinking on this stage; the body goes at once");
+    return false;
+  }
+  blinking->Blinking().StartBlinking(&visual, std::move(then), startFrequency, endFrequency, delay);
+  return true;
 }
 
-void MinimalGameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::SpriteRenderer*>& /*sprites*/) {
-  Engine::Log::Info("Game manager: no corpses on this stage; none left at x {}", position.x);
+void MinimalGameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::SpriteRenderer*>& sprites) {
+  if (auto* bodies = Engine::ServiceRegistry::Find<IBodiesService>(this)) bodies->Bodies().SetupBody(position, sprites);
+  else Engine::Log::Info("Game manager: no corpses on this stage; none left at x {}", position.x);
 }
 
 std::vector<SlotCard> MinimalGameManager::Cards() const {
@@ -411,6 +427,11 @@ int MinimalGameManager::PlayerCount() const { return static_cast<int>(spawner_->
 bool MinimalGameManager::IsBonusLevel() const {
   const Stage* stage = stage_.Get();
   return stage && stage->stageSO && stage->stageSO->IsBonusLevel();
+}
+
+std::string MinimalGameManager::StageName() const {
+  const Stage* stage = stage_.Get();
+  return stage && stage->stageSO ? stage->stageSO->StageName() : std::string();
 }
 
 std::shared_ptr<Character::TeamCollection> MinimalGameManager::GetTeamCollection(int team) const {

@@ -103,6 +103,7 @@ class MinimalGameManager : public Engine::Component,
   // ---- the character core's views ------------------------------------------------------------
   int PlayerCount() const override;
   bool IsBonusLevel() const override;
+  std::string StageName() const override;
   Engine::Component* RoutineHost() const override { return const_cast<MinimalGameManager*>(this); }
   std::shared_ptr<Character::TeamCollection> GetTeamCollection(int team) const override;
   Engine::Multicast<int>& OnPlayerCountChanged() override { return spawner_->OnPlayerCountChanged; }

@@ -9,6 +9,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "game/character/CharacterMovement.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/SubAttackModules.h"
 #include "tests/game/combat/ArenaFixtures.h"
@@ -173,6 +174,9 @@ TEST(GrabFamilyTest, HitSelectOnStartMakesTheHeldEnemyReact) {
 
 TEST(GrabFamilyTest, ActivateGOShowsTheGroupForTheAttack) {
   Arena a;
+  // A recording activator in place of the one the hero's template gives it.
+  if (auto* real = a.hero->GetComponentInChildren<Core::CharacterGOActivator>(true))
+    Engine::DestroyImmediate(real->gameObject());
   auto* activator = a.w.tw.Create("Activator", a.hero->transform())->AddComponent<RecordingActivator>();
   auto key = Engine::CreateAsset<Engine::DataAsset>("Blade");
   auto show = Module<Core::Attacks::ActivateGO>();

@@ -11,7 +11,9 @@
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "game/combat/ComboGrab.h"
+#include "game/fx/EffectSO.h"
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
 #include "game/combat/ICameraLock.h"
@@ -106,11 +108,18 @@ TEST_F(GrabPlay, AHeroWalksIntoAnEnemyAndHoldsItInFrontUntilTheHoldRunsOut) {
 TEST_F(GrabPlay, PunchesOnAHeldEnemyEndWithAPushOnTheThird) {
   WalkIntoTheZombie();
   const float hp0 = zombie->MyStats()->hp;
+  auto* activator = hero->GetComponentInChildren<Core::CharacterGOActivator>(true);
+  ASSERT_TRUE(activator);
+  Engine::GameObject* flash = activator->GetTargetOf(
+      Engine::AssetDatabase::Of(w.tw.world()).Load<Core::EffectSO>("effects/VavaGrabAttack.json"));
+  ASSERT_TRUE(flash);
   Tap("a", 2);
   EXPECT_EQ(StateOf(hero), "GrabAttackHold");
+  EXPECT_TRUE(flash->activeSelf()) << "the punch shows its flash";
   ASSERT_TRUE(StepUntil([&] { return StateOf(hero) == "Grab"; }, 40));
   EXPECT_LT(zombie->MyStats()->hp, hp0);
   EXPECT_EQ(Hands(zombie)->RecivedHits(), 1);
+  EXPECT_FALSE(flash->activeSelf()) << "and hides it at the end";
   EXPECT_TRUE(Holds()) << "still held after one punch";
 
   Tap("a", 2);

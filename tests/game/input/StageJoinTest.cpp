@@ -146,3 +146,38 @@ TEST_F(StageJoin, BeforeAStageChangeEveryPlayerIsBackUnderTheManagerOnUI) {
   tw.StepSeconds(0.2);
   EXPECT_FALSE(hero.Get()) << "the old hero goes";
 }
+
+namespace {
+struct StageWithJoinedPad : InputRun {
+  Engine::Gamepad* pad1 = nullptr;
+  void SetUp() override {
+    Start(Porting::PlatformKind::PC);
+    pad1 = scripted().AddGamepad("Pad 1");
+    tw.Step(1);
+    LoadStage("Stage1");
+  }
+};
+}  // namespace
+
+TEST_F(StageWithJoinedPad, ThePadThatJoinedDrivesTheStageHeroAndASecondPadJoinsASecondHero) {
+  auto* gm = world().services().Get<Core::IGameManager>();
+  ASSERT_TRUE(gm);
+  Core::Character::Unit* first = gm->Slots()[0]->Unit();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(InputOf(pad1)->transform()->parent(), first->transform());
+  EXPECT_EQ(Map(InputOf(pad1)), "Gameplay");
+  EXPECT_EQ(State(0), SelectState::Spawn);
+
+  auto* pad2 = scripted().AddGamepad("Pad 2");
+  tw.Step(1);
+  Tap(pad2, "start");
+  Tap(pad2, "buttonSouth");
+  ASSERT_EQ(State(1), SelectState::WaitingForSpawn);
+  world().services().Get<Core::ISlotManager>()->OnSectionCompleted();
+  tw.Step(2);
+  Core::Character::Unit* second = Slot(1)->Card().Slot->Unit();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(InputOf(pad2)->transform()->parent(), second->transform());
+  EXPECT_EQ(Map(InputOf(pad2)), "Gameplay");
+}

@@ -1,0 +1,129 @@
+// Supers played by real heroes: each enemy is struck once after the damage delay, those it
+// passes over are frozen while it runs; the user pays 30 hp but keeps 1; overlapping supers keep the class-wide
+// flag up until the last ends; frozen enemies go free even when they left the team meanwhile.
+#include <gtest/gtest.h>
+
+#include "engine/animation/AnimationAssets.h"
+#include "engine/animation/Animator.h"
+#include "engine/time/Time.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/BasicCharacterBehaviour.h"
+#include "game/character/Controller.h"
+#include "game/character/Team.h"
+#include "game/combat/CombatServices.h"
+#include "tests/game/character/UnitFixtures.h"
+
+using namespace CharacterTesting;
+using Core::Character::BasicCharacterBehaviour;
+using Core::Character::Controller;
+using Core::Character::MoveType;
+using Super = BasicCharacterBehaviour::SuperAttackState;
+
+namespace {
+
+std::string StateOf(Unit* u) {
+  auto* r = u->Animator()->States().CurrentRecord(0);
+  return r ? r->stateName : std::string();
+}
+
+/// Presses the super (guard) on `hero`'s controller until its super starts.
+void StartSuper(UnitWorld& w, Unit* hero) {
+    for (int f = 0; f < 10 && StateOf(hero) != "Super"; ++f) {
+      hero->MyController()->AddMove(MoveType::Block, true, false);
+      w.tw.Step(1);
+    }
+    hero->MyController()->AddMove(MoveType::Block, false, false);
+    ASSERT_EQ(StateOf(hero), "Super");
+}
+bool StepUntil(UnitWorld& w, const std::function<bool()>& done, int frames) {
+  for (int f = 0; f < frames && !done(); ++f) w.tw.Step(1);
+  return done();
+}
+
+struct SuperTest : ::testing::Test {
+  void SetUp() override {
+    Engine::Random::InitState(11);
+    Super::IsActive = false;
+  }
+  void TearDown() override { Super::IsActive = false; }
+};
+
+TEST_F(SuperTest, StrikesEachEnemyOnceFreezesThemAndCostsTheUserButNeverKills) {
+  for (float hp : {100.f, 20.f}) {
+    SCOPED_TRACE(hp);
+    UnitWorld w;
+    Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+    Unit* near = w.Spawn("Zombie", {3, 0, 2}, 2, 2);
+    Unit* far = w.Spawn("Zombie", {-6, 0, 2}, 2, 2);
+    for (Unit* u : {hero, near, far}) w.SettleSpawn(u);
+    w.game.Roster(1).Add(hero);
+    for (Unit* e : {near, far}) w.game.Roster(2).Add(e);
+    hero->MyStats()->SetHP(hp, true, false);
+    const float hp0 = near->MyStats()->hp;
+    // An enemy immune to supers is passed over but frozen; the others, however far, are struck once.
+    far->SetImmuneOnSuper(5);
+    StartSuper(w, hero);
+    EXPECT_TRUE(Super::IsActive);
+    ASSERT_TRUE(StepUntil(w, [&] { return near->MyStats()->hp < hp0; }, 60));
+    const float struck = near->MyStats()->hp;
+    ASSERT_TRUE(StepUntil(w, [&] { return far->MyController()->ControllerBlocked(); }, 30)) << "frozen";
+    EXPECT_TRUE(StepUntil(w, [&] { return StateOf(hero) != "Super"; }, 200));
+    EXPECT_EQ(near->MyStats()->hp, struck) << "struck once";
+    EXPECT_EQ(far->MyStats()->hp, hp0) << "passed over";
+    EXPECT_FALSE(Super::IsActive);
+    EXPECT_FALSE(far->MyController()->ControllerBlocked()) << "released at the super's end";
+    EXPECT_FLOAT_EQ(hero->MyStats()->hp, hp == 100.f ? 70.f : 1.f);
+    EXPECT_EQ(Core::CombatServices::Count("IncrementSuper"), 1);
+  }
+}
+
+TEST_F(SuperTest, OverlappingSupersKeepTheFlagAndAnEnemyThatLeftTheTeamGoesFree) {
+  UnitWorld w;
+  Unit* vava = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+  Unit* zombie = w.Spawn("Zombie", {5, 0, 2}, 2, 2);
+  // An enemy with a super of its own, as bosses have: the hero's moves on its body.
+  Unit* brute = w.Spawn("Brute", {-6, 0, 2}, 2, 2);
+  auto& db = Engine::AssetDatabase::Of(w.tw.world());
+  brute->MyAnimator()->SetController(
+      Engine::AnimationAssets::LoadController((db.root() / "characters/animator/Vava.controller.json").string()));
+  for (Unit* u : {vava, zombie, brute}) w.SettleSpawn(u);
+  w.game.Roster(1).Add(vava);
+  for (Unit* e : {zombie, brute}) w.game.Roster(2).Add(e);
+  zombie->SetImmuneOnSuper(5);  // passed over, so frozen
+  brute->SetImmuneOnSuper(5);
+  StartSuper(w, vava);
+  ASSERT_TRUE(StepUntil(w, [&] { return zombie->MyController()->ControllerBlocked(); }, 5));
+  // The frozen zombie leaves the roster (decommissioned) while the super runs.
+  w.game.Roster(2).Remove(zombie);
+  w.game.Roster(2).Remove(brute);
+  // No second player super may start while one runs; an enemy's is played straight.
+  brute->MyAnimator()->Play(Engine::StringToHash("Super"), 0, 0);
+  w.tw.Step(1);
+  ASSERT_EQ(StateOf(brute), "Super");
+  EXPECT_EQ(Super::Running(), 2);
+  ASSERT_TRUE(StepUntil(w, [&] { return StateOf(vava) != "Super"; }, 60));
+  EXPECT_EQ(StateOf(brute), "Super") << "the second still runs";
+  EXPECT_TRUE(Super::IsActive) << "the first to end leaves the flag to the other";
+  EXPECT_FALSE(zombie->MyController()->ControllerBlocked()) << "freed by the super that froze it";
+  ASSERT_TRUE(StepUntil(w, [&] { return StateOf(brute) != "Super"; }, 60));
+  EXPECT_FALSE(Super::IsActive);
+  EXPECT_EQ(Super::Running(), 0);
+}
+
+TEST_F(SuperTest, AUserPutBackInItsPoolMidSuperEndsItsCountAndFreesTheFrozen) {
+  UnitWorld w;
+  Unit* vava = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+  Unit* zombie = w.Spawn("Zombie", {5, 0, 2}, 2, 2);
+  for (Unit* u : {vava, zombie}) w.SettleSpawn(u);
+  w.game.Roster(1).Add(vava);
+  w.game.Roster(2).Add(zombie);
+  zombie->SetImmuneOnSuper(5);
+  StartSuper(w, vava);
+  ASSERT_TRUE(StepUntil(w, [&] { return zombie->MyController()->ControllerBlocked(); }, 5));
+  vava->gameObject()->SetActive(false);
+  EXPECT_EQ(Super::Running(), 0);
+  EXPECT_FALSE(Super::IsActive);
+  EXPECT_FALSE(zombie->MyController()->ControllerBlocked());
+}
+
+}  // namespace
