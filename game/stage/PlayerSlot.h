@@ -8,6 +8,7 @@
 #include "engine/core/Multicast.h"
 #include "engine/scene/Ref.h"
 #include "game/character/IAttack.h"
+#include "game/combat/IDeathFlow.h"
 #include "game/progression/PointsCounter.h"
 
 namespace Engine {
@@ -25,7 +26,9 @@ class InputController;
 class Unit;
 }  // namespace Character
 
-class PlayerSlot : public Character::IPlayerSlotCredit, public std::enable_shared_from_this<PlayerSlot> {
+class PlayerSlot : public Character::IPlayerSlotCredit,
+                   public IPlayerSlotLives,
+                   public std::enable_shared_from_this<PlayerSlot> {
  public:
   /// `counter` is the place's points counter (kept for the whole run).
   PlayerSlot(int index, std::shared_ptr<Core::PointsCounter> counter);
@@ -47,6 +50,7 @@ class PlayerSlot : public Character::IPlayerSlotCredit, public std::enable_share
   Character::InputController* InputController() const;
   bool IsFree() const;
   int Index() const { return index; }
+  int SlotIndex() const override { return index; }
   /// The game manager of the current world, or none.
   IGameManager* manager() const;
   Core::PointsCounter* Points() const { return points.get(); }
@@ -55,8 +59,9 @@ class PlayerSlot : public Character::IPlayerSlotCredit, public std::enable_share
   int CurrentStagePoints() const { return PointsAmount() - StagePoints(); }
 
   // ---- read and write ------------------------------------------------------------------------
-  int Lives() const { return lives; }
-  void SetLives(int value);
+  /// The player-death hook charges a life here and disconnects the slot at 0.
+  int Lives() const override { return lives; }
+  void SetLives(int value) override;
   float HealthFraction() const { return healthFraction; }
   void SetHealthFraction(float value);
   const std::string& PlayerName() const { return playerName; }
