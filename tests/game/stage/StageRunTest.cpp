@@ -59,6 +59,14 @@ struct Stage1Run : ::testing::Test {
     w.tw.Step(40);  // the spawn clip plays out
   }
   Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
+  // Switches the enemy's tree off, as set pieces do, and ends its walk, which blocks its controller while it runs.
+  static bool StopThinking(Core::Character::Unit* enemy) {
+    auto* mind = dynamic_cast<Core::AI::BehaviourTreeAIController*>(enemy->MyController());
+    if (!mind) return false;
+    mind->SetAIEnabled(false);
+    mind->ResetGoTo();
+    return !mind->ControllerBlocked();
+  }
   // The first zombie stands in front of the hero, which has 1 hp left, and strikes until it falls.
   bool DownByBlows() {
     Core::Character::Unit* hero = Hero();
@@ -66,11 +74,8 @@ struct Stage1Run : ::testing::Test {
     const Engine::Vector3 at = hero->transform()->position();
     hero->MyStats()->SetHP(1, true, false);
     hero->MyCharacterMovement()->ForceFlipToRight();
-    // The blows are scripted: the zombie's own tree is switched off, as set pieces do, and its walk ends.
-    auto* mind = dynamic_cast<Core::AI::BehaviourTreeAIController*>(zombie->MyController());
-    if (!mind) return false;
-    mind->SetAIEnabled(false);
-    mind->ResetGoTo();
+    // The blows are scripted, so the zombie's own tree must not join in.
+    if (!StopThinking(zombie)) return false;
     zombie->MyCharacterMovement()->TeleportTo({at.x + 1, at.y, at.z}, false);
     zombie->MyCharacterMovement()->ForceFlipToLeft();
     return w.tw.StepUntil(
@@ -354,6 +359,8 @@ TEST_F(Stage1Run, BlocksStopThePlayersTheEnemiesOrEveryone) {
                              {"everyone", &CharacterSpawner::SetBlockedAllCharacters, true, true}};
   CharacterSpawner* spawner = gm->Spawner();
   ASSERT_FALSE(spawner->Enemies().empty());
+  // The enemies' trees walk them toward the hero, and a walk is a block of its own: only the spawner's are looked at.
+  for (auto* e : spawner->Enemies()) ASSERT_TRUE(StopThinking(e));
   auto heroBlocked = [&] { return Hero()->MyController()->ControllerBlocked(); };
   auto enemiesBlocked = [&] {
     const auto enemies = spawner->Enemies();
