@@ -86,6 +86,12 @@ void Walk(BehaviourTreeAIController& c, Core::Character::PositionTarget goal, fl
                  std::move(onComplete));
 }
 
+void EndWalkArrived(BehaviourTreeAIController& c) {
+  const bool walking = c.IsGoToActive();
+  c.ResetGoTo();
+  if (walking) c.AddDirection(Engine::Vector2::zero(), false);
+}
+
 Engine::Vector3 TurnAboutUp(Engine::Vector3 v, float radians) {
   const float s = std::sin(radians), co = std::cos(radians);
   return {v.x * co + v.z * s, v.y, -v.x * s + v.z * co};

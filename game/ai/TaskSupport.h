@@ -48,6 +48,9 @@ Core::Character::Unit* FirstPlayer(const Engine::Component* near);
 /// The controller's walk to `goal` as every walking task asks it.
 void Walk(BehaviourTreeAIController& c, Core::Character::PositionTarget goal, float timeWhileWalking, float speed,
           bool stopOnEnd, float refreshInterval, std::vector<Core::Character::Controller::CompleteCallback> onComplete = {});
+/// Ends the walk where a task judges it arrived; a walk cut short leaves its last direction on the controller,
+/// so the unit is stopped as the walk's own stop at the end would.
+void EndWalkArrived(BehaviourTreeAIController& c);
 /// v normalised, zero when its length is 0.00001 or less.
 inline Engine::Vector3 Normalised(Engine::Vector3 v) { return v.normalized(); }
 inline Engine::Vector2 Normalised(Engine::Vector2 v) { return v.normalized(); }

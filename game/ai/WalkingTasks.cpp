@@ -123,7 +123,7 @@ TaskStatus AlignWithTarget::OnUpdate() {
     const Vector3 me = u->UnitPosition();
     const Vector3 goal{me.x, 0, t->position().z + vz * predictionTime};
     if (std::fabs(Clamped(*f, goal).z - me.z) < errorMargin.y) {
-      c->ResetGoTo();
+      EndWalkArrived(*c);
       currentTaskStatus = TaskStatus::Success;
     } else {
       Walk(*c, goal, 2, speedMultipler, true, 0.3f);
@@ -154,7 +154,7 @@ TaskStatus AlignWithAlly::OnUpdate() {
     Walk(*c, goal, 2, 1, true, 0.3f);
     return TaskStatus::Running;
   }
-  c->ResetGoTo();
+  EndWalkArrived(*c);
   return TaskStatus::Success;
 }
 
@@ -231,7 +231,7 @@ TaskStatus CoverAllies::OnUpdate() {
   const Vector3 goal = Clamped(*f, a + (T - a) / D * offset);
   const Vector3 me = u->UnitPosition();
   if (std::fabs(goal.x - me.x) < tolerance.x && std::fabs(goal.z - me.z) < tolerance.y) {
-    c->ResetGoTo();
+    EndWalkArrived(*c);
     return TaskStatus::Success;
   }
   Walk(*c, goal, 2, 1, true, 0.3f);
@@ -342,7 +342,7 @@ TaskStatus Dodge::OnUpdate() {
   if (!Passes(*f, q, clamped)) return returnIfcantDodge;
   if (!IsOnNavMesh(u, q + Vector3{0, 0, 0.66f * side}, 0.33f)) return returnIfcantDodge;
   if (Vector3::Distance(u->UnitPosition(), clamped) < 1) {
-    c->ResetGoTo();
+    EndWalkArrived(*c);
     return returnIfSafe;
   }
   Walk(*c, clamped, 2, SpeedMultipler, true, 0.3f);

@@ -185,6 +185,11 @@ TEST(WalkingTasks, TheWalksEndWhereTheirRulesPutTheGoal) {
        "to the target's depth, x kept"},
       {R"({"type": "Core.AI.KeepOffset", "predictionTime": 0, "errorMargin": [0.2, 0.2]})", {4, 0, -5},
        [](TaskRig&) {}, {3, 0, -5}, 0.35f, "offset 1 beside it"},
+      // Dodge calls the step done within 1 of its goal and cuts the walk there: the unit stops, it does not walk on.
+      {R"({"type": "Core.AI.Dodge"})", {3, 0, -4}, [](TaskRig&) {}, {0, 0, -6}, 1, "a step below the target's line"},
+      {R"({"type": "Core.AI.Dodge"})", {3, 0, -5}, [](TaskRig&) {}, {0, 0, -3}, 1, "in its line: a step above"},
+      {R"({"type": "Core.AI.AlignWithTarget"})", {1, 0, -8}, [](TaskRig&) {}, {0, 0, -8}, 1,
+       "lined up within its margin: stands"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
