@@ -6,7 +6,7 @@
 #include "engine/behaviour/BehaviorTreeAsset.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
-#include "game/stage/MinimalGameManager.h"
+#include "game/stage/GameManager.h"
 #include "tests/game/ai/AIFixtures.h"
 #include "tests/game/stage/StageFixtures.h"
 
@@ -51,7 +51,9 @@ TEST(EnemyTrees, EachEnemyApproachesAndAttacksTheHeroAsItsTreeSays) {
     EXPECT_LT(closest, r.nearest) << "it came up to the hero";
     EXPECT_TRUE(attacked) << "it attacked";
     EXPECT_LT(hero->MyStats()->hp, hp) << "the blow landed";
-    if (r.farthest > 0) EXPECT_GT(closestWhileAttacking, r.farthest) << "it attacks from range";
+    if (r.farthest > 0) {
+      EXPECT_GT(closestWhileAttacking, r.farthest) << "it attacks from range";
+    }
   }
 }
 
@@ -136,7 +138,7 @@ TEST(EnemyTreesOnStages, OnTheTestStageTheZombieWalksToTheHeroAndHitsHim) {
 TEST(EnemyTreesOnStages, OnStage1TheFirstGroupComesForTheHeroAndHitsHim) {
   StageTesting::StageWorld w;
   ASSERT_TRUE(w.LoadStage("Stage1"));
-  auto* gm = w.world().FindObjectOfType<Core::Stages::MinimalGameManager>();
+  auto* gm = w.world().FindObjectOfType<Core::GameManager>();
   ASSERT_TRUE(gm);
   ASSERT_TRUE(w.tw.StepUntil([&] { return gm->IsPrepared() && gm->Slots()[0]->Unit(); }, 240));
   Unit* hero = gm->Slots()[0]->Unit();
