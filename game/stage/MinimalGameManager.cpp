@@ -322,6 +322,9 @@ void MinimalGameManager::PlayerReachedBound(Character::Unit* unit) {
 void MinimalGameManager::OnLevelCompleted(std::shared_ptr<StageSO> nextStage, bool restart, bool won) {
   if (levelCompleted_) return;
   levelCompleted_ = true;
+  if (won)
+    if (auto* checks = Engine::ServiceRegistry::Find<IAchievementChecks>(this); checks && stage_.Get() && stage_->stageSO)
+      checks->OnWon(*stage_->stageSO);
   Engine::Log::Info("Stage completed (won {}, restart {}); next stage: {}", won, restart,
                     nextStage ? nextStage->StageName() : std::string("none"));
 }
