@@ -13,6 +13,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/ICombatUnit.h"
+#include "game/combat/weapons/ContactRules.h"
 
 namespace Core::Weapons {
 
@@ -107,6 +108,8 @@ void ThrowWeapon::OnTriggerEnter(Engine::Collider* other) {
   // It leaves the thrower's hands inside his own volumes: they never stop it.
   if (Engine::Component* thrower = ThrowerComponent(); thrower && other->transform()->IsChildOf(thrower->transform()))
     return;
+  // Of a character only the body stops it, where the hit lands.
+  if (IsUnitsOuterVolume(*other)) return;
   switch (destroyOnHit) {
     case DestroyMode::OnAnythingHit: crashed = true; break;
     case DestroyMode::OnBackgroundHit: crashed = other->gameObject()->layer() != kBodyHitboxLayer; break;

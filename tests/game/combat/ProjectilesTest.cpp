@@ -143,6 +143,7 @@ TEST_F(Projectiles, APebbleBouncesOnceAtSeventyPercentAndGoesBelowTheGround) {
   const Engine::Vector3 h = Armed("Slingshot");
   zombie->TeleportNow({h.x + 2.5f, 0, h.z});
   w.tw.Step(2);
+  const float hp = zombie->MyStats()->hp;
   Engine::GameObject* shot = Fire("items/Pebble.json");
   ASSERT_NE(shot, nullptr);
   auto* pebble = shot->GetComponent<Core::Weapons::BounceProjectile>();
@@ -155,6 +156,7 @@ TEST_F(Projectiles, APebbleBouncesOnceAtSeventyPercentAndGoesBelowTheGround) {
   const Engine::Vector3 after = VelocityOf(shot);
   EXPECT_NEAR(after.x, -0.7f * before.x, 0.05f);
   EXPECT_NEAR(after.z, 0.7f * before.z, 0.05f);
+  EXPECT_LT(zombie->MyStats()->hp, hp) << "it bounces off the enemy's body, hurting him";
   int turns = 0;
   float lastVx = after.x, lastY = shot->transform()->position().y;
   ASSERT_TRUE(w.tw.StepUntil([&] {

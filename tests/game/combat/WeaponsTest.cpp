@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/input/ScriptedInput.h"
@@ -23,6 +24,7 @@
 #include "game/combat/weapons/Projectile.h"
 #include "game/combat/weapons/RangedWeapon.h"
 #include "game/combat/weapons/ThrowWeapon.h"
+#include "game/combat/weapons/WeaponHolder.h"
 #include "game/combat/weapons/WeaponManager.h"
 #include "game/combat/weapons/WeaponSO.h"
 #include "game/core/pools/PoolManager.h"
@@ -49,7 +51,7 @@ TEST_F(StageItems, ACrateIsPickedUpAndThrownTheWayTheHeroFaces) {
   ASSERT_TRUE(WalkOnto("leftArrow")) << "the crate lies on the hero's way left";
   Tap("a", 30);
   ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
-  EXPECT_EQ(crate->transform()->parent(), hero->MyWeaponHolder()) << "in the hands";
+  EXPECT_TRUE(crate->transform()->IsChildOf(hero->MyWeaponHolder())) << "in the hands";
   EXPECT_LT(crate->transform()->position().x, hero->transform()->position().x) << "held in front, facing left";
   EXPECT_FALSE(hero->Pickups()->IsOnPickup()) << "a held weapon is not in reach again";
 
@@ -304,11 +306,13 @@ TEST_F(StageItems, ACaseIsHeldUprightCrashesOnTheEnemyFallsFlatAndBlinksOut) {
   const Engine::Vector3 h = Clearing();
   zombie->TeleportNow({h.x + 3, 0, h.z});
   w.tw.Step(2);
+  const float hp = zombie->MyStats()->hp;
   Tap("a", 2);
   ASSERT_TRUE(w.tw.StepUntil([&] { return briefcase->crashed; }, 120)) << "it crashes on what it meets";
   EXPECT_LT(go->transform()->position().x, zombie->transform()->position().x + 0.5f) << "it stops at the enemy";
   ASSERT_TRUE(w.tw.StepUntil([&] { return sprite->sprite() == briefcase->ontheGroundSprite; }, 240));
   EXPECT_LE(go->transform()->position().y, 0) << "lying on the floor";
+  EXPECT_LT(zombie->MyStats()->hp, hp) << "it hurts the enemy it crashes on";
   bool blinked = false;
   ASSERT_TRUE(w.tw.StepUntil([&] {
     blinked = blinked || !sprite->IsEnabled();
@@ -338,7 +342,7 @@ TEST_F(StageItems, AThrownWeaponCrashesAsItsDestroyModeSays) {
   Engine::GameObject* body = w.tw.Create("Body");
   body->SetLayer(Core::Character::CharacterTemplate::BodyHitboxLayer);
   body->AddComponent<Engine::BoxCollider>()->size = {0.4f, 4, 4};
-  for (Case c : {Case{Mode::OnAnythingHit, {true, true, true}}, Case{Mode::OnBackgroundHit, {true, true, false}},
+  for (Case c : {Case{Mode::OnAnythingHit, {true, true, true}}, Case{Mode::OnBackgroundHit, {false, true, false}},
                  Case{Mode::DoNotDestoy, {false, false, false}}}) {
     for (Target t : {Enemy, Wall, BodyBox}) {
       SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " target " << int(t));
@@ -377,6 +381,30 @@ TEST_F(StageItems, WithoutItemsThePoolsHandOutNoWeaponButFoodMarkedForIt) {
   mods->values.NoItems = false;
   EXPECT_TRUE(crate->Allowed());
   EXPECT_NE(FromPool("items/Crate.json", {8, 0.08f, 4}), nullptr);
+}
+
+TEST_F(StageItems, AWeaponHangsOnTheAttachPointTheHerosDataNames) {
+  auto data = w.Template("Vava");
+  ASSERT_EQ(data->weaponTransforms.size(), 1u);
+  auto* holder = dynamic_cast<Core::WeaponHolder*>(hero->WeaponHolderComponent());
+  ASSERT_NE(holder, nullptr);
+  Engine::Transform* point = holder->GetTransform(Core::Weapons::WeaponType::None);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(holder->GetTransform(Core::Weapons::WeaponType::Knife), nullptr) << "no point for knives";
+  auto* gun = Item("Gun");
+  auto* weapon = gun->GetComponent<Core::Weapons::Weapon>();
+  TakeWith(gun);
+  ASSERT_EQ(gun->transform()->parent(), point);
+  EXPECT_EQ(Weapons().pickupManager, hero->Pickups());
+  for (bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right" : "left");
+    Clearing(right);
+    w.tw.Step(2);
+    const float reach = (data->weaponTransforms[0].position.x + weapon->offset.x) *
+                        std::fabs(holder->transform()->lossyScale().x);
+    EXPECT_NEAR(gun->transform()->position().x - hero->transform()->position().x, right ? reach : -reach, 0.02f)
+        << "held in front at the authored point";
+  }
 }
 
 }  // namespace
