@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/input/ScriptedInput.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
@@ -36,6 +37,8 @@ struct StageItems : ::testing::Test {
     hero = stage.hero;
     zombie = stage.enemies[0];
     zombie->MyController()->SetEnabled(false);
+    // Its blows are scripted: its own tree stays off.
+    if (auto* tree = zombie->GetComponent<Engine::BT::BehaviorTree>()) tree->SetEnabled(false);
     w.tw.Step(2);
     w.SettleSpawn(hero);
     if (auto* d = hero->GetComponent<UnitCombat>()->MyAttackDealer()) d->SetIsCriticalDamage(false);

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <string>
 
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
@@ -77,11 +79,14 @@ TEST_F(StageItems, AHitKnocksTheGunOutOfTheHandsAndItIsPickedUpAgain) {
   w.tw.Step(2);
   const Engine::Vector3 h = hero->transform()->position();
   zombie->TeleportNow({h.x + 1.0f, 0, h.z});
+  zombie->MyCharacterMovement()->ForceFlipToLeft();  // facing the hero
   zombie->MyController()->SetEnabled(true);
+  zombie->GetComponent<Engine::BT::BehaviorTree>()->SetEnabled(true);  // its own mind joins in
   w.tw.Step(2);
   zombie->MyController()->AddMove(MoveType::A, true);
   ASSERT_TRUE(w.tw.StepUntil([&] { return !Weapons().HasWeapon(MoveType::A); }, 120)) << "dropped on the hit";
   zombie->MyController()->SetEnabled(false);
+  zombie->GetComponent<Engine::BT::BehaviorTree>()->SetEnabled(false);
   zombie->TeleportNow({h.x - 12, 0, h.z});
   ASSERT_TRUE(w.tw.StepUntil([&] { return gun->transform()->position().y <= 0; }, 240)) << "it lands";
   EXPECT_TRUE(gun->activeSelf()) << "with uses left it lies on the floor";
