@@ -61,6 +61,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("inputActions", inputActions);
   v.Field("borders", borders);
   v.Field("effects", effects);
+  v.Field("progression", progression);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -138,6 +139,7 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
     world.CreateGameObject("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
 
   if (Engine::GameObject* fx = data->effects.Get()) world.Instantiate(*fx);
+  if (Engine::GameObject* p = data->progression.Get()) world.Instantiate(*p);
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");

@@ -63,6 +63,8 @@ class TestStageData : public Engine::DataAsset {
   Engine::Ref<Engine::GameObject> borders;
   /// The stage's effect and feedback managers (a template); none: no effects.
   Engine::Ref<Engine::GameObject> effects;
+  /// The difficulty, achievement and statistics managers (a template); none: no progression.
+  Engine::Ref<Engine::GameObject> progression;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };
