@@ -6,14 +6,8 @@
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-
-namespace Engine {
-class Selectable;
-}
-
-namespace UI {
-class FeedbackPlayer;
-}
+#include "engine/ui/Selectable.h"
+#include "game/ui/FeedbackPlayer.h"
 
 class UIFeedbacksHandler : public Engine::Component {
  public:
