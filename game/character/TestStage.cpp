@@ -1,5 +1,7 @@
 #include "game/character/TestStage.h"
 
+#include "game/audio/SoundtrackPlay.h"
+
 #include <algorithm>
 
 #include "engine/assets/AssetDatabase.h"
@@ -60,6 +62,8 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("inputActions", inputActions);
   v.Field("borders", borders);
   v.Field("effects", effects);
+  v.Field("audio", audio);
+  v.Field("soundtrackC", soundtrackC);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -137,6 +141,11 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
     world.CreateGameObject("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
 
   if (Engine::GameObject* fx = data->effects.Get()) world.Instantiate(*fx);
+  if (Engine::GameObject* audio = data->audio.Get()) {
+    Engine::GameObject* managers = world.Instantiate(*audio);
+    auto* music = managers->AddComponent<Core::SoundtrackPlay>();
+    music->audioClipC = data->soundtrackC;
+  }
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");

@@ -23,6 +23,8 @@
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/audio/OmbrakObjListManager.h"
+#include "game/audio/SoundManager.h"
 #include "game/input/InputServices.h"
 #include "game/stage/Pathfinding.h"
 
@@ -110,6 +112,7 @@ Engine::Routine MinimalGameManager::Prepare() {
   SpawnHeroes();
   InitSection();
   prepared_ = true;
+  SetSoundtrack();
   Engine::Log::Info("Stage {}: play starts with {} player(s)", stage->stageSO->StageName(), spawner_->Players().size());
   TryGroup(GroupEnableEvent::EnemiesKilled);
 }
@@ -297,6 +300,7 @@ void MinimalGameManager::ChangeSection(float /*cameraTransitTime*/) {
   SetBoundsToPlayers();
   if (const StageSectionSO* s = stage_.Get() ? stage_->CurrentSection() : nullptr)
     Engine::Log::Info("Stage: section {} ({}) between x {} and {}", stage_->currSectionIdx, s->name(), leftX_, rightX_);
+  if (prepared_) SetSoundtrack();
   // A section whose first group waits for a clear stage starts it at once.
   if (prepared_) TryGroup(GroupEnableEvent::EnemiesKilled);
 }
@@ -324,6 +328,33 @@ void MinimalGameManager::OnLevelCompleted(std::shared_ptr<StageSO> nextStage, bo
   levelCompleted_ = true;
   Engine::Log::Info("Stage completed (won {}, restart {}); next stage: {}", won, restart,
                     nextStage ? nextStage->StageName() : std::string("none"));
+  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this);
+  if (sound && restart) sound->StopAll(true, 0.25f);
+  if (sound && !restart) StartRoutine(LevelEndMusic());
+}
+
+Engine::Routine MinimalGameManager::LevelEndMusic() {
+  co_await Engine::WaitForSeconds(0.6);
+  auto* lists = Engine::ServiceRegistry::Find<Ombrak::OmbrakObjListManager>(this);
+  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this);
+  const auto* music = lists ? lists->SoundtrackList() : nullptr;
+  const CustomAudioClip* record = music ? (*music)[Ombrak::Audio::SoundtrackTypes::LevelComplete] : nullptr;
+  if (record && sound) sound->PlayMusic(*record, false);
+}
+
+void MinimalGameManager::SetSoundtrack() {
+  const StageSectionSO* s = stage_.Get() ? stage_->CurrentSection() : nullptr;
+  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this);
+  if (s && sound) sound->PlayMusic(s->soundtrackC, true, 0.5f);
+}
+
+void MinimalGameManager::PlayDieSound(Character::Unit& /*unit*/) {
+  auto* lists = Engine::ServiceRegistry::Find<Ombrak::OmbrakObjListManager>(this);
+  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this);
+  const auto* sfx = lists ? lists->SFXList() : nullptr;
+  const CustomAudioClip* record = sfx ? (*sfx)[Ombrak::Audio::SFXTypes::Die] : nullptr;
+  // Dying sounds pass the record's first version on as a plain clip.
+  if (record && sound) sound->PlayClip(sound->Clip(record->audioClip), Audio::ClipType::SFX, record->volumeMultiplier);
 }
 
 // ---- players ------------------------------------------------------------------------------

@@ -121,6 +121,9 @@ class MinimalGameManager : public Engine::Component,
   std::vector<Character::Unit*> Players() const override;
   std::vector<Character::Unit*> Enemies() const override;
   void OnEnemyDie(DyingHandler& handler) override;
+  void PlayDieSound(Character::Unit& unit) override;
+  /// Cross-fades to the current section's music.
+  void SetSoundtrack();
   int PlayersLeft() const override;
   bool StartBlinking(Character::CharacterVisual& visual, std::function<void()> then, float startFrequency,
                      float endFrequency, float delay) override;
@@ -147,6 +150,7 @@ class MinimalGameManager : public Engine::Component,
  private:
   Engine::Routine Prepare();
   Engine::Routine Respawn(Engine::Ref<Character::Unit> player);
+  Engine::Routine LevelEndMusic();
   void SpawnHeroes();
   void InitSection();
   void SetBoundsToPlayers();
