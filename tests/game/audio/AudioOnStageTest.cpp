@@ -7,6 +7,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
+#include "game/character/BaseCharacterPlaystyleSO.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "tests/game/audio/AudioFixtures.h"
 
 using namespace AudioTesting;
@@ -48,6 +50,32 @@ TEST(AudioOnStage, TheStagePlaysItsMusicAndAHerosStepsAndBlowsSoundWithoutAMissi
   EXPECT_TRUE(fought.count("attacks/Default_Swing")) << "the hero's start sound";
   EXPECT_TRUE(fought.count("attacks/Zombie_Hit")) << "the victim's family's hit sound";
   EXPECT_FALSE(Engine::Log::Contains("Missing audio clip")) << "every named clip exists";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioOnStage, AChargingAuraSoundsItsChargingClipFirstAndItsReadyClipOnceCharged) {
+  AudioWorld w;
+  ASSERT_TRUE(w.sound);
+  Core::Character::Unit* hero = w.Spawn("Vava");
+  ASSERT_TRUE(hero && hero->Playstyle() && !hero->Playstyle()->StunSources().empty());
+  auto* activator = hero->GetComponentInChildren<Core::CharacterGOActivator>(true);
+  ASSERT_TRUE(activator);
+  w.tw.Step(5);
+  // The charge switches the stun source's object on and the aura layer in; the aura counts how
+  // long the object stays on.
+  activator->SetActive(hero->Playstyle()->StunSources().front(), true, false);
+  hero->Animator()->AuraCharingTime = 0.5f;
+  float charging = -1, ready = -1;
+  for (float t = 0; t < 3.5f && ready < 0; t += static_cast<float>(w.tw.frameDelta())) {
+    w.tw.Step();
+    if (charging < 0 && w.Controller("stage/AuraCharging")) charging = t;
+    if (ready < 0 && w.Controller("stage/AuraReady")) ready = t;
+  }
+  EXPECT_NEAR(charging, w.sound->AuraSoundStartTime, 0.05f) << "the charging clip as the aura builds up";
+  EXPECT_NEAR(ready, w.sound->AuraReadySoundStartTime, 0.05f) << "the ready clip once charged";
 }
 
 }  // namespace
