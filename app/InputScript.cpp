@@ -1,49 +1,62 @@
 #include "InputScript.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "engine/input/InputDevice.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/serialization/DataErrors.h"
+#include "engine/serialization/Json.h"
 
-std::optional<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the input script " + path;
-    return std::nullopt;
-  }
-  const auto& keys = Engine::Keyboard::KeyNames();
+bool InputScript::Load(const std::string& path, InputScript& out, std::string& error) {
   InputScript script;
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    long long frame = -1;
-    std::string verb, key, rest;
-    words >> frame >> verb >> key;
-    const bool bad = !words || frame < 0 || (verb != "press" && verb != "release") ||
-                     std::find(keys.begin(), keys.end(), key) == keys.end() || (words >> rest);
-    if (bad) {
-      error = "input script " + path + " line " + std::to_string(n) + ": expected 'FRAME press|release KEY', not '" +
-              line + "'";
-      return std::nullopt;
+  const size_t errors = Engine::Serialization::ReadFile(
+      path, path, [&](Engine::FieldVisitor& v) { Engine::Visit(v, script); });
+  for (const std::string& d : script.devices)
+    if (d != "gamepad" && d != "keyboard") {
+      error = "--input-script " + path + ": a device is \"gamepad\" or \"keyboard\", not \"" + d + "\"";
+      return false;
     }
-    script.events_[frame].push_back({verb == "press", key});
+  for (const Step& s : script.steps)
+    if (s.device < -1 || s.device >= static_cast<int>(script.devices.size()) || s.control.empty() || s.frame < 0 ||
+        s.every < 0 || s.hold < 0) {
+      error = "--input-script " + path + ": a step names a device of the file, a control and frames from 0";
+      return false;
+    }
+  if (errors > 0) {
+    error = "--input-script " + path + " could not be read (see the error above)";
+    return false;
   }
-  return script;
+  out = std::move(script);
+  return true;
 }
 
-void InputScript::Attach(Engine::World& world) {
-  keyboard_ = Engine::ScriptedInput::Of(world).AddKeyboard("Scripted Keyboard");
-}
-
-void InputScript::Play(Engine::World& world, long long frame) {
-  auto it = events_.find(frame);
-  if (it == events_.end() || !keyboard_) return;
+bool InputScript::Install(Engine::World& world, long long lastFrame, std::string& error) const {
   auto& input = Engine::ScriptedInput::Of(world);
-  for (const Event& e : it->second) {
-    if (e.press) input.Press(keyboard_, e.key);
-    else input.Release(keyboard_, e.key);
+  auto plugged = std::make_shared<std::vector<Engine::InputDevice*>>();
+  for (const std::string& d : devices)
+    plugged->push_back(d == "gamepad" ? static_cast<Engine::InputDevice*>(input.AddGamepad())
+                                      : static_cast<Engine::InputDevice*>(input.AddKeyboard()));
+  // A misspelt control would be dropped without a word and the run would play something else.
+  for (const Step& s : steps)
+    for (size_t i = 0; i < plugged->size(); ++i)
+      if ((s.device < 0 || static_cast<size_t>(s.device) == i) && !(*plugged)[i]->GetControl(s.control)) {
+        error = "--input-script: a " + devices[i] + " has no control \"" + s.control + "\" (step at frame " +
+                std::to_string(s.frame) + ")";
+        return false;
+      }
+  for (const Step& s : steps) {
+    const long long end = s.every > 0 ? (s.until >= 0 ? std::min(s.until, lastFrame) : lastFrame) : s.frame;
+    for (long long f = s.frame; f <= end; f += s.every > 0 ? s.every : end + 1) {
+      auto set = [plugged, s](float value) {
+        return [plugged, s, value](Engine::ScriptedInput& in) {
+          for (size_t i = 0; i < plugged->size(); ++i)
+            if (s.device < 0 || static_cast<size_t>(s.device) == i) in.Set((*plugged)[i], s.control, value);
+        };
+      };
+      input.At(static_cast<unsigned long long>(f), set(s.value));
+      if (s.hold > 0) input.At(static_cast<unsigned long long>(f + s.hold), set(0));
+    }
   }
+  return true;
 }

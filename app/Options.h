@@ -14,8 +14,8 @@ struct Options {
   std::string scene;
   std::string platform = "desktop";
   std::string screenshot;
-  long long screenshotFrame = -1;
   std::string inputScript;
+  long long screenshotFrame = -1;
   bool debugDraw = false;
   bool help = false;
 };

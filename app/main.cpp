@@ -79,11 +79,8 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
 
   std::optional<InputScript> script;
   if (!opt.inputScript.empty()) {
-    std::string error;
-    if (!(script = InputScript::Load(opt.inputScript, error))) {
-      result.failure = error;
-      return result;
-    }
+    script.emplace();
+    if (!InputScript::Load(opt.inputScript, *script, result.failure)) return result;
   }
 
   // Headless and scripted runs step a fixed 60 fps clock as fast as they can; windowed runs
@@ -109,8 +106,9 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
     Engine::Log::Warning("No window: drawing nothing");
   }
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
-  // A scripted keyboard comes first, so the players pair it before the real one.
-  if (script) script->Attach(world);
+  // Scripted devices come first, so the players pair them before the real ones.
+  if (script && !script->Install(world, opt.frames >= 0 ? opt.frames : 60LL * 60 * 60, result.failure))
+    return result;  // an hour of repeats at most
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
   // Hitboxes, colliders, navigation and stage bounds over the picture; F3 switches them.
   if (window) Engine::DebugDrawSystem::Of(world).SetEnabled(opt.debugDraw);
@@ -133,7 +131,6 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
   for (long long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
     if (g_stopSignal) break;
     if (fake) fake->Advance(1.0 / 60.0);
-    if (script) script->Play(world, frame);
     world.Step();
     // The frame just drawn is still in the back buffer until Present.
     if (!opt.screenshot.empty() && frame == shotFrame) {

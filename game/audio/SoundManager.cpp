@@ -13,6 +13,7 @@
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
 #include "game/audio/AudioSettings.h"
+#include "game/audio/OmbrakObjListManager.h"
 
 ENGINE_REGISTER_CLASS(Core::Audio::SoundManager, "Core.Audio.SoundManager");
 
@@ -69,6 +70,7 @@ void SoundManager::Awake() {
   auto& r = world()->services();
   r.Provide<SoundManager>(this);
   r.Provide<IPickUpSoundPlayer>(this);
+  r.Provide<IStageSound>(this);
 }
 
 void SoundManager::OnDestroy() {
@@ -187,6 +189,14 @@ void SoundManager::PlayMusic(const CustomAudioClip& record, bool shouldLoop, flo
   PlayCrossfade(Clip(AudioSettings::MusicClipOf(record)), ClipType::Soundtrack, record.volumeMultiplier, shouldLoop,
                 original ? record.cutTime : record.cutTimeVantor, crossTime);
 }
+
+const CustomAudioClip* SoundManager::Soundtrack(int id) const {
+  auto* lists = Engine::ServiceRegistry::Find<Ombrak::OmbrakObjListManager>(this);
+  const auto* music = lists ? lists->SoundtrackList() : nullptr;
+  return music ? (*music)[static_cast<Ombrak::Audio::SoundtrackTypes>(id)] : nullptr;
+}
+
+bool SoundManager::PlayOriginalSoundtrack() const { return AudioSettings::playOriginalSoundtrack; }
 
 // ---- stage sounds ------------------------------------------------------------------------------
 

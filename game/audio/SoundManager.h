@@ -18,6 +18,7 @@
 #include "game/core/Singleton.h"
 #include "game/core/types/Pool.h"
 #include "game/fx/CustomAudioClip.h"
+#include "game/stage/StageServices.h"
 
 namespace Engine {
 class GameObject;
@@ -25,7 +26,7 @@ class GameObject;
 
 namespace Core::Audio {
 
-class SoundManager : public Singleton<SoundManager>, public IPickUpSoundPlayer {
+class SoundManager : public Singleton<SoundManager>, public IPickUpSoundPlayer, public IStageSound {
  public:
   ENGINE_CLONEABLE(SoundManager)
   void VisitFields(Engine::FieldVisitor& v) override;
@@ -101,6 +102,15 @@ class SoundManager : public Singleton<SoundManager>, public IPickUpSoundPlayer {
   /// is chosen, its new version otherwise, never both.
   void PlayMusic(const CustomAudioClip& record, bool shouldLoop = true, float crossTime = DEF_AUDIO_FADE_TIME);
 
+  // ---- the stage's music ---------------------------------------------------------------------
+  void PlayCrossfade(const std::string& clip, float volume, bool loop, float cutTime, float crossTime) override {
+    PlayCrossfade(Clip(clip), ClipType::Soundtrack, volume, loop, cutTime, crossTime);
+  }
+  void StopAll(bool fadeOut, float fadeOutTime) override;
+  /// The soundtrack list's record of `id` (an Ombrak::Audio::SoundtrackTypes value).
+  const CustomAudioClip* Soundtrack(int id) const override;
+  bool PlayOriginalSoundtrack() const override;
+
   // ---- stage sounds --------------------------------------------------------------------------
   void PlayPickUpSound(bool isFood) override;
   void PlayElevatorOpenSound();
@@ -121,7 +131,7 @@ class SoundManager : public Singleton<SoundManager>, public IPickUpSoundPlayer {
   void StopClip(const AudioClipPtr& audioClip, bool fadeOut = false, float fadeOutTime = DEF_AUDIO_FADE_TIME);
   void StopClip(const CustomAudioClip& customAudioClip, bool fadeOut = false, float fadeOutTime = DEF_AUDIO_FADE_TIME);
   void StopClip(ClipType clipType, bool fadeOut, float fadeOutTime, ListSearchMode searchMode);
-  void StopAll(bool fadeOut = false, float fadeOutTime = DEF_AUDIO_FADE_TIME);
+  void StopAll() { StopAll(false, DEF_AUDIO_FADE_TIME); }
   void StopAllSFX(bool fadeOut = false, float fadeOutTime = DEF_AUDIO_FADE_TIME);
 
   // ---- other ---------------------------------------------------------------------------------

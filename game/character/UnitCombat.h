@@ -52,6 +52,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool IsSoftImmune() const override;
   bool Grabbed() const override;
   bool InAttackState() const override;
+  bool InBossJumpState() const override;
   bool InStandUpState() const override;
   void SetCurrentBoundsInteraction(Core::BoundsInteraction b) override;
   float DistanceToGround() const override;

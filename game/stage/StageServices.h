@@ -1,21 +1,27 @@
 #pragma once
-// What the stage runner, the player slots and the spawner ask of managers that belong to other
-// subsystems or to later work on the stage loop: the game manager and its camera, the slot
-// manager, the game modifiers, the achievement checks, the light and the idle enemy spawner.
+// What the stage runner, the game manager, the player slots and the spawner ask of managers that
+// belong to other subsystems or to later work on the stage loop: the game manager and its camera,
+// the slot manager, the black screen and intros, the music, the in-game interface, dialogue,
+// the game modifiers, the achievement checks, the light and the idle enemy spawner.
 // Each provider registers its interface in its world's service registry while it exists; an
 // empty slot means "no such manager", and the callers then do nothing.
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Multicast.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "game/fx/CustomAudioClip.h"
 #include "game/progression/Achievement.h"
 #include "game/stage/StageEnums.h"
 #include "game/stage/StageSectionSO.h"
 
 namespace Engine {
 class Component;
+class DataAsset;
 }
 
 namespace Core {
@@ -23,8 +29,11 @@ namespace Core {
 class CharacterSpawner;
 class PlayerSlot;
 
+class DialogueSequenceSO;
+
 namespace Character {
 class BaseCharacterPlaystyleSO;
+class CharacterSO;
 class Unit;
 }  // namespace Character
 
@@ -67,7 +76,7 @@ class IGameManager {
   virtual Engine::Component* RoutineHost() = 0;
 };
 
-/// The stage camera as the runner and the spawner read it.
+/// The stage camera as the game manager, the runner and the spawner drive and read it.
 class ICameraManager {
  public:
   virtual ~ICameraManager() = default;
@@ -77,6 +86,24 @@ class ICameraManager {
   virtual float CalculateCameraPosXUnclamped() const { return CameraX(); }
   /// Lifts the camera's speed limit to its maximum, or puts the default back.
   virtual void SetMaxSpeedLimit(bool max) = 0;
+  /// The visible x range at the players' depth.
+  virtual float LeftVisibleX() const { return CameraX(); }
+  virtual float RightVisibleX() const { return CameraX(); }
+  /// The camera's limits (lowest x, highest x) and a move to new ones over `transitTime` s.
+  virtual Engine::Vector2 Bounds() const = 0;
+  virtual void SetBounds(float lowest, float highest, float transitTime) = 0;
+  /// The next update places the camera once, whatever its speed limit.
+  virtual void SetCamOnce() {}
+  /// Jumps to where it should be.
+  virtual void FixPosition() {}
+  /// The players it follows have changed.
+  virtual void ResetPlayers() {}
+  /// While set the camera never scrolls back to the left.
+  virtual void SetBackwardBlock(bool block) = 0;
+  /// The colliders at the picture's edges that keep players in view.
+  virtual void SetEdgeColliders(bool on) { (void)on; }
+  /// The mirrored picture on or off after `delay` s, kept so for `forceTime` s.
+  virtual void ForceCameraMirror(bool flip, float delay, float forceTime) { (void)flip, (void)delay, (void)forceTime; }
 };
 
 /// The slot manager of the menus and play interface.
@@ -85,8 +112,70 @@ class ISlotManager {
   virtual ~ISlotManager() = default;
   /// The players' wait indicator on or off.
   virtual void SetWait(bool wait) = 0;
+  /// The same after `delay` s.
+  virtual void SetWaitDelay(bool wait, float delay) { (void)delay, SetWait(wait); }
   /// A section is completed: slots waiting to spawn spawn, stale ones are cleared.
   virtual void OnSectionCompleted() {}
+  /// The level is won: every slot's points counter closes its level.
+  virtual void NextLevel() {}
+};
+
+/// The black screen and the cut-scene player of the story subsystem.
+class IIntroController {
+ public:
+  virtual ~IIntroController() = default;
+  /// To black over `in` s, `onFullBlackStarted`, held `hold` s, `onFullBlackEnded`, back over
+  /// `out` s, `onEnd`; absent actions are skipped.
+  virtual void SetBlackScreen(float in, float hold, float out, std::function<void()> onFullBlackStarted = {},
+                              std::function<void()> onFullBlackEnded = {}, std::function<void()> onEnd = {}) = 0;
+  virtual void IntroStart(const std::vector<std::shared_ptr<Engine::DataAsset>>& intros) = 0;
+};
+
+/// What the stage's music asks of the sound manager and its soundtrack list.
+class IStageSound {
+ public:
+  virtual ~IStageSound() = default;
+  /// Crossfades the soundtrack channel to `clip` (a clip id) over `crossTime` s.
+  virtual void PlayCrossfade(const std::string& clip, float volume, bool loop, float cutTime, float crossTime) = 0;
+  virtual void StopAll(bool fadeOut, float fadeOutTime) = 0;
+  /// The soundtrack list's entry `id` (the level-end music); none when the list lacks it.
+  virtual const CustomAudioClip* Soundtrack(int id) const = 0;
+  /// The first version of every music record, else the new one.
+  virtual bool PlayOriginalSoundtrack() const { return true; }
+};
+
+/// The in-game interface.
+class IInGameInterface {
+ public:
+  virtual ~IInGameInterface() = default;
+  virtual void OnStageStart() = 0;
+  /// Hidden for good (its object inactive) at the end of the game.
+  virtual void Hide() = 0;
+};
+
+/// The dialogue box of the story subsystem.
+class IDialogueManager {
+ public:
+  enum class DialogueStage { Init = 0, Start = 1, Change = 2, End = 3 };
+  virtual ~IDialogueManager() = default;
+  /// Plays the first sequence with a line for `actor`'s character (else the first).
+  virtual void SetDialogues(const std::vector<std::shared_ptr<DialogueSequenceSO>>& sequences,
+                            const std::shared_ptr<Character::CharacterSO>& actor) = 0;
+  virtual Engine::Multicast<DialogueStage>& OnDialogueUpdate() = 0;
+};
+
+/// The finishing-blow slow-down, the corpses and the blinking-out of the effects subsystem, and
+/// the stage's obstacles: the game manager reaches each where the scene has one.
+class ISlowdownEffectController {
+ public:
+  virtual ~ISlowdownEffectController() = default;
+  virtual void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) = 0;
+};
+class IObstaclesManager {
+ public:
+  virtual ~IObstaclesManager() = default;
+  /// Gathers the stage's obstacles.
+  virtual void CollectObstacles() = 0;
 };
 
 /// The game modifiers the slots read.
@@ -101,6 +190,8 @@ class IAchievementChecks {
  public:
   virtual ~IAchievementChecks() = default;
   virtual void RegisterSecret(AchievementChecks::SecretIDs secret) = 0;
+  /// The checks of a won stage.
+  virtual void OnWon(const Stages::StageSO& stage) { (void)stage; }
 };
 
 /// The global light.
@@ -108,6 +199,21 @@ class ILightManager {
  public:
   virtual ~ILightManager() = default;
   virtual void SetDirection(Engine::Vector3 eulerAngles) = 0;
+};
+
+/// The scripted boss entrances of the set pieces.
+class IBossEntrances {
+ public:
+  virtual ~IBossEntrances() = default;
+  /// The doctor's entrance starts at its next frame.
+  virtual void StartDoctor() = 0;
+};
+
+/// The section rule that tosses characters off screen.
+class ITossOffScreen {
+ public:
+  virtual ~ITossOffScreen() = default;
+  virtual void Disable() = 0;
 };
 
 /// The idle enemy spawner beside the stage runner.

@@ -15,6 +15,7 @@ cases=(
   "1|no build list in $work/empty|--assets $work/empty"
   "1|no scene 'NoSuchScene': --scene takes demo, TestStage, Boot|--scene NoSuchScene"
   "1|--screenshot needs a window|--screenshot $work/shot.png"
+  "1|--input-script $work/none.json could not be read|--input-script $work/none.json"
   "2|--frames must be zero or more|--frames -3"
   "2|--screenshot-frame must be zero or more|--screenshot-frame -1"
   "2|--seed needs a whole number from 0 to 18446744073709551615|--seed -1"

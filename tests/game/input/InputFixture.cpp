@@ -1,7 +1,7 @@
 #include "tests/game/input/InputFixture.h"
 
 #include "engine/time/Time.h"
-#include "game/stage/MinimalGameManager.h"
+#include "game/stage/GameManager.h"
 
 namespace InputTesting {
 
@@ -26,9 +26,9 @@ void InputRun::LoadStage(const std::string& name) {
   Engine::Scene* s = world().GetSceneByName(name);
   ASSERT_TRUE(s);
   world().SetActiveScene(s);
-  auto* gm = world().FindObjectOfType<Core::Stages::MinimalGameManager>();
+  auto* gm = world().FindObjectOfType<Core::GameManager>();
   ASSERT_TRUE(gm);
-  ASSERT_TRUE(tw.StepUntil([&] { return gm->IsPrepared(); }, 120));
+  ASSERT_TRUE(tw.StepUntil([&] { return gm->InPlay; }, 120));
   tw.Step(2);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/debug/DebugDrawSystem.h"
 #include "engine/debug/DebugLineBatch.h"
+#include "engine/loading/SceneManager.h"
 #include "engine/navigation/NavMesh.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/stage/Pathfinding.h"
@@ -115,6 +116,21 @@ TEST_F(Navigation, TheStageStartListRebuildsTheMeshLast) {
   EXPECT_TRUE(Engine::NavMesh::HasData()) << "the old mesh serves until the new one is in";
   w.tw.Step(5);
   EXPECT_TRUE(Engine::NavMesh::HasData());
+}
+
+// A stage scene started alone wakes before the managers' scene is in: the mesh's stage-start
+// build is registered once the lists arrive, and the stage is played on a mesh built once.
+TEST(NavigationAlone, AStageStartedBeforeTheManagersRegistersItsBuildWhenTheListsArrive) {
+  Engine::Log::Clear();
+  Engine::Testing::TestWorld tw;
+  Engine::AssetDatabase::SetDefaultRoot(BRAWLER_SOURCE_DIR "/assets");
+  Engine::AssetDatabase::Of(tw.world()).SetRoot(BRAWLER_SOURCE_DIR "/assets");
+  Core::BaseSingleton::ResetRunState();
+  Core::Character::CharacterServices::Reset();
+  Engine::SceneManager::Of(tw.world()).LoadScene("Stage1", Engine::LoadSceneMode::Single);
+  ASSERT_TRUE(tw.StepUntil([] { return Core::StageChangeRegistry::HasInstance() && Engine::NavMesh::HasData(); }, 300));
+  EXPECT_EQ(Core::StageChangeRegistry::Instance()->OnStageStart.Count(Pathfinding::BuildOrder), 1);
+  Core::Character::CharacterServices::Reset();
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/stage/CharacterReference.h"
-#include "game/stage/MinimalGameManager.h"
+#include "game/stage/CameraStandIn.h"
+#include "game/stage/GameBound.h"
+#include "game/stage/GameManager.h"
+#include "game/stage/PlayerJoinStandIn.h"
 #include "game/stage/Pathfinding.h"
 #include "game/stage/Stage.h"
 #include "tests/game/stage/StageFixtures.h"
@@ -26,7 +29,8 @@
 using Core::Stages::EnemySpawn;
 using Core::Stages::EnemySpawnGroup;
 using Core::Stages::GroupEnableEvent;
-using Core::Stages::MinimalGameManager;
+using Core::GameBound;
+using Core::GameManager;
 using Core::Stages::SectionEnableEvent;
 using Core::Stages::Stage;
 using Core::Stages::StageSectionSO;
@@ -40,7 +44,7 @@ struct SmallStage : ::testing::Test {
   std::shared_ptr<Core::Character::CharacterSO> zombie, brute, vava;
   std::shared_ptr<StageSO> data = std::make_shared<StageSO>();
   Stage* stage = nullptr;
-  MinimalGameManager* gm = nullptr;
+  GameManager* gm = nullptr;
 
   void SetUp() override {
     auto& db = Engine::AssetDatabase::Of(w.world());
@@ -79,20 +83,32 @@ struct SmallStage : ::testing::Test {
     return s;
   }
   /// The stage object with `heroes`, awake and prepared.
-  void Play(std::vector<std::shared_ptr<StageSectionSO>> sections, int heroes = 0) {
+  void Play(std::vector<std::shared_ptr<StageSectionSO>> sections, int heroes = 0,
+            std::vector<std::shared_ptr<StageSectionSO>> secretPath = {}) {
     data->paths = {StageSO::StoryPath{std::move(sections), StageSO::PathID::Main}};
+    if (!secretPath.empty()) data->paths.push_back(StageSO::StoryPath{std::move(secretPath), StageSO::PathID::Secret1});
     data->stageBoundary = {0, 14};
     data->playerStartPos = {3, 0, 2};
     Engine::GameObject* go = w.tw.Create("Stage");
     go->SetActive(false);
     stage = go->AddComponent<Stage>();
     stage->stageSO = data;
-    gm = go->AddComponent<MinimalGameManager>();
-    for (int i = 0; i < heroes; ++i) gm->heroes.push_back(vava);
+    gm = go->AddComponent<GameManager>();
+    gm->stage = stage;
+    for (auto type : {GameBound::BoundType::Left, GameBound::BoundType::Right}) {
+      auto* bound = w.tw.Create(type == GameBound::BoundType::Left ? "LeftBound" : "RightBound")->AddComponent<GameBound>();
+      bound->boundType = type;
+      gm->bounds.emplace_back(bound);
+    }
+    w.tw.Create("Camera")->AddComponent<Core::Stages::CameraStandIn>();
+    auto* join = go->AddComponent<Core::Stages::PlayerJoinStandIn>();
+    for (int i = 0; i < heroes; ++i) join->heroes.push_back(vava);
     go->SetActive(true);
-    ASSERT_TRUE(w.tw.StepUntil([&] { return gm->IsPrepared(); }, 60));
+    ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay; }, 60));
+    w.tw.Step(1);  // the first frame of play
   }
   int Alive() const { return gm->Spawner()->NumberOfEnemiesAlive(); }
+  bool RightBoundOpen() const { return !gm->Bound(GameBound::BoundType::Right)->BlocksPlayers(); }
 };
 
 TEST_F(SmallStage, PlayersSpawnInTheirSpawnOrderOffsets) {
@@ -170,7 +186,7 @@ TEST_F(SmallStage, AGroupNeedingMorePlayersSkipsTheRestOfItsSection) {
   gm->Spawner()->Enemies().front()->QuickStartDying();
   EXPECT_FALSE(stage->NextSectionGroup()) << "one player: the two-player group reads as none";
   EXPECT_EQ(stage->currGrpIdx, 0) << "and the group after it never starts";
-  EXPECT_TRUE(gm->RightBoundOpen()) << "the section is done";
+  EXPECT_TRUE(RightBoundOpen()) << "the section is done";
 }
 
 TEST_F(SmallStage, AnEnemiesKilledGroupIgnoresTheCamerasX) {
@@ -185,13 +201,13 @@ TEST_F(SmallStage, AnEnemiesKilledGroupIgnoresTheCamerasX) {
 TEST_F(SmallStage, ASectionWithoutGroupsIsDoneAtTheFirstTryAndOpensOnlyByItsOwnEvent) {
   Play({Section(0, 20, {}), Section(18, 40, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {25, 0, 1})})})}, 1);
   EXPECT_EQ(stage->currSectionIdx, 0);
-  EXPECT_TRUE(gm->RightBoundOpen()) << "no groups: done at the first try with nobody alive";
+  EXPECT_TRUE(RightBoundOpen()) << "no groups: done at the first try with nobody alive";
   EXPECT_FALSE(stage->TryToChangeSection(nullptr, SectionEnableEvent::EnemiesKilled, 0));
   EXPECT_EQ(stage->currSectionIdx, 0) << "the next section opens by reaching the bound, not by kills";
   EXPECT_TRUE(stage->TryToChangeSection([&](float t) { gm->ChangeSection(t); },
                                         SectionEnableEvent::ReachedBoundAndEnemiesKilled, 0));
   EXPECT_EQ(stage->currSectionIdx, 1);
-  EXPECT_EQ(gm->LeftBoundX(), 18);
+  EXPECT_EQ(gm->Bound(GameBound::BoundType::Left)->X(), 18);
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Core: change section to 1"));
 }
 
@@ -216,21 +232,63 @@ TEST_F(SmallStage, ASpawnBeforeSectionGroupWaitsHiddenAndIsRevealedWhenItBecomes
                                25, 1)})},
        1);
   gm->Spawner()->Enemies().front()->QuickStartDying();
-  EXPECT_EQ(Alive(), 2) << "the pre-spawn is waiting out its delay";
+  EXPECT_EQ(Alive(), 0) << "the next section's pre-spawn, still waiting out its delay, is not alive in this one";
   w.tw.StepSeconds(1.1);
   EXPECT_EQ(gm->Spawner()->HiddenEnemies().size(), 2u);
   EXPECT_EQ(Alive(), 0) << "hidden enemies are not alive";
   EXPECT_TRUE(gm->Spawner()->HiddenEnemies().front()->IsImmune());
-  // The hero crosses the open bound into the next section, then past the group's x.
+  // The hero crosses the open bound into the next section (once the clear section's transition
+  // has had its two seconds), then past the group's x.
   Core::Character::Unit* hero = gm->Slots()[0]->Unit();
   hero->TeleportNow({21.5f, 0, 2});
-  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 1; }, 30));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 1; }, 180));
   hero->TeleportNow({26, 0, 2});
   ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currGrpIdx == 0; }, 30));
   w.tw.StepSeconds(1.1);
   EXPECT_TRUE(gm->Spawner()->HiddenEnemies().empty());
   EXPECT_EQ(Alive(), 2) << "the revealed enemies are the live count";
   EXPECT_FALSE(gm->Spawner()->Enemies().front()->IsImmune());
+}
+
+// A delayed pre-spawn ahead of a section opened by the last kill: the section opens at once,
+// and the group comes out of hiding when the camera passes its x.
+TEST_F(SmallStage, ADelayedPreSpawnNeverStallsASectionOpenedByTheLastKill) {
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {5, 0, 1})})}),
+        Section(18, 40, {Group(GroupEnableEvent::SpawnBeforeSection, {Entry(zombie, {30, 0, 1}), Entry(zombie, {31, 0, 2})},
+                               20, 1)},
+                SectionEnableEvent::EnemiesKilled)},
+       1);
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  EXPECT_EQ(stage->currSectionIdx, 1) << "entered on the kill";
+  gm->Slots()[0]->Unit()->TeleportNow({22, 0, 2});
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currGrpIdx == 0; }, 60));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Spawner()->Enemies().size() == 2; }, 120)) << "out of hiding";
+  EXPECT_TRUE(gm->Spawner()->HiddenEnemies().empty());
+}
+
+// Back from a secret path into a main-path section whose next one opens on a clear stage: that
+// section is entered at once, and no transition follows that would carry the players past it.
+TEST_F(SmallStage, BackFromASecretPathASectionOpenedByKillsIsEnteredAtOnceWithNoTransition) {
+  auto secret = Section(60, 80, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {65, 0, 1})})});
+  secret->sectionEnableEvent = SectionEnableEvent::Inaccessible;
+  data->paths.clear();
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {5, 0, 1})})}),
+        Section(18, 40, {Group(GroupEnableEvent::ReachedXPos, {Entry(brute, {30, 0, 1})}, 100)},
+                SectionEnableEvent::EnemiesKilled),
+        Section(38, 60, {})},
+       1, {secret});
+  // The bag event holds the groups: section 0 is clear, and still current.
+  gm->preventChangingSection = true;
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  gm->preventChangingSection = false;
+  ASSERT_EQ(stage->currSectionIdx, 0);
+  ASSERT_TRUE(stage->ChangeStoryPath(StageSO::PathID::Secret1, -1, Core::Stages::SectionMode::CharacterTeleportToSection));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 0 && !gm->Spawner()->Enemies().empty(); }, 120));
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
+  EXPECT_EQ(stage->currSectionIdx, 1) << "entered at once by the kills";
+  w.tw.StepSeconds(3);
+  EXPECT_EQ(stage->currSectionIdx, 1) << "no transition on to the section after it";
 }
 
 TEST_F(SmallStage, PoolsGoWhenTheStageEntersTheSectionAfterTheirLast) {

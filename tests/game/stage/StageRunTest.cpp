@@ -21,13 +21,15 @@
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/stage/GameManager.h"
+#include "game/stage/PlayerJoinStandIn.h"
 #include "game/stage/CharacterSpawner.h"
-#include "game/stage/MinimalGameManager.h"
 #include "game/stage/Stage.h"
 #include "tests/game/stage/StageFixtures.h"
 
 using Core::Stages::GroupEnableEvent;
-using Core::Stages::MinimalGameManager;
+using Core::GameBound;
+using Core::GameManager;
 using Core::Stages::Stage;
 using Core::Stages::StageSO;
 using namespace StageTesting;
@@ -43,16 +45,18 @@ class SecretRecorder : public Provides<Core::IAchievementChecks> {
 struct Stage1Run : ::testing::Test {
   StageWorld w;
   Engine::Keyboard* keys = nullptr;
-  MinimalGameManager* gm = nullptr;
+  GameManager* gm = nullptr;
+  Core::Stages::PlayerJoinStandIn* join = nullptr;
   Stage* stage = nullptr;
   std::vector<int> sections;
   void SetUp() override {
     keys = Engine::ScriptedInput::Of(w.world()).AddKeyboard();
     ASSERT_TRUE(w.LoadStage("Stage1"));
-    gm = w.world().FindObjectOfType<MinimalGameManager>();
-    ASSERT_TRUE(gm);
-    ASSERT_TRUE(w.tw.StepUntil([&] { return gm->IsPrepared(); }, 120));
-    stage = gm->StageRunner();
+    gm = w.world().FindObjectOfType<GameManager>();
+    join = w.world().FindObjectOfType<Core::Stages::PlayerJoinStandIn>();
+    ASSERT_TRUE(gm && join);
+    ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay && Hero(); }, 120));
+    stage = gm->GetStage();
     ASSERT_TRUE(stage);
     stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(this, [this](int s) { sections.push_back(s); }));
     w.tw.Step(40);  // the spawn clip plays out
@@ -79,15 +83,20 @@ struct Stage1Run : ::testing::Test {
   void KillAll() {
     for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
   }
-  // Walks right, putting every enemy down, until `done`.
+  // Walks right, putting every enemy down, until `done`. The arrow is tapped again now and then:
+  // walking into a section stops the hero, as a player would let go and press again.
   bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
     Press("rightArrow");
+    int frame = 0;
     const bool ok = w.tw.StepUntil(
         [&] {
+          if (++frame % 30 == 0) Release("rightArrow");
+          if (frame % 30 == 1) Press("rightArrow");
+          if (done()) return true;
           if (!gm->Spawner()->Enemies().empty() && gm->Spawner()->NumberOfEnemiesAlive() ==
                                                       static_cast<int>(gm->Spawner()->Enemies().size()))
             KillAll();
-          return done();
+          return false;
         },
         maxFrames);
     Release("rightArrow");
@@ -104,9 +113,9 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   EXPECT_TRUE(gm->Slots()[1]->IsFree());
   EXPECT_TRUE(Hero()->hasPlayerSlot);
   // The player's input object joined the hero: under it, its input controller bound to the slot.
-  ASSERT_EQ(gm->Inputs().size(), 1u);
-  ASSERT_TRUE(gm->Inputs()[0].Get());
-  EXPECT_EQ(gm->Inputs()[0]->transform()->parent(), Hero()->transform());
+  ASSERT_EQ(join->Inputs().size(), 1u);
+  ASSERT_TRUE(join->Inputs()[0].Get());
+  EXPECT_EQ(join->Inputs()[0]->transform()->parent(), Hero()->transform());
   EXPECT_TRUE(gm->Slots()[0]->InputController());
   EXPECT_EQ(Hero()->gameObject()->layer(), Core::CharacterSpawner::PlayerLayer);
   // Start x counts from the camera's left edge at the stage start (-10): 3 units in.
@@ -131,8 +140,8 @@ TEST_F(Stage1Run, TheDebugViewShowsTheSectionBoundsAndTheCameraEdges) {
     Engine::DebugDrawSystem::Of(w.world()).Collect(w.world(), batch);
     std::map<std::string, float> labels;
     for (auto& l : batch.labels()) labels[l.text] = l.at.x;
-    const std::map<std::string, float> expected{{"left bound", gm->LeftBoundX()},
-                                                {"right bound", gm->RightBoundX()},
+    const std::map<std::string, float> expected{{"left bound", gm->Bound(GameBound::BoundType::Left)->X()},
+                                                {"right bound", gm->Bound(GameBound::BoundType::Right)->X()},
                                                 {"camera left", gm->CameraLeftX()},
                                                 {"camera right", gm->CameraRightX()}};
     for (auto& [text, x] : expected) {
@@ -168,8 +177,8 @@ TEST_F(Stage1Run, TheMainPathPlaysThroughEverySectionAndGroupInOrder) {
                                           "Door 1 opens",
                                           "Door 1: its enemies are out",
                                           "Core: change section group to 2",
-                                          "Core: change section group to 0",
                                           "Core: change section to 2",
+                                          "Core: change section group to 0",
                                           "Core: change section group to 1",
                                           "Automatic decommission of pool for Brute",
                                           "Core: change section to 3",
@@ -230,15 +239,7 @@ TEST_F(Stage1Run, AnEnemyPutDownByTheHerosBlowsIsCountedAndTheNextGroupStarts) {
   };
   // On to the last section, whose first group stands waiting and whose second comes when it is
   // cleared; the stage is played as PlayUntil does, stopping before that first group goes down.
-  Press("rightArrow");
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (stage->currSectionIdx == 3 && allIn()) return true;
-        if (allIn()) KillAll();
-        return false;
-      },
-      6000));
-  Release("rightArrow");
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 3 && allIn(); }, 6000));
   ASSERT_EQ(stage->currGrpIdx, 0);
   w.tw.Step(40);
   auto enemies = gm->Spawner()->Enemies();
@@ -284,12 +285,17 @@ TEST_F(Stage1Run, AHeroPutDownByAnEnemysBlowsLosesALifeOfItsSlot) {
 TEST_F(Stage1Run, AHeroPutDownOnItsLastLifeLeavesItsSlotAndTheGameIsOver) {
   Core::Character::Unit* hero = Hero();
   gm->Slots()[0]->SetLives(1);
+  int left = 0;
+  gm->Slots()[0]->OnDisconnectDecommision.Add(Engine::Callback<>::Lambda(&left, [&] { ++left; }));
   Engine::Log::Clear();
   ASSERT_TRUE(DownByBlows());
   EXPECT_TRUE(w.tw.StepUntil([&] { return !hero->gameObject()->activeSelf(); }, 600));
   EXPECT_EQ(gm->Slots()[0]->Lives(), 0);
-  EXPECT_EQ(Engine::Log::Count("Game manager: player 1 leaves the slot"), 1u) << "the death hook disconnects the slot";
-  EXPECT_EQ(Engine::Log::Count("Game manager: lose screen in 1 s"), 1u) << "the last player's death ends the game";
+  EXPECT_GE(left, 1) << "the death hook disconnects the slot";
+  EXPECT_EQ(gm->PlayersLeft(), 0);
+  EXPECT_EQ(Engine::Log::Count("GameManager: game over in stage Stage1, section 0"), 1u)
+      << "the last player's death ends the game";
+  EXPECT_TRUE(gm->pauseBlocked);
   w.tw.StepSeconds(3);
   EXPECT_FALSE(hero->gameObject()->activeSelf()) << "no respawn without lives";
   EXPECT_EQ(gm->Slots()[0]->Lives(), 0);
@@ -303,7 +309,8 @@ TEST_F(Stage1Run, TheSecretPathIsEnteredByTeleportAndLeadsBackToTheMainPath) {
   ASSERT_EQ(stage->currSectionIdx, 0);
   ASSERT_TRUE(stage->ChangeStoryPath(StageSO::PathID::Secret1, -1, Core::Stages::SectionMode::CharacterTeleportToSection));
   EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Secret1);
-  EXPECT_EQ(stage->currSectionIdx, 0);
+  // The transition waits for the hero to stand or walk, then teleports.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 0; }, 60));
   EXPECT_EQ(stage->mainPathSectionIdx, 0);
   EXPECT_NEAR(Hero()->transform()->position().x, 86 + 1.5f, 0.5f) << "teleported into the sewers";
   w.tw.Step(2);
@@ -421,7 +428,7 @@ TEST(Stage1Start, TheFirstSectionIsEnteredAtStartUp) {
   ASSERT_TRUE(stage);
   std::vector<int> sections;
   stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(&sections, [&](int s) { sections.push_back(s); }));
-  auto* gm = w.world().FindObjectOfType<MinimalGameManager>();
+  auto* gm = w.world().FindObjectOfType<GameManager>();
   ASSERT_TRUE(gm);
   ASSERT_TRUE(w.tw.StepUntil([&] { return gm->IsPrepared(); }, 120));
   w.tw.Step(10);

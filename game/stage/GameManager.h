@@ -1,0 +1,283 @@
+#pragma once
+// The hub of one stage: it owns the character spawner, prepares the stage runner and its enemy
+// pools, waits for the stage's streamed assets, publishes the stage lifecycle, spawns and
+// respawns players, carries the stage from group to group and section to section (bounds,
+// camera limits, music, transitions) and ends the level. It holds the four player slots.
+// The tutorial and the bonus games derive from it: their steps are virtual.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Multicast.h"
+#include "engine/debug/DebugDraw.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/RoutineHandle.h"
+#include "engine/routines/Task.h"
+#include "engine/scene/Ref.h"
+#include "game/character/CharacterServices.h"
+#include "game/combat/IDeathFlow.h"
+#include "game/core/Singleton.h"
+#include "game/core/scenes/SceneFlowServices.h"
+#include "game/stage/CharacterSpawner.h"
+#include "game/stage/GameBound.h"
+#include "game/stage/PlayerSlot.h"
+#include "game/stage/Stage.h"
+#include "game/stage/StageServices.h"
+
+namespace Engine {
+class PlayerInput;
+class Renderer;
+}  // namespace Engine
+
+namespace Core {
+
+class StageChangeRegistry;
+
+/// A player's selection card as the slot manager hands it over for a spawn.
+struct PlayerCard {
+  PlayerSlot* Slot = nullptr;
+  Engine::PlayerInput* Input = nullptr;
+  bool IsReconnected = false;
+};
+
+class GameManager : public Singleton<GameManager>,
+                    public IGameManager,
+                    public IStageRunner,
+                    public Character::IGameService,
+                    public Character::IPlayerCountSource,
+                    public Character::IStageBounds,
+                    public Character::IStageSurface,
+                    public IDeathFlow,
+                    public Engine::DebugDrawSource {
+ public:
+  ENGINE_CLONEABLE(GameManager)
+  GameManager();
+  GameManager(const GameManager& o);
+  ~GameManager() override;
+
+  /// Times of the loading check: its interval and how many checks before the stage goes anyway.
+  static constexpr float LoadCheckInterval = 0.05f;
+  static constexpr int LoadChecks = 100;
+  /// Soundtrack-list entries of the level-end music.
+  static constexpr int LevelCompleteSoundtrack = 102;
+  static constexpr int BonusLevelCompleteSoundtrack = 104;
+  /// The scene after the last stage.
+  static constexpr const char* OutroScene = "OutroArcade";
+
+  // ---- scene values --------------------------------------------------------------------------
+  Engine::Ref<Stages::Stage> stage;
+  /// Index 0 the left bound, 1 the right bound.
+  std::vector<Engine::Ref<GameBound>> bounds;
+  bool canGoBackwards = false;
+  /// The scene's dialogue manager (a component providing `IDialogueManager`); may be absent.
+  Engine::Ref<Engine::Component> dialogueManager;
+  bool isFinalLevel = false;
+  bool IsTestStage() const { return isTestStage_; }
+  void SetIsTestStage(bool v) { isTestStage_ = v; }
+
+  // ---- state ---------------------------------------------------------------------------------
+  Engine::RoutineHandle doActionBeforeBossCoroutine;
+  Engine::Multicast<> onSectionStarted;
+  Engine::Multicast<> onGroupChanged;
+  Engine::Multicast<> onSectionCompleted;
+  Engine::Multicast<Character::Unit*> OnPlayerReachedBound;
+  Engine::Multicast<> onLevelCompleted;
+  std::map<Stages::StageEventKey, std::pair<std::function<void()>, std::function<bool()>>> stageEvents;
+  bool pauseBlocked = false;
+  bool levelCompleted = false;
+  bool preventChangingSection = false;
+  int blockBoundCheck = 0;
+  float levelStartTime = 0;
+  float levelEndTime = -1;
+  bool ShakeOnHitEnabled = true;
+  bool InPlay = false;
+  bool DialogueActive = false;
+  bool isBonusLevelComplete = false;
+  bool isSecretLevelOne = false;
+  /// Raised for a teleport transition with (walk, teleport, finish, seconds in full black); the
+  /// transition screen runs them. Without a listener the game manager runs them at once.
+  Engine::Multicast<std::function<void()>, std::function<void()>, std::function<void()>, float> OnBeforeBossFight;
+
+  // ---- properties ----------------------------------------------------------------------------
+  Stages::Stage* GetStage() const { return stage.Get(); }
+  CharacterSpawner* Spawner() const override { return characterSpawner.get(); }
+  const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
+  std::vector<Character::Unit*> Players() const override;
+  GameBound* Bound(GameBound::BoundType boundType) const;
+  bool TeamCollection(int team, std::shared_ptr<Character::TeamCollection>& outCollection) const;
+  Engine::Multicast<Character::EnemyCharacterStats*>& OnBossSpawn() { return characterSpawner->OnBossSpawn(); }
+  Engine::Multicast<bool>& OnBossStartActions() { return characterSpawner->OnBossStartActions(); }
+  /// The stage has been prepared (the start step has run).
+  bool IsPrepared() const { return prepared_; }
+  bool IsLevelCompleted() const override { return levelCompleted; }
+  bool PreventChangingSection() const override { return preventChangingSection; }
+
+  void SubscribeOnGroupChanged(Engine::Callback<> a) { onGroupChanged.Add(std::move(a)); }
+  void UnsubscribeOnGroupChanged(const Engine::Callback<>& a) { onGroupChanged.Remove(a); }
+  void SubscribeOnSectionStarted(Engine::Callback<> a) { onSectionStarted.Add(std::move(a)); }
+  void UnsubscriveOnSectionStarted(const Engine::Callback<>& a) { onSectionStarted.Remove(a); }
+  void SubscribeOnSectionCompleted(Engine::Callback<> a) { onSectionCompleted.Add(std::move(a)); }
+  void UnsubscriveOnSectionCompleted(const Engine::Callback<>& a) { onSectionCompleted.Remove(a); }
+
+  // ---- players -------------------------------------------------------------------------------
+  Character::CharacterBehaviour* SpawnPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO,
+                                             Engine::PlayerInput* input);
+  Character::CharacterBehaviour* SpawnPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO,
+                                             PlayerCard& card, bool isReconnected);
+  void RespawnPlayer(Character::Unit* unit);
+  /// An object of `poolableObj`'s pool, activated at `position`; a character is registered as an
+  /// enemy. None when the pool yields none.
+  Engine::GameObject* Spawn(IPoolable* poolableObj, Engine::Vector3 position, Engine::Quaternion rotation);
+  void AfterEnemySpawn(Character::Unit& unit) override;
+  /// Where players (re)spawn: the stage's start point from the camera's left edge, within the
+  /// current section's bounds less 3.
+  Engine::Vector3 PlayerStartPosition() const;
+
+  using Character::IGameService::IsObjectVisibleForCamera;
+  /// Whether the point is inside the main camera's picture (depth not tested).
+  bool IsObjectVisibleForCamera(Engine::Vector3 worldPosition) const;
+
+  void SetInPlay();
+  float LevelTime(bool& outFinished) const;
+  void BlockBound(bool b) { blockBoundCheck += b ? 1 : -1; }
+  void StartBossIntro();
+  void EndBossIntro(Character::EnemyCharacterStats* bossStats);
+  void SetSoundtrack();
+  void SetDialogues();
+  void OnDialogueUpdateAction(IDialogueManager::DialogueStage dialogueStage);
+
+  // ---- groups, sections and bounds ----------------------------------------------------------
+  void CheckGroupXPos();
+  void OnEnemyDie(DyingHandler& handler) override;
+  void IrregularGroupChange() override;
+  void ChangeGroup(Stages::StageEventKey eventType) override;
+  void ChangeSection(float cameraTransitTime) override;
+  void SubscribeEvent(Stages::StageEventKey eventType, std::function<void()> action,
+                      std::function<bool()> canExecuteAction) override;
+  bool OnSectionCompleted() override;
+  void PlayerReachedBound(Character::Unit* unit);
+  void ForceReachedBound(Character::Unit* unit);
+  void InitSection();
+  void SetBoundsToPlayers();
+  void SetCamera(float cameraTransitTime);
+  void DoActionBeforeBossSection(Stages::SectionMode overrideSectionMode) override;
+  Engine::Routine GrimReaperFadeInOut(Engine::Ref<Engine::GameObject> obj, float fadeInDuration, float visibleDuration,
+                                      float fadeOutDuration);
+
+  // ---- level end ----------------------------------------------------------------------------
+  Engine::Task<void> OnLevelCompletedAsync(std::shared_ptr<Stages::StageSO> nextStage, bool restart, bool won);
+  void OnLevelCompleted(std::shared_ptr<Stages::StageSO> nextStage, bool restart, bool won) override;
+  /// The running level end, if any.
+  const Engine::Task<void>& LevelEndTask() const { return levelEnd_; }
+
+  // ---- IStageRunner (the scene changer's restart and next stage) -----------------------------
+  void OnLevelCompleted(std::shared_ptr<Engine::DataAsset> stage, bool restart, bool won) override;
+  std::shared_ptr<Engine::DataAsset> CurrentStage() const override;
+  std::shared_ptr<Engine::DataAsset> NextStage() const override;
+
+  // ---- the character core's views ----------------------------------------------------------
+  int PlayerCount() const override { return static_cast<int>(Players().size()); }
+  bool IsBonusLevel() const override;
+  std::string StageName() const override;
+  Engine::Component* RoutineHost() override { return this; }
+  Engine::Component* RoutineHost() const override { return const_cast<GameManager*>(this); }
+  std::shared_ptr<Character::TeamCollection> GetTeamCollection(int team) const override;
+  Engine::Multicast<int>& OnPlayerCountChanged() override { return characterSpawner->OnPlayerCountChanged; }
+  float LeftDistance(Engine::Vector3 p) const override;
+  float RightDistance(Engine::Vector3 p) const override;
+  float CameraLeftX() const override;
+  float CameraRightX() const override;
+  bool LeftBlocksPlayer(const Character::IUnit&) const override;
+  bool RightBlocksPlayer(const Character::IUnit&) const override;
+  void PlayerHasReachedBound(Character::IUnit& unit) override;
+  int CurrentSection() const override;
+  Core::SurfaceType DefaultSurface() const override;
+  void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) override;
+
+  // ---- IDeathFlow ----------------------------------------------------------------------------
+  void PlayDieSound(Character::Unit& unit) override;
+  void AddDyingEnemy(Character::Unit* unit) override;
+  void RemoveDyingEnemy(Character::Unit* unit) override;
+  void RemoveEnemy(Character::Unit* unit) override;
+  void RemovePlayer(Character::Unit* unit) override;
+  void PlayersChanged() override;
+  std::vector<Character::Unit*> Enemies() const override;
+  int PlayersLeft() const override;
+  bool IsFinalLevel() const override { return isFinalLevel; }
+  bool LockCorpsMovement() const override;
+  Engine::Vector2 RangeXLockedForBodySpawn() const override;
+  bool StartBlinking(Character::CharacterVisual& visual, std::function<void()> then, float startFrequency,
+                     float endFrequency, float delay) override;
+  void SetupBody(Engine::Vector3 position, const std::vector<Engine::SpriteRenderer*>& sprites) override;
+  std::vector<SlotCard> Cards() const override;
+  void DisconnectFromSlot(int index) override;
+  void BlockPause() override { pauseBlocked = true; }
+  void SetBlackScreen(float in, float hold, float out) override;
+  void SetSavingBlocked(bool blocked) override;
+  void DisconnectAllPlayers(bool destroy) override;
+  void GoToLose(float delay) override;
+
+  void DrawDebug(Engine::DebugDraw& out) const override;
+  void VisitFields(Engine::FieldVisitor& v) override;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+  /// The start step: companions, the runner's first section and pools, the loading check.
+  virtual void StartStep();
+  /// The per-frame step.
+  virtual void UpdateStep();
+  void Start() override;
+  void Update() override { UpdateStep(); }
+
+ private:
+  Engine::Routine Prepare();
+  Engine::Routine LoadingCheck();
+  Engine::Routine PreSpawn(Stages::EnemySpawnGroup group);
+  Engine::Routine DoActionBeforeBossSectionRoutine(Stages::SectionMode overrideSectionMode);
+  Engine::Task<void> WaitForLoadingManager();
+  void RegisterLists(StageChangeRegistry* registry);
+  void CameraOnSectionCompleted();
+  void OpenRightBound(bool open);
+  void TryGroup(Stages::GroupEnableEvent e);
+  bool TrySection(Stages::SectionEnableEvent e);
+  int Alive() const { return characterSpawner->NumberOfEnemiesAlive(); }
+  Stages::Stage::ChangeSectionCallback SectionCallback();
+  Stages::Stage::ChangeSectionGroupCallback GroupCallback();
+  void SetPlayersBlocked(bool blocked);
+  void TeleportWalk();
+  void TeleportFinish();
+  void TeleportPlayers(const Stages::StageSectionSO* next, const Stages::StageSectionSO* current);
+  void WalkPlayersIn(const Stages::StageSectionSO* next, Stages::SectionMode mode);
+  /// Runs a step of preparation or play; an error is logged with the stage and section, and the
+  /// pause block and the players' block it may have left are released.
+  bool Guard(const char* step, const std::function<void()>& f);
+  std::string Where() const;
+  ICameraManager* Camera() const;
+  ISlotManager* SlotManager() const;
+  const Stages::StageSectionSO* Current() const;
+  const Stages::StageSectionSO* Next() const;
+
+  std::unique_ptr<CharacterSpawner> characterSpawner;
+  std::array<std::shared_ptr<PlayerSlot>, 4> slots_;
+  bool isTestStage_ = false;
+  bool prepared_ = false;
+  bool listsRegistered_ = false;
+  bool stageLoadedRun_ = false;
+  /// Groups of the next section waiting out their delay before they spawn hidden.
+  int preSpawnPending_ = 0;
+  /// The section entered last has been completed.
+  bool sectionCompleted_ = false;
+  /// The running transition has done its part and only waits.
+  bool transitionDone_ = false;
+  Engine::Ref<StageChangeRegistry> registry_;
+  Engine::Task<void> levelEnd_;
+  /// The arrival actions of the players walking into the next section.
+  std::vector<std::shared_ptr<Engine::Callback<>>> arrivals_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace Core

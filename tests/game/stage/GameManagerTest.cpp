@@ -1,0 +1,272 @@
+// The game manager on Stage1's real scene and data: preparation and its lifecycle lists, the
+// loading check, bounds and camera limits that follow the sections, the entry into each section,
+// the level end with the outro after the last stage, restart, game over, and what it does when a
+// step fails or another scene change is running.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/scene/Ref.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/Unit.h"
+#include "game/core/StageChangeRegistry.h"
+#include "game/core/pools/PoolManager.h"
+#include "game/core/scenes/LoadingManager.h"
+#include "game/core/scenes/SceneHelpers.h"
+#include "game/core/streaming/AnimatorManager.h"
+#include "game/stage/GameManager.h"
+#include "tests/game/stage/StageFixtures.h"
+
+using Core::GameBound;
+using Core::GameManager;
+using Core::Stages::Stage;
+using namespace StageTesting;
+
+namespace {
+
+// The neighbours the level end calls that have no subsystem yet, recorded.
+class SoundRecorder : public Provides<Core::IStageSound> {
+ public:
+  std::vector<std::string> played;
+  int stopped = 0;
+  Core::CustomAudioClip levelComplete{"music/LevelComplete", "music/LevelComplete_New", 0.9f};
+  void PlayCrossfade(const std::string& clip, float, bool, float, float) override { played.push_back(clip); }
+  void StopAll(bool, float) override { ++stopped; }
+  const Core::CustomAudioClip* Soundtrack(int id) const override {
+    return id == GameManager::LevelCompleteSoundtrack ? &levelComplete : nullptr;
+  }
+};
+
+class BlackScreenRecorder : public Provides<Core::IIntroController> {
+ public:
+  std::vector<float> holds;
+  void SetBlackScreen(float, float hold, float, std::function<void()>, std::function<void()>,
+                      std::function<void()>) override {
+    holds.push_back(hold);
+  }
+  void IntroStart(const std::vector<std::shared_ptr<Engine::DataAsset>>&) override {}
+};
+
+struct GameManagerRun : ::testing::Test {
+  StageWorld w;
+  GameManager* gm = nullptr;
+  Stage* stage = nullptr;
+  Engine::Keyboard* keys = nullptr;
+  std::vector<std::string> calls;
+  void SetUp() override {
+    keys = Engine::ScriptedInput::Of(w.world()).AddKeyboard();
+    ASSERT_TRUE(w.LoadStage("Stage1"));
+    gm = w.world().FindObjectOfType<GameManager>();
+    ASSERT_TRUE(gm);
+    stage = gm->GetStage();
+  }
+  bool Playing() { return w.tw.StepUntil([&] { return gm->InPlay && gm->Slots()[0]->Unit(); }, 120); }
+  Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
+  GameBound* Left() const { return gm->Bound(GameBound::BoundType::Left); }
+  GameBound* Right() const { return gm->Bound(GameBound::BoundType::Right); }
+  void KillAll() {
+    for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+  }
+  // Puts every group down as it comes and walks the hero right (a fresh press now and then),
+  // until `done`.
+  bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
+    int frame = 0;
+    return w.tw.StepUntil(
+        [&] {
+          if (done()) return true;
+          if (frame % 30 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "rightArrow");
+          if (++frame % 30 == 0) Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
+          const auto enemies = gm->Spawner()->Enemies();
+          if (!enemies.empty() && gm->Spawner()->NumberOfEnemiesAlive() == static_cast<int>(enemies.size())) KillAll();
+          return false;
+        },
+        maxFrames);
+  }
+};
+
+TEST_F(GameManagerRun, PreparationRunsTheStageListsInOrderOnceTheStreamedAssetsAreIn) {
+  auto* registry = Core::StageChangeRegistry::Instance();
+  ASSERT_TRUE(registry);
+  w.tw.Step(1);
+  // The start step has run: the stage is in section 0 with its pools and bounds.
+  ASSERT_TRUE(gm->IsPrepared());
+  EXPECT_EQ(stage->currSectionIdx, 0);
+  EXPECT_FALSE(gm->InPlay);
+  auto zombie = stage->stageSO->paths[0].sections[0]->enemySpawnsGroup[0].enemySpawn[0].enemy;
+  EXPECT_TRUE(Core::PoolManager::Instance()->PoolExists(zombie.get()));
+  EXPECT_EQ(Left()->X(), -10);
+  EXPECT_EQ(Right()->X(), 14);
+  EXPECT_TRUE(Right()->BlocksPlayers());
+  auto note = [&](std::string what) {
+    return Engine::Callback<>::Lambda(this, [this, what] {
+      calls.push_back(what + (gm->InPlay ? " in play" : "") + (gm->Slots()[0]->Unit() ? " with hero" : ""));
+    });
+  };
+  registry->RegisterOnStageLoaded(note("loaded"), 0);
+  registry->RegisterOnStageStart(note("start"), 0);
+  registry->RegisterOnStagePlay(note("play"), 50);
+  registry->RegisterOnStagePlay(note("after spawn"), 150);
+  const float t0 = Engine::Time::time();
+  ASSERT_TRUE(Playing());
+  EXPECT_EQ(calls, (std::vector<std::string>{"loaded", "start", "play in play", "after spawn in play with hero"}));
+  EXPECT_NEAR(Engine::Time::time() - t0, 0.05f, 0.02f) << "ready at the first check";
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Wait for atlases and animators"));
+  EXPECT_NEAR(gm->levelStartTime, Engine::Time::time(), 0.02f) << "the clock starts with play";
+  bool finished = true;
+  const float t = gm->LevelTime(finished);
+  EXPECT_FALSE(finished);
+  w.tw.StepSeconds(1);
+  EXPECT_NEAR(gm->LevelTime(finished), t + 1, 0.02f) << "it keeps growing while the level runs";
+  EXPECT_NEAR(Hero()->transform()->position().x, -7, 0.1f) << "3 in from the camera's left edge";
+}
+
+TEST_F(GameManagerRun, AssetsThatNeverReportReadyHoldTheStageFiveSecondsCountingDown) {
+  auto* animators = Core::AnimatorManager::Instance();
+  ASSERT_TRUE(animators);
+  // An animator load that never ends.
+  const float t0 = Engine::Time::time();
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        animators->_loadingOperations = std::max(animators->_loadingOperations, 1);
+        return gm->InPlay;
+      },
+      600))
+      << "the stage goes anyway";
+  animators->_loadingOperations = 0;
+  // A hundred checks 0.05 s apart, each wait ending on a frame.
+  EXPECT_GE(Engine::Time::time() - t0, 5.f);
+  EXPECT_LE(Engine::Time::time() - t0, 7.f);
+  int lines = 0;
+  for (const auto& e : Engine::Log::Entries())
+    if (e.text.find("GameManager: Wait for atlases and animators to finish loading") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 100);
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("OnStageLoadedInvoke()` in 5s"));
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("OnStageLoadedInvoke()` in 0.05s"));
+}
+
+// Each section places the bounds and the camera limits; the right bound opens when the section
+// is clear; sections are entered by walking in, by the last kill, and by walking to a position.
+TEST_F(GameManagerRun, BoundsAndCameraFollowTheSectionsAndEachEntryModeBringsThePlayersIn) {
+  ASSERT_TRUE(Playing());
+  std::vector<std::vector<float>> seen;
+  stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(this, [&](int) {
+    auto* cam = Engine::ServiceRegistry::Find<Core::ICameraManager>(nullptr);
+    seen.push_back({Left()->X(), Right()->X(), cam->Bounds().x, cam->Bounds().y, Right()->BlocksPlayers() ? 1.f : 0.f});
+  }));
+  int started = 0, completed = 0;
+  gm->SubscribeOnSectionStarted(Engine::Callback<>::Lambda(this, [&] { ++started; }));
+  gm->SubscribeOnSectionCompleted(Engine::Callback<>::Lambda(this, [&] { ++completed; }));
+  // Section 0 cleared: its right bound opens for the walk into section 1.
+  ASSERT_TRUE(PlayUntil([&] { return !stage->NextSectionGroup() && gm->Spawner()->NumberOfEnemiesAlive() == 0; }, 3000));
+  EXPECT_FALSE(Right()->BlocksPlayers());
+  EXPECT_TRUE(gm->pauseBlocked) << "a transition is pending";
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 3000));
+  EXPECT_FALSE(gm->pauseBlocked);
+  EXPECT_EQ(gm->blockBoundCheck, 0) << "every walker has arrived";
+  EXPECT_GE(Hero()->transform()->position().x, 16.f) << "walked in to the section's walk-to point";
+  ASSERT_TRUE(PlayUntil([&] { return gm->IsLevelCompleted(); }, 60 * 120));
+  const std::vector<std::vector<float>> expected = {{12, 34, 12, 34, 1}, {32, 56, 32, 56, 1}, {54, 80, 54, 80, 1}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(completed, 3);
+  EXPECT_EQ(started, 3);
+}
+
+TEST_F(GameManagerRun, TheLastSectionClearedEndsTheLevelAndTheOutroFollows) {
+  auto& sound = *w.tw.Create("Sound")->AddComponent<SoundRecorder>();
+  ASSERT_TRUE(Playing());  // no intro on this stage: the lists run at once
+  auto& black = *w.tw.Create("Intro")->AddComponent<BlackScreenRecorder>();
+  int ended = 0;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  ASSERT_TRUE(PlayUntil([&] { return gm->IsLevelCompleted(); }, 60 * 120));
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(gm->pauseBlocked);
+  bool finished = false;
+  const float time = gm->LevelTime(finished);
+  EXPECT_TRUE(finished);
+  w.tw.StepSeconds(0.7);
+  ASSERT_FALSE(sound.played.empty());
+  EXPECT_EQ(sound.played.back(), "music/LevelComplete") << "the level-end music after 0.6 s";
+  EXPECT_FLOAT_EQ(gm->LevelTime(finished), time) << "frozen once won";
+  // The last stage: the players keep control, then the black screen and the outro.
+  EXPECT_EQ(Hero()->MyController()->BlockerCount(), 0u);
+  gm->OnLevelCompleted(std::shared_ptr<Core::Stages::StageSO>(), false, true);  // a second call is ignored
+  w.tw.StepSeconds(3);
+  EXPECT_EQ(black.holds, (std::vector<float>{3}));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return w.world().GetSceneByName("OutroArcade") != nullptr; }, 120));
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
+  w.tw.Step(5);
+  EXPECT_FALSE(w.world().FindObjectOfType<GameManager>()) << "the stage scene is gone";
+  EXPECT_EQ(ended, 1);
+}
+
+// A restart from the pause menu while another scene change runs: it waits for that change and
+// then reloads the stage, never the game's end.
+TEST_F(GameManagerRun, ARestartRefusedByARunningChangeReloadsTheStageWhenThatChangeEnds) {
+  Engine::GameObject* keep = w.tw.Create("Neighbours");
+  w.world().DontDestroyOnLoad(keep);  // they outlive the stage scene
+  auto& sound = *keep->AddComponent<SoundRecorder>();
+  ASSERT_TRUE(Playing());
+  auto* changer = keep->AddComponent<Core::SceneChanger>();
+  auto* loading = Core::LoadingManager::Instance();
+  ASSERT_TRUE(loading);
+  loading->IsWorking = true;  // another change is on its way
+  int ended = 0;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  changer->ReloadScene();
+  EXPECT_TRUE(gm->IsLevelCompleted());
+  EXPECT_EQ(sound.stopped, 1) << "sounds fade out at once";
+  for (auto* e : gm->Spawner()->Enemies()) EXPECT_GT(e->MyController()->BlockerCount(), 0u) << "enemies frozen";
+  w.tw.StepSeconds(1);
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("another scene change runs; Stage1 loads when it ends"));
+  EXPECT_TRUE(w.world().FindObjectOfType<GameManager>() == gm);
+  loading->IsWorking = false;
+  // The new manager may sit where the old one's memory was: compare through a reference.
+  Engine::Ref<GameManager> old(gm);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        auto* now = w.world().FindObjectOfType<GameManager>();
+        return now && now != old.Get() && now->InPlay;
+      },
+      600));
+  EXPECT_EQ(ended, 0) << "a restart raises no level end";
+  EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), "music/LevelComplete"), 0) << "no level-end music";
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
+}
+
+TEST_F(GameManagerRun, TheNextStageAfterTheLastIsTheOutro) {
+  ASSERT_TRUE(Playing());
+  auto* changer = w.tw.Create("SceneChanger")->AddComponent<Core::SceneChanger>();
+  changer->LoadNextScene();
+  EXPECT_TRUE(gm->IsLevelCompleted());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return w.world().GetSceneByName("OutroArcade") != nullptr; }, 60 * 10));
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Stage completed (won true, restart false); next stage: OutroArcade"));
+}
+
+TEST_F(GameManagerRun, TheLastLifeLostIsGameOver) {
+  ASSERT_TRUE(Playing());
+  gm->Slots()[0]->SetLives(1);
+  Hero()->QuickKill();
+  EXPECT_TRUE(w.tw.StepUntil([&] { return Engine::Testing::TestWorld::LogContains("GameManager: game over"); }, 300));
+  EXPECT_TRUE(gm->pauseBlocked);
+  EXPECT_EQ(gm->PlayersLeft(), 0);
+}
+
+// A listener that throws while a section ends is logged with where it happened; the stage goes
+// on to the next section and nothing stays blocked.
+TEST_F(GameManagerRun, AFailingStepIsLoggedWithTheStageAndSectionAndTheStageGoesOn) {
+  ASSERT_TRUE(Playing());
+  gm->SubscribeOnSectionCompleted(
+      Engine::Callback<>::Lambda(this, [] { throw std::runtime_error("the banner is missing"); }));
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains(
+      "GameManager: a section-completed listener failed in stage Stage1, section 0: the banner is missing"));
+  EXPECT_FALSE(gm->pauseBlocked);
+}
+
+}  // namespace
