@@ -27,7 +27,8 @@ void AnimatorSFXPlayer::OnStateExit(Engine::Animator& animator, const Engine::An
 }
 
 void AnimatorSFXPlayer::PlaySound(Engine::Animator& animator) {
-  if (!unit && animator.gameObject()) unit = animator.gameObject()->GetComponent<Core::Character::Unit>();
+  // The animator may sit on a child of the unit's object.
+  if (!unit && animator.gameObject()) unit = animator.gameObject()->GetComponentInParent<Core::Character::Unit>();
   if (!unit) return;
   auto* lists = Engine::ServiceRegistry::Find<Ombrak::OmbrakObjListManager>(&animator);
   auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(&animator);

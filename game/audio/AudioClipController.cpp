@@ -5,6 +5,8 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "game/audio/SoundManager.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
 
@@ -108,8 +110,8 @@ void AudioClipController::End(bool naturally) {
   if (s) s->Stop();
   if (gameObject()) gameObject()->SetActive(false);
   FinishedPlayingEvent.Invoke();
-  (void)naturally;
-  (void)clip;
+  if (naturally)
+    if (auto* manager = Engine::ServiceRegistry::Find<SoundManager>(this)) manager->FinishedPlaying.Invoke(clip);
 }
 
 void AudioClipController::FadeOutAndStop(float fadeOutTime) {

@@ -1,8 +1,8 @@
 #pragma once
 // One pooled sound object: plays one clip on its audio source with optional loop, tail cut,
 // fade-in, fade-out and pause, on real time, and raises FinishedPlayingEvent when it stops or
-// ends. Fades run from 0 to the volume the clip was played at, so a record's volume multiplier
-// holds through them. Each play gets a new generation, which the manager's handles check.
+// ends (and, when it ended on its own, the manager's FinishedPlaying). Fades run from 0 to the
+// volume the clip was played at, so a record's volume multiplier holds through them. Each play gets a new generation, which the manager's handles check.
 #include <cstdint>
 
 #include "engine/audio/AudioSource.h"

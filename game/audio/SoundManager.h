@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/Multicast.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Ref.h"
 #include "game/audio/AudioClipController.h"
@@ -73,6 +74,10 @@ class SoundManager : public Singleton<SoundManager>, public IPickUpSoundPlayer, 
   float AuraReadySoundStartTime = 2.5f;
   std::string CarriageSound;
   float CarriageVolume = 0.5f;
+
+  /// Raised with the clip when a clip reaches its end on its own (not by a stop). The game sets
+  /// no listener; scenes and tools may.
+  Engine::Multicast<AudioClipPtr> FinishedPlaying;
 
   bool muted = false;
   bool Muted() const { return muted; }

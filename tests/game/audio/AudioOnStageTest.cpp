@@ -49,6 +49,23 @@ TEST(AudioOnStage, TheStagePlaysItsMusicAndAHerosStepsAndBlowsSoundWithoutAMissi
   EXPECT_LT(zombie->MyStats()->hp, hpBefore) << "the blow landed";
   EXPECT_TRUE(fought.count("attacks/Default_Swing")) << "the hero's start sound";
   EXPECT_TRUE(fought.count("attacks/Zombie_Hit")) << "the victim's family's hit sound";
+  EXPECT_TRUE(fought.count("HitSpark")) << "the spark effect's own sound";
+
+  // A last blow: the zombie's dying state plays its own sound 0.3 s of game time after it began.
+  zombie->MyStats()->SetHP(1, true, false);
+  w.tw.Step(40);
+  zombie->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
+  w.tw.Step(2);
+  int diedAt = -1, soundAt = -1;
+  for (int i = 0; i < 120 && soundAt < 0; ++i) {
+    if (i == 0) input.Press(keys, "a");
+    if (i == 2) input.Release(keys, "a");
+    w.tw.Step();
+    if (diedAt < 0 && CharacterTesting::StateOf(zombie).find("Die") != std::string::npos) diedAt = i;
+    if (soundAt < 0 && w.Controller("sfx/InfectedDie")) soundAt = i;
+  }
+  ASSERT_GE(diedAt, 0) << "the zombie went down";
+  EXPECT_NEAR((soundAt - diedAt) * w.tw.frameDelta(), 0.3, 0.04);
   EXPECT_FALSE(Engine::Log::Contains("Missing audio clip")) << "every named clip exists";
 }
 

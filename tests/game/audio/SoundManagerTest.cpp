@@ -5,6 +5,8 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/time/Time.h"
 #include "engine/settings/SettingsProvider.h"
 #include "game/core/settings/SettingsID.h"
 #include "tests/game/audio/AudioFixtures.h"
@@ -171,6 +173,27 @@ TEST_F(Sounds, TheStageShortcutsPlayTheirClipsAndTheAuraReadyClipOnlyOnceCharged
   SoundHandle carriage = m.PlayCarriageSound();
   w.tw.StepSeconds(3);
   EXPECT_TRUE(carriage) << "the carriage loops";
+}
+
+TEST_F(Sounds, DelayedSoundsWaitInGameTimeAndLightningWaitsForItsRepeatTime) {
+  auto* go = w.tw.Create("Main Camera");
+  go->SetTag("MainCamera");
+  go->AddComponent<Engine::Camera>();
+  go->transform()->SetPosition({w.sound->MinimumCameraPosX + 1, 0, 0});
+  w.sound->PlayLightningSound();
+  w.sound->PlayLightningSound();
+  w.tw.StepSeconds(w.sound->LightningSoundDelay - 0.1);
+  EXPECT_FALSE(w.Controller("stage/Lightning")) << "the thunder follows after its delay";
+  w.tw.StepSeconds(0.2);
+  EXPECT_EQ(w.Playing(ClipType::SFX), std::vector<std::string>{"stage/Lightning"}) << "once: the repeat time holds";
+
+  w.sound->StartRoutine(w.sound->PlayClipDelayed(w.Clip("sfx/Fall"), ClipType::SFX, 0.3f, 1));
+  Engine::Time::SetTimeScale(0);
+  w.tw.StepSeconds(1);
+  EXPECT_FALSE(w.Controller("sfx/Fall")) << "a paused game holds it";
+  Engine::Time::SetTimeScale(1);
+  w.tw.StepSeconds(0.35);
+  EXPECT_TRUE(w.Controller("sfx/Fall"));
 }
 
 TEST_F(Sounds, WithTheOriginalSoundtrackChosenMusicPlaysItsFirstVersionAndEffectsTheirNewOne) {

@@ -2,6 +2,7 @@
 // it, the level-end music follows the last group, and no clip the run names is missing.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,11 @@ TEST(StageMusic, EachSectionsMusicPlaysInTurnAndTheLevelEndMusicFollowsWithoutAM
   ASSERT_TRUE(sound) << "the managers' scene brings the sound manager";
   // The music in play, once per change.
   std::vector<std::string> heard;
+  std::set<std::string> effects;
   auto listen = [&] {
+    for (auto* c : sound->PlayingClips())
+      if (c->GetClipType() == Core::Audio::ClipType::SFX)
+        effects.insert(Core::Audio::AudioClips::PathOf(w.world(), c->Clip().get()));
     const auto clip = sound->GetCurrentSoundtrack();
     const std::string name = Core::Audio::AudioClips::PathOf(w.world(), clip.get());
     if (!name.empty() && (heard.empty() || heard.back() != name)) heard.push_back(name);
@@ -58,6 +63,7 @@ TEST(StageMusic, EachSectionsMusicPlaysInTurnAndTheLevelEndMusicFollowsWithoutAM
   EXPECT_EQ(heard, (std::vector<std::string>{"music/Stage1_Street_New", "music/Stage1_Depot_New",
                                              "music/LevelComplete_New"}))
       << "the new version of each record, one after the other";
+  EXPECT_TRUE(effects.count("sfx/Die")) << "the enemies' dying sound";
   EXPECT_FALSE(Engine::Log::Contains("Missing audio clip"));
 }
 
