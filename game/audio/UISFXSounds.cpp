@@ -64,11 +64,11 @@ void UISelectionHandler::VisitFields(Engine::FieldVisitor& v) {
   v.Field("onDeselect", onDeselect);
 }
 
-void UISelectionHandler::OnSelect(const void*) {
+void UISelectionHandler::OnSelect(Engine::BaseEventData&) {
   if (onSelect.ListenerCount() > 0) onSelect.Invoke();
 }
 
-void UISelectionHandler::OnDeselect(const void*) {
+void UISelectionHandler::OnDeselect(Engine::BaseEventData&) {
   if (onDeselect.ListenerCount() > 0) onDeselect.Invoke();
 }
 

@@ -2,6 +2,7 @@
 // Interface sound components: their operations are bound to widget, selection and pause events
 // in the scene and play effect ids of the effect list through the shared PlaySound.
 #include "engine/scene/Component.h"
+#include "engine/ui/EventData.h"
 #include "game/audio/AudioEnums.h"
 #include "game/core/scenes/SceneEvent.h"
 #include "game/fx/CustomAudioClip.h"
@@ -68,16 +69,13 @@ class UIPauseMenuSounds : public UISFXSounds {
 };
 
 /// Turns its widget's selection and deselection into scene-set events.
-class UISelectionHandler : public Engine::Component {
+class UISelectionHandler : public Engine::Component, public Engine::ISelectHandler, public Engine::IDeselectHandler {
  public:
   ENGINE_CLONEABLE(UISelectionHandler)
   void VisitFields(Engine::FieldVisitor& v) override;
   SceneEvent onSelect, onDeselect;
-  /// The selection notifications carry no data this handler reads.
-  virtual void OnSelect(const void* eventData);
-  virtual void OnDeselect(const void* eventData);
-  void OnSelect() { OnSelect(nullptr); }
-  void OnDeselect() { OnDeselect(nullptr); }
+  void OnSelect(Engine::BaseEventData& eventData) override;
+  void OnDeselect(Engine::BaseEventData& eventData) override;
 
  protected:
   bool WantsFrameCallbacks() const override { return false; }

@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/Messages.h"
+#include "engine/ui/EventSystem.h"
 #include "game/audio/AudioAttacksPlayer.h"
 #include "game/audio/AudioMovementPlayer.h"
 #include "game/audio/StandaloneSoundPlayers.h"
@@ -100,8 +101,9 @@ TEST_F(Lists, InterfaceSoundsPlayTheirIdsFromTheSelectionEventsOfTheScene) {
   handler->onSelect.calls.push_back({button, "PlayOnSelect"});
   handler->onDeselect.calls.push_back({button, "PlayOnBack"});
   ASSERT_TRUE(sounds->ButtonSelection());
-  handler->OnSelect(nullptr);
-  handler->OnDeselect(nullptr);
+  auto* events = w.tw.Create("EventSystem")->AddComponent<Engine::EventSystem>();
+  events->SetSelectedGameObject(button);
+  events->SetSelectedGameObject(nullptr);
   EXPECT_EQ(w.Playing(ClipType::SFX), (std::vector<std::string>{"ui/Selection", "ui/Cancel"}));
   Core::AudioSettings::playOriginalSoundtrack = true;
   w.tw.StepSeconds(0.2);
