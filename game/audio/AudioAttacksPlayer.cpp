@@ -22,9 +22,9 @@ void AudioAttacksPlayer::Awake() {
   Singleton::Awake();
   if (IsDestroyRequested()) return;
   auto& r = world()->services();
-  r.Provide<AudioAttacksPlayer>(this);
-  r.Provide<IAttackSoundRegistry>(this);
-  r.Provide<IAttackSoundPlayer>(this);
+  if (!r.Get<AudioAttacksPlayer>()) r.Provide<AudioAttacksPlayer>(this);
+  if (!r.Get<IAttackSoundRegistry>()) r.Provide<IAttackSoundRegistry>(this);
+  if (!r.Get<IAttackSoundPlayer>()) r.Provide<IAttackSoundPlayer>(this);
 }
 
 void AudioAttacksPlayer::OnDestroy() {

@@ -18,8 +18,9 @@ void AudioMovementPlayer::VisitFields(Engine::FieldVisitor& v) {
 void AudioMovementPlayer::Awake() {
   Singleton::Awake();
   if (IsDestroyRequested()) return;
-  world()->services().Provide<AudioMovementPlayer>(this);
-  world()->services().Provide<Character::IMovementSoundPlayer>(this);
+  auto& r = world()->services();
+  if (!r.Get<AudioMovementPlayer>()) r.Provide<AudioMovementPlayer>(this);
+  if (!r.Get<Character::IMovementSoundPlayer>()) r.Provide<Character::IMovementSoundPlayer>(this);
 }
 
 void AudioMovementPlayer::OnDestroy() {

@@ -20,7 +20,9 @@ void OmbrakObjListManager::VisitFields(Engine::FieldVisitor& v) {
 
 void OmbrakObjListManager::Awake() {
   Singleton::Awake();
-  if (!IsDestroyRequested()) world()->services().Provide<OmbrakObjListManager>(this);
+  // A stand-in already serving keeps its slot.
+  if (!IsDestroyRequested() && !world()->services().Get<OmbrakObjListManager>())
+    world()->services().Provide<OmbrakObjListManager>(this);
 }
 
 void OmbrakObjListManager::OnDestroy() {

@@ -67,10 +67,11 @@ void SoundManager::Awake() {
   // The oldest returned sound object is reused first; none is made ahead.
   run_.pool = std::make_unique<PoolType>([this] { return MakeController(); }, nullptr, 8);
   run_.playingClips.reserve(8);
+  // A stand-in that already serves keeps its slot.
   auto& r = world()->services();
-  r.Provide<SoundManager>(this);
-  r.Provide<IPickUpSoundPlayer>(this);
-  r.Provide<IStageSound>(this);
+  if (!r.Get<SoundManager>()) r.Provide<SoundManager>(this);
+  if (!r.Get<IPickUpSoundPlayer>()) r.Provide<IPickUpSoundPlayer>(this);
+  if (!r.Get<IStageSound>()) r.Provide<IStageSound>(this);
 }
 
 void SoundManager::OnDestroy() {
