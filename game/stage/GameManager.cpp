@@ -49,6 +49,8 @@ GameManager::GameManager(const GameManager& o)
       canGoBackwards(o.canGoBackwards),
       dialogueManager(o.dialogueManager),
       isFinalLevel(o.isFinalLevel),
+      depthMin(o.depthMin),
+      depthMax(o.depthMax),
       characterSpawner(std::make_unique<CharacterSpawner>(this)),
       isTestStage_(o.isTestStage_) {
   for (int i = 0; i < 4; ++i) slots_[i] = std::make_shared<PlayerSlot>(i, std::make_shared<PointsCounter>());
@@ -64,6 +66,8 @@ void GameManager::VisitFields(Engine::FieldVisitor& v) {
   v.Field("dialogueManager", dialogueManager);
   v.Field("IsTestStage", isTestStage_);
   v.Field("isFinalLevel", isFinalLevel);
+  v.Field("depthMin", depthMin);
+  v.Field("depthMax", depthMax);
 }
 
 // ---- wake, start, frame, destroy ------------------------------------------------------------
@@ -80,6 +84,8 @@ void GameManager::Awake() {
   services.Provide<Character::IStageBounds>(this);
   services.Provide<Character::IStageSurface>(this);
   services.Provide<IDeathFlow>(this);
+  // The AI reads the spawner's enemies and players through it.
+  services.Provide<Core::AI::ICharacterRoster>(this);
   // The lists live in the managers' scene, which may arrive after a stage scene started alone.
   if (StageChangeRegistry::HasInstance()) RegisterLists(StageChangeRegistry::Instance());
   onSectionCompleted.Add(Engine::Callback<>(this, &GameManager::CameraOnSectionCompleted, "CameraOnSectionCompleted"));
