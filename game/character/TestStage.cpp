@@ -65,6 +65,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("effects", effects);
   v.Field("audio", audio);
   v.Field("soundtrackC", soundtrackC);
+  v.Field("progression", progression);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -147,6 +148,7 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
     auto* music = managers->AddComponent<Core::SoundtrackPlay>();
     music->audioClipC = data->soundtrackC;
   }
+  if (Engine::GameObject* p = data->progression.Get()) world.Instantiate(*p);
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");

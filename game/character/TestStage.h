@@ -68,6 +68,8 @@ class TestStageData : public Engine::DataAsset {
   Engine::Ref<Engine::GameObject> audio;
   /// The stage's music, started with the stage.
   Core::CustomAudioClip soundtrackC;
+  /// The difficulty, achievement and statistics managers (a template); none: no progression.
+  Engine::Ref<Engine::GameObject> progression;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };

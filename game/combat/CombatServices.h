@@ -79,6 +79,10 @@ class IAchievementCounters {
   virtual ~IAchievementCounters() = default;
   virtual void IncrementSuper() = 0;
   virtual void IncrementCharged() = 0;
+  /// An enemy died of a player's attack, once per enemy; `isBuried`: it died in the ground.
+  virtual void RecordKill(bool isBuried) { (void)isBuried; }
+  /// A unit bound to a player slot took an attack.
+  virtual void SetWasHit(bool value) { (void)value; }
 };
 
 /// The stage's obstacle manager as a super uses it: every obstacle takes the damage at once.

@@ -189,7 +189,7 @@ class IMutatorSystem {
 class IAchievementChecks {
  public:
   virtual ~IAchievementChecks() = default;
-  virtual void RegisterSecret(AchievementChecks::SecretIDs secret) = 0;
+  virtual void RegisterSecret(AchievementChecksSecrets::SecretIDs secret) = 0;
   /// The checks of a won stage.
   virtual void OnWon(const Stages::StageSO& stage) { (void)stage; }
 };
