@@ -59,6 +59,15 @@ class IAttackSoundPlayer {
   virtual void PlayClips(ICombatUnit* unit, const std::vector<CustomAudioClip>& clips) = 0;
 };
 
+/// The attack-sound player's once-per-frame registry of (unit, sound kind); without one combat
+/// keeps its own.
+class IAttackSoundRegistry {
+ public:
+  virtual ~IAttackSoundRegistry() = default;
+  /// True when `unit` had not yet played `type` this frame, and records it.
+  virtual bool Register(const Engine::Component* unit, std::string_view type) = 0;
+};
+
 class ICameraShake {
  public:
   virtual ~ICameraShake() = default;

@@ -208,6 +208,7 @@ class GameManager : public Singleton<GameManager>,
   void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) override;
 
   // ---- IDeathFlow ----------------------------------------------------------------------------
+  void PlayDieSound(Character::Unit& unit) override;
   void AddDyingEnemy(Character::Unit* unit) override;
   void RemoveDyingEnemy(Character::Unit* unit) override;
   void RemoveEnemy(Character::Unit* unit) override;
