@@ -3,7 +3,7 @@
 // the modifier page).
 #include "engine/assets/DataAsset.h"
 #include "engine/serialization/FieldVisitor.h"
-#include "game/character/UnlockableModule.h"
+#include "game/progression/UnlockableModule.h"
 
 namespace Core {
 

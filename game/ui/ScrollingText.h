@@ -10,7 +10,7 @@
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "game/character/UnlockableModule.h"
+#include "game/progression/UnlockableModule.h"
 
 namespace Engine {
 class RectTransform;
