@@ -1,7 +1,6 @@
 #include "game/ai/CustomBehaviourManager.h"
 #include "game/character/TestStage.h"
 
-
 #include <algorithm>
 
 #include "engine/assets/AssetDatabase.h"

@@ -277,15 +277,15 @@ TEST_F(Sounds, BothFadesAtOnceRiseFirstAndFallOverTheLastSecondsNeverSilent) {
 TEST_F(Sounds, ADestroyedSoundObjectIsDroppedFromThePoolAndReplaced) {
   SoundHandle first = w.sound->PlayClip(w.Clip("sfx/Fall"), ClipType::SFX, 1);
   ASSERT_TRUE(first);
-  Engine::GameObject* dead = first->gameObject();
+  const Engine::ObjectId dead = first->gameObject()->GetId();
   w.tw.StepSeconds(0.5);  // back in the pool
   ASSERT_FALSE(first);
-  w.tw.world().Destroy(dead);
+  w.tw.world().Destroy(first.controller->gameObject());
   w.tw.Step();
   for (const char* clip : {"sfx/Die", "sfx/Fall", "sfx/InfectedDie"}) {
     SoundHandle next = w.sound->PlayClip(w.Clip(clip), ClipType::SFX, 1);
     ASSERT_TRUE(next) << clip << ": a new sound object stands in";
-    EXPECT_NE(next->gameObject(), dead);
+    EXPECT_FALSE(next->gameObject()->GetId() == dead);
   }
   EXPECT_EQ(w.sound->PoolSize(), 4) << "three new objects, the dead one never handed out";
   EXPECT_EQ(w.Playing(ClipType::SFX).size(), 3u);
