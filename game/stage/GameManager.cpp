@@ -21,6 +21,8 @@
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
+#include "game/stage/CameraManager.h"
+#include "game/stage/CameraMovement.h"
 #include "game/stage/Pathfinding.h"
 
 namespace Core {
@@ -130,7 +132,10 @@ void GameManager::StartStep() {
   // The spawner is made with the manager: the character core asks for its lists from the start.
   if (ICameraManager* cam = Camera()) {
     const Engine::Vector2 boundary = s->StageBoundary();
-    cam->SetBounds(boundary.x, boundary.y, 0);
+    if (auto* movement = dynamic_cast<CameraMovement*>(cam))
+      cameraManager = std::make_unique<CameraManager>(movement, boundary, this);
+    else
+      cam->SetBounds(boundary.x, boundary.y, 0);
   }
   if (auto* obstacles = Engine::ServiceRegistry::Find<IObstaclesManager>(this)) obstacles->CollectObstacles();
   s->StageInit();
@@ -140,7 +145,7 @@ void GameManager::StartStep() {
   characterSpawner->OnPlayersChange().Add(Engine::Callback<>::Lambda(
       this,
       [this] {
-        if (ICameraManager* cam = Camera()) cam->ResetPlayers();
+        ResetCameraPlayers();
       },
       "ResetPlayers"));
   if (GameBound* right = Bound(GameBound::BoundType::Right))
@@ -211,6 +216,14 @@ std::string GameManager::Where() const {
 
 // ---- look-ups ---------------------------------------------------------------------------------
 
+void GameManager::ResetCameraPlayers() {
+  if (cameraManager) {
+    cameraManager->ResetPlayers();
+  } else if (ICameraManager* cam = Camera()) {
+    cam->ResetPlayers();
+  }
+}
+
 ICameraManager* GameManager::Camera() const { return Engine::ServiceRegistry::Find<ICameraManager>(this); }
 ISlotManager* GameManager::SlotManager() const { return Engine::ServiceRegistry::Find<ISlotManager>(this); }
 const Stages::StageSectionSO* GameManager::Current() const { return stage.Get() ? stage->CurrentSection() : nullptr; }
@@ -278,7 +291,7 @@ Character::CharacterBehaviour* GameManager::SpawnPlayer(const std::shared_ptr<Ch
       if (auto* stats = unit->MyStats()) stats->SetHP(stats->hp * card.Slot->HealthFraction(), true, false);
   }
   if (stage.Get() && stage->NextSectionConditionsAreSatisfied(Alive())) OpenRightBound(true);
-  if (ICameraManager* cam = Camera()) cam->ResetPlayers();
+  ResetCameraPlayers();
   return behaviour;
 }
 
@@ -405,32 +418,34 @@ void GameManager::TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacke
 
 float GameManager::LeftDistance(Engine::Vector3 p) const {
   const GameBound* b = Bound(GameBound::BoundType::Left);
-  return b ? b->GetDistance(p) : 1e9f;
+  return b && b->IsActive() ? b->GetDistance(p) : 1e9f;
 }
 float GameManager::RightDistance(Engine::Vector3 p) const {
   const GameBound* b = Bound(GameBound::BoundType::Right);
-  return b ? b->GetDistance(p) : 1e9f;
+  return b && b->IsActive() ? b->GetDistance(p) : 1e9f;
 }
-bool GameManager::LeftBlocksPlayer(const Character::IUnit&) const {
+bool GameManager::LeftBlocksPlayer(const Character::IUnit& unit) const {
   const GameBound* b = Bound(GameBound::BoundType::Left);
-  return b && b->BlocksPlayers();
+  const auto* u = dynamic_cast<const Character::Unit*>(&unit);
+  return b && u && b->IsPlayerBlocked(*u);
 }
-bool GameManager::RightBlocksPlayer(const Character::IUnit&) const {
+bool GameManager::RightBlocksPlayer(const Character::IUnit& unit) const {
   const GameBound* b = Bound(GameBound::BoundType::Right);
-  return b && b->BlocksPlayers();
+  const auto* u = dynamic_cast<const Character::Unit*>(&unit);
+  return b && u && b->IsPlayerBlocked(*u);
 }
 float GameManager::CameraLeftX() const {
   const ICameraManager* cam = Camera();
-  return cam ? cam->LeftVisibleX() : -1e9f;
+  return cam && cam->EdgesBlockPlayers() ? cam->EdgeX(false) : -1e9f;
 }
 float GameManager::CameraRightX() const {
   const ICameraManager* cam = Camera();
-  return cam ? cam->RightVisibleX() : 1e9f;
+  return cam && cam->EdgesBlockPlayers() ? cam->EdgeX(true) : 1e9f;
 }
 
 void GameManager::PlayerHasReachedBound(Character::IUnit& unit) {
   GameBound* right = Bound(GameBound::BoundType::Right);
-  if (auto* u = dynamic_cast<Character::Unit*>(&unit); u && right) right->onPlayerTriggerEvent.Invoke(u);
+  if (auto* u = dynamic_cast<Character::Unit*>(&unit); u && right) right->PlayerHasReachedBound(u);
 }
 
 void GameManager::DrawDebug(Engine::DebugDraw& out) const {

@@ -34,6 +34,7 @@ class Renderer;
 
 namespace Core {
 
+class CameraManager;
 class StageChangeRegistry;
 
 /// A player's selection card as the slot manager hands it over for a spawn.
@@ -255,11 +256,13 @@ class GameManager : public Singleton<GameManager>,
   bool Guard(const char* step, const std::function<void()>& f);
   std::string Where() const;
   ICameraManager* Camera() const;
+  void ResetCameraPlayers();
   ISlotManager* SlotManager() const;
   const Stages::StageSectionSO* Current() const;
   const Stages::StageSectionSO* Next() const;
 
   std::unique_ptr<CharacterSpawner> characterSpawner;
+  std::unique_ptr<CameraManager> cameraManager;
   std::array<std::shared_ptr<PlayerSlot>, 4> slots_;
   bool isTestStage_ = false;
   bool prepared_ = false;

@@ -101,8 +101,9 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   EXPECT_EQ(join->Inputs()[0]->transform()->parent(), Hero()->transform());
   EXPECT_TRUE(gm->Slots()[0]->InputController());
   EXPECT_EQ(Hero()->gameObject()->layer(), Core::CharacterSpawner::PlayerLayer);
-  // Start x counts from the camera's left edge at the stage start (-10): 3 units in.
-  EXPECT_NEAR(Hero()->transform()->position().x, -7, 0.1f);
+  // Start x counts from the camera's left edge at the stage start, where the reset put the
+  // camera half its visible width in (edge at 0): 3 units in.
+  EXPECT_NEAR(Hero()->transform()->position().x, 3, 0.1f);
   auto enemies = gm->Spawner()->Enemies();
   ASSERT_EQ(enemies.size(), 2u);
   EXPECT_NEAR(enemies[0]->transform()->position().x, 6, 0.05f);
