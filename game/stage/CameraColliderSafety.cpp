@@ -36,16 +36,22 @@ void CameraColliderSafety::VisitFields(Engine::FieldVisitor& v) {
 
 void CameraColliderSafety::Start() {
   collider = GetComponent<Engine::Collider>();
-  if (StageChangeRegistry::HasInstance()) {
-    StageChangeRegistry::Instance()->RegisterOnStageStart(
+  TryRegister();
+}
+
+void CameraColliderSafety::TryRegister() {
+  // The lists live in the managers' scene, which may arrive after a stage scene started alone.
+  StageChangeRegistry* r = !registered_ && StageChangeRegistry::HasInstance() ? StageChangeRegistry::Instance() : nullptr;
+  if (r) {
+    r->RegisterOnStageStart(
         SubscribeAction(this, &CameraColliderSafety::SubscribeToSpawner), RegisterOrder);
     registered_ = true;
   }
 }
 
 void CameraColliderSafety::OnDestroy() {
-  if (registered_ && StageChangeRegistry::HasInstance())
-    StageChangeRegistry::Instance()->RemoveFromOnStageStart(
+  if (StageChangeRegistry* r = registered_ && StageChangeRegistry::HasInstance() ? StageChangeRegistry::Instance() : nullptr)
+    r->RemoveFromOnStageStart(
         SubscribeAction(this, &CameraColliderSafety::SubscribeToSpawner), RegisterOrder, true);
   if (auto* gm = Engine::ServiceRegistry::Find<IGameManager>(this))
     if (CharacterSpawner* spawner = gm->Spawner()) spawner->OnPlayerSpawned.RemoveTarget(this);
@@ -63,6 +69,7 @@ void CameraColliderSafety::SubscribeToSpawner() {
 void CameraColliderSafety::RegisterUnit(Character::Unit* unit) { players.emplace_back(unit); }
 
 void CameraColliderSafety::Update() {
+  TryRegister();
   if (Engine::Time::frameCount() % CheckEveryFrames == 0) Check();
 }
 

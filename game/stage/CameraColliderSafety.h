@@ -48,6 +48,7 @@ class CameraColliderSafety : public Engine::Component {
 
  private:
   void SubscribeToSpawner();
+  void TryRegister();
   void WalkBack(Character::Unit& player, Character::Controller& c, std::shared_ptr<bool> done);
   bool registered_ = false;
 };

@@ -73,10 +73,15 @@ void CameraMovement::Awake() {
   const Engine::Collider* right = RightBoundCollider();
   const float edge = right ? std::fabs(right->transform()->localPosition().x) : screenLenght * 0.5f;
   padding = screenLenght * 0.5f - edge + 0.75f;
-  if (StageChangeRegistry::HasInstance()) {
-    StageChangeRegistry::Instance()->RegisterOnStageStart(ResetAction(this), ResetOrder);
-    registered_ = true;
-  }
+  TryRegister();
+}
+
+void CameraMovement::TryRegister() {
+  // The lists live in the managers' scene, which may arrive after a stage scene started alone.
+  StageChangeRegistry* r = !registered_ && StageChangeRegistry::HasInstance() ? StageChangeRegistry::Instance() : nullptr;
+  if (!r) return;
+  r->RegisterOnStageStart(ResetAction(this), ResetOrder);
+  registered_ = true;
 }
 
 void CameraMovement::OnEnable() {
@@ -85,8 +90,8 @@ void CameraMovement::OnEnable() {
 }
 
 void CameraMovement::OnDestroy() {
-  if (registered_ && StageChangeRegistry::HasInstance())
-    StageChangeRegistry::Instance()->RemoveFromOnStageStart(ResetAction(this), ResetOrder, true);
+  if (StageChangeRegistry* r = registered_ && StageChangeRegistry::HasInstance() ? StageChangeRegistry::Instance() : nullptr)
+    r->RemoveFromOnStageStart(ResetAction(this), ResetOrder, true);
   world()->services().WithdrawAll(this);
   Singleton::OnDestroy();
 }
@@ -216,6 +221,7 @@ void CameraMovement::FixPosition() {
 }
 
 void CameraMovement::LateUpdate() {
+  TryRegister();
   if (const auto* pause = world()->services().Get<UI::IPauseMenu>(); pause && pause->IsActive()) return;
   const bool idle = Players.empty() || !Players.front().Get() || LockCamera_;
   if (idle) {

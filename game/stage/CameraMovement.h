@@ -117,6 +117,7 @@ class CameraMovement : public Singleton<CameraMovement>, public ICameraManager, 
 
  private:
   Engine::Camera* Cam() const;
+  void TryRegister();
   Engine::Transform* Moved() const;
   void Step();
   bool Span(float& outLo, float& outHi) const;

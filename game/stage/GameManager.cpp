@@ -23,6 +23,7 @@
 #include "game/core/streaming/AtlasManager.h"
 #include "game/stage/CameraManager.h"
 #include "game/stage/CameraMovement.h"
+#include "game/stage/ObstaclesManager.h"
 #include "game/stage/Pathfinding.h"
 
 namespace Core {
@@ -49,8 +50,10 @@ GameManager::GameManager(const GameManager& o)
       canGoBackwards(o.canGoBackwards),
       dialogueManager(o.dialogueManager),
       isFinalLevel(o.isFinalLevel),
+      slowdownEffectController(o.slowdownEffectController),
       characterSpawner(std::make_unique<CharacterSpawner>(this)),
       isTestStage_(o.isTestStage_) {
+  slowdownEffectController.gameManager = this;
   for (int i = 0; i < 4; ++i) slots_[i] = std::make_shared<PlayerSlot>(i, std::make_shared<PointsCounter>());
 }
 
@@ -64,6 +67,7 @@ void GameManager::VisitFields(Engine::FieldVisitor& v) {
   v.Field("dialogueManager", dialogueManager);
   v.Field("IsTestStage", isTestStage_);
   v.Field("isFinalLevel", isFinalLevel);
+  v.Field("slowdownEffectController", slowdownEffectController);
 }
 
 // ---- wake, start, frame, destroy ------------------------------------------------------------
@@ -80,6 +84,7 @@ void GameManager::Awake() {
   services.Provide<Character::IStageBounds>(this);
   services.Provide<Character::IStageSurface>(this);
   services.Provide<IDeathFlow>(this);
+  services.Provide<IObstacleDamage>(this);
   // The lists live in the managers' scene, which may arrive after a stage scene started alone.
   if (StageChangeRegistry::HasInstance()) RegisterLists(StageChangeRegistry::Instance());
   onSectionCompleted.Add(Engine::Callback<>(this, &GameManager::CameraOnSectionCompleted, "CameraOnSectionCompleted"));
@@ -137,6 +142,8 @@ void GameManager::StartStep() {
     else
       cam->SetBounds(boundary.x, boundary.y, 0);
   }
+  obstaclesManager = std::make_unique<ObstaclesManager>(this);
+  obstaclesManager->Init();
   if (auto* obstacles = Engine::ServiceRegistry::Find<IObstaclesManager>(this)) obstacles->CollectObstacles();
   s->StageInit();
   s->GenerateEnemyPool();
@@ -413,7 +420,14 @@ Core::SurfaceType GameManager::DefaultSurface() const {
 }
 
 void GameManager::TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) {
-  if (auto* slowdown = Engine::ServiceRegistry::Find<ISlowdownEffectController>(this)) slowdown->TrySlowdown(attacker);
+  if (auto* slowdown = Engine::ServiceRegistry::Find<ISlowdownEffectController>(this))
+    slowdown->TrySlowdown(attacker);
+  else
+    slowdownEffectController.TrySlowdown(attacker);
+}
+
+void GameManager::DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) {
+  if (obstaclesManager) obstaclesManager->DealDamageToAllObstaclesInstant(damage, from);
 }
 
 float GameManager::LeftDistance(Engine::Vector3 p) const {

@@ -23,7 +23,9 @@
 #include "game/core/scenes/SceneFlowServices.h"
 #include "game/stage/CharacterSpawner.h"
 #include "game/stage/GameBound.h"
+#include "game/combat/CombatServices.h"
 #include "game/stage/PlayerSlot.h"
+#include "game/stage/SlowdownEffectController.h"
 #include "game/stage/Stage.h"
 #include "game/stage/StageServices.h"
 
@@ -35,6 +37,7 @@ class Renderer;
 namespace Core {
 
 class CameraManager;
+class ObstaclesManager;
 class StageChangeRegistry;
 
 /// A player's selection card as the slot manager hands it over for a spawn.
@@ -52,6 +55,7 @@ class GameManager : public Singleton<GameManager>,
                     public Character::IStageBounds,
                     public Character::IStageSurface,
                     public IDeathFlow,
+                    public IObstacleDamage,
                     public Engine::DebugDrawSource {
  public:
   ENGINE_CLONEABLE(GameManager)
@@ -76,6 +80,8 @@ class GameManager : public Singleton<GameManager>,
   /// The scene's dialogue manager (a component providing `IDialogueManager`); may be absent.
   Engine::Ref<Engine::Component> dialogueManager;
   bool isFinalLevel = false;
+  /// The finishing-blow slow-down and its switches.
+  SlowdownEffectController slowdownEffectController{this};
   bool IsTestStage() const { return isTestStage_; }
   void SetIsTestStage(bool v) { isTestStage_ = v; }
 
@@ -196,6 +202,9 @@ class GameManager : public Singleton<GameManager>,
   int CurrentSection() const override;
   Core::SurfaceType DefaultSurface() const override;
   void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) override;
+  /// Every visible obstacle of the stage takes `damage` from `from` at once (IObstacleDamage).
+  void DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) override;
+  ObstaclesManager* Obstacles() const { return obstaclesManager.get(); }
 
   // ---- IDeathFlow ----------------------------------------------------------------------------
   void AddDyingEnemy(Character::Unit* unit) override;
@@ -263,6 +272,7 @@ class GameManager : public Singleton<GameManager>,
 
   std::unique_ptr<CharacterSpawner> characterSpawner;
   std::unique_ptr<CameraManager> cameraManager;
+  std::unique_ptr<ObstaclesManager> obstaclesManager;
   std::array<std::shared_ptr<PlayerSlot>, 4> slots_;
   bool isTestStage_ = false;
   bool prepared_ = false;
