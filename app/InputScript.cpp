@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/input/InputDevice.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/serialization/DataErrors.h"
 #include "engine/serialization/Json.h"
@@ -30,12 +31,20 @@ bool InputScript::Load(const std::string& path, InputScript& out, std::string& e
   return true;
 }
 
-void InputScript::Install(Engine::World& world, long long lastFrame) const {
+bool InputScript::Install(Engine::World& world, long long lastFrame, std::string& error) const {
   auto& input = Engine::ScriptedInput::Of(world);
   auto plugged = std::make_shared<std::vector<Engine::InputDevice*>>();
   for (const std::string& d : devices)
     plugged->push_back(d == "gamepad" ? static_cast<Engine::InputDevice*>(input.AddGamepad())
                                       : static_cast<Engine::InputDevice*>(input.AddKeyboard()));
+  // A misspelt control would be dropped without a word and the run would play something else.
+  for (const Step& s : steps)
+    for (size_t i = 0; i < plugged->size(); ++i)
+      if ((s.device < 0 || static_cast<size_t>(s.device) == i) && !(*plugged)[i]->GetControl(s.control)) {
+        error = "--input-script: a " + devices[i] + " has no control \"" + s.control + "\" (step at frame " +
+                std::to_string(s.frame) + ")";
+        return false;
+      }
   for (const Step& s : steps) {
     const long long end = s.every > 0 ? (s.until >= 0 ? std::min(s.until, lastFrame) : lastFrame) : s.frame;
     for (long long f = s.frame; f <= end; f += s.every > 0 ? s.every : end + 1) {
@@ -49,4 +58,5 @@ void InputScript::Install(Engine::World& world, long long lastFrame) const {
       if (s.hold > 0) input.At(static_cast<unsigned long long>(f + s.hold), set(0));
     }
   }
+  return true;
 }

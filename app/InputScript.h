@@ -1,11 +1,14 @@
 #pragma once
-// `--input-script FILE`: scripted input devices for headless runs and bug reports. The file
-// names the devices to plug in and the control values to set, by frame; a step may repeat
-// (`every` frames, up to `until`) and may be a tap (let go after `hold` frames).
+// `--input-script FILE`: scripted gamepads and keyboards for replayable runs and bug reports, one
+// player per device. The file names the devices to plug in and the control values to set, by
+// frame; a step may repeat (`every` frames, up to `until`) and may be a tap (let go after `hold`
+// frames). A value of 0 lets a control go.
 //   {"devices": ["gamepad", "keyboard"],
 //    "steps": [{"frame": 60, "device": -1, "control": "dpad/right", "value": 1},
-//              {"frame": 60, "device": 0, "control": "buttonSouth", "every": 12, "hold": 3}]}
-// A device of -1 is every device of the file.
+//              {"frame": 60, "device": 0, "control": "buttonSouth", "every": 12, "hold": 3},
+//              {"frame": 90, "device": 1, "control": "rightArrow", "hold": 30}]}
+// A device of -1 is every device of the file; controls are the devices' own names (a gamepad's
+// buttonSouth, dpad/left, leftStick/x; a keyboard's a, space, rightArrow).
 #include <string>
 #include <vector>
 
@@ -44,6 +47,7 @@ struct InputScript {
   /// Reads `path`; false with `error` set when it cannot be read or is not a script.
   [[nodiscard]] static bool Load(const std::string& path, InputScript& out, std::string& error);
   /// Plugs the devices into `world`'s scripted backend and queues every step, to run until
-  /// `lastFrame` (a repeating step with no `until` stops there).
-  void Install(Engine::World& world, long long lastFrame) const;
+  /// `lastFrame` (a repeating step with no `until` stops there); false with `error` set when a
+  /// step names a control its device does not have.
+  [[nodiscard]] bool Install(Engine::World& world, long long lastFrame, std::string& error) const;
 };

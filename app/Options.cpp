@@ -23,9 +23,9 @@ std::string UsageText() {
          "  --platform desktop|phone storage back-end (the phone one keeps the save in the preferences store)\n"
          "  --screenshot FILE        write a PNG of a rendered frame (needs a window)\n"
          "  --screenshot-frame N     the frame --screenshot writes (default: the last of --frames, else 60)\n"
-         "  --input-script FILE      plug in scripted gamepads or keyboards and play their timed steps (a JSON file "
-         "of devices and steps, see app/InputScript.h); "
-         "a stage joins one player per gamepad\n"
+         "  --input-script FILE      plug in scripted gamepads and keyboards and play their timed steps (a JSON file "
+         "of devices and steps, see app/InputScript.h); a stage joins one player per gamepad; the run then steps "
+         "1/60 s a frame, so it replays the same\n"
          "  --debug-draw             outline colliders, open hitboxes, navigation meshes and paths, and the stage "
          "bounds over the picture (F3 switches it in a window; nothing is drawn headless)\n"
          "  --help                   print these flags and what they do\n";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -76,9 +77,16 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
     return result;
   }
 
-  // Headless runs step a fixed 60 fps clock as fast as they can; windowed runs follow real time.
+  std::optional<InputScript> script;
+  if (!opt.inputScript.empty()) {
+    script.emplace();
+    if (!InputScript::Load(opt.inputScript, *script, result.failure)) return result;
+  }
+
+  // Headless and scripted runs step a fixed 60 fps clock as fast as they can; windowed runs
+  // follow real time.
   Engine::FakeClock* fake = nullptr;
-  if (opt.headless) {
+  if (opt.headless || script) {
     auto clock = std::make_unique<Engine::FakeClock>();
     fake = clock.get();
     world.SetClock(std::move(clock));
@@ -98,12 +106,10 @@ RunResult Play(const Options& opt, const std::filesystem::path& content) {
     Engine::Log::Warning("No window: drawing nothing");
   }
   if (!opt.headless) Engine::AudioSystem::Of(world).OpenDevice();
+  // Scripted devices come first, so the players pair them before the real ones.
+  if (script && !script->Install(world, opt.frames >= 0 ? opt.frames : 60LL * 60 * 60, result.failure))
+    return result;  // an hour of repeats at most
   if (!opt.headless) Engine::SdlInputBackend::Install(world);
-  if (!opt.inputScript.empty()) {
-    InputScript script;
-    if (!InputScript::Load(opt.inputScript, script, result.failure)) return result;
-    script.Install(world, opt.frames >= 0 ? opt.frames : 60LL * 60 * 60);  // an hour of repeats at most
-  }
   // Hitboxes, colliders, navigation and stage bounds over the picture; F3 switches them.
   if (window) Engine::DebugDrawSystem::Of(world).SetEnabled(opt.debugDraw);
   else if (opt.debugDraw) Engine::Log::Info("Debug draw needs a window: nothing is shown");

@@ -75,6 +75,69 @@ def main(out):
         f.write("\n")
 
 
+def effect_frame(kind, i, n, s):
+    """One frame (i of n) of an effect picture, s x s pixels."""
+    px = [[(0, 0, 0, 0)] * s for _ in range(s)]
+    t = (i + 1) / n
+    c = s / 2 - 0.5
+    for y in range(s):
+        for x in range(s):
+            dx, dy = x - c, y - c
+            r = (dx * dx + dy * dy) ** 0.5
+            if kind == "spark":
+                # A bright core with four rays that grow, and thin out at the end.
+                core = r <= s * 0.18 * (1.2 - t * 0.6)
+                ray = (abs(dx) <= 1.5 or abs(dy) <= 1.5) and r <= s * (0.2 + 0.28 * t)
+                diag = abs(abs(dx) - abs(dy)) <= 1.2 and r <= s * (0.12 + 0.2 * t)
+                if core or ray or diag:
+                    px[y][x] = (255, 250, 120, 255)
+            elif kind in ("dust", "smoke"):
+                base = (168, 156, 140) if kind == "dust" else (90, 90, 96)
+                if r <= s * (0.15 + 0.3 * t) and (x * 7 + y * 3 + i) % 5:
+                    px[y][x] = base + (int(230 * (1.1 - t)),)
+            elif kind == "blood":
+                for k in range(5):
+                    bx, by = c + (k - 2) * s * 0.12 * t * 2, c - s * 0.25 * t + abs(k - 2) * s * 0.1 * t
+                    if (x - bx) ** 2 + (y - by) ** 2 <= (s * 0.07) ** 2:
+                        px[y][x] = (190, 20, 30, 255)
+            elif kind == "flash":
+                if r <= s * (0.2 + 0.28 * t):
+                    px[y][x] = (255, 255, 255, int(255 * (1.05 - t)))
+            elif kind == "ring":
+                if abs(r - s * (0.2 + 0.25 * t)) <= 1.5:
+                    px[y][x] = (90, 170, 255, 255)
+            elif kind == "dot":
+                if r <= s * 0.45:
+                    px[y][x] = (255, 255, 255, int(255 * max(0.0, 1 - r / (s * 0.45))))
+    return px
+
+
+def effects(out):
+    """The effects' flip-book frames and the particles' dot, one sheet."""
+    os.makedirs(out, exist_ok=True)
+    kinds = [("spark", 4), ("dust", 4), ("smoke", 4), ("blood", 4), ("flash", 3), ("ring", 4), ("dot", 1)]
+    s = 32
+    cols = max(n for _, n in kinds)
+    sheet = [[(0, 0, 0, 0)] * (s * cols) for _ in range(s * len(kinds))]
+    entries = []
+    for row, (kind, n) in enumerate(kinds):
+        for i in range(n):
+            f = effect_frame(kind, i, n, s)
+            for y in range(s):
+                for x in range(s):
+                    sheet[row * s + y][i * s + x] = f[y][x]
+            entries.append({"name": "%s_%d" % (kind, i), "rect": [i * s, row * s, s, s]})
+    write_png(os.path.join(out, "effects.png"), s * cols, s * len(kinds), [sum(r, ()) for r in sheet])
+    with open(os.path.join(out, "effects.json"), "w") as f:
+        json.dump({"type": "Engine.SpriteAtlas", "name": "effects", "texture": "effects/art/effects.png",
+                   "pixelsPerUnit": 32, "sprites": entries}, f, indent=2)
+        f.write("\n")
+
+
 if __name__ == "__main__":
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets", "tests", "render"))
+    if len(sys.argv) > 1:
+        main(sys.argv[1])
+    else:
+        main(os.path.join(root, "assets", "tests", "render"))
+        effects(os.path.join(root, "assets", "effects", "art"))

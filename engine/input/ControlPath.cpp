@@ -3,14 +3,19 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "engine/core/TextCase.h"
 #include "engine/input/InputDevice.h"
 
 namespace Engine {
+namespace {
+// ASCII only, whatever the process locale: bytes of UTF-8 sequences stay as they are.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+}  // namespace
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
@@ -52,21 +57,26 @@ bool PathMatchesControl(std::string_view path, const InputControl& control) {
 }
 
 std::string HumanizeControlName(std::string_view name) {
+  // By code point: a localised key name ("ö", "é") is upper-cased whole, never byte by byte.
   std::string out;
   bool startWord = true;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == '/') {
       out += ' ';
       startWord = true;
+      ++i;
       continue;
     }
-    if (std::isupper(static_cast<unsigned char>(c)) && !out.empty() && out.back() != ' ') out += ' ';
-    if (startWord || (i > 0 && std::isupper(static_cast<unsigned char>(c))))
-      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    else
-      out += c;
+    size_t len = 1;
+    if (c >= 0x80)
+      while (i + len < name.size() && (static_cast<unsigned char>(name[i + len]) & 0xC0) == 0x80) ++len;
+    const bool asciiUpper = c >= 'A' && c <= 'Z';
+    if (asciiUpper && !out.empty() && out.back() != ' ') out += ' ';
+    const std::string_view piece = name.substr(i, len);
+    out += startWord ? Utf8UpperFirst(piece) : std::string(piece);
     startWord = false;
+    i += len;
   }
   return out;
 }
@@ -95,7 +105,7 @@ std::string ControlDisplayName(std::string_view name, bool shortName) {
       {"leftalt", {"Left Alt", "LAlt"}},          {"rightalt", {"Right Alt", "RAlt"}},
   };
   std::string key;
-  for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : name) key += AsciiLower(c);
   // "leftStick/up": the parent's name plus the child's
   if (auto slash = key.find('/'); slash != std::string::npos) {
     std::string parent = ControlDisplayName(name.substr(0, slash), shortName);

@@ -8,6 +8,7 @@
 #include "engine/input/ControlPath.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/InputSystem.h"
+#include "engine/serialization/DataErrors.h"
 #include "engine/serialization/Json.h"
 
 namespace Engine {
@@ -282,22 +283,39 @@ std::string InputActionAsset::SaveBindingOverridesAsJson() const {
   return Serialization::WriteText([&](FieldVisitor& v) { v.Field("bindings", list); }, -1);
 }
 
-void InputActionAsset::LoadBindingOverridesFromJson(std::string_view text, bool removeExisting) {
-  if (removeExisting) RemoveAllBindingOverrides();
-  if (text.empty()) return;
-  std::vector<OverrideRecord> list;
+namespace {
+// Reads the records of override text; false when it is not an object with a `bindings` list.
+bool ParseOverrides(std::string_view text, std::vector<OverrideRecord>& out, bool reportFields) {
   bool record = false, isList = true;
+  // The caller words the one warning; the reader's own reports would add error lines.
+  DataErrors::Capture quiet;
   Serialization::ReadText(text, "binding overrides", [&](FieldVisitor& v) {
     record = v.InRecord([&] {
       if (!v.EnterField("bindings")) return;
       isList = v.CurrentKind() == NodeKind::List;
-      Visit(v, list);
+      Visit(v, out);
       v.ExitField();
     });
   });
-  if (!record || !isList) {
-    Log::Warning("Input: binding overrides are not valid JSON; keeping the default bindings");
-    return;
+  if (!record || !isList) return false;
+  // Well-formed text with a bad field: the field is reported as bad data, the rest applies.
+  if (reportFields) quiet.Forward();
+  return true;
+}
+}  // namespace
+
+bool InputActionAsset::IsBindingOverridesJson(std::string_view text) {
+  std::vector<OverrideRecord> list;
+  return text.empty() || ParseOverrides(text, list, false);
+}
+
+bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view text, bool removeExisting, bool warnIfMalformed) {
+  if (removeExisting) RemoveAllBindingOverrides();
+  if (text.empty()) return true;
+  std::vector<OverrideRecord> list;
+  if (!ParseOverrides(text, list, true)) {
+    if (warnIfMalformed) Log::Warning("Input: binding overrides are not valid JSON; keeping the default bindings");
+    return false;
   }
   for (const OverrideRecord& r : list) {
     InputBinding* target = nullptr;
@@ -317,6 +335,7 @@ void InputActionAsset::LoadBindingOverridesFromJson(std::string_view text, bool 
     if (!r.processors.empty()) target->overrideProcessors = r.processors;
     owner->MarkDirty();
   }
+  return true;
 }
 
 void InputActionAsset::RemoveAllBindingOverrides() {

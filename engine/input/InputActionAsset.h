@@ -56,8 +56,11 @@ class InputActionAsset {
   // ---- overrides ------------------------------------------------------------------------------
   std::string SaveBindingOverridesAsJson() const;
   /// Removes every override, then applies the text's records. Records naming an unknown binding
-  /// id are skipped with a warning; malformed text leaves the defaults and logs one warning.
-  void LoadBindingOverridesFromJson(std::string_view json, bool removeExisting = true);
+  /// id are skipped with a warning; malformed text leaves the defaults, logs one warning (unless
+  /// `warnIfMalformed` is false) and returns false.
+  bool LoadBindingOverridesFromJson(std::string_view json, bool removeExisting = true, bool warnIfMalformed = true);
+  /// True when `json` is empty or binding-override text this loader reads.
+  [[nodiscard]] static bool IsBindingOverridesJson(std::string_view json);
   void RemoveAllBindingOverrides();
   /// Removes the overrides of bindings in `group` (a part of a composite by its own groups).
   void RemoveBindingOverridesInGroup(std::string_view group);

@@ -50,7 +50,7 @@ RebindingOperation& RebindingOperation::OnApplyBinding(std::function<void(Rebind
 }
 
 void RebindingOperation::Start() {
-  if (started_) return;
+  if (started_ || disposed_) return;
   if (!action_) {
     Log::Warning("Input: rebinding started without an action");
     return;
@@ -77,11 +77,14 @@ void RebindingOperation::Cancel() {
   if (!started_) return;
   Stop();
   canceled_ = true;
-  if (onCancel_) onCancel_(*this);
+  // A copy: the handler may dispose (or destroy) this operation.
+  if (auto handler = onCancel_) handler(*this);
 }
 
 void RebindingOperation::Dispose() {
   Stop();
+  disposed_ = true;
+  selected_ = nullptr;
   onComplete_ = nullptr;
   onCancel_ = nullptr;
   onApply_ = nullptr;
@@ -123,8 +126,8 @@ void RebindingOperation::Update(InputSystem& system) {
   completed_ = true;
   if (onApply_) onApply_(*this, selectedPath_);
   else action_->ApplyBindingOverride(bindingIndex_, selectedPath_);
-  if (onComplete_) onComplete_(*this);
-  selected_ = nullptr;
+  // A copy, and nothing touched after it: the handler may dispose (or destroy) this operation.
+  if (auto handler = onComplete_) handler(*this);
 }
 
 }  // namespace Engine

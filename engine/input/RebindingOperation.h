@@ -43,6 +43,9 @@ class RebindingOperation {
   bool started() const { return started_; }
   bool completed() const { return completed_; }
   bool canceled() const { return canceled_; }
+  bool disposed() const { return disposed_; }
+  /// Nothing more comes from it: completed, canceled or disposed.
+  bool finished() const { return completed_ || canceled_ || disposed_; }
   InputAction* action() const { return action_; }
   int bindingIndex() const { return bindingIndex_; }
   /// The control that completed the operation (valid during the completion callback).
@@ -65,7 +68,7 @@ class RebindingOperation {
   float threshold_ = 0.5f;
   std::function<void(RebindingOperation&)> onComplete_, onCancel_;
   std::function<void(RebindingOperation&, const std::string&)> onApply_;
-  bool started_ = false, completed_ = false, canceled_ = false;
+  bool started_ = false, completed_ = false, canceled_ = false, disposed_ = false;
   InputControl* selected_ = nullptr;
   std::string selectedPath_;
   InputSystem* system_ = nullptr;

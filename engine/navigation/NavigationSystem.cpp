@@ -41,6 +41,11 @@ void NavigationSystem::ShowPath(const World& world, const std::vector<Vector3>& 
   shownPaths_.push_back(corners);
 }
 
+void NavigationSystem::ShowTimedPath(const World& world, const std::vector<Vector3>& corners, Color color,
+                                     float seconds) {
+  timedPaths_.push_back({corners, color, world.time().time + seconds});
+}
+
 void NavigationSystem::ShowMark(const World& world, Vector3 point, bool found, float seconds) {
   marks_.push_back({point, found, world.time().time + seconds});
 }
@@ -48,6 +53,7 @@ void NavigationSystem::ShowMark(const World& world, Vector3 point, bool found, f
 void NavigationSystem::PostFrame(World& world) {
   const double now = world.time().time;
   std::erase_if(marks_, [now](const Mark& m) { return m.until <= now; });
+  std::erase_if(timedPaths_, [now](const TimedPath& p) { return p.until <= now; });
 }
 
 void NavigationSystem::DrawDebug(DebugDraw& out) const {
@@ -58,6 +64,8 @@ void NavigationSystem::DrawDebug(DebugDraw& out) const {
     for (auto& [a, b] : s->data()->PolygonEdges()) out.Line(a, b, DebugColors::Navigation);
   for (auto& path : shownPaths_)
     for (size_t i = 1; i < path.size(); ++i) out.Line(path[i - 1], path[i], DebugColors::Path);
+  for (const TimedPath& p : timedPaths_)
+    for (size_t i = 1; i < p.corners.size(); ++i) out.Line(p.corners[i - 1], p.corners[i], p.color);
 }
 
 }  // namespace Engine

@@ -24,12 +24,14 @@ class NavigationSystem : public WorldSystem, public DebugDrawSource {
   /// Keeps a path found while the debug view is on; the paths of the latest frame that found
   /// any are shown until another frame finds some.
   void ShowPath(const World& world, const std::vector<Vector3>& corners);
+  /// Draws `corners` as a line strip in `color` for `seconds` of game time.
+  void ShowTimedPath(const World& world, const std::vector<Vector3>& corners, Color color, float seconds);
   /// A vertical line through `point` for `seconds` of game time: green when an on-mesh test
   /// found the mesh there, red when not.
   void ShowMark(const World& world, Vector3 point, bool found, float seconds = 1);
   /// Outlines each surface's polygons and draws the shown paths and marks.
   void DrawDebug(DebugDraw& out) const override;
-  /// Drops the marks whose time is up.
+  /// Drops the marks and timed paths whose time is up.
   void PostFrame(World& world) override;
 
  private:
@@ -42,6 +44,12 @@ class NavigationSystem : public WorldSystem, public DebugDrawSource {
     double until;
   };
   std::vector<Mark> marks_;
+  struct TimedPath {
+    std::vector<Vector3> corners;
+    Color color;
+    double until;
+  };
+  std::vector<TimedPath> timedPaths_;
 };
 
 }  // namespace Engine

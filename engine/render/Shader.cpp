@@ -1,5 +1,7 @@
 #include "engine/render/Shader.h"
 
+#include "engine/assets/AssetDatabase.h"
+
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -12,6 +14,7 @@ namespace {
 struct Library {
   std::mutex mutex;
   std::string searchPath = "assets/shaders";
+  bool pathSet = false;
   std::unordered_map<std::string, std::shared_ptr<Shader>> cache;
   std::unordered_map<std::string, int> ids;
   std::vector<std::string> names;
@@ -55,6 +58,7 @@ Shader::Shader(std::string name, std::string source)
 void Shader::SetSearchPath(std::string dir) {
   std::lock_guard lock(Lib().mutex);
   Lib().searchPath = std::move(dir);
+  Lib().pathSet = true;
   Lib().cache.clear();
 }
 
@@ -70,6 +74,10 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     Log::Error("Shader: bad shader name \"{}\"", key);
   } else {
     std::ifstream in(lib.searchPath + "/" + key + ".glsl");
+    // Without a path of its own the library also looks in the content folder's shaders, so a
+    // run from another working folder still finds them.
+    if (!in && !lib.pathSet && !AssetDatabase::DefaultRoot().empty())
+      in.open((AssetDatabase::DefaultRoot() / "shaders" / (key + ".glsl")).string());
     if (in) {
       std::stringstream ss;
       ss << in.rdbuf();

@@ -17,10 +17,31 @@ State& S() {
   static State s;
   return s;
 }
+thread_local DataErrors::Capture* t_capture = nullptr;
 }  // namespace
+
+DataErrors::Capture::Capture() : outer_(t_capture) { t_capture = this; }
+DataErrors::Capture::~Capture() { t_capture = outer_; }
+
+void DataErrors::Capture::Forward() {
+  std::vector<std::string> kept = std::move(reports_);
+  reports_.clear();
+  for (std::string& text : kept) {
+    if (outer_) outer_->reports_.push_back(std::move(text));
+    else DataErrors::Emit(std::move(text));
+  }
+}
 
 void DataErrors::Report(std::string_view file, std::string_view path, std::string_view what) {
   std::string text = fmt::format("{}: {}: {}", file.empty() ? "<data>" : file, path.empty() ? "/" : path, what);
+  if (t_capture) {
+    t_capture->reports_.push_back(std::move(text));
+    return;
+  }
+  Emit(std::move(text));
+}
+
+void DataErrors::Emit(std::string text) {
   Log::Error("{}", text);
   std::function<void(const std::string&)> handler;
   {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -21,6 +22,27 @@ class DataErrors {
   static void Reset();
   /// Called with each report's text; none by default. Strict runs use it to stop at the first.
   static void SetHandler(std::function<void(const std::string&)> handler);
+
+  /// While one lives, reports made on this thread are kept here instead of being logged and
+  /// counted: for readers that turn bad outside text into a single message of their own.
+  class Capture {
+   public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    const std::vector<std::string>& reports() const { return reports_; }
+    /// Reports what was kept after all (logged and counted as usual), and forgets it.
+    void Forward();
+
+   private:
+    friend class DataErrors;
+    std::vector<std::string> reports_;
+    Capture* outer_;
+  };
+
+ private:
+  static void Emit(std::string text);
 };
 
 }  // namespace Engine

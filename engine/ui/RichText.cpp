@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/core/TextCase.h"
+
 namespace Engine {
 namespace {
 
@@ -18,22 +20,6 @@ std::string Unquote(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = s.substr(1, s.size() - 2);
   return std::string(s);
-}
-
-// ASCII and Latin-1 upper-casing is all the labels need.
-std::string Upper(const std::string& s) {
-  std::string o = s;
-  for (size_t i = 0; i < o.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(o[i]);
-    if (c < 0x80) {
-      o[i] = static_cast<char>(std::toupper(c));
-    } else if (c == 0xC3 && i + 1 < o.size()) {
-      unsigned char d = static_cast<unsigned char>(o[i + 1]);
-      if (d >= 0xA0 && d <= 0xBE && d != 0xB7) o[i + 1] = static_cast<char>(d - 0x20);
-      ++i;
-    }
-  }
-  return o;
 }
 
 struct Style {
@@ -99,7 +85,7 @@ std::vector<TextRun> RichText::Parse(std::string_view text, float baseSize) {
   auto flush = [&] {
     if (pending.empty()) return;
     TextRun r = current();
-    r.text = st.upper > 0 ? Upper(pending) : pending;
+    r.text = st.upper > 0 ? Utf8ToUpper(pending) : pending;
     if (!runs.empty() && runs.back().spriteName.empty() && runs.back().spriteIndex < 0 && runs.back().bold == r.bold &&
         runs.back().italic == r.italic && runs.back().weight == r.weight && runs.back().hasColor == r.hasColor &&
         runs.back().color == r.color && runs.back().sizeScale == r.sizeScale)

@@ -96,6 +96,10 @@ class IGameService {
   virtual int PlayerCount() const = 0;
   virtual bool IsLevelCompleted() const { return false; }
   virtual bool IsBonusLevel() const { return false; }
+  /// The name of the stage object (its data asset), empty off a stage.
+  virtual std::string StageName() const { return {}; }
+  /// The first stage's secret level is being played.
+  virtual bool IsSecretLevelOne() const { return false; }
   /// The object that hosts routines which must outlive a victim (delayed damage).
   virtual Engine::Component* RoutineHost() const = 0;
   /// The roster of `team` in the spawner's team table.

@@ -181,3 +181,8 @@ float CharacterVisual::GetDuration() {
 }
 
 }  // namespace Core::Character
+
+namespace Core::Character {
+// The visual lives and goes with its unit.
+Engine::Component* CharacterVisual::BlinkableOwner() { return unit_; }
+}  // namespace Core::Character

@@ -12,6 +12,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
 #include "game/character/CharacterBlinking.h"
+#include "game/fx/IBlinkable.h"
 
 namespace Engine {
 class SpriteRenderer;
@@ -22,13 +23,6 @@ namespace Core {
 class AttackDealer;
 class ColorVariants;
 class IDyingHandler;
-/// Something a blinking controller can blink.
-class IBlinkable {
- public:
-  virtual ~IBlinkable() = default;
-  virtual std::vector<Engine::SpriteRenderer*> GetVisuals() = 0;
-  virtual float GetDuration() = 0;
-};
 }  // namespace Core
 
 namespace Core::Character {
@@ -92,6 +86,7 @@ class CharacterVisual : public Core::IBlinkable {
 
   std::vector<Engine::SpriteRenderer*> GetVisuals() override;
   float GetDuration() override;
+  Engine::Component* BlinkableOwner() override;
 
  private:
   Engine::SpriteRenderer* Reference() const;

@@ -59,6 +59,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("items", items);
   v.Field("inputActions", inputActions);
   v.Field("borders", borders);
+  v.Field("effects", effects);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -134,6 +135,8 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   // The stage's lifecycle lists, which the characters register in.
   if (!Core::StageChangeRegistry::HasInstance())
     world.CreateGameObject("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
+
+  if (Engine::GameObject* fx = data->effects.Get()) world.Instantiate(*fx);
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");

@@ -61,6 +61,8 @@ class TestStageData : public Engine::DataAsset {
   /// The arena borders placed under the camera (a template of `Core::Border` objects); none: no
   /// borders.
   Engine::Ref<Engine::GameObject> borders;
+  /// The stage's effect and feedback managers (a template); none: no effects.
+  Engine::Ref<Engine::GameObject> effects;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };

@@ -40,6 +40,8 @@
 #include "game/combat/IDyingHandler.h"
 #include "game/combat/PushBack.h"
 #include "game/combat/RandomCritical.h"
+#include "game/fx/EffectSO.h"
+#include "game/fx/SpecificEffectSpawner.h"
 
 namespace Core::Character {
 
@@ -94,6 +96,7 @@ Unit::Unit(const Unit& o)
       electricEffect(o.electricEffect),
       dontShowWiggleArrowsWhenGrabbed(o.dontShowWiggleArrowsWhenGrabbed),
       isPlayer(o.isPlayer),
+      effectRouter(o.effectRouter),
       pickupManager_(std::make_unique<Core::PickupManager>(this)) {}
 
 void Unit::VisitFields(Engine::FieldVisitor& v) {
@@ -109,6 +112,7 @@ void Unit::VisitFields(Engine::FieldVisitor& v) {
   v.Field("isBoss", isBoss);
   v.Field("dontShowWiggleArrowsWhenGrabbed", dontShowWiggleArrowsWhenGrabbed);
   v.Field("isPlayer", isPlayer);
+  v.Field("effectRouter", effectRouter);
   v.Field("useFixed", useFixed);
 }
 
@@ -557,6 +561,20 @@ void Unit::OnDestroy() {
   if (validateSubscribed_ && playstyle_) playstyle_->OnValidateEvent.RemoveTarget(this);
   validateSubscribed_ = false;
   if (animator_) animator_->OnDestroy();
+}
+
+}  // namespace Core::Character
+
+namespace Core::Character {
+
+Engine::GameObject* Unit::SpawnEffect(Core::EffectSO* effect) { return Core::SpecificEffectSpawner::SpawnEffect(this, effect); }
+
+Engine::GameObject* Unit::SpawnCapeEffect(Core::EffectSO* effect) {
+  Engine::GameObject* go = SpawnEffect(effect);
+  if (!go || !GetCharacterSO() || !GetCharacterSO()->colorVariants || visual.empty() || !visual[0]) return go;
+  if (auto* r = go->GetComponentInChildren<Engine::SpriteRenderer>(true))
+    r->SetSharedMaterial(std::make_shared<Engine::Material>(*visual[0]->material()));
+  return go;
 }
 
 }  // namespace Core::Character

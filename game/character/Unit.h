@@ -69,6 +69,13 @@ class IWeaponManagerView;
 class Team;
 class UnitCombat;
 
+}  // namespace Core::Character
+namespace Core {
+class EffectRouter;
+class EffectSO;
+}  // namespace Core
+namespace Core::Character {
+
 class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable, public Core::ITeleportable {
  public:
   ENGINE_CLONEABLE(Unit)
@@ -101,6 +108,8 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   bool dontShowWiggleArrowsWhenGrabbed = false;
   /// A player character (a player in a super takes up every hit).
   bool isPlayer = false;
+  /// Replacements for the effects attacks show on this unit; none keeps them.
+  std::shared_ptr<Core::EffectRouter> effectRouter;
 
   /// The designer fields above, as scene and template files give them.
   void VisitFields(Engine::FieldVisitor& v) override;
@@ -155,6 +164,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   void SetEnemyAttackInstance(std::shared_ptr<Core::AttackInstance> record);
   /// The unit's combat side on its root (hitbox, received record), when it has one.
   UnitCombat* MyCombat() const;
+  /// `effect` at the unit, looking its way; the spawned object or none.
+  Engine::GameObject* SpawnEffect(Core::EffectSO* effect);
+  /// As SpawnEffect; a character with colour variants lends the effect's first sprite its look.
+  Engine::GameObject* SpawnCapeEffect(Core::EffectSO* effect);
 
   /// The surface the unit stands in last entered; the stage's default outside every volume.
   Core::SurfaceType CurrentSurface() const;

@@ -22,12 +22,18 @@ class IBurningEffect {
  public:
   virtual ~IBurningEffect() = default;
   virtual void RemoveBurnEffect() = 0;
+  /// The burn effects' switch to the red or the blue burn.
+  virtual void SwapToRedBurningMaterial(bool /*permanent*/, float /*time*/) {}
+  virtual void SwapToBlueBurningMaterial(bool /*permanent*/, float /*time*/) {}
 };
 
 /// The electrocuted look of a character.
 class IElectricEffect {
  public:
   virtual ~IElectricEffect() = default;
+  /// The electric effects' electricity, the common one or Vava's.
+  virtual void PlayElectricityOnCharacter() {}
+  virtual void PlayVavaElectricityOnCharacter() {}
 };
 
 }  // namespace Core::Character

@@ -86,7 +86,12 @@ bool UnitCombat::Grabbed() const {
 bool UnitCombat::InAttackState() const {
   auto* u = MyUnit();
   auto* s = u && u->States() ? u->States()->CurrentState(0) : nullptr;
-  return dynamic_cast<BasicCharacterBehaviour::AttackState*>(s) || dynamic_cast<BasicCharacterBehaviour::BossJump*>(s);
+  return dynamic_cast<BasicCharacterBehaviour::AttackState*>(s) != nullptr;
+}
+bool UnitCombat::InBossJumpState() const {
+  auto* u = MyUnit();
+  auto* s = u && u->States() ? u->States()->CurrentState(0) : nullptr;
+  return dynamic_cast<BasicCharacterBehaviour::BossJump*>(s) != nullptr;
 }
 bool UnitCombat::InStandUpState() const {
   auto* u = MyUnit();

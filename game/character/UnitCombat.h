@@ -52,6 +52,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool IsSoftImmune() const override;
   bool Grabbed() const override;
   bool InAttackState() const override;
+  bool InBossJumpState() const override;
   bool InStandUpState() const override;
   void SetCurrentBoundsInteraction(Core::BoundsInteraction b) override;
   float DistanceToGround() const override;
@@ -95,6 +96,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   void HoldPose() override;
   float AttackHeight(AttackPos pos) const override;
   const CharacterSO* CharacterAsset() const override;
+  std::shared_ptr<EffectSO> RouteEffect(const std::shared_ptr<EffectSO>& effect) const override;
   Core::Character::CharacterName CharacterName() const override;
   bool HasMoveController() const override;
   Engine::Gamepad* Gamepad() const override;

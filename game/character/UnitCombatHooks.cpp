@@ -12,6 +12,8 @@
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
+
+#include "game/fx/EffectSO.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/IGrappleHandler.h"
 #include "game/roster/ArmouredBehaviours.h"
@@ -109,6 +111,11 @@ float UnitCombat::AttackHeight(AttackPos pos) const {
   auto* p = u ? u->MyCharacterPlaystyle() : nullptr;
   return p ? p->GetAttackHeight(pos) : 0.f;
 }
+std::shared_ptr<EffectSO> UnitCombat::RouteEffect(const std::shared_ptr<EffectSO>& effect) const {
+  Unit* u = MyUnit();
+  return u && u->effectRouter ? u->effectRouter->Get(effect) : effect;
+}
+
 const CharacterSO* UnitCombat::CharacterAsset() const {
   Unit* u = MyUnit();
   return u ? u->GetCharacterSO().get() : nullptr;

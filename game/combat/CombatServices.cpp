@@ -63,6 +63,7 @@ Engine::GameObject* CombatServices::SpawnEffect(const Engine::Component* near, E
 bool CombatServices::Register(FeedbackType type, AttackDealer* dealer) {
   auto* r = Engine::ServiceRegistry::Of(dealer);
   if (!r) return true;
+  if (auto* manager = r->Get<IFeedbackRegistry>()) return manager->Register(type, dealer);
   auto& reg = r->State<FrameRegistries>();
   reg.Touch();
   uint32_t& mask = reg.feedback[dealer];

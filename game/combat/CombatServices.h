@@ -45,6 +45,13 @@ class IFeelService {
                           Engine::Gamepad* gamepad) = 0;
 };
 
+/// The feedback manager's once-per-frame registry of (dealer, type); without one combat keeps its own.
+class IFeedbackRegistry {
+ public:
+  virtual ~IFeedbackRegistry() = default;
+  virtual bool Register(FeedbackType type, AttackDealer* dealer) = 0;
+};
+
 class IAttackSoundPlayer {
  public:
   virtual ~IAttackSoundPlayer() = default;

@@ -41,8 +41,10 @@ class ICombatUnit : public Character::IUnit {
   virtual bool ShowsHit() const { return false; }
   virtual bool Grabbed() const { return false; }
   virtual bool IsSoftImmune() const { return false; }
-  /// Its current logic state is an attack state or the boss jump.
+  /// Its current logic state is an attack state.
   virtual bool InAttackState() const { return false; }
+  /// Its current logic state is the boss jump.
+  virtual bool InBossJumpState() const { return false; }
   virtual bool InStandUpState() const { return false; }
   /// Height above the ground (animator bridge).
   virtual float DistanceToGround() const { return 0; }

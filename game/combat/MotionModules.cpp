@@ -81,7 +81,7 @@ void Throwback::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {
   if (!attacker || !victim || Character::CharacterServices::WhackAMoleMode) return;
   if (useOnlyOnEnemyInAir && victim->DistanceToGround() < 0.5f) return;
   bool soft = victim->IsSoftImmune();
-  if (soft && victim->InAttackState()) return;
+  if (soft && (victim->InAttackState() || victim->InBossJumpState())) return;
   AttackDealer* source = attacker;
   if (auto* rec = victim->EnemyAttackInstance(); rec && rec->ProxyAttackDealer()) source = rec->ProxyAttackDealer();
   victim->BreakFreeOfGrab();

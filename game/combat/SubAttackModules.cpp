@@ -195,15 +195,20 @@ void ChargeCounter::OnAttackHit(AttackDealer* attacker, ICombatUnit*) {
 
 void ChargeCounter::OnAttackEnd(ICombatUnit* attacker) {
   if (!attacker) return;
-  auto it = didHit_.find(KeyOf(attacker));
-  if (it == didHit_.end() || !it->second) return;
-  didHit_.erase(it);
+  auto [it, added] = didHit_.try_emplace(KeyOf(attacker), didHit);
+  if (!it->second) return;
+  it->second = false;
   CombatServices::IncrementCharged(attacker->UnitComponent());
 }
 
-bool ChargeCounter::didHit(const ICombatUnit* attacker) const {
+void ChargeCounter::VisitFields(Engine::FieldVisitor& v) {
+  AttackConfigModule::VisitFields(v);
+  v.Field("didHit", didHit);
+}
+
+bool ChargeCounter::DidHit(const ICombatUnit* attacker) const {
   auto it = didHit_.find(KeyOf(attacker));
-  return it != didHit_.end() && it->second;
+  return it != didHit_.end() ? it->second : didHit;
 }
 
 }  // namespace Attacks

@@ -88,10 +88,13 @@ class ActivateGO : public AttackConfigModule, public IOnAttackStart, public IOnA
 /// Counts an attack that landed as a charged hit for the achievements.
 class ChargeCounter : public AttackConfigModule, public IOnAttackHit, public IOnAttackEnd {
  public:
+  /// Initial value of each user's landed flag.
+  bool didHit = false;
   void OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) override;
   void OnAttackEnd(ICombatUnit* attacker) override;
+  void VisitFields(Engine::FieldVisitor& v) override;
   /// Whether `attacker`'s current use has landed.
-  bool didHit(const ICombatUnit* attacker) const;
+  bool DidHit(const ICombatUnit* attacker) const;
 
  private:
   std::unordered_map<uint64_t, bool> didHit_;

@@ -25,6 +25,7 @@
 #include "game/core/porting/SaveManager.h"
 #include "game/input/PlayerSelect.h"
 #include "game/input/SlotManager.h"
+#include "game/input/rebinding/StoredBindings.h"
 #include "game/stage/CharacterSpawner.h"
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/Stage.h"
@@ -34,7 +35,6 @@ namespace UI {
 ENGINE_REGISTER_CLASS(InputManager, "UI.InputManager");
 
 namespace {
-constexpr const char* kBindingsKey = "bindings";
 constexpr float kDelayOpenStep = 0.1f;
 constexpr float kDestroyUnitDelay = 0.1f;
 
@@ -177,10 +177,7 @@ Engine::PlayerInput* InputManager::SpawnPlayerInputDirect() {
   playerInputs.emplace_back(input);
   OnControllerJoined.Invoke(input);
   if (Engine::InputActionAsset* asset = input->actions()) {
-    const std::string saved =
-        Porting::GameServices::SaveManager ? Porting::GameServices::SaveManager->Get(kBindingsKey, "") : std::string{};
-    if (saved.empty()) asset->RemoveAllBindingOverrides();
-    else asset->LoadBindingOverridesFromJson(saved, true);
+    StoredBindings::LoadStored(*asset, this);
     OnBindingsChanged.Invoke(asset);
   }
   UpdateJoinHint();

@@ -412,6 +412,11 @@ bool GameManager::IsBonusLevel() const {
   return s && s->stageSO && s->stageSO->IsBonusLevel();
 }
 
+std::string GameManager::StageName() const {
+  const Stages::Stage* s = stage.Get();
+  return s && s->stageSO ? s->stageSO->StageName() : std::string();
+}
+
 int GameManager::CurrentSection() const { return stage.Get() ? stage->currSectionIdx : 0; }
 
 Core::SurfaceType GameManager::DefaultSurface() const {

@@ -188,6 +188,7 @@ class GameManager : public Singleton<GameManager>,
   // ---- the character core's views ----------------------------------------------------------
   int PlayerCount() const override { return static_cast<int>(Players().size()); }
   bool IsBonusLevel() const override;
+  std::string StageName() const override;
   Engine::Component* RoutineHost() override { return this; }
   Engine::Component* RoutineHost() const override { return const_cast<GameManager*>(this); }
   std::shared_ptr<Character::TeamCollection> GetTeamCollection(int team) const override;

@@ -6,14 +6,19 @@
 #include "engine/core/Log.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
+#include "game/character/CharacterVisual.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/Controller.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/Unit.h"
 #include "game/character/WeaponViews.h"
 #include "game/core/StageChangeRegistry.h"
+#include "game/fx/BlinkingController.h"
+#include "game/fx/BodiesController.h"
+#include "game/fx/StageEffectServices.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/SceneChangeComponents.h"
 #include "game/stage/GameManager.h"
@@ -158,12 +163,22 @@ Engine::Vector2 GameManager::RangeXLockedForBodySpawn() const {
   return s ? s->RangeXLockedForBodySpawn() : Engine::Vector2{0, 0};
 }
 
-bool GameManager::StartBlinking(Character::CharacterVisual& /*visual*/, std::function<void()> /*then*/,
-                                float /*startFrequency*/, float /*endFrequency*/, float /*delay*/) {
-  return false;  // no blinking controller on the stage yet: the body goes at once
+// Corpses and blinking go to the effects' controllers when the stage has them.
+bool GameManager::StartBlinking(Character::CharacterVisual& visual, std::function<void()> then, float startFrequency,
+                                float endFrequency, float delay) {
+  auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  if (!blinking) {
+    Engine::Log::Info("GameManager: no blinking on this stage; the body goes at once");
+    return false;
+  }
+  blinking->Blinking().StartBlinking(&visual, std::move(then), startFrequency, endFrequency, delay);
+  return true;
 }
 
-void GameManager::SetupBody(Engine::Vector3 /*position*/, const std::vector<Engine::SpriteRenderer*>& /*sprites*/) {}
+void GameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::SpriteRenderer*>& sprites) {
+  if (auto* bodies = Engine::ServiceRegistry::Find<IBodiesService>(this)) bodies->Bodies().SetupBody(position, sprites);
+  else Engine::Log::Info("GameManager: no corpses on this stage; none left at x {}", position.x);
+}
 
 std::vector<SlotCard> GameManager::Cards() const {
   std::vector<SlotCard> cards;

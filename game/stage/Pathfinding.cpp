@@ -132,7 +132,8 @@ bool Pathfinding::IsOnNavMesh(Engine::Vector3 point, float maxError) const {
 }
 
 void Pathfinding::DebugPath(const std::vector<Engine::Vector3>& points) const {
-  if (points.size() > 1) Engine::NavigationSystem::Of(*world()).ShowPath(*world(), points);
+  constexpr Engine::Color kRed{1, 0, 0, 1};
+  if (points.size() > 1) Engine::NavigationSystem::Of(*world()).ShowTimedPath(*world(), points, kRed, 0.3f);
 }
 
 }  // namespace Core

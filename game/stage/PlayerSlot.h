@@ -50,6 +50,7 @@ class PlayerSlot : public Character::IPlayerSlotCredit,
   Character::InputController* InputController() const;
   bool IsFree() const;
   int Index() const { return index; }
+  int SlotIndex() const override { return index; }
   /// The game manager of the current world, or none.
   IGameManager* manager() const;
   Core::PointsCounter* Points() const { return points.get(); }
@@ -58,9 +59,9 @@ class PlayerSlot : public Character::IPlayerSlotCredit,
   int CurrentStagePoints() const { return PointsAmount() - StagePoints(); }
 
   // ---- read and write ------------------------------------------------------------------------
+  /// The player-death hook charges a life here and disconnects the slot at 0.
   int Lives() const override { return lives; }
   void SetLives(int value) override;
-  int SlotIndex() const override { return index; }
   float HealthFraction() const { return healthFraction; }
   void SetHealthFraction(float value);
   const std::string& PlayerName() const { return playerName; }

@@ -90,6 +90,11 @@ TEST_F(Rebinding, CancelsThroughEscapeAndByHand) {
   tw.Step();
   EXPECT_EQ(log.size(), 1u);
   EXPECT_FALSE(jump->binding(0).overridePath.has_value());
+  // whoever waits for the end of a disposed operation is not left waiting
+  EXPECT_FALSE(third->completed() || third->canceled());
+  EXPECT_TRUE(third->disposed() && third->finished());
+  third->Start();
+  EXPECT_FALSE(third->started());
 }
 
 TEST_F(Rebinding, RestrictedToAllowedDevices) {

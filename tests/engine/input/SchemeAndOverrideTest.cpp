@@ -111,8 +111,11 @@ TEST_F(SchemesAndOverrides, LoadRemovesFirstSkipsStaleIdsAndSurvivesBadJson) {
   for (const char* bad : {"{ not json", "[1,2]", R"({"bindings":5})"}) {
     Log::Clear();
     guard->ApplyBindingOverride(1, "<Gamepad>/start");
-    a->LoadBindingOverridesFromJson(bad);
+    EXPECT_FALSE(a->LoadBindingOverridesFromJson(bad));
+    EXPECT_FALSE(InputActionAsset::IsBindingOverridesJson(bad));
+    // one warning, and no error line of the reader beside it
     EXPECT_EQ(Log::Count("binding overrides are not valid JSON"), 1u) << bad;
+    EXPECT_EQ(Log::Entries().size(), 1u) << bad;
     EXPECT_EQ(guard->binding(1).effectivePath(), "<Gamepad>/buttonWest") << bad;
   }
   a->LoadBindingOverridesFromJson("");

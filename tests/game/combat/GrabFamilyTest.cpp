@@ -8,7 +8,12 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/serialization/Json.h"
+#include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/CharacterTemplate.h"
+#include "game/character/Controller.h"
 #include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/SubAttackModules.h"
@@ -67,6 +72,39 @@ TEST(GrabFamilyTest, GrabAfterHitOnlyFromAnAttackAndTurnsTheHeldUnit) {
   ASSERT_TRUE(g.Holds());
   EXPECT_FALSE(g.heroHands->lastInstant);
   EXPECT_LT(g.enemy->MyCharacterMovement()->currentVisualDirection.x, 0) << "faces the hero";
+}
+
+TEST(GrabFamilyTest, GrabAfterHitTakesNoVictimFromTheBossJump) {
+  for (const char* state : {"Attack", "Boss Jump"}) {
+    SCOPED_TRACE(state);
+    Arena a;
+    // A boss made from the zombie's data, standing where the hero is and facing the zombie.
+    auto t = a.w.Template("Zombie");
+    auto zombieData = t->character;
+    auto bossData = std::make_shared<Core::Character::CharacterSO>(*zombieData);
+    auto style = std::make_shared<Core::Character::BossCharacterPlaystyleSO>();
+    Engine::Serialization::CopyFields(*zombieData->playstyle, *style);
+    bossData->playstyle = style;
+    t->character = bossData;
+    Unit* boss = t->Instantiate(a.w.tw.world(), a.hero->transform()->position(), 1);
+    t->character = zombieData;
+    Engine::DestroyImmediate(a.hero->gameObject());
+    ASSERT_TRUE(boss);
+    a.w.tw.Step(40);  // its spawn clip plays out
+    a.w.SettleSpawn(boss);
+    boss->MyController()->SetEnabled(false);  // no AI picks its own moves
+    auto* bossCombat = boss->GetComponent<UnitCombat>();
+    auto* bossHands = boss->GetComponentInChildren<Core::GrappleHandler>(true);
+    auto* zombieHands = a.enemy->GetComponentInChildren<Core::GrappleHandler>(true);
+    ASSERT_TRUE(bossCombat && bossHands && zombieHands);
+    ASSERT_NE(boss->Animator()->States().GetState(0, Engine::StringToHash("Boss Jump")), nullptr);
+    auto cfg = Arena::Attack(1, Module<Core::GrabAfterHit>());
+    Core::Character::RunningAnimOptimize record{state};
+    record.AttackConfig = cfg;
+    record.OnStateEnter(boss, 0);
+    a.Swing(bossCombat, cfg, 3);
+    EXPECT_EQ(bossHands->GrappledEnemy() == zombieHands, std::string(state) == "Attack");
+  }
 }
 
 TEST(GrabFamilyTest, GrabOnStartTakesAFreshCandidateAndLetsGoOnHit) {
@@ -272,6 +310,20 @@ TEST(GrabFamilyTest, ChargeCounterCountsALandedAttack) {
   a.Swing(a.heroCombat, cfg, 3);
   a.End(a.hero);
   EXPECT_EQ(a.services.charged, 1);
+}
+
+TEST(GrabFamilyTest, ChargeCounterStartsFromTheAuthoredFlag) {
+  auto charge = Module<Core::Attacks::ChargeCounter>();
+  Engine::Serialization::FromJson(*charge, R"({"didHit": true})");
+  ASSERT_TRUE(charge->didHit);
+  Arena a;
+  auto cfg = Arena::Attack(0.1f, charge);
+  a.Begin(a.hero, cfg);
+  a.End(a.hero);
+  EXPECT_EQ(a.services.charged, 1) << "a user's first use starts as landed";
+  a.Begin(a.hero, cfg);
+  a.End(a.hero);
+  EXPECT_EQ(a.services.charged, 1) << "the flag clears at the end";
 }
 
 }  // namespace

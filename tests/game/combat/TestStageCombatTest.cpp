@@ -46,6 +46,7 @@ TEST_F(StageFight, AHerosCriticalsComeAndGo) {
   w.tw.Step(2);
   Tap("a", 20);
   EXPECT_LE(zombie->MyStats()->hp, 0) << "the critical blow finishes a common enemy";
+  w.tw.StepSeconds(0.6);  // the critical's slow-down preset: its game time passes slowly
   EXPECT_FALSE(HeroDealer()->IsCriticalDamage()) << "and the critical is gone after it";
 
   // With a certain roll, the next hit window turns critical again.

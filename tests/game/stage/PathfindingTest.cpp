@@ -83,6 +83,31 @@ TEST_F(Navigation, OnMeshTestsShowAVerticalLineForASecond) {
   EXPECT_FALSE(lineAt(24, 20));
 }
 
+// Every path asked for is drawn corner to corner in red for 0.3 s.
+TEST_F(Navigation, PathsAreShownInRedForAThirdOfASecond) {
+  const auto corners = nav->GetPath({0, 0, 2}, {30, 0, 3}, false);
+  ASSERT_GE(corners.size(), 2u);
+  auto redSegments = [&] {
+    Engine::DebugLineBatch batch;
+    Engine::DebugDrawSystem::Of(w.world()).Collect(w.world(), batch);
+    const auto& v = batch.vertices();
+    size_t n = 0;
+    for (size_t i = 1; i < corners.size(); ++i)
+      for (size_t k = 0; k + 1 < v.size(); k += 2)
+        if (v[k].position == corners[i - 1] && v[k + 1].position == corners[i] && v[k].color.r > 0.9f &&
+            v[k].color.g < 0.1f && v[k].color.b < 0.1f) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  EXPECT_EQ(redSegments(), corners.size() - 1);
+  w.tw.StepSeconds(0.2);
+  EXPECT_EQ(redSegments(), corners.size() - 1);
+  w.tw.StepSeconds(0.15);
+  EXPECT_EQ(redSegments(), 0u);
+}
+
 TEST_F(Navigation, TheStageStartListRebuildsTheMeshLast) {
   auto* registry = Core::StageChangeRegistry::Instance();
   ASSERT_TRUE(registry);

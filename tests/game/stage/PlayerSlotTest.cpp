@@ -63,6 +63,17 @@ TEST_F(Slots, BonusLivesComeAtEachMultipleOfTheThreshold) {
   EXPECT_EQ(slot.Lives(), 5) << "30000 not reached";
 }
 
+TEST_F(Slots, ALevelWithoutABonusLifeThresholdGivesNone) {
+  auto& level = w.tw.Create("Difficulty")->AddComponent<CharacterTesting::FakeDifficulty>()->level;
+  slot.AddPointsRaw(500);
+  for (float threshold : {0.f, -100.f}) {
+    level.bonusLifeScoreTreshold = threshold;
+    slot.TryAddBonusLife();
+    EXPECT_EQ(slot.Lives(), 3) << "threshold " << threshold;
+    EXPECT_FALSE(slot.showLifeNotification);
+  }
+}
+
 TEST_F(Slots, ABoundHerosHealthIsFollowedAndAReconnectKeepsThePoints) {
   Core::Character::Unit* hero = Hero();
   ASSERT_TRUE(hero && hero->MyStats());

@@ -23,6 +23,7 @@
 #include "game/core/pools/PoolManager.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/PlayerJoinStandIn.h"
+#include "game/stage/CharacterSpawner.h"
 #include "game/stage/Stage.h"
 #include "tests/game/stage/StageFixtures.h"
 
@@ -61,6 +62,22 @@ struct Stage1Run : ::testing::Test {
     w.tw.Step(40);  // the spawn clip plays out
   }
   Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
+  // The first zombie stands in front of the hero, which has 1 hp left, and strikes until it falls.
+  bool DownByBlows() {
+    Core::Character::Unit* hero = Hero();
+    Core::Character::Unit* zombie = gm->Spawner()->Enemies().at(0);
+    const Engine::Vector3 at = hero->transform()->position();
+    hero->MyStats()->SetHP(1, true, false);
+    hero->MyCharacterMovement()->ForceFlipToRight();
+    zombie->MyCharacterMovement()->TeleportTo({at.x + 1, at.y, at.z}, false);
+    zombie->MyCharacterMovement()->ForceFlipToLeft();
+    return w.tw.StepUntil(
+        [&] {
+          zombie->MyController()->AddMove(Core::Character::MoveType::A, true);
+          return hero->MyStats()->hp <= 0;
+        },
+        300);
+  }
   void Press(const char* key) { Engine::ScriptedInput::Of(w.world()).Press(keys, key); }
   void Release(const char* key) { Engine::ScriptedInput::Of(w.world()).Release(keys, key); }
   void KillAll() {
@@ -254,23 +271,35 @@ TEST_F(Stage1Run, AnEnemyPutDownByTheHerosBlowsIsCountedAndTheNextGroupStarts) {
 
 TEST_F(Stage1Run, AHeroPutDownByAnEnemysBlowsLosesALifeOfItsSlot) {
   Core::Character::Unit* hero = Hero();
-  Core::Character::Unit* zombie = gm->Spawner()->Enemies().at(0);
-  const Engine::Vector3 at = hero->transform()->position();
-  hero->MyStats()->SetHP(1, true, false);
-  hero->MyCharacterMovement()->ForceFlipToRight();
-  zombie->MyCharacterMovement()->TeleportTo({at.x + 1, at.y, at.z}, false);
-  zombie->MyCharacterMovement()->ForceFlipToLeft();
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        zombie->MyController()->AddMove(Core::Character::MoveType::A, true);
-        return hero->MyStats()->hp <= 0;
-      },
-      300));
+  ASSERT_TRUE(DownByBlows());
   EXPECT_TRUE(w.tw.StepUntil([&] { return !hero->gameObject()->activeSelf(); }, 600));
   EXPECT_EQ(gm->Slots()[0]->Lives(), 2);
   EXPECT_TRUE(w.tw.StepUntil([&] { return hero->gameObject()->activeSelf(); }, 600)) << "back after the delay";
   EXPECT_EQ(gm->Slots()[0]->Lives(), 2);
   EXPECT_GT(hero->MyStats()->hp, 0);
+  w.tw.Step(40);
+  ASSERT_TRUE(DownByBlows());
+  EXPECT_TRUE(w.tw.StepUntil([&] { return !hero->gameObject()->activeSelf(); }, 600));
+  EXPECT_EQ(gm->Slots()[0]->Lives(), 1) << "the second death costs one life too";
+}
+
+TEST_F(Stage1Run, AHeroPutDownOnItsLastLifeLeavesItsSlotAndTheGameIsOver) {
+  Core::Character::Unit* hero = Hero();
+  gm->Slots()[0]->SetLives(1);
+  int left = 0;
+  gm->Slots()[0]->OnDisconnectDecommision.Add(Engine::Callback<>::Lambda(&left, [&] { ++left; }));
+  Engine::Log::Clear();
+  ASSERT_TRUE(DownByBlows());
+  EXPECT_TRUE(w.tw.StepUntil([&] { return !hero->gameObject()->activeSelf(); }, 600));
+  EXPECT_EQ(gm->Slots()[0]->Lives(), 0);
+  EXPECT_GE(left, 1) << "the death hook disconnects the slot";
+  EXPECT_EQ(gm->PlayersLeft(), 0);
+  EXPECT_EQ(Engine::Log::Count("GameManager: game over in stage Stage1, section 0"), 1u)
+      << "the last player's death ends the game";
+  EXPECT_TRUE(gm->pauseBlocked);
+  w.tw.StepSeconds(3);
+  EXPECT_FALSE(hero->gameObject()->activeSelf()) << "no respawn without lives";
+  EXPECT_EQ(gm->Slots()[0]->Lives(), 0);
 }
 
 TEST_F(Stage1Run, TheSecretPathIsEnteredByTeleportAndLeadsBackToTheMainPath) {
@@ -305,3 +334,105 @@ TEST_F(Stage1Run, ChangingPathWithEnemiesAliveIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BlockCase {
+  const char* name;
+  void (Core::CharacterSpawner::*block)(const void*, bool);
+  bool players, enemies;
+};
+
+}  // namespace
+
+// Each block reaches the right side, a blocked hero ignores its keys, and the same owner lifts it.
+TEST_F(Stage1Run, BlocksStopThePlayersTheEnemiesOrEveryone) {
+  using Core::CharacterSpawner;
+  const BlockCase cases[] = {{"players", &CharacterSpawner::SetBlockedPlayers, true, false},
+                             {"enemies", &CharacterSpawner::SetBlockedEnemies, false, true},
+                             {"everyone", &CharacterSpawner::SetBlockedAllCharacters, true, true}};
+  CharacterSpawner* spawner = gm->Spawner();
+  ASSERT_FALSE(spawner->Enemies().empty());
+  auto heroBlocked = [&] { return Hero()->MyController()->ControllerBlocked(); };
+  auto enemiesBlocked = [&] {
+    const auto enemies = spawner->Enemies();
+    return std::all_of(enemies.begin(), enemies.end(), [](auto* e) { return e->MyController()->ControllerBlocked(); });
+  };
+  auto anyEnemyBlocked = [&] {
+    const auto enemies = spawner->Enemies();
+    return std::any_of(enemies.begin(), enemies.end(), [](auto* e) { return e->MyController()->ControllerBlocked(); });
+  };
+  const int owner = 0;
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    (spawner->*c.block)(&owner, true);
+    EXPECT_EQ(heroBlocked(), c.players);
+    EXPECT_EQ(c.enemies ? enemiesBlocked() : anyEnemyBlocked(), c.enemies);
+    if (c.players) {
+      const float x = Hero()->transform()->position().x;
+      Press("rightArrow");
+      w.tw.Step(20);
+      Release("rightArrow");
+      EXPECT_NEAR(Hero()->transform()->position().x, x, 0.01f) << "a blocked hero stands";
+    }
+    (spawner->*c.block)(&owner, false);
+    EXPECT_FALSE(heroBlocked());
+    EXPECT_FALSE(anyEnemyBlocked());
+  }
+  // Lifting every player block leaves the enemies' blocks alone.
+  const int other = 1;
+  spawner->SetBlockedAllCharacters(&owner, true);
+  spawner->SetBlockedPlayers(&other, true);
+  spawner->RemovePlayersAllBlocks();
+  EXPECT_FALSE(heroBlocked());
+  EXPECT_TRUE(enemiesBlocked());
+  spawner->SetBlockedEnemies(&owner, false);
+  EXPECT_FALSE(anyEnemyBlocked());
+}
+
+// A unit changing team moves between the spawner's rosters; a cleared table fills again.
+TEST_F(Stage1Run, TeamChangesMoveTheUnitBetweenRosters) {
+  Core::CharacterSpawner* spawner = gm->Spawner();
+  Core::Character::Unit* hero = Hero();
+  Core::Character::Unit* enemy = spawner->Enemies().at(0);
+  auto in = [&](int team, Core::Character::Unit* u) {
+    auto it = spawner->Teams().find(team);
+    return it != spawner->Teams().end() && it->second && it->second->Contains(u);
+  };
+  ASSERT_TRUE(in(1, hero));
+  ASSERT_TRUE(in(2, enemy));
+  const struct {
+    bool clearFirst;
+    bool hero;
+    int to;
+  } steps[] = {{false, true, 2}, {false, false, 3}, {false, true, 1}, {true, false, 2}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << (s.hero ? "hero" : "enemy") << " to " << s.to << (s.clearFirst ? " after a clear" : ""));
+    if (s.clearFirst) {
+      spawner->ClearTeams();
+      EXPECT_TRUE(spawner->Teams().empty());
+    }
+    Core::Character::Unit* u = s.hero ? hero : enemy;
+    const int from = u->MyTeam()->value;
+    u->MyTeam()->ChangeTeam(s.to);
+    EXPECT_TRUE(in(s.to, u));
+    EXPECT_FALSE(in(from, u));
+  }
+  EXPECT_FALSE(in(1, hero)) << "the cleared table forgot the hero";
+}
+
+// The stage enters its first section while it starts, before any camera move asks for it.
+TEST(Stage1Start, TheFirstSectionIsEnteredAtStartUp) {
+  StageWorld w;
+  ASSERT_TRUE(w.LoadStage("Stage1"));
+  Stage* stage = w.world().FindObjectOfType<Stage>();
+  ASSERT_TRUE(stage);
+  std::vector<int> sections;
+  stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(&sections, [&](int s) { sections.push_back(s); }));
+  auto* gm = w.world().FindObjectOfType<GameManager>();
+  ASSERT_TRUE(gm);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->IsPrepared(); }, 120));
+  w.tw.Step(10);
+  EXPECT_EQ(sections, std::vector<int>{0});
+  EXPECT_EQ(stage->currSectionIdx, 0);
+}

@@ -1,0 +1,108 @@
+// The particle emitter: emission by rate and bursts, lifetime, stop and clear through children,
+// world against local space, colour and size over life, and one batched draw for all particles.
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/testing/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+struct Particles : ::testing::Test {
+  Testing::TestWorld tw{0.02};
+  ParticleSystem* Make(const char* name, Transform* parent = nullptr) {
+    auto* go = tw.Create(name, parent);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->startLifetime = {0.5f, 0.5f};
+    ps->rateOverTime = 0;
+    return ps;
+  }
+};
+}  // namespace
+
+TEST_F(Particles, RateAndBurstsEmitAndParticlesDieAtTheirLifetime) {
+  ParticleSystem* ps = Make("Emitter");
+  ps->looping = false;
+  ps->duration = 1;
+  ps->rateOverTime = 50;
+  ps->bursts = {{0, 20}, {0.5f, 10}};
+  tw.Step();
+  EXPECT_EQ(ps->particleCount(), 21) << "the burst at 0 and one frame of rate";
+  tw.StepSeconds(0.6);
+  // At 0.62 s: 0.5 s of rate alive (25), the first burst dead, the second one alive.
+  EXPECT_NEAR(ps->particleCount(), 25 + 10, 2);
+  tw.StepSeconds(1.0);
+  EXPECT_EQ(ps->particleCount(), 0) << "emission ended with its cycle, the rest lived out";
+  EXPECT_TRUE(ps->isStopped());
+}
+
+TEST_F(Particles, StopLetsParticlesFinishClearRemovesThemAndBothReachChildren) {
+  ParticleSystem* parent = Make("Parent");
+  ParticleSystem* child = Make("Child", parent->transform());
+  for (auto* ps : {parent, child}) ps->rateOverTime = 100;
+  tw.Step(10);
+  ASSERT_GT(child->particleCount(), 0);
+  parent->Stop();
+  EXPECT_FALSE(child->isEmitting());
+  EXPECT_TRUE(child->isPlaying()) << "stopped emitting, its particles still alive";
+  tw.StepSeconds(0.6);
+  EXPECT_EQ(child->particleCount(), 0);
+  EXPECT_TRUE(child->isStopped());
+  parent->Play();
+  tw.Step(5);
+  parent->Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear);
+  EXPECT_EQ(parent->particleCount(), 0);
+  EXPECT_TRUE(child->isEmitting()) << "not the children's when told so";
+  child->gameObject()->SetActive(false);
+  EXPECT_EQ(child->particleCount(), 0) << "switched off, nothing stays behind";
+}
+
+TEST_F(Particles, WorldParticlesStayWhereTheyWereBornLocalOnesFollowTheEmitter) {
+  ParticleSystem* world = Make("World");
+  ParticleSystem* local = Make("Local");
+  world->simulationSpace = ParticleSystemSimulationSpace::World;
+  for (auto* ps : {world, local}) {
+    ps->startSpeed = {0, 0};
+    ps->Emit(1);
+    ps->transform()->SetPosition({5, 0, 0});
+  }
+  EXPECT_NEAR(world->particles()[0].position.x, 0, 1e-4);
+  auto* r = local->gameObject()->AddComponent<ParticleSystemRenderer>();
+  EXPECT_NEAR(r->bounds().center.x, 5, 1e-4);
+}
+
+TEST_F(Particles, ColourAndSizeBlendOverALife) {
+  ParticleSystem* ps = Make("Fade");
+  ps->startColor = Color(1, 0.5f, 0, 1);
+  ps->colorOverLifetimeEnd = Color(1, 1, 1, 0);
+  ps->startSize = {2, 2};
+  ps->sizeOverLifetime = {1, 0};
+  ps->startSpeed = {0, 0};
+  ps->Emit(1);
+  tw.Step(12);  // half of 0.5 s
+  Particle p = ps->particles()[0];
+  EXPECT_NEAR(ps->ColorOf(p).a, 1 - p.age / p.lifetime, 1e-4);
+  EXPECT_NEAR(ps->ColorOf(p).g, 0.5f, 1e-4);
+  EXPECT_NEAR(ps->SizeOf(p), 2 * (1 - p.age / p.lifetime), 1e-4);
+}
+
+TEST_F(Particles, AllParticlesOfASystemDrawInOneBatch) {
+  auto* cam = tw.Create("Cam");
+  cam->transform()->SetPosition({0, 0, -10});
+  cam->AddComponent<Camera>();
+  ParticleSystem* ps = Make("Sparks");
+  auto* r = ps->gameObject()->AddComponent<ParticleSystemRenderer>();
+  ps->startSpeed = {0, 0};
+  ps->Emit(300);
+  tw.Step();
+  const auto& frame = RenderPipeline::Of(tw.world()).lastFrame();
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_EQ(frame[0].renderer, r);
+  EXPECT_EQ(RenderPipeline::Of(tw.world()).stats().triangles, 600);
+  ps->Clear();
+  tw.Step();
+  EXPECT_TRUE(RenderPipeline::Of(tw.world()).lastFrame().empty()) << "nothing alive, nothing drawn";
+}
