@@ -25,7 +25,9 @@
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/ICombatUnit.h"
 #include "game/combat/MotionModules.h"
+#include "game/fx/BlinkingController.h"
 #include "game/fx/EffectSO.h"
+#include "game/fx/StageEffectServices.h"
 #include "game/stage/StageServices.h"
 #include "game/stage/props/InteractiveBehaviour.h"
 #include "game/stage/props/Obstacle.h"
@@ -122,33 +124,20 @@ void InteractiveObject::Deactive() {
   if (HardDestroy) world()->Destroy(gameObject());
 }
 
-void InteractiveObject::BeforeTurningOff(std::function<void()> turningOff) {
-  // The sound manager is not in the game yet: the turn-off sound is the effects subsystem's.
-  bool any = false;
-  for (const auto& v : visual) any = any || v.Get();
-  if (any)
-    StartRoutine(Blink(std::move(turningOff)));
-  else if (turningOff)
-    turningOff();
+std::vector<Engine::SpriteRenderer*> InteractiveObject::GetVisuals() {
+  std::vector<Engine::SpriteRenderer*> out;
+  for (const auto& v : visual)
+    if (Engine::SpriteRenderer* r = v.Get()) out.push_back(r);
+  return out;
 }
 
-Engine::Routine InteractiveObject::Blink(std::function<void()> then) {
-  // From 6 to 12 blinks a second over the blinking length, after the start delay.
-  if (timeToStartBlinking > 0) co_await Engine::WaitForSeconds(timeToStartBlinking);
-  float t = 0, phase = 0;
-  while (t < blinkingDuration) {
-    const float dt = Engine::Time::deltaTime();
-    const float frequency = 6 + 6 * (blinkingDuration > 0 ? t / blinkingDuration : 1);
-    phase += frequency * dt;
-    const bool shown = std::fmod(phase, 1.f) < 0.5f;
-    for (const auto& v : visual)
-      if (Engine::SpriteRenderer* r = v.Get()) r->SetEnabled(shown);
-    t += dt;
-    co_await Engine::NextFrame();
-  }
-  for (const auto& v : visual)
-    if (Engine::SpriteRenderer* r = v.Get()) r->SetEnabled(true);
-  if (then) then();
+void InteractiveObject::BeforeTurningOff(std::function<void()> turningOff) {
+  // The turn-off sound waits for the sound manager, which the game does not have yet.
+  auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  if (blinking && !GetVisuals().empty())
+    blinking->Blinking().StartBlinking(this, std::move(turningOff), 6, 12, timeToStartBlinking);
+  else if (turningOff)
+    turningOff();
 }
 
 void InteractiveObject::StartConstantSpeed(const ConstantSpeedInstance& speed, float duration) {

@@ -18,6 +18,7 @@
 #include "game/combat/ConstantSpeedInstance.h"
 #include "game/combat/weapons/IItem.h"
 #include "game/core/scenes/SceneEvent.h"
+#include "game/fx/IBlinkable.h"
 #include "game/fx/CustomAudioClip.h"
 
 namespace Engine {
@@ -39,7 +40,7 @@ class InteractiveAction;
 class InteractiveActivators;
 class Obstacle;
 
-class InteractiveObject : public Engine::Component, public IItem {
+class InteractiveObject : public Engine::Component, public IItem, public IBlinkable {
  public:
   ENGINE_CLONEABLE(InteractiveObject)
   InteractiveObject() = default;
@@ -89,9 +90,10 @@ class InteractiveObject : public Engine::Component, public IItem {
   ItemEvent& onDrop() override { return onDrop_; }
   ItemEvent& onDestroy() override { return onDestroy_; }
   void SubscribeToItemManagerOnEneble() override;
-  /// Blinking: what blinks and for how long.
-  const std::vector<Engine::Ref<Engine::SpriteRenderer>>& GetVisuals() const { return visual; }
-  float GetDuration() const { return blinkingDuration; }
+  // IBlinkable: what blinks and for how long.
+  std::vector<Engine::SpriteRenderer*> GetVisuals() override;
+  float GetDuration() override { return blinkingDuration; }
+  Engine::Component* BlinkableOwner() override { return this; }
 
   void Activated(Character::Unit* unit);
   void Activated() { Activated(static_cast<Character::Unit*>(nullptr)); }
@@ -126,7 +128,6 @@ class InteractiveObject : public Engine::Component, public IItem {
  private:
   Engine::Routine StopSpeed(float duration);
   Engine::Routine WaitOffScreen(Engine::Ref<Border> border);
-  Engine::Routine Blink(std::function<void()> then);
   void FinishDestroy(bool mirrored);
   Engine::Ref<Obstacle> obstacle_;
   Engine::Ref<GrappleHandler> grappleHandler_;
