@@ -17,6 +17,12 @@ struct LocalizedString {
   std::map<std::string, std::string> locals;
 
   bool IsEmpty() const { return table.empty() || entry.empty(); }
+  /// Scene data: {"table": ..., "entry": ...}.
+  template <class V>
+  void VisitFields(V& v) {
+    v.Field("table", table);
+    v.Field("entry", entry);
+  }
   /// The text in the selected locale (falling back as Localization::Find does), formatted.
   std::string GetLocalizedString(const Localization& localization) const;
   bool operator==(const LocalizedString&) const = default;

@@ -2,11 +2,19 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/localization/Localization.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
 
 namespace Engine {
 
 ENGINE_REGISTER_CLASS(LocalizedTextBinder, "Engine.LocalizedTextBinder");
+
+void LocalizedTextBinder::VisitFields(FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("string", string_);
+  v.Field("updateOwnText", updateOwnText);
+}
 
 void LocalizedTextBinder::SetStringReference(LocalizedString s) {
   string_ = std::move(s);
@@ -17,6 +25,12 @@ void LocalizedTextBinder::RefreshString() {
   if (!IsActiveAndEnabled() || !world()) return;
   text_ = string_.GetLocalizedString(Localization::Of(*world()));
   OnUpdateString.Invoke(text_);
+  if (updateOwnText && gameObject()) {
+    MessageArg arg;
+    arg.kind = MessageArg::Kind::String;
+    arg.stringValue = text_;
+    Messages::Send(*gameObject(), "SetText", arg);
+  }
 }
 
 void LocalizedTextBinder::OnEnable() {

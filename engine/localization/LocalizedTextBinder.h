@@ -1,7 +1,8 @@
 #pragma once
 // Keeps a label's text up to date with a localized string: refreshed when enabled, when the
 // string changes and whenever the selected locale changes. The label is reached through
-// OnUpdateString (the UI text component subscribes its setter).
+// OnUpdateString, and, with `updateOwnText`, by the message "SetText" sent to its own object
+// (the label beside it in scene data).
 #include <string>
 
 #include "engine/core/Multicast.h"
@@ -13,6 +14,8 @@ namespace Engine {
 class LocalizedTextBinder : public Component {
  public:
   ENGINE_CLONEABLE(LocalizedTextBinder)
+  void VisitFields(FieldVisitor& v) override;
+  bool updateOwnText = true;
   const LocalizedString& StringReference() const { return string_; }
   /// Points the binder at another string and refreshes.
   void SetStringReference(LocalizedString s);

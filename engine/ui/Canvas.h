@@ -31,6 +31,8 @@ class Canvas : public Component {
   /// Size in canvas units.
   Vector2 canvasSize() const;
   void SetScreenSize(int w, int h) { screenW_ = w, screenH_ = h; }
+  /// Pixels of the screen it was last drawn on (1280 x 720 before the first frame).
+  Vector2 screenSize() const { return {static_cast<float>(screenW_), static_cast<float>(screenH_)}; }
 
  protected:
   bool WantsFrameCallbacks() const override { return false; }

@@ -10,6 +10,7 @@
 namespace Engine {
 
 class Canvas;
+class Font;
 
 class CanvasSystem final : public WorldSystem, public RenderPass {
  public:
@@ -22,6 +23,10 @@ class CanvasSystem final : public WorldSystem, public RenderPass {
   void Overlay(World& world, RenderDevice& device, int width, int height) override;
   int Order() const override { return 100; }
 
+  /// The font of every label that names none (the language's font); none: Font::Default().
+  void SetDefaultFont(std::shared_ptr<Font> font) { defaultFont_ = std::move(font); }
+  const std::shared_ptr<Font>& defaultFont() const { return defaultFont_; }
+
   /// Elements and draws of the last frame.
   int lastElementCount() const { return elements_; }
   int lastDrawCount() const { return draws_; }
@@ -29,6 +34,7 @@ class CanvasSystem final : public WorldSystem, public RenderPass {
  private:
   void DrawCanvas(Canvas& canvas, RenderDevice& device, int width, int height);
   std::shared_ptr<Material> material_;
+  std::shared_ptr<Font> defaultFont_;
   World* world_ = nullptr;
   int elements_ = 0, draws_ = 0;
   uint64_t frame_ = ~0ull;

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -66,16 +68,133 @@ void Font::SetSearchPath(std::string dir) {
 
 const std::string& Font::SearchPath() { return fontSearchPath; }
 
+namespace {
+// Where Debian's font packages install their files.
+const char* const kSystemFontFolders[] = {"/usr/share/fonts/truetype/droid", "/usr/share/fonts/truetype",
+                                          "/usr/share/fonts/opentype", "/usr/share/fonts"};
+// The CJK face behind the default font (fonts-droid-fallback).
+constexpr const char* kCjkFallback = "DroidSansFallbackFull.ttf";
+std::map<std::string, std::weak_ptr<Font>>& SharedFonts() {
+  static std::map<std::string, std::weak_ptr<Font>> fonts;
+  return fonts;
+}
+}  // namespace
+
+std::string Font::FindFile(const std::string& fileName) {
+  std::error_code ec;
+  std::string search;
+  {
+    std::lock_guard l(fontMutex);
+    search = fontSearchPath;
+  }
+  if (!fileName.empty() && fileName[0] == '/') return std::filesystem::exists(fileName, ec) ? fileName : std::string();
+  if (std::filesystem::exists(search + "/" + fileName, ec)) return search + "/" + fileName;
+  for (const char* dir : kSystemFontFolders) {
+    const std::string p = std::string(dir) + "/" + fileName;
+    if (std::filesystem::exists(p, ec)) return p;
+  }
+  return {};
+}
+
+std::shared_ptr<Font> Font::LoadShared(const std::string& fileName) {
+  const std::string path = FindFile(fileName);
+  if (path.empty()) {
+    Log::Error("Font: \"{}\" is neither in {} nor in the system's font folders", fileName, SearchPath());
+    return nullptr;
+  }
+  {
+    std::lock_guard l(fontMutex);
+    if (auto live = SharedFonts()[path].lock()) return live;
+  }
+  auto f = Load(path);
+  std::lock_guard l(fontMutex);
+  if (f) SharedFonts()[path] = f;
+  return f;
+}
+
 std::shared_ptr<Font> Font::Default() {
   static std::shared_ptr<Font> font;
   static std::string loadedFrom;
-  std::lock_guard l(fontMutex);
-  if (!font || loadedFrom != fontSearchPath) {
-    font = Load(fontSearchPath + "/DejaVuSans.ttf");
-    if (font) font->bold = Load(fontSearchPath + "/DejaVuSans-Bold.ttf");
-    loadedFrom = fontSearchPath;
+  std::string search;
+  {
+    std::lock_guard l(fontMutex);
+    if (font && loadedFrom == fontSearchPath) return font;
+    search = fontSearchPath;
   }
+  auto made = Load(search + "/DejaVuSans.ttf");
+  if (made) {
+    made->bold = Load(search + "/DejaVuSans-Bold.ttf");
+    if (!FindFile(kCjkFallback).empty())
+      if (auto cjk = LoadShared(kCjkFallback)) {
+        made->fallbacks.push_back(cjk);
+        if (made->bold) made->bold->fallbacks.push_back(cjk);
+      }
+  }
+  std::lock_guard l(fontMutex);
+  font = made;
+  loadedFrom = search;
   return font;
+}
+
+bool Font::HasGlyph(uint32_t cp) const { return info_ && stbtt_FindGlyphIndex(&info_->info, static_cast<int>(cp)) != 0; }
+
+Font* Font::FontFor(uint32_t cp) {
+  if (HasGlyph(cp) || cp == '\n') return this;
+  // Breadth first over the fallbacks, each face once (chains may meet or loop).
+  std::vector<Font*> queue{this};
+  for (size_t i = 0; i < queue.size() && queue.size() < 32; ++i)
+    for (auto& f : queue[i]->fallbacks) {
+      if (!f || std::find(queue.begin(), queue.end(), f.get()) != queue.end()) continue;
+      if (f->HasGlyph(cp)) return f.get();
+      queue.push_back(f.get());
+    }
+  return this;
+}
+
+void Font::Prepare(int pixelSize, const std::string& utf8) {
+  Page& page = const_cast<Page&>(GetPage(pixelSize));
+  std::vector<int> cps;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const uint32_t cp = DecodeUtf8(utf8, i);
+    if (page.glyphs.count(cp) || !HasGlyph(cp)) continue;
+    if (std::find(cps.begin(), cps.end(), static_cast<int>(cp)) == cps.end()) cps.push_back(static_cast<int>(cp));
+  }
+  if (cps.empty()) return;
+  const int px = page.pixelSize;
+  int side = 64;
+  while (side < 4096 && static_cast<long long>(side) * side < static_cast<long long>(cps.size()) * (px + 2) * (px + 2) * 2)
+    side *= 2;
+  std::vector<stbtt_packedchar> packed(cps.size());
+  std::vector<unsigned char> alpha;
+  for (;;) {
+    alpha.assign(static_cast<size_t>(side) * side, 0);
+    stbtt_pack_context pc;
+    stbtt_PackBegin(&pc, alpha.data(), side, side, 0, 1, nullptr);
+    stbtt_pack_range range{};
+    range.font_size = static_cast<float>(px);
+    range.array_of_unicode_codepoints = cps.data();
+    range.num_chars = static_cast<int>(cps.size());
+    range.chardata_for_range = packed.data();
+    const int ok = stbtt_PackFontRanges(&pc, data_.data(), 0, &range, 1);
+    stbtt_PackEnd(&pc);
+    if (ok || side >= 4096) break;
+    side *= 2;
+  }
+  std::vector<uint8_t> rgba(alpha.size() * 4);
+  for (size_t k = 0; k < alpha.size(); ++k) rgba[k * 4] = rgba[k * 4 + 1] = rgba[k * 4 + 2] = 255, rgba[k * 4 + 3] = alpha[k];
+  auto texture = Texture::FromPixels(side, side, std::move(rgba), name + "@" + std::to_string(px) + "+" + std::to_string(page.glyphs.size()));
+  texture->pointFilter = false;
+  for (size_t k = 0; k < cps.size(); ++k) {
+    const stbtt_packedchar& p = packed[k];
+    Glyph g;
+    g.uv = Rect(p.x0 / static_cast<float>(side), p.y0 / static_cast<float>(side), (p.x1 - p.x0) / static_cast<float>(side),
+                (p.y1 - p.y0) / static_cast<float>(side));
+    g.x0 = p.xoff, g.y0 = p.yoff, g.x1 = p.xoff2, g.y1 = p.yoff2;
+    g.advance = p.xadvance;
+    g.texture = texture;
+    page.glyphs[static_cast<uint32_t>(cps[k])] = g;
+  }
 }
 
 const Font::Page& Font::GetPage(int pixelSize) {

@@ -11,7 +11,10 @@ class UiBatch;
 class Graphic : public Component {
  public:
   Color color = Color::white();
+  /// Multiplies `color` when drawn: a selectable's state tint, kept apart from the authored colour.
+  Color tint = Color::white();
   bool raycastTarget = true;
+  Color DrawColor() const { return color * tint; }
   /// Appends this element's quads; `rect` is in screen pixels, `alpha` the canvas-group alpha.
   virtual void Populate(UiBatch& batch, const Rect& rect, float alpha, float scale) = 0;
 

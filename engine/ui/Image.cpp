@@ -26,7 +26,7 @@ void Image::Populate(UiBatch& batch, const Rect& rectIn, float alpha, float) {
       }
     }
   }
-  Color c = color;
+  Color c = DrawColor();
   c.a *= alpha;
   if (type == ImageType::Simple) {
     batch.AddRect(tex, r, uv, c);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/TextCase.h"
+#include "engine/scene/World.h"
+#include "engine/ui/CanvasSystem.h"
 #include "engine/ui/UiBatch.h"
 
 namespace Engine {
@@ -11,6 +14,14 @@ void Text::SetText(std::string t) {
   if (t == text_) return;
   text_ = std::move(t);
   dirty_ = true;
+}
+
+std::shared_ptr<Font> Text::ResolvedFont() const {
+  if (font) return font;
+  if (World* w = world())
+    if (auto* canvases = w->GetSystem<CanvasSystem>())
+      if (auto f = canvases->defaultFont()) return f;
+  return Font::Default();
 }
 
 const std::vector<TextRun>& Text::runs() const {
@@ -22,6 +33,13 @@ const std::vector<TextRun>& Text::runs() const {
       TextRun r;
       r.text = text_;
       runs_.push_back(r);
+    }
+    const bool heavy = static_cast<int>(fontWeight) >= static_cast<int>(FontWeight::SemiBold);
+    for (TextRun& r : runs_) {
+      if ((fontStyle & FontStyles::Bold) || heavy) r.bold = true;
+      if (fontStyle & FontStyles::Italic) r.italic = true;
+      if (fontStyle & FontStyles::UpperCase) r.text = Utf8ToUpper(r.text);
+      r.weight = std::max(r.weight, static_cast<int>(fontWeight));
     }
     dirty_ = false;
   }
@@ -36,12 +54,13 @@ std::string Text::GetParsedText() const {
 
 void Text::Shape(float pixelScale, std::vector<Item>& out) {
   out.clear();
-  std::shared_ptr<Font> regular = font ? font : Font::Default();
+  std::shared_ptr<Font> regular = ResolvedFont();
   if (!regular) return;
   for (const TextRun& run : runs()) {
     float size = std::max(1.f, fontSize * run.sizeScale * pixelScale);
     int px = static_cast<int>(std::lround(size));
-    Color c = run.hasColor ? Color(run.color.r * color.r, run.color.g * color.g, run.color.b * color.b, run.color.a * color.a) : color;
+    const Color base = DrawColor();
+    Color c = run.hasColor ? Color(run.color.r * base.r, run.color.g * base.g, run.color.b * base.b, run.color.a * base.a) : base;
     if (!run.spriteName.empty() || run.spriteIndex >= 0) {
       Item it;
       it.sprite = spriteAsset ? (run.spriteName.empty() ? spriteAsset->At(run.spriteIndex) : spriteAsset->Find(run.spriteName)) : nullptr;
@@ -60,11 +79,19 @@ void Text::Shape(float pixelScale, std::vector<Item>& out) {
       if (regular->bold) f = regular->bold.get();
       else faux = true;
     }
-    Font::Page& page = const_cast<Font::Page&>(f->GetPage(px));
+    f->Prepare(px, run.text);
+    std::vector<Font*> prepared{f};
     size_t i = 0;
     uint32_t prev = 0;
     while (i < run.text.size()) {
       uint32_t cp = DecodeUtf8(run.text, i);
+      // Characters the face lacks come from its fallbacks (a CJK face behind a Latin one).
+      Font* use = f->FontFor(cp);
+      if (std::find(prepared.begin(), prepared.end(), use) == prepared.end()) {
+        use->Prepare(px, run.text);
+        prepared.push_back(use);
+      }
+      Font::Page& page = const_cast<Font::Page&>(use->GetPage(px));
       Item it;
       it.size = static_cast<float>(px);
       it.color = c;
@@ -75,10 +102,10 @@ void Text::Shape(float pixelScale, std::vector<Item>& out) {
         prev = 0;
         continue;
       }
-      const Font::Glyph& g = f->GetGlyph(page, cp);
+      const Font::Glyph& g = use->GetGlyph(page, cp);
       it.glyph = &g;
-      it.texture = page.texture;
-      it.advance = g.advance + (prev ? f->Kerning(px, prev, cp) : 0.f) + (faux ? 1.f : 0.f);
+      it.texture = g.texture ? g.texture : page.texture;
+      it.advance = g.advance + (prev && use == f ? f->Kerning(px, prev, cp) : 0.f) + (faux ? 1.f : 0.f);
       it.space = cp == ' ' || cp == '\t';
       out.push_back(it);
       prev = cp;
@@ -101,7 +128,7 @@ void Text::Populate(UiBatch& batch, const Rect& rect, float alpha, float scale) 
   std::vector<Item> items;
   Shape(scale, items);
   if (items.empty()) return;
-  std::shared_ptr<Font> regular = font ? font : Font::Default();
+  std::shared_ptr<Font> regular = ResolvedFont();
   float basePx = std::max(1.f, std::round(fontSize * scale));
   const Font::Page& basePage = regular->GetPage(static_cast<int>(basePx));
   float lineHeight = (basePage.ascent - basePage.descent + basePage.lineGap) * lineSpacing;

@@ -12,6 +12,13 @@
 namespace Engine {
 
 enum class HorizontalAlignment { Left, Center, Right };
+
+/// Style flags applied to the whole label, on top of its rich-text tags.
+namespace FontStyles {
+enum : int { Normal = 0, Bold = 1, Italic = 2, UpperCase = 16 };
+}
+/// Font weights as labels name them (400 regular, 700 bold).
+enum class FontWeight { Thin = 100, Light = 300, Regular = 400, Medium = 500, SemiBold = 600, Bold = 700, Black = 900 };
 enum class VerticalAlignment { Top, Middle, Bottom };
 
 class Text : public Graphic {
@@ -21,16 +28,28 @@ class Text : public Graphic {
 
   const std::string& text() const { return text_; }
   void SetText(std::string t);
-  /// Font of the label; none uses the game's default font.
+  void SetTextRef(const std::string& t) { SetText(t); }
+  /// Font of the label; none uses the world's default font (CanvasSystem), else Font::Default().
   std::shared_ptr<Font> font;
+  /// The font the label is drawn in now.
+  std::shared_ptr<Font> ResolvedFont() const;
   /// Canvas units.
   float fontSize = 36.f;
+  /// FontStyles flags for the whole label.
+  int fontStyle = FontStyles::Normal;
+  /// SemiBold and heavier draw the bold face.
+  FontWeight fontWeight = FontWeight::Regular;
+  void SetFontStyle(int style) { fontStyle = style, dirty_ = true; }
+  void SetFontWeight(FontWeight w) { fontWeight = w, dirty_ = true; }
   bool richText = true;
   bool wordWrap = true;
   HorizontalAlignment alignment = HorizontalAlignment::Left;
   VerticalAlignment verticalAlignment = VerticalAlignment::Top;
   /// Multiplies the font's line height.
   float lineSpacing = 1.f;
+  /// The label's own font material (outline and face settings), when one was given by code;
+  /// drawing does not read it yet.
+  std::shared_ptr<class Material> fontMaterial;
   /// Inline sprites come from here.
   std::shared_ptr<SpriteSet> spriteAsset;
 

@@ -1,6 +1,7 @@
 // Data-file fields of the interface components.
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Messages.h"
 #include "engine/serialization/EnumNames.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/ui/Canvas.h"
@@ -15,12 +16,17 @@ ENGINE_ENUM_NAMES(ImageType, {"Simple", 0}, {"Filled", 1})
 ENGINE_ENUM_NAMES(FillMethod, {"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2})
 ENGINE_ENUM_NAMES(HorizontalAlignment, {"Left", 0}, {"Center", 1}, {"Right", 2})
 ENGINE_ENUM_NAMES(VerticalAlignment, {"Top", 0}, {"Middle", 1}, {"Bottom", 2})
+ENGINE_ENUM_NAMES(FontWeight, {"Thin", 100}, {"Light", 300}, {"Regular", 400}, {"Medium", 500}, {"SemiBold", 600},
+                  {"Bold", 700}, {"Black", 900})
 
 ENGINE_REGISTER_CLASS(RectTransform, "Engine.RectTransform");
 ENGINE_REGISTER_CLASS(Canvas, "Engine.Canvas");
 ENGINE_REGISTER_CLASS(CanvasGroup, "Engine.CanvasGroup");
 ENGINE_REGISTER_CLASS(Image, "Engine.Image");
 ENGINE_REGISTER_CLASS(Text, "Engine.Text");
+// Localised-text binders and scene events write labels by this name.
+static void (Text::*const kSetText)(const std::string&) = &Text::SetTextRef;
+static detail::MessageRegistrar textMessages([] { Messages::Register<Text>("SetText", kSetText); });
 
 void RectTransform::VisitFields(FieldVisitor& v) {
   Component::VisitFields(v);
@@ -67,6 +73,8 @@ void Text::VisitFields(FieldVisitor& v) {
   v.Field("text", t);
   if (v.IsReading()) SetText(t);
   v.Field("fontSize", fontSize);
+  v.Field("fontStyle", fontStyle);
+  v.Field("fontWeight", fontWeight);
   v.Field("color", color);
   v.Field("raycastTarget", raycastTarget);
   v.Field("richText", richText);

@@ -69,41 +69,6 @@ void LanguageInit::Start() {
     Engine::Localization::Of(*world()).SelectLocale(language->Value());
 }
 
-int LanguagesHelper::IndexForLanguage(const std::string& code) {
-  std::string lang;
-  for (char c : code) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) break;
-    lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  const bool us = region == Region::US;
-  if (lang == "zh") return 13;
-  if (lang == "fr") return us ? 5 : 4;
-  if (lang == "de") return 3;
-  if (lang == "it") return 10;
-  if (lang == "ja") return 11;
-  if (lang == "ko") return 12;
-  if (lang == "pl") return 2;
-  if (lang == "pt") return us ? 9 : 8;
-  if (lang == "es") return us ? 7 : 6;
-  return us ? 1 : 0;
-}
-
-bool LanguagesHelper::IsCurrentLocalAsian() {
-  auto* world = Engine::World::Current();
-  if (!world) return false;
-  auto& localization = Engine::Localization::Of(*world);
-  const Engine::Locale* selected = localization.SelectedLocale();
-  if (!selected) return false;
-  const int index = localization.IndexOf(selected->code);
-  return index >= 11 && index <= 13;
-}
-
-int LanguagesHelper::GetIndexForSystemLanguage() {
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* v = std::getenv(var); v && *v) return IndexForLanguage(v);
-  return IndexForLanguage("");
-}
-
 // ---- vertical sync -----------------------------------------------------------------------------
 void VsyncInit::Start() {
   if (auto* s = Or(provider, *this).GetOrCreate<bool>(SettingsID::vSync, false)) s->SetAndApply(false);

@@ -107,11 +107,11 @@ TEST_F(Settings, LanguageIndexTable) {
                {"es", LanguagesHelper::Region::US, 7},     {"es", LanguagesHelper::Region::EU, 6},
                {"en_GB", LanguagesHelper::Region::EU, 0},  {"C", LanguagesHelper::Region::US, 1}};
   for (auto& c : cases) {
-    LanguagesHelper::region = c.region;
+    LanguagesHelper::_currentRegion = c.region;
     EXPECT_EQ(LanguagesHelper::IndexForLanguage(c.code), c.index) << c.code;
   }
   LanguagesHelper::SetRegion();
-  EXPECT_EQ(LanguagesHelper::region, LanguagesHelper::Region::EU);
+  EXPECT_EQ(LanguagesHelper::_currentRegion, LanguagesHelper::Region::EU);
 }
 
 TEST_F(Settings, PostProcessLoaderCreatesDefaultsAppliesAndFollowsChanges) {

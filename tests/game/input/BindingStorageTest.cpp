@@ -2,9 +2,21 @@
 // page saves, cancels and resets, and stored text that cannot be read.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "engine/assets/Sprite.h"
 #include "engine/input/InputAction.h"
 #include "engine/input/InputActionAsset.h"
+#include "engine/input/RebindingOperation.h"
+#include "engine/serialization/Json.h"
+#include "engine/ui/SpriteSet.h"
+#include "engine/ui/Text.h"
+#include "game/core/porting/PlatformBackends.h"
 #include "game/core/porting/SaveManager.h"
+#include "game/input/rebinding/BindingInit.h"
+#include "game/input/rebinding/StoredBindings.h"
+#include "game/input/rebinding/DeviceBindingsHandler.h"
+#include "game/input/rebinding/RebindActionComplex.h"
 #include "tests/game/input/InputFixture.h"
 
 using namespace InputTesting;
@@ -40,4 +52,297 @@ TEST_F(DesktopBindings, UnreadableStoredTextKeepsTheDefaultsWithOneWarningAndSta
   store().Save();
   tw.Step(3);
   EXPECT_EQ(store().Get("bindings", ""), bad);
+}
+
+// ---- the controls page ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kAttackKeys = "fd921dae-e552-4b48-8426-2c7b97cef9c2";
+
+struct ControlsPage : DesktopBindings {
+  void SetUp() override {
+    DesktopBindings::SetUp();
+    Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("ui/controls/ControlsPage.json");
+    ASSERT_TRUE(tpl);
+    pageObject = world().Instantiate(*tpl);
+    page = pageObject->GetComponent<UI::DeviceBindingsHandler>();
+    ASSERT_TRUE(page);
+    for (auto* row : pageObject->GetComponentsInChildren<UI::RebindActionUI>())
+      if (!dynamic_cast<UI::RebindActionComplex*>(row)) rows[row->m_Action] = row;
+    preset = pageObject->GetComponentInChildren<UI::RebindActionComplex>();
+    ASSERT_TRUE(preset);
+    tw.Step(1);
+  }
+  void UseController(Core::ControllerType t) { Core::ControllerTypeSource::Set(t, page); }
+  /// The row of `action` listens, and `control` of `device` is pressed (and let go).
+  void Rebind(const char* action, Engine::InputDevice* device, const char* control) {
+    rows.at(action)->StartInteractiveRebind();
+    tw.Step(2);
+    ASSERT_TRUE(rows.at(action)->ongoingRebind()) << action;
+    Tap(device, control);
+  }
+  const Engine::InputBinding& PageBinding(const char* action, int index) const {
+    return page->actions()->FindAction(action)->binding(index);
+  }
+  Engine::GameObject* pageObject = nullptr;
+  UI::DeviceBindingsHandler* page = nullptr;
+  UI::RebindActionComplex* preset = nullptr;
+  std::map<std::string, UI::RebindActionUI*> rows;
+};
+
+}  // namespace
+
+TEST_F(ControlsPage, ARebindKeyIsStoredUnderItsKeyAndEveryNewPlayerLoadsIt) {
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  Tap(keys, "space");
+  Engine::PlayerInput* first = InputOf(keys);
+  ASSERT_TRUE(first);
+
+  auto* row = rows.at("Gameplay/Attack");
+  row->StartInteractiveRebind();
+  tw.Step(2);
+  EXPECT_FALSE(first->currentActionMap()->enabled()) << "the players' input is off while a row listens";
+  EXPECT_EQ(UI::RebindActionUI::ActiveRebind(page).get(), row->ongoingRebind());
+  EXPECT_TRUE(row->m_RebindOverlay.Get()->activeSelf());
+  Tap(keys, "k");
+  EXPECT_EQ(PageBinding("Gameplay/Attack", 0).effectivePath(), "<Keyboard>/k");
+  EXPECT_FALSE(row->ongoingRebind());
+  EXPECT_FALSE(UI::RebindActionUI::ActiveRebind(page));
+  EXPECT_FALSE(row->m_RebindOverlay.Get()->activeSelf());
+  EXPECT_EQ(row->m_BindingText.Get()->text(), "<sprite name=\"K\">");
+  EXPECT_TRUE(page->OkInteractable());
+  tw.StepSeconds(0.3);
+  EXPECT_TRUE(first->currentActionMap()->enabled()) << "input comes back 0.25 s after listening ends";
+
+  page->SaveSettings();
+  tw.Step(3);
+  const std::string stored = store().Get("bindings", "");
+  EXPECT_NE(stored.find(kAttackKeys), std::string::npos) << stored;
+  EXPECT_NE(stored.find("<Keyboard>/k"), std::string::npos) << stored;
+  EXPECT_EQ(Binding(first, "Gameplay/Attack", 0).effectivePath(), "<Keyboard>/k");
+
+  // a player who joins later loads the stored text, and the new key drives the action
+  auto* pad = scripted().AddGamepad();
+  tw.Step(1);
+  Engine::PlayerInput* second = InputOf(pad);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Binding(second, "Gameplay/Attack", 0).effectivePath(), "<Keyboard>/k");
+  first->SwitchCurrentActionMap("Gameplay");
+  tw.Step(1);
+  scripted().Press(keys, "k");
+  tw.Step(1);
+  EXPECT_TRUE(first->actions()->FindAction("Gameplay/Attack")->IsPressed());
+}
+
+TEST_F(ControlsPage, APadButtonTakenByAListedActionIsSwappedAndResetGivesItBack) {
+  UseController(Core::ControllerType::Xbox);
+  auto* pad = scripted().AddGamepad();
+  tw.Step(1);
+  Rebind("Gameplay/Jump", pad, "buttonNorth");
+  EXPECT_EQ(PageBinding("Gameplay/Jump", 1).effectivePath(), "<Gamepad>/buttonNorth");
+  EXPECT_EQ(PageBinding("Gameplay/JumpAttack", 1).effectivePath(), "<Gamepad>/buttonEast");
+  EXPECT_TRUE(Engine::Log::Contains("Swapped bindings: Jump (binding 1) with JumpAttack (binding 1)"));
+
+  // a trigger is named as its icon is
+  rows.at("Gameplay/AttackB")->UpdateBindingDisplay();
+  EXPECT_EQ(rows.at("Gameplay/AttackB")->m_BindingText.Get()->text(), "<sprite name=\"Right Trigger\">");
+
+  rows.at("Gameplay/Jump")->ResetToDefault();
+  EXPECT_EQ(PageBinding("Gameplay/Jump", 1).effectivePath(), "<Gamepad>/buttonEast");
+  EXPECT_EQ(PageBinding("Gameplay/JumpAttack", 1).effectivePath(), "<Gamepad>/buttonNorth");
+}
+
+TEST_F(ControlsPage, RejectedControlsReturnToThePathBeforeListening) {
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  auto* pad = scripted().AddGamepad();
+  tw.Step(1);
+  struct Case {
+    Core::ControllerType type;
+    const char* action;
+    Engine::InputDevice* device;
+    const char* control;
+    int index;
+    const char* kept;
+    const char* logged;
+  } cases[] = {
+      // BC1 holds y and is not swappable
+      {Core::ControllerType::Keyboard, "Gameplay/Attack", keys, "y", 0, "<Keyboard>/a", nullptr},
+      {Core::ControllerType::Keyboard, "Gameplay/Attack", keys, "enter", 0, "<Keyboard>/a",
+       "Binding prohibited: <Keyboard>/enter"},
+      {Core::ControllerType::Xbox, "Gameplay/Guard", pad, "start", 1, "<Gamepad>/buttonWest",
+       "Binding prohibited: <Gamepad>/start"},
+      // the icon set of the pad has no sprite for the right shoulder
+      {Core::ControllerType::Xbox, "Gameplay/Guard", pad, "rightShoulder", 1, "<Gamepad>/buttonWest",
+       "Icon not found: <Gamepad>/rightShoulder"},
+  };
+  auto icons = std::make_shared<Engine::SpriteSet>();
+  for (const char* name : {"Button North", "Button South", "Button East", "Button West", "Start"}) {
+    icons->Add(Engine::Sprite::Create(nullptr, {}, {0.5f, 0.5f}, 100.f, name));
+  }
+  for (const Case& c : cases) {
+    Engine::Log::Clear();
+    UseController(c.type);
+    rows.at(c.action)->m_BindingText.Get()->spriteAsset = c.type == Core::ControllerType::Xbox ? icons : nullptr;
+    Rebind(c.action, c.device, c.control);
+    EXPECT_EQ(PageBinding(c.action, c.index).effectivePath(), c.kept) << c.control;
+    if (c.logged) EXPECT_TRUE(Engine::Log::Contains(c.logged)) << c.logged;
+  }
+  EXPECT_EQ(PageBinding("Gameplay/BC1", 0).effectivePath(), "<Keyboard>/y");
+}
+
+TEST_F(ControlsPage, EscapeUnpluggingAndClosingThePageEndListeningAndGiveInputBack) {
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  auto* pad = scripted().AddGamepad();
+  tw.Step(1);
+  Engine::PlayerInput* player = InputOf(pad);
+  ASSERT_TRUE(player);
+  auto* row = rows.at("Gameplay/Attack");
+  for (int way = 0; way < 3; ++way) {
+    row->StartInteractiveRebind();
+    tw.Step(2);
+    ASSERT_TRUE(row->ongoingRebind()) << way;
+    ASSERT_FALSE(player->currentActionMap()->enabled());
+    if (way == 0) Tap(keys, "escape");
+    if (way == 1) {
+      auto* other = scripted().AddGamepad("Second");
+      tw.Step(1);
+      scripted().Remove(other);
+      tw.Step(1);
+    }
+    // closing the page disposes the operation: nothing waits on it for ever
+    if (way == 2) pageObject->SetActive(false);
+    EXPECT_FALSE(row->ongoingRebind()) << way;
+    EXPECT_EQ(PageBinding("Gameplay/Attack", 0).effectivePath(), "<Keyboard>/a") << way;
+    tw.StepSeconds(0.3);
+    EXPECT_TRUE(player->currentActionMap()->enabled()) << way;
+  }
+}
+
+TEST_F(ControlsPage, ResetDropsTheCurrentKindOnlyAndCancelRestoresTheStore) {
+  UseController(Core::ControllerType::Xbox);
+  auto* keys = scripted().AddKeyboard();
+  auto* pad = scripted().AddGamepad();
+  tw.Step(1);
+  Rebind("Gameplay/Guard", pad, "leftShoulder");
+  UseController(Core::ControllerType::Keyboard);
+  Rebind("Gameplay/Guard", keys, "g");
+  page->currentDirectionSet = 2;
+  page->SaveSettings();
+  tw.Step(3);
+  EXPECT_EQ(store().Get<int32_t>("bindings_currentDirectionSet", -1), 2);
+
+  page->ResetAllBindings();
+  EXPECT_EQ(PageBinding("Gameplay/Guard", 0).effectivePath(), "<Keyboard>/f");
+  EXPECT_EQ(PageBinding("Gameplay/Guard", 1).effectivePath(), "<Gamepad>/leftShoulder") << "pad overrides stay";
+  EXPECT_EQ(Binding(InputOf(pad), "Gameplay/Guard", 0).effectivePath(), "<Keyboard>/f") << "players get the reset";
+  EXPECT_EQ(page->currentDirectionSet, 0);
+  EXPECT_NE(store().Get("bindings", "").find("<Keyboard>/g"), std::string::npos) << "a reset is not stored";
+
+  page->CancelChanges();
+  tw.Step(2);
+  EXPECT_EQ(PageBinding("Gameplay/Guard", 0).effectivePath(), "<Keyboard>/g");
+  EXPECT_EQ(Binding(InputOf(pad), "Gameplay/Guard", 0).effectivePath(), "<Keyboard>/g");
+  EXPECT_EQ(page->currentDirectionSet, 2);
+}
+
+TEST_F(ControlsPage, PresetsCycleAndUnbindWhatTheyTakeUntilItIsAssignedAgain) {
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  Rebind("Gameplay/Taunt", keys, "j");
+  ASSERT_EQ(PageBinding("Gameplay/Taunt", 0).effectivePath(), "<Keyboard>/j");
+  preset->SetPreset(2);
+  preset->Next();
+  EXPECT_EQ(preset->currentPresetIndex, 0);
+  preset->Next();
+  EXPECT_EQ(preset->currentPresetIndex, 1);
+  EXPECT_EQ(PageBinding("Gameplay/Attack", 0).effectivePath(), "<Keyboard>/j");
+  EXPECT_EQ(PageBinding("Gameplay/Jump", 0).effectivePath(), "<Keyboard>/k");
+  EXPECT_EQ(PageBinding("Gameplay/Taunt", 0).effectivePath(), "") << "the preset took its control";
+  EXPECT_FALSE(page->OkInteractable());
+  EXPECT_EQ(preset->m_BindingText.Get()->text(),
+            "<sprite name=\"J\"><sprite name=\"K\"><sprite name=\"L\">");
+  Rebind("Gameplay/Taunt", keys, "t");
+  EXPECT_TRUE(page->OkInteractable());
+
+  // enabled again, the row finds the preset its keyboard binding matches
+  preset->gameObject()->SetActive(false);
+  preset->currentPresetIndex = 0;
+  preset->gameObject()->SetActive(true);
+  EXPECT_EQ(preset->currentPresetIndex, 1);
+}
+
+TEST_F(ControlsPage, MissingListsCountAsEmpty) {
+  Engine::GameObject* go = tw.Create("Bare");
+  auto* bare = go->AddComponent<UI::RebindActionComplex>();
+  bare->Next();
+  bare->SetPreset(1);
+  EXPECT_EQ(bare->currentPresetIndex, 1);
+  bare->UpdateBindingDisplay();
+
+  UI::DeviceBindingsHandler::IgnoreBindings entry;
+  Engine::Serialization::FromJson(entry, R"({"ControllerType": "PS5"})", "page");
+  page->IgnoreBindingslist = {entry};
+  const std::vector<std::string>* list = page->GetList(Core::ControllerType::PS5);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->empty());
+  EXPECT_FALSE(page->GetList(Core::ControllerType::Xbox));
+  EXPECT_TRUE(Engine::Log::Contains("Bindings list not found"));
+}
+
+TEST_F(ControlsPage, SavingUnchangedDefaultsKeepsAnUnreadableStoredText) {
+  const std::string bad = "not json at all";
+  store().Set("bindings", bad);
+  UseController(Core::ControllerType::Keyboard);
+  page->CancelChanges();
+  tw.Step(2);
+  page->SaveSettings();
+  tw.Step(2);
+  EXPECT_EQ(store().Get("bindings", ""), bad);
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  Rebind("Gameplay/Jump", keys, "m");
+  page->SaveSettings();
+  tw.Step(2);
+  EXPECT_NE(store().Get("bindings", "").find("<Keyboard>/m"), std::string::npos) << "the player's rebinding is saved";
+}
+
+namespace {
+struct PhoneBindings : InputRun {
+  void SetUp() override { Start(Porting::PlatformKind::Phone); }
+};
+}  // namespace
+
+TEST_F(PhoneBindings, StartUpAndTheOlderPathLoadTheirTextAndKeepOneThatCannotBeRead) {
+  auto& prefs = dynamic_cast<Porting::AndroidPlatform*>(Porting::GameServices::currentPlatform)->preferences();
+  Engine::InputActionAsset* changed = nullptr;
+  im->OnBindingsChanged.Add(
+      Engine::Callback<Engine::InputActionAsset*>::Lambda(this, [&](Engine::InputActionAsset* a) { changed = a; }));
+  Porting::GameServices::SaveManager->Set(
+      "bindings", R"({"bindings":[{"action":"Gameplay/Jump","id":"7ce4e09c-33e6-40f2-b88b-124329a6b7dc","path":"<Gamepad>/buttonNorth","interactions":"","processors":""}]})");
+  Engine::GameObject* go = tw.Create("Start-up");
+  go->AddComponent<UI::BindingInit>();
+  tw.Step(1);
+  auto shared = UI::StoredBindings::SharedAsset(world(), "input/PlayerControls.json");
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(changed, shared.get());
+  EXPECT_EQ(shared->FindAction("Gameplay/Jump")->binding(1).effectivePath(), "<Gamepad>/buttonNorth");
+
+  prefs.SetString("rebinds", "{broken");
+  Engine::GameObject* old = tw.Create("Older");
+  old->AddComponent<UI::RebindSaveLoad>();
+  tw.Step(1);
+  EXPECT_FALSE(shared->FindAction("Gameplay/Jump")->binding(1).hasOverrides());
+  old->SetActive(false);
+  EXPECT_EQ(prefs.GetString("rebinds"), "{broken");
+  shared->FindAction("Gameplay/Jump")->ApplyBindingOverride(1, "<Gamepad>/buttonWest");
+  old->SetActive(true);
+  EXPECT_FALSE(shared->FindAction("Gameplay/Jump")->binding(1).hasOverrides()) << "enabling loads the text again";
+  shared->FindAction("Gameplay/Jump")->ApplyBindingOverride(1, "<Gamepad>/buttonWest");
+  old->SetActive(false);
+  EXPECT_NE(prefs.GetString("rebinds").find("<Gamepad>/buttonWest"), std::string::npos);
 }

@@ -1,0 +1,82 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/Waits.h"
+#include "engine/serialization/FieldVisitor.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine {
+
+ENGINE_REGISTER_CLASS(Button, "Engine.Button");
+ENGINE_REGISTER_CLASS(Toggle, "Engine.Toggle");
+
+void Button::VisitFields(FieldVisitor& v) {
+  Selectable::VisitFields(v);
+  v.Field("onClick", onClick);
+}
+
+void Button::Press() {
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData& eventData) {
+  if (eventData.button != PointerEventData::InputButton::Left) return;
+  Press();
+}
+
+namespace {
+Routine BackFromPressed(Ref<Button> button, float seconds, std::function<void(Button&)> restore) {
+  co_await WaitForSecondsRealtime(seconds);
+  if (Button* b = button.Get()) restore(*b);
+}
+}  // namespace
+
+void Button::OnSubmit(BaseEventData&) {
+  Press();
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  DoStateTransition(SelectionState::Pressed, true);
+  StartRoutine(BackFromPressed(Ref<Button>(this), colors.fadeDuration,
+                               [](Button& b) { b.DoStateTransition(b.currentSelectionState(), false); }));
+}
+
+void Toggle::VisitFields(FieldVisitor& v) {
+  Selectable::VisitFields(v);
+  v.Field("isOn", isOn_);
+  v.Field("graphic", graphic);
+  v.Field("onValueChanged", onValueChanged);
+}
+
+void Toggle::OnEnable() {
+  Selectable::OnEnable();
+  Apply();
+}
+
+void Toggle::Apply() {
+  if (Graphic* g = graphic.Get())
+    if (g->gameObject()) g->SetEnabled(isOn_);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+  isOn_ = on;
+  Apply();
+}
+
+void Toggle::SetIsOn(bool on) {
+  if (isOn_ == on) return;
+  SetIsOnWithoutNotify(on);
+  onValueChanged.Invoke(on);
+}
+
+void Toggle::OnPointerClick(PointerEventData& eventData) {
+  if (eventData.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !IsInteractable()) return;
+  SetIsOn(!isOn_);
+}
+
+void Toggle::OnSubmit(BaseEventData&) {
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  SetIsOn(!isOn_);
+}
+
+}  // namespace Engine

@@ -1,0 +1,93 @@
+// The real main menu driven by scripted devices: the title screen, the main list, the view
+// guard, the placeholder pages and quitting.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Text.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/MenuViewsController.h"
+#include "game/ui/UIMenuManager.h"
+#include "tests/game/ui/MenuFixture.h"
+
+using namespace MenuTesting;
+
+namespace {
+struct MainMenu : MenuRun {};
+}  // namespace
+
+TEST_F(MainMenu, TitleWaitsForAnyButtonThenTheMainListOpensWithPlaySelected) {
+  LoadMenu();
+  auto* keys = scripted().AddKeyboard();
+  tw.StepSeconds(1);
+  EXPECT_TRUE(Shown("TitleScreen"));
+  EXPECT_FALSE(Shown("MainList"));
+  EXPECT_EQ(Selected(), "(none)");
+
+  // Two buttons in one frame: the title hides once.
+  int hidden = 0;
+  UI::UIMenuManager* manager = UI::UIMenuManager::Instance();
+  ASSERT_TRUE(manager);
+  manager->onStartScreenHide += Engine::Callback<>::Lambda(this, [&] { ++hidden; });
+  scripted().Press(keys, "space");
+  scripted().Press(keys, "enter");
+  tw.Step(1);
+  EXPECT_TRUE(Shown("TitleScreen")) << "the view changes one frame after the press";
+  tw.Step(1);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_FALSE(Shown("TitleScreen"));
+  EXPECT_TRUE(Shown("MainList"));
+  EXPECT_EQ(Selected(), "Play");
+  auto* play = world().Find("Play")->GetComponent<MenuButton>();
+  EXPECT_TRUE(play->isSelected);
+  ASSERT_TRUE(play->textMesh.Get());
+  EXPECT_EQ(play->textMesh->GetParsedText(), "PLAY");
+  EXPECT_EQ(play->textMesh->fontStyle, Engine::FontStyles::Bold | Engine::FontStyles::Italic | Engine::FontStyles::UpperCase);
+  tw.StepSeconds(1);
+  EXPECT_TRUE(hidden == 1) << "later presses do not hide it again";
+}
+
+TEST_F(MainMenu, ListEntriesOpenTheirPagesBehindTheGuardAndCancelComesBack) {
+  LoadMenu();
+  auto* keys = scripted().AddKeyboard();
+  tw.StepSeconds(1);
+  Press(keys, "space", 0.6);
+  ASSERT_TRUE(Shown("MainList"));
+  struct Page {
+    const char* view;
+    int downs;
+    const char* header;
+  } pages[] = {{"Options", 1, "OPTIONS"}, {"MusicRoom", 2, "MUSIC ROOM"}, {"Credits", 3, "CREDITS"}};
+  auto* header = Any("HeaderText");
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.view);
+    for (int i = 0; i < p.downs; ++i) Press(keys, "downArrow");
+    Press(keys, "a", 0.1);
+    EXPECT_TRUE(Shown(p.view));
+    EXPECT_FALSE(Shown("MainList"));
+    EXPECT_EQ(Selected(), "Back");
+    ASSERT_TRUE(header && header->activeInHierarchy()) << "the page shows the shared header";
+    EXPECT_EQ(header->GetComponent<Engine::Text>()->GetParsedText(), p.header);
+    // Cancel 0.2 s after the page opened is refused by the view guard; 0.6 s after it goes back.
+    Press(keys, "d", 0.1);
+    EXPECT_TRUE(Shown(p.view));
+    tw.StepSeconds(0.5);
+    Press(keys, "d", 0.6);
+    EXPECT_TRUE(Shown("MainList"));
+    EXPECT_FALSE(header->activeInHierarchy());
+    // The list keeps its own selection: go back up to Play.
+    world().Find("Play")->GetComponent<MenuButton>()->Select();
+    tw.Step(1);
+  }
+}
+
+TEST_F(MainMenu, QuitEndsTheRun) {
+  LoadMenu();
+  auto* pad = scripted().AddGamepad();
+  tw.StepSeconds(1);
+  Press(pad, "buttonSouth", 0.6);
+  ASSERT_EQ(Selected(), "Play");
+  for (int i = 0; i < 4; ++i) Press(pad, "dpad/down");
+  EXPECT_EQ(Selected(), "Quit");
+  EXPECT_FALSE(world().IsQuitRequested());
+  Press(pad, "buttonSouth");
+  EXPECT_TRUE(world().IsQuitRequested());
+}
