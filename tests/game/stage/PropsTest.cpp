@@ -97,6 +97,19 @@ TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers)
   EXPECT_TRUE(barrels[1]->gameObject()->activeSelf());
 }
 
+TEST_F(Props, ASecondDelayedScreenDamageReplacesTheFirstAndLandsAThirdOfItsDelayLater) {
+  Core::Obstacle* barrel = Obstacles("Barrel").front();
+  gm->Obstacles()->DealDamageToAllObstacles(1, 3, Hero());
+  w.tw.StepSeconds(0.5);
+  gm->Obstacles()->DealDamageToAllObstacles(1, 3, Hero());
+  w.tw.StepSeconds(0.9);
+  EXPECT_EQ(barrel->HP, 2) << "the first was dropped, the second not due yet";
+  w.tw.StepSeconds(0.2);
+  EXPECT_EQ(barrel->HP, 1) << "one hit only";
+  w.tw.StepSeconds(2);
+  EXPECT_EQ(barrel->HP, 1);
+}
+
 TEST_F(Props, TheHerosBlowsBreakTheBarrelWhichLeavesAChickenOnTheStreet) {
   Core::Obstacle* barrel = Obstacles("Barrel").front();
   const Engine::Vector3 at = barrel->transform()->position();
