@@ -9,6 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/EventData.h"
 
 namespace Engine {
@@ -58,7 +59,7 @@ class EventSystem : public Component {
   /// returns the object that handled it.
   template <class H>
   static GameObject* ExecuteHierarchy(GameObject* go, const std::function<void(H&)>& fn) {
-    for (GameObject* g = go; g; g = g->ParentObject())
+    for (GameObject* g = go; g; g = g->transform()->parent() ? g->transform()->parent()->gameObject() : nullptr)
       if (Execute<H>(g, fn)) return g;
     return nullptr;
   }

@@ -16,8 +16,6 @@ ENGINE_ENUM_NAMES(ImageType, {"Simple", 0}, {"Filled", 1})
 ENGINE_ENUM_NAMES(FillMethod, {"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2})
 ENGINE_ENUM_NAMES(HorizontalAlignment, {"Left", 0}, {"Center", 1}, {"Right", 2})
 ENGINE_ENUM_NAMES(VerticalAlignment, {"Top", 0}, {"Middle", 1}, {"Bottom", 2})
-ENGINE_ENUM_NAMES(FontWeight, {"Thin", 100}, {"Light", 300}, {"Regular", 400}, {"Medium", 500}, {"SemiBold", 600},
-                  {"Bold", 700}, {"Black", 900})
 
 ENGINE_REGISTER_CLASS(RectTransform, "Engine.RectTransform");
 ENGINE_REGISTER_CLASS(Canvas, "Engine.Canvas");
