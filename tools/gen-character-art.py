@@ -22,6 +22,7 @@ CHARACTERS = {
     "Vedade": ((170, 80, 220), "heroes/Vedade/Vedade.json", True, 0.95),
     "Zombie": ((90, 160, 70), "enemies/Zombie/Zombie.json", False, 1.0),
     "Brute": ((130, 100, 80), "enemies/Brute/Brute.json", False, 1.3),
+    "Puppet": ((200, 170, 120), "enemies/Puppet/Puppet.json", False, 0.95),
 }
 
 # Animator state -> attack played there. The other heroes borrow Vava's set until they get their own.
@@ -31,7 +32,8 @@ HERO_ATTACKS = {"Combo1": "attacks/Vava_Combo1.json", "Combo2": "attacks/Vava_Co
                 "Attack": "attacks/Vava_Combo3.json", "GrabAttack": "attacks/Vava_Throw.json",
                 "GrabAttackHold": "attacks/Vava_GrabPunch.json"}
 ATTACKS = {"Vava": HERO_ATTACKS, "Zeziz": HERO_ATTACKS, "VuzeDad": HERO_ATTACKS, "Vedade": HERO_ATTACKS,
-           "Zombie": {"Attack": "attacks/Zombie_Attack.json"}, "Brute": {"Attack": "attacks/Brute_Attack.json"}}
+           "Zombie": {"Attack": "attacks/Zombie_Attack.json"}, "Brute": {"Attack": "attacks/Brute_Attack.json"},
+           "Puppet": {"Attack": "attacks/Puppet_Throw.json"}}
 # The combo steps are separate animator states run by the one attack logic state.
 LOGIC_NAME = {"Combo1": "Attack", "Combo2": "Attack", "Combo3": "Attack"}
 # Get-hit states by hit select hundred (the variant is the remainder).
@@ -464,8 +466,9 @@ def template(name, data, hero, scale):
         # Heroes' criticals are on.
         out["enableSmashCrushEffect"] = True
     else:
-        # Enemies think with the action-list AI until their behaviour trees are authored.
-        out["moveController"] = {"type": "Core.SimpleAIController", "AI": "Core.SimpleAIv2"}
+        # Enemies think with their behaviour trees (assets/ai/trees/<Name>.json).
+        out["moveController"] = {"type": "Core.AI.BehaviourTreeAIController"}
+        out["behaviorTree"] = "ai/trees/" + name + ".json"
     return out
 
 

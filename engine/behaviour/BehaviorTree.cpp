@@ -141,8 +141,12 @@ bool BehaviorTree::CheckAborts(ParentTask& p, int active) {
   // Only a conditional that ran in its parent's current run counts: an older result says
   // nothing about this pass (an earlier sibling may have failed before it was reached).
   auto changed = [](Task& c) {
-    return c.IsConditional() && c.lastStatus_ != TaskStatus::Inactive && c.parent_ &&
-           c.statusRun_ == c.parent_->runs_ && c.OnUpdate() != c.lastStatus_;
+    if (!c.IsConditional() || c.lastStatus_ == TaskStatus::Inactive || !c.parent_ || c.statusRun_ != c.parent_->runs_)
+      return false;
+    c.reevaluating_ = true;
+    const TaskStatus now = c.OnUpdate();
+    c.reevaluating_ = false;
+    return now != c.lastStatus_;
   };
   for (int k = 0; k < active; ++k) {
     Task& c = *p.children[k];

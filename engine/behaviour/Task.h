@@ -54,6 +54,10 @@ class Task : public Reflected {
   /// The status of its last finished update (Inactive before any).
   TaskStatus LastStatus() const { return lastStatus_; }
 
+  /// True while a conditional abort re-evaluates this task (its OnUpdate is called to compare
+  /// with its last result), false in ordinary updates.
+  bool Reevaluating() const { return reevaluating_; }
+
   virtual bool IsConditional() const { return false; }
   virtual ParentTask* AsParent() { return nullptr; }
 
@@ -64,6 +68,7 @@ class Task : public Reflected {
   ParentTask* parent_ = nullptr;
   int index_ = -1;
   bool active_ = false;
+  bool reevaluating_ = false;
   TaskStatus lastStatus_ = TaskStatus::Inactive;
   // Which run of its parent the last status came from: a conditional is re-evaluated by an
   // abort only when it ran in the parent's current (or last) run.

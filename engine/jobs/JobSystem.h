@@ -2,9 +2,11 @@
 // The world's worker pool and its main-thread continuation queue, drained once per frame at
 // the start of the frame. Found or made with JobSystem::Of(world).
 #include <functional>
+#include <future>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/jobs/MainThreadQueue.h"
 #include "engine/jobs/WorkerPool.h"
@@ -43,14 +45,31 @@ class JobSystem : public WorldSystem {
     }
   }
 
-  void EarlyUpdate(World&) override {
-    pool_.FlushErrors();
-    queue_.Drain();
+  /// Runs `work` on a worker, then `done(result)` on the main thread at the start of the next
+  /// frame, in the order of the calls. That frame waits for `work` if it has not finished: work
+  /// whose result moves things lands on a fixed frame, so a seed plays the same game every time.
+  template <class Work, class Done>
+  void RunForNextFrame(Work work, Done done) {
+    using R = std::invoke_result_t<Work>;
+    auto task = std::make_shared<std::packaged_task<R()>>(std::move(work));
+    auto result = std::make_shared<std::future<R>>(task->get_future());
+    pool_.Submit([task] { (*task)(); });
+    nextFrame_.push_back([result, done = std::move(done)]() mutable {
+      if constexpr (std::is_void_v<R>) {
+        result->get();
+        done();
+      } else {
+        done(result->get());
+      }
+    });
   }
+
+  void EarlyUpdate(World&) override;
   int Order() const override { return -100; }
 
  private:
   MainThreadQueue queue_;  // declared first so it outlives the workers
+  std::vector<std::function<void()>> nextFrame_;
   WorkerPool pool_;
 };
 

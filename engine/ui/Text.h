@@ -20,7 +20,7 @@ enum : int { Normal = 0, Bold = 1, Italic = 2, UpperCase = 16 };
 }
 /// Font weights as labels name them (400 regular, 700 bold).
 enum class FontWeight { Thin = 100, Light = 300, Regular = 400, Medium = 500, SemiBold = 600, Bold = 700, Black = 900 };
-// Beside the enum: every reader of a weight field (the game's labels too) must see the names.
+// Named here, not beside the label's fields: buttons outside the engine read weights from data too.
 ENGINE_ENUM_NAMES(FontWeight, {"Thin", 100}, {"Light", 300}, {"Regular", 400}, {"Medium", 500}, {"SemiBold", 600},
                   {"Bold", 700}, {"Black", 900})
 enum class VerticalAlignment { Top, Middle, Bottom };

@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "game/ai/BehaviourTreeAIController.h"
 #include "game/ai/ICharacterRoster.h"
+#include "game/ai/WorldState.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/BasicCharacterBehaviour.h"
@@ -25,7 +26,6 @@ using Core::Character::Unit;
 
 namespace {
 float Now() { return Engine::Time::time(); }
-float Length(Engine::Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 void SetExpiry(std::unordered_map<int32_t, float>& flags, int32_t key, float time) {
   const float expiry = Now() + time;
@@ -80,9 +80,7 @@ int AIInfoGatherer::DamageRecorder::DamageInstancesOverTime(float time) const {
 // ---- gatherer ------------------------------------------------------------------------------
 
 AIInfoGatherer::Shared& AIInfoGatherer::SharedState(const Engine::Component* near) {
-  static Shared none;
-  auto* r = Engine::ServiceRegistry::Of(near);
-  return r ? r->State<Shared>() : none;
+  return WorldState<Shared>(near);
 }
 
 AIInfoGatherer::AIInfoGatherer(Unit* u) : unit(u) {
@@ -117,15 +115,17 @@ void AIInfoGatherer::GatherInfo(Engine::Vector3 myPosition) {
 void AIInfoGatherer::FullUpdate(Engine::Vector3 myPosition) {
   Unit* u = unit.Get();
   FindTarget(myPosition);
-  if (auto* bounds = Engine::ServiceRegistry::Find<Core::Character::IStageBounds>(u))
+  if (auto* bounds = Engine::ServiceRegistry::Find<Core::Character::IStageBounds>(u)) {
     currentSection = {bounds->CameraLeftX(), bounds->CameraRightX()};
+    depthBand = {bounds->DepthMinZ(), bounds->DepthMaxZ()};
+  }
   if (auto* s = u->MyStats()) damageRecorder.RegisterDamage(s->hp);
 
   AlliesNearbyTarget = 0;
   if (Engine::Transform* t = Target.Get()) {
     TotalAllies = 0;
     const Engine::Vector3 T = t->position();
-    const float r = Length(myPosition - T);
+    const float r = Engine::Vector3::Distance(myPosition, T);
     if (auto* team = u->MyTeam())
       for (Core::Character::IUnit* ally : team->GetTeamAllies()) {
         auto* a = dynamic_cast<Unit*>(ally);
@@ -134,7 +134,7 @@ void AIInfoGatherer::FullUpdate(Engine::Vector3 myPosition) {
         auto* bt = dynamic_cast<BehaviourTreeAIController*>(a->MyController());
         if (bt && bt->InfoGatherer()->Target.Get() != t) continue;
         const Engine::Vector3 ap = a->transform()->position();
-        if ((myPosition.x - T.x) * (ap.x - T.x) > 0 && Length(ap - T) < r) ++AlliesNearbyTarget;
+        if ((myPosition.x - T.x) * (ap.x - T.x) > 0 && Engine::Vector3::Distance(ap, T) < r) ++AlliesNearbyTarget;
       }
   }
   Prune(localFlags);
@@ -153,7 +153,7 @@ void AIInfoGatherer::FindTarget(Engine::Vector3 myPosition) {
     return;
   }
   auto score = [&](Unit* p) {
-    float s = Length(myPosition - p->transform()->position());
+    float s = Engine::Vector3::Distance(myPosition, p->transform()->position());
     auto* bridge = p->Animator();
     if (bridge && (bridge->IsHit ||
                    dynamic_cast<Core::Character::BasicCharacterBehaviour::StandupState*>(bridge->GetActiveAnimationState())))
@@ -190,7 +190,7 @@ bool AIInfoGatherer::IsPositionWithinCurrentSection(Engine::Vector3 pos, Engine:
   const auto [L, R] = currentSection;
   Engine::Vector3 c = pos;
   c.x = pos.x < L + 1.75f ? L + 1.75f : (pos.x > R - 1.75f ? R - 1.75f : pos.x);
-  c.z = std::clamp(pos.z, -9.5f, -0.5f);
+  c.z = std::clamp(pos.z, depthBand.first + 0.5f, depthBand.second - 0.5f);
   clampedPos = {0, 0, 0};
   if (auto* paths = Engine::ServiceRegistry::Find<Core::Character::IPathService>(unit.Get())) {
     Engine::Vector3 found;

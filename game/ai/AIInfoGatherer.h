@@ -57,6 +57,9 @@ class AIInfoGatherer {
   Engine::Vector3 DistanceToTarget{1e7f, 1e7f, 1e7f};
   float Agression = 0;
   std::pair<float, float> currentSection{0, 0};
+  /// The stage floor's depth (z) range at the last full update; the position test keeps 0.5
+  /// inside it (the stage's own band, -10 to 0 unless the stage says otherwise).
+  std::pair<float, float> depthBand{-10, 0};
   std::unordered_map<int32_t, float> localFlags;
 
   /// The number of players in the game (the cooldowns scale by it).

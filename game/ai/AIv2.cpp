@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "game/ai/ICharacterRoster.h"
 #include "game/ai/SimpleAIController.h"
+#include "game/ai/WorldState.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterServices.h"
@@ -34,7 +35,6 @@ struct GathererClock {
   float lastTrigTime = -std::numeric_limits<float>::infinity();
 };
 
-float SqrLength(Engine::Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 }  // namespace
 
 // ---- AIAction ----------------------------------------------------------------------------
@@ -55,9 +55,7 @@ std::string AIv2::AIAction::ToString() const { return Name + "  Core.AIv2+AIActi
 // ---- InfoGatgerer ------------------------------------------------------------------------
 
 float& AIv2::InfoGatgerer::lastTrigTime(const Engine::Component* near) {
-  static float none = 0;
-  auto* r = Engine::ServiceRegistry::Of(near);
-  return r ? r->State<GathererClock>().lastTrigTime : none;
+  return AI::WorldState<GathererClock>(near).lastTrigTime;
 }
 
 AIv2::InfoGatgerer::InfoGatgerer(Unit* u) : unit_(u) {
@@ -88,14 +86,14 @@ void AIv2::InfoGatgerer::Gather() {
     if (!players.empty()) {
       float distance = std::numeric_limits<float>::infinity();
       if (Engine::Transform* t = target_.Get())
-        distance = std::sqrt(SqrLength(t->position() - me));
+        distance = Engine::Vector3::Distance(t->position(), me);
       else if (players.front())
         target_ = players.front()->transform();
       if (Engine::Transform* t = target_.Get()) DistanceToTarget = t->position() - me;
       for (Unit* p : players) {
         if (!p || p->transform() == target_.Get()) continue;
         const Engine::Vector3 d = p->transform()->position() - me;
-        if (std::sqrt(SqrLength(d)) < distance - 5) {
+        if (d.magnitude() < distance - 5) {
           target_ = p->transform();
           DistanceToTarget = d;
           break;
@@ -116,12 +114,12 @@ void AIv2::InfoGatgerer::Gather() {
   AlliesNearbyTarget = 0;
   if (Engine::Transform* t = target_.Get()) {
     const Engine::Vector3 tp = t->position();
-    const float r = SqrLength(tp - me);
+    const float r = (tp - me).sqrMagnitude();
     if (auto* team = u->MyTeam())
       for (Core::Character::IUnit* ally : team->GetTeamAllies()) {
         if (!ally || ally == u) continue;
         const Engine::Vector3 a = ally->UnitPosition();
-        if ((me.x - tp.x) * (a.x - tp.x) > 0 && SqrLength(tp - a) < r) ++AlliesNearbyTarget;
+        if ((me.x - tp.x) * (a.x - tp.x) > 0 && (tp - a).sqrMagnitude() < r) ++AlliesNearbyTarget;
       }
   }
 }
@@ -176,7 +174,7 @@ bool AIv2::AttackStarted() const {
 bool AIv2::IsMoving() const {
   Unit* u = unit.Get();
   auto* cc = u ? u->MyCharacterController() : nullptr;
-  return cc && SqrLength(cc->velocity()) > 0.3f;
+  return cc && cc->velocity().sqrMagnitude() > 0.3f;
 }
 
 bool AIv2::TriesMoving() const {

@@ -5,23 +5,15 @@
 
 namespace Core::AI {
 
-namespace {
-Engine::Vector3 Limit(Engine::Vector3 p, float maxLength) {
-  const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-  if (len > maxLength && len > 0) p = p * (maxLength / len);
-  return p;
-}
-}  // namespace
-
 std::vector<Engine::Vector3> TreeAntiOverlapPushes(const std::vector<Engine::Vector3>& pos,
                                                    const std::vector<Engine::Vector3>& posP, float deltaTime) {
   std::vector<Engine::Vector3> push(pos.size(), Engine::Vector3{0, 0, 0});
   for (size_t i = 0; i < pos.size(); ++i) {
     for (size_t j = i; j < pos.size(); ++j) {
       const Engine::Vector3 d = pos[i] - pos[j];
-      if (d.x * d.x + d.y * d.y + d.z * d.z > 1) continue;
+      if (d.sqrMagnitude() > 1) continue;
       const float c = std::pow(d.x * d.x + d.z * d.z + 0.3f, 1.5f);
-      const Engine::Vector3 p = Limit(Engine::Vector3{d.x, 0, d.z} * (deltaTime / c), 5 * deltaTime);
+      const Engine::Vector3 p = Engine::Vector3::ClampMagnitude(Engine::Vector3{d.x, 0, d.z} * (deltaTime / c), 5 * deltaTime);
       push[i] = push[i] + p;
       push[j] = push[j] - p;
     }
@@ -44,7 +36,7 @@ std::vector<Engine::Vector3> ListAntiOverlapPushes(const std::vector<Engine::Vec
       if (e.x * e.x + e.y * e.y + e.z * e.z > 1) continue;
       const Engine::Vector3 d{e.x, 0, e.z};
       const float c = std::pow(d.x * d.x + d.z * d.z + 0.3f, 3.f);
-      const Engine::Vector3 p = Limit(d * (deltaTime / c), deltaTime);
+      const Engine::Vector3 p = Engine::Vector3::ClampMagnitude(d * (deltaTime / c), deltaTime);
       push[i] = push[i] + p;
       push[j] = push[j] - p;
     }

@@ -51,7 +51,7 @@ void StartAntiOverlapPass(const Engine::Component& near, AntiOverlapGuard& guard
 
   AntiOverlapGuard* g = &guard;
   Engine::JobSystem::Of(*near.world())
-      .Run(
+      .RunForNextFrame(
           [pos = std::move(pos), posP = std::move(posP), deltaTime, pushes = std::move(pushes)]() {
             PassResult r;
             try {
@@ -63,8 +63,8 @@ void StartAntiOverlapPass(const Engine::Component& near, AntiOverlapGuard& guard
             }
             return r;
           },
-          // The job system runs this on the main thread in a later frame; it dies with the
-          // world, and so does the guard.
+          // The job system runs this on the main thread at the start of the next frame, so the
+          // pushes land on the same frame in every run; it dies with the world, and so does the guard.
           [g, enemies = std::move(enemies), movable](PassResult r) {
             // Cleared however the apply step ends, a throw included: a guard left set would
             // stop every later pass of its kind.

@@ -7,6 +7,7 @@
 #include "engine/physics/CharacterController.h"
 #include "game/ai/AntiOverlap.h"
 #include "game/ai/SharedBehaviourTreeAIController.h"
+#include "game/ai/WorldState.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/SideRunningDoubleTap.h"
@@ -36,9 +37,7 @@ BehaviourTreeAIController::BehaviourTreeAIController() = default;
 BehaviourTreeAIController::~BehaviourTreeAIController() = default;
 
 AntiOverlapGuard& BehaviourTreeAIController::AntiOverlapState(const Engine::Component* near) {
-  static AntiOverlapGuard none;
-  auto* r = Engine::ServiceRegistry::Of(near);
-  return r ? r->State<TreePassState>().guard : none;
+  return WorldState<TreePassState>(near).guard;
 }
 
 AIInfoGatherer* BehaviourTreeAIController::InfoGatherer() {

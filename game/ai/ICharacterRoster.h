@@ -18,6 +18,8 @@ class ICharacterRoster {
   virtual std::vector<Core::Character::Unit*> Enemies() const = 0;
   /// The players in slot order (the game manager's `Players`).
   virtual std::vector<Core::Character::Unit*> Players() const = 0;
+  /// Live enemies plus those of groups still waiting out a spawn delay.
+  virtual int NumberOfEnemiesAlive() const { return static_cast<int>(Enemies().size()); }
 };
 
 }  // namespace Core::AI

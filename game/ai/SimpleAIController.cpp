@@ -6,6 +6,7 @@
 #include "engine/serialization/FieldVisitor.h"
 #include "game/ai/AIv2.h"
 #include "game/ai/AntiOverlap.h"
+#include "game/ai/WorldState.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/SideRunningDoubleTap.h"
 #include "game/character/Unit.h"
@@ -28,9 +29,7 @@ bool ListPassMovable(Core::Character::Unit& u) {
 }  // namespace
 
 AI::AntiOverlapGuard& SimpleAIController::AntyOverlapState(const Engine::Component* near) {
-  static AI::AntiOverlapGuard none;
-  auto* r = Engine::ServiceRegistry::Of(near);
-  return r ? r->State<ListPassState>().guard : none;
+  return AI::WorldState<ListPassState>(near).guard;
 }
 
 void SimpleAIController::VisitFields(Engine::FieldVisitor& v) {

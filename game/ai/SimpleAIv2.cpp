@@ -19,10 +19,7 @@ void SimpleAIv2::Init(SimpleAIController* controller) {
   auto dz = [f] { return std::fabs(f->DistanceToTarget.z); };
   auto inReach = [=] { return dz() < 1 && dx() < 0.1f * a + 1.8f; };
   auto stop = [this] { MoveDir(Engine::Vector2::zero()); };
-  auto sqr = [f] {
-    const auto d = f->DistanceToTarget;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-  };
+  auto sqr = [f] { return f->DistanceToTarget.sqrMagnitude(); };
 
   // The attack (third) is made first so the follow-up can look at when it last started.
   auto attack = std::make_unique<AIAction>(

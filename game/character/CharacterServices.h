@@ -130,6 +130,9 @@ class IStageBounds {
   virtual float RightDistance(Engine::Vector3 p) const = 0;
   virtual float CameraLeftX() const = 0;
   virtual float CameraRightX() const = 0;
+  /// The depth (z) range of the stage's floor, the band enemies keep to.
+  virtual float DepthMinZ() const { return -10; }
+  virtual float DepthMaxZ() const { return 0; }
   virtual bool LeftBlocksPlayer(const IUnit&) const { return true; }
   virtual bool RightBlocksPlayer(const IUnit&) const { return true; }
   virtual void PlayerHasReachedBound(IUnit&) {}

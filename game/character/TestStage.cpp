@@ -1,3 +1,4 @@
+#include "game/ai/CustomBehaviourManager.h"
 #include "game/character/TestStage.h"
 
 #include <algorithm>
@@ -165,12 +166,18 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   floorView->AddComponent<Engine::MeshFilter>()->mesh = Engine::Mesh::Plane();
   floorView->AddComponent<Engine::MeshRenderer>()->material()->SetColor(Engine::Color(0.42f, 0.40f, 0.36f, 1));
 
+  // The enemies' trees advance ten times a second (a managers scene that arrives later keeps one).
+  if (!Core::AI::CustomBehaviourManager::HasInstance())
+    world.CreateGameObject("AI")->AddComponent<Core::AI::CustomBehaviourManager>();
+
   Engine::GameObject* boundsGo = world.CreateGameObject("Bounds");
   auto* bounds = boundsGo->AddComponent<StageBounds>();
   bounds->left = data->leftBound;
   bounds->right = data->rightBound;
   bounds->cameraHalfWidth = data->cameraHalfWidth;
   bounds->cameraTransform = camGo->transform();
+  bounds->depthMin = data->floorCenter.z - data->floorSize.z * 0.5f;
+  bounds->depthMax = data->floorCenter.z + data->floorSize.z * 0.5f;
   world.CreateGameObject("LeftBound", boundsGo->transform())->transform()->SetPosition({data->leftBound, 0, 0});
   world.CreateGameObject("RightBound", boundsGo->transform())->transform()->SetPosition({data->rightBound, 0, 0});
 

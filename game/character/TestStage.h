@@ -74,12 +74,16 @@ class StageBounds : public Engine::Component, public IStageBounds, public Engine
   float left = -10;
   float right = 20;
   float cameraHalfWidth = 8;
+  /// The floor's depth range (the test stage sets it from its floor).
+  float depthMin = -10, depthMax = 0;
   Engine::Ref<Engine::Transform> cameraTransform;
 
   float LeftDistance(Engine::Vector3 p) const override { return p.x - left; }
   float RightDistance(Engine::Vector3 p) const override { return right - p.x; }
   float CameraLeftX() const override;
   float CameraRightX() const override;
+  float DepthMinZ() const override { return depthMin; }
+  float DepthMaxZ() const override { return depthMax; }
   /// The two bounds and the camera's edges as upright frames across the floor.
   void DrawDebug(Engine::DebugDraw& out) const override;
 

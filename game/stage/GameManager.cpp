@@ -51,6 +51,8 @@ GameManager::GameManager(const GameManager& o)
       dialogueManager(o.dialogueManager),
       isFinalLevel(o.isFinalLevel),
       slowdownEffectController(o.slowdownEffectController),
+      depthMin(o.depthMin),
+      depthMax(o.depthMax),
       characterSpawner(std::make_unique<CharacterSpawner>(this)),
       isTestStage_(o.isTestStage_) {
   slowdownEffectController.gameManager = this;
@@ -68,6 +70,8 @@ void GameManager::VisitFields(Engine::FieldVisitor& v) {
   v.Field("IsTestStage", isTestStage_);
   v.Field("isFinalLevel", isFinalLevel);
   v.Field("slowdownEffectController", slowdownEffectController);
+  v.Field("depthMin", depthMin);
+  v.Field("depthMax", depthMax);
 }
 
 // ---- wake, start, frame, destroy ------------------------------------------------------------
@@ -85,6 +89,8 @@ void GameManager::Awake() {
   services.Provide<Character::IStageSurface>(this);
   services.Provide<IDeathFlow>(this);
   services.Provide<IObstacleDamage>(this);
+  // The AI reads the spawner's enemies and players through it.
+  services.Provide<Core::AI::ICharacterRoster>(this);
   // The lists live in the managers' scene, which may arrive after a stage scene started alone.
   if (StageChangeRegistry::HasInstance()) RegisterLists(StageChangeRegistry::Instance());
   onSectionCompleted.Add(Engine::Callback<>(this, &GameManager::CameraOnSectionCompleted, "CameraOnSectionCompleted"));

@@ -17,6 +17,7 @@
 #include "engine/routines/RoutineHandle.h"
 #include "engine/routines/Task.h"
 #include "engine/scene/Ref.h"
+#include "game/ai/ICharacterRoster.h"
 #include "game/character/CharacterServices.h"
 #include "game/combat/IDeathFlow.h"
 #include "game/core/Singleton.h"
@@ -56,6 +57,7 @@ class GameManager : public Singleton<GameManager>,
                     public Character::IStageSurface,
                     public IDeathFlow,
                     public IObstacleDamage,
+                    public Core::AI::ICharacterRoster,
                     public Engine::DebugDrawSource {
  public:
   ENGINE_CLONEABLE(GameManager)
@@ -82,6 +84,8 @@ class GameManager : public Singleton<GameManager>,
   bool isFinalLevel = false;
   /// The finishing-blow slow-down and its switches.
   SlowdownEffectController slowdownEffectController{this};
+  /// The depth (z) range of the stage's floor, the band enemies keep to.
+  float depthMin = -10, depthMax = 0;
   bool IsTestStage() const { return isTestStage_; }
   void SetIsTestStage(bool v) { isTestStage_ = v; }
 
@@ -197,6 +201,8 @@ class GameManager : public Singleton<GameManager>,
   float RightDistance(Engine::Vector3 p) const override;
   float CameraLeftX() const override;
   float CameraRightX() const override;
+  float DepthMinZ() const override { return depthMin; }
+  float DepthMaxZ() const override { return depthMax; }
   bool LeftBlocksPlayer(const Character::IUnit&) const override;
   bool RightBlocksPlayer(const Character::IUnit&) const override;
   void PlayerHasReachedBound(Character::IUnit& unit) override;
@@ -214,6 +220,8 @@ class GameManager : public Singleton<GameManager>,
   void RemovePlayer(Character::Unit* unit) override;
   void PlayersChanged() override;
   std::vector<Character::Unit*> Enemies() const override;
+  /// ICharacterRoster: live enemies plus those still waiting out a spawn delay.
+  int NumberOfEnemiesAlive() const override { return Alive(); }
   int PlayersLeft() const override;
   bool IsFinalLevel() const override { return isFinalLevel; }
   bool LockCorpsMovement() const override;

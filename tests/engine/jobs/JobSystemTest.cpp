@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/jobs/JobSystem.h"
@@ -34,6 +35,28 @@ TEST(Jobs, ResultsArriveOnTheMainThreadInAFrameDrain) {
   EXPECT_EQ(got, 500500);
   EXPECT_TRUE(onMain);
   EXPECT_TRUE(ranOnWorker);
+}
+
+// Next-frame work lands at the start of the very next frame, in the order it was started, however
+// the workers were scheduled; a failed one is logged and the others still land.
+TEST(Jobs, NextFrameResultsLandAtTheNextFrameInTheOrderStarted) {
+  TestWorld tw;
+  auto& jobs = JobSystem::Of(tw.world());
+  std::vector<int> landed;
+  Log::Clear();
+  for (int i = 0; i < 6; ++i)
+    jobs.RunForNextFrame(
+        [i] {
+          if (i == 3) throw std::runtime_error("no result");
+          return i * 10;
+        },
+        [&](int r) { landed.push_back(r); });
+  EXPECT_TRUE(landed.empty()) << "nothing lands in the frame that started it";
+  tw.Step(1);
+  EXPECT_EQ(landed, (std::vector<int>{0, 10, 20, 40, 50}));
+  EXPECT_TRUE(Log::Contains("Main-thread continuation failed: no result"));
+  tw.Step(1);
+  EXPECT_EQ(landed.size(), 5u) << "each lands once";
 }
 
 TEST(Jobs, ParallelForCoversEveryIndexOnceAndFailuresAreLogged) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "game/ai/AIv2.h"
 #include "game/ai/AntiOverlap.h"
+#include "game/ai/SimpleAI.h"
 #include "game/ai/SimpleAIController.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -22,6 +24,15 @@ Core::AIv2* AIOf(Unit* u) {
   return c ? dynamic_cast<Core::AIv2*>(c->_AI.get()) : nullptr;
 }
 
+// The zombie as the action-list AI drives it (the game's own enemies think with trees).
+Unit* ListZombie(UnitWorld& w, Engine::Vector3 at, int settle) {
+  auto t = Engine::AssetDatabase::Of(w.tw.world())
+               .Load<Core::Character::CharacterTemplate>("tests/ai/ActionListZombie.template.json");
+  Unit* u = t ? t->Instantiate(w.tw.world(), at, 2) : nullptr;
+  if (u && settle > 0) w.tw.Step(settle);
+  return u;
+}
+
 float FlatDistance(Unit* a, Unit* b) {
   const auto d = a->transform()->position() - b->transform()->position();
   return std::sqrt(d.x * d.x + d.z * d.z);
@@ -29,7 +40,7 @@ float FlatDistance(Unit* a, Unit* b) {
 
 TEST(ActionListAI, OnTheTestStageTheEnemyWalksToTheHeroAndHitsHim) {
   UnitWorld w;
-  TestStage stage = TestStage::Build(w.tw.world());
+  TestStage stage = TestStage::Build(w.tw.world(), "tests/ai/ActionListTestStage.json");
   ASSERT_NE(stage.hero, nullptr);
   ASSERT_EQ(stage.enemies.size(), 1u);
   Unit* zombie = stage.enemies[0];
@@ -70,7 +81,7 @@ TEST(ActionListAI, TheFirstActionStartedFollowsWhereTheTargetStands) {
     UnitWorld w;
     auto& cast = w.Provide<TestStageCast>("Cast");
     w.Provide<StageBounds>("Bounds");
-    Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
+    Unit* zombie = ListZombie(w, {0, 0, 2}, 0);
     ASSERT_NE(zombie, nullptr);
     dynamic_cast<Core::SimpleAIController*>(zombie->MyController())->AI = c.ai;
     Unit* hero = w.Spawn("Vava", c.hero, 1, 0);
@@ -97,7 +108,7 @@ TEST(ActionListAI, TheFirstActionStartedFollowsWhereTheTargetStands) {
 TEST(ActionListAI, AnActionWaitsItsDurationBeforeItStartsAgain) {
   UnitWorld w;
   auto& cast = w.Provide<TestStageCast>("Cast");
-  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
+  Unit* zombie = ListZombie(w, {0, 0, 2}, 0);
   Unit* hero = w.Spawn("Vava", {1.2f, 0, 2}, 1, 0);
   cast.players.emplace_back(hero);
   cast.enemies.emplace_back(zombie);
@@ -119,7 +130,7 @@ TEST(ActionListAI, AnActionWaitsItsDurationBeforeItStartsAgain) {
 
 TEST(ActionListAI, AnUnknownAIClassFallsBackToTheEmptyList) {
   UnitWorld w;
-  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
+  Unit* zombie = ListZombie(w, {0, 0, 2}, 0);
   dynamic_cast<Core::SimpleAIController*>(zombie->MyController())->AI = "Core.NoSuchAI";
   w.tw.Step(2);
   ASSERT_NE(AIOf(zombie), nullptr);
@@ -130,7 +141,7 @@ TEST(ActionListAI, AnUnknownAIClassFallsBackToTheEmptyList) {
 TEST(ActionListAI, BeforeAStageChangeTheAIIsMadeAgainAndTheUnitPutAway) {
   UnitWorld w;
   auto* registry = w.tw.Create("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
-  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
+  Unit* zombie = ListZombie(w, {0, 0, 2}, 2);
   Core::AIv2* before = AIOf(zombie);
   ASSERT_NE(before, nullptr);
   registry->BeforeStageChangeInvoke();
@@ -153,10 +164,10 @@ TEST(ActionListAI, PairsCloserThanOnePushApartByAtMostTheTimeStep) {
 TEST(ActionListAI, ThePassMovesEnemiesApartButNotAnImmuneOne) {
   UnitWorld w;
   auto& cast = w.Provide<TestStageCast>("Cast");
-  Unit* a = w.Spawn("Zombie", {0, 0, 2}, 2, 0);
-  Unit* b = w.Spawn("Zombie", {0.5f, 0, 2}, 2, 0);
-  Unit* c = w.Spawn("Zombie", {6, 0, 2}, 2, 0);
-  Unit* d = w.Spawn("Zombie", {6.5f, 0, 2}, 2, 0);
+  Unit* a = ListZombie(w, {0, 0, 2}, 0);
+  Unit* b = ListZombie(w, {0.5f, 0, 2}, 0);
+  Unit* c = ListZombie(w, {6, 0, 2}, 0);
+  Unit* d = ListZombie(w, {6.5f, 0, 2}, 0);
   for (Unit* u : {a, b, c, d}) cast.enemies.emplace_back(u);
   w.tw.Step(2);
   d->SetImmune(100);
@@ -168,6 +179,40 @@ TEST(ActionListAI, ThePassMovesEnemiesApartButNotAnImmuneOne) {
   EXPECT_LT(c->transform()->position().x, cx - 0.05f) << "pushed by the immune one";
   EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f) << "the immune one stays";
   EXPECT_GT(Core::SimpleAIController::AntyOverlapLastInvokeTime(a), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The older AI object: nothing in the game makes it, so the test gives one to a controller.
+TEST(ActionListAI, TheSimpleAIPicksFromItsThreeTablesByWhatItDidLastAndWhetherItCanAttack) {
+  const std::set<std::string> general{"Approach", "Keep distance", ""}, attack{"Attack", "Block"},
+      after{"Follow up", "Step back", ""};
+  for (float heroX : {1.f, 8.f}) {
+    SCOPED_TRACE(heroX);
+    UnitWorld w;
+    auto& cast = w.Provide<TestStageCast>("Cast");
+    Unit* zombie = ListZombie(w, {0, 0, 2}, 2);
+    Unit* hero = w.Spawn("Vava", {heroX, 0, 2}, 1, 0);
+    cast.players.emplace_back(hero);
+    cast.enemies.emplace_back(zombie);
+    auto* controller = dynamic_cast<Core::SimpleAIController*>(zombie->MyController());
+    ASSERT_NE(controller, nullptr);
+    auto ai = std::make_unique<Core::SimpleAI>(controller);
+    std::vector<std::string> names;
+    ai->OnDecide.AddListener(Engine::Callback<>::Lambda(&names, [&names, a = ai.get()] { names.push_back(a->CurrentActionName); }));
+    controller->_AI = std::move(ai);
+    w.tw.StepSeconds(4);
+    ASSERT_GE(names.size(), 6u) << "a decision every half second";
+    if (heroX > 5) {
+      for (const auto& n : names) EXPECT_TRUE(general.count(n)) << n;
+      continue;
+    }
+    EXPECT_TRUE(attack.count(names[0])) << "in reach at once: " << names[0];
+    for (size_t i = 0; i + 1 < names.size(); ++i)
+      if (attack.count(names[i])) EXPECT_TRUE(after.count(names[i + 1])) << names[i] << " then " << names[i + 1];
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/character/AnimatorController.h"
@@ -33,6 +34,9 @@ struct Arena {
     Engine::Random::InitState(seed);
     hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
     enemy = w.Spawn("Zombie", {enemyX, 0, 2}, 2, 2);
+    // The modules are under test, not the zombie's mind: its tree stays off (its wake-up draws
+    // from the seeded random source the hits use too).
+    if (auto* tree = enemy ? enemy->GetComponent<Engine::BT::BehaviorTree>() : nullptr) tree->SetEnabled(false);
     w.SettleSpawn(enemy);  // a spawning unit is immune
     heroCombat = hero->GetComponent<UnitCombat>();
     enemyCombat = enemy->GetComponent<UnitCombat>();

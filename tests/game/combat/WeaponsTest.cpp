@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
@@ -45,6 +47,8 @@ struct StageItems : ::testing::Test {
     hero = stage.hero;
     zombie = stage.enemies[0];
     zombie->MyController()->SetEnabled(false);
+    // Its blows are scripted: its own tree stays off.
+    if (auto* tree = zombie->GetComponent<Engine::BT::BehaviorTree>()) tree->SetEnabled(false);
     w.tw.Step(2);
     w.SettleSpawn(hero);
     if (auto* d = hero->GetComponent<UnitCombat>()->MyAttackDealer()) d->SetIsCriticalDamage(false);
@@ -128,11 +132,14 @@ TEST_F(StageItems, AHitKnocksTheGunOutOfTheHandsAndItIsPickedUpAgain) {
   w.tw.Step(2);
   const Engine::Vector3 h = hero->transform()->position();
   zombie->TeleportNow({h.x + 1.0f, 0, h.z});
+  zombie->MyCharacterMovement()->ForceFlipToLeft();  // facing the hero
   zombie->MyController()->SetEnabled(true);
+  zombie->GetComponent<Engine::BT::BehaviorTree>()->SetEnabled(true);  // its own mind joins in
   w.tw.Step(2);
   zombie->MyController()->AddMove(MoveType::A, true);
   ASSERT_TRUE(w.tw.StepUntil([&] { return !Weapons().HasWeapon(MoveType::A); }, 120)) << "dropped on the hit";
   zombie->MyController()->SetEnabled(false);
+  zombie->GetComponent<Engine::BT::BehaviorTree>()->SetEnabled(false);
   zombie->TeleportNow({h.x - 12, 0, h.z});
   ASSERT_TRUE(w.tw.StepUntil([&] { return gun->transform()->position().y <= 0; }, 240)) << "it lands";
   EXPECT_TRUE(gun->activeSelf()) << "with uses left it lies on the floor";

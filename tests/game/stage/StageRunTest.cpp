@@ -13,6 +13,7 @@
 #include "engine/debug/DebugLineBatch.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMesh.h"
+#include "game/ai/BehaviourTreeAIController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
@@ -62,6 +63,14 @@ struct Stage1Run : ::testing::Test {
     w.tw.Step(40);  // the spawn clip plays out
   }
   Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
+  // Switches the enemy's tree off, as set pieces do, and ends its walk, which blocks its controller while it runs.
+  static bool StopThinking(Core::Character::Unit* enemy) {
+    auto* mind = dynamic_cast<Core::AI::BehaviourTreeAIController*>(enemy->MyController());
+    if (!mind) return false;
+    mind->SetAIEnabled(false);
+    mind->ResetGoTo();
+    return !mind->ControllerBlocked();
+  }
   // The first zombie stands in front of the hero, which has 1 hp left, and strikes until it falls.
   bool DownByBlows() {
     Core::Character::Unit* hero = Hero();
@@ -69,6 +78,8 @@ struct Stage1Run : ::testing::Test {
     const Engine::Vector3 at = hero->transform()->position();
     hero->MyStats()->SetHP(1, true, false);
     hero->MyCharacterMovement()->ForceFlipToRight();
+    // The blows are scripted, so the zombie's own tree must not join in.
+    if (!StopThinking(zombie)) return false;
     zombie->MyCharacterMovement()->TeleportTo({at.x + 1, at.y, at.z}, false);
     zombie->MyCharacterMovement()->ForceFlipToLeft();
     return w.tw.StepUntil(
@@ -123,9 +134,12 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   EXPECT_NEAR(Hero()->transform()->position().x, 3, 0.1f);
   auto enemies = gm->Spawner()->Enemies();
   ASSERT_EQ(enemies.size(), 2u);
-  EXPECT_NEAR(enemies[0]->transform()->position().x, 6, 0.05f);
+  // Spawned at x 6 and 8; by now their trees walk them toward the hero on the left.
+  EXPECT_LE(enemies[0]->transform()->position().x, 6.05f);
+  EXPECT_GT(enemies[0]->transform()->position().x, 5.f);
   EXPECT_NEAR(enemies[0]->transform()->position().z, 1, 0.05f);
-  EXPECT_NEAR(enemies[1]->transform()->position().x, 8, 0.05f);
+  EXPECT_LE(enemies[1]->transform()->position().x, 8.05f);
+  EXPECT_GT(enemies[1]->transform()->position().x, 7.f);
   auto zombie = enemies[0]->GetCharacterSO();
   ASSERT_TRUE(zombie);
   EXPECT_EQ(zombie->name(), "Zombie");
@@ -353,6 +367,8 @@ TEST_F(Stage1Run, BlocksStopThePlayersTheEnemiesOrEveryone) {
                              {"everyone", &CharacterSpawner::SetBlockedAllCharacters, true, true}};
   CharacterSpawner* spawner = gm->Spawner();
   ASSERT_FALSE(spawner->Enemies().empty());
+  // The enemies' trees walk them toward the hero, and a walk is a block of its own: only the spawner's are looked at.
+  for (auto* e : spawner->Enemies()) ASSERT_TRUE(StopThinking(e));
   auto heroBlocked = [&] { return Hero()->MyController()->ControllerBlocked(); };
   auto enemiesBlocked = [&] {
     const auto enemies = spawner->Enemies();

@@ -1,0 +1,152 @@
+// Each enemy's authored tree, run on its real unit against a hero for some seconds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/behaviour/BehaviorTreeAsset.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
+#include "game/stage/GameManager.h"
+#include "tests/game/ai/AIFixtures.h"
+#include "tests/game/stage/StageFixtures.h"
+
+using namespace AITesting;
+
+namespace {
+
+struct TreeRun {
+  const char* enemy;
+  const char* tree;
+  float start;      // enemy x; the hero stands at 0
+  float nearest;    // the enemy comes within this of the hero in x and z ...
+  float farthest;   // ... and (when above 0) keeps at least this far while it attacks
+};
+
+TEST(EnemyTrees, EachEnemyApproachesAndAttacksTheHeroAsItsTreeSays) {
+  const TreeRun runs[] = {
+      {"Zombie", "Zombie", 5, 1.6f, 0},
+      {"Brute", "Brute", 5, 1.8f, 0},
+      {"Puppet", "Puppet", 6, 5.5f, 2.0f},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.enemy);
+    AIWorld w;
+    Unit* hero = w.Hero({0, 0, -4});
+    Unit* enemy = w.Enemy(r.enemy, {r.start, 0, -5});
+    ASSERT_TRUE(hero && enemy && BT(enemy));
+    w.Ready(enemy);
+    ASSERT_EQ(BT(enemy)->behaviorTree->behavior->name(), r.tree);
+    const float hp = hero->MyStats()->hp;
+    float closest = 1e9f, closestWhileAttacking = 1e9f;
+    bool attacked = false;
+    for (int f = 0; f < 60 * 12 && hero->MyStats()->hp >= hp; ++f) {
+      w.tw.Step();
+      const float d = FlatDistance(enemy, hero);
+      closest = std::min(closest, d);
+      if (StateOf(enemy) == "Attack") {
+        attacked = true;
+        closestWhileAttacking = std::min(closestWhileAttacking, d);
+      }
+    }
+    EXPECT_LT(closest, r.nearest) << "it came up to the hero";
+    EXPECT_TRUE(attacked) << "it attacked";
+    EXPECT_LT(hero->MyStats()->hp, hp) << "the blow landed";
+    if (r.farthest > 0) {
+      EXPECT_GT(closestWhileAttacking, r.farthest) << "it attacks from range";
+    }
+  }
+}
+
+TEST(EnemyTrees, AZombieWaitsInTheRingWhileAnAllyNearerTheHeroFights) {
+  AIWorld w;
+  Unit* hero = w.Hero({0, 0, -4});
+  Unit* near = w.Enemy("Zombie", {2, 0, -4});
+  Unit* far = w.Enemy("Zombie", {5.5f, 0, -4.2f});
+  w.Ready(near);
+  w.Ready(far);
+  float farClosest = 1e9f, nearClosest = 1e9f;
+  w.tw.StepSeconds(1);  // both pick the hero and the near one closes in
+  for (int f = 0; f < 60 * 3; ++f) {
+    w.tw.Step();
+    farClosest = std::min(farClosest, FlatDistance(far, hero));
+    nearClosest = std::min(nearClosest, FlatDistance(near, hero));
+  }
+  EXPECT_GE(BT(far)->InfoGatherer()->AlliesNearbyTarget, 1) << "the near zombie stands between";
+  EXPECT_LT(nearClosest, 1.6f) << "the near one fights";
+  EXPECT_GT(farClosest, 2.5f) << "the far one keeps its place in the ring";
+  EXPECT_LT(farClosest, 4.5f) << "... close enough to step in";
+}
+
+TEST(EnemyTrees, AHurtBruteBacksOffForAWhile) {
+  AIWorld w;
+  Unit* hero = w.Hero({0, 0, -4});
+  Unit* brute = w.Enemy("Brute", {1.4f, 0, -4});
+  w.Ready(brute);
+  w.tw.StepSeconds(0.5);
+  ASSERT_LT(FlatDistance(brute, hero), 2.f);
+  brute->MyStats()->SetHP(brute->MyStats()->hp - 30, true, false);
+  float farthest = 0;
+  bool flagged = false;
+  for (int f = 0; f < 60 * 2; ++f) {
+    w.tw.Step();
+    farthest = std::max(farthest, FlatDistance(brute, hero));
+    flagged |= BT(brute)->InfoGatherer()->GetFlag("BruteBackOff");
+  }
+  EXPECT_TRUE(flagged) << "its tree set the flag";
+  EXPECT_GT(farthest, 3.f) << "it backed off";
+}
+
+TEST(EnemyTrees, APuppetRetreatsFromAHeroThatComesClose) {
+  AIWorld w;
+  Unit* hero = w.Hero({0, 0, -4});
+  Unit* puppet = w.Enemy("Puppet", {1.5f, 0, -4});
+  w.Ready(puppet);
+  float farthest = 0;
+  for (int f = 0; f < 60 * 3; ++f) {
+    w.tw.Step();
+    farthest = std::max(farthest, FlatDistance(puppet, hero));
+  }
+  EXPECT_GT(farthest, 3.5f) << "it walked back to throwing range";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnemyTreesOnStages, OnTheTestStageTheZombieWalksToTheHeroAndHitsHim) {
+  CharacterTesting::UnitWorld w;
+  Core::Character::TestStage stage = Core::Character::TestStage::Build(w.tw.world());
+  ASSERT_NE(stage.hero, nullptr);
+  ASSERT_EQ(stage.enemies.size(), 1u);
+  Unit* zombie = stage.enemies[0];
+  w.tw.Step();
+  ASSERT_NE(BT(zombie), nullptr) << "the enemy's template carries the tree controller";
+  const float start = FlatDistance(zombie, stage.hero);
+  const float hp = stage.hero->MyStats()->hp;
+  bool attacked = false, near = false;
+  for (int f = 0; f < 60 * 20 && !(attacked && stage.hero->MyStats()->hp < hp); ++f) {
+    w.tw.Step();
+    near |= FlatDistance(zombie, stage.hero) < 1.3f;
+    attacked |= StateOf(zombie) == "Attack";
+  }
+  EXPECT_GT(start, 5.f);
+  EXPECT_TRUE(near) << "it walked up to the hero";
+  EXPECT_TRUE(attacked) << "it attacked";
+  EXPECT_LT(stage.hero->MyStats()->hp, hp) << "the blow landed";
+}
+
+TEST(EnemyTreesOnStages, OnStage1TheFirstGroupComesForTheHeroAndHitsHim) {
+  StageTesting::StageWorld w;
+  ASSERT_TRUE(w.LoadStage("Stage1"));
+  auto* gm = w.world().FindObjectOfType<Core::GameManager>();
+  ASSERT_TRUE(gm);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->IsPrepared() && gm->Slots()[0]->Unit(); }, 240));
+  Unit* hero = gm->Slots()[0]->Unit();
+  const float hp = hero->MyStats()->hp;
+  auto enemies = gm->Spawner()->Enemies();
+  ASSERT_FALSE(enemies.empty());
+  for (Unit* e : enemies) EXPECT_NE(BT(e), nullptr) << "spawned enemies think with their trees";
+  EXPECT_TRUE(w.tw.StepUntil([&] { return hero->MyStats()->hp < hp; }, 60 * 30)) << "the hero was hit";
+}
+
+}  // namespace
