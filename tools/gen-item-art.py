@@ -43,6 +43,18 @@ ITEMS = {
     "Bullet": shape(lambda x, y: 5 <= x <= 10 and 7 <= y <= 8, (250, 220, 60)),
     # a red stick with a fuse
     "Dynamite": shape(lambda x, y: (4 <= x <= 11 and 5 <= y <= 9) or (x == 12 and 9 <= y <= 11), (210, 40, 40)),
+    # a bent wooden boomerang: two arms meeting at a corner
+    "Boomerang": shape(lambda x, y: (2 <= x <= 13 and 10 <= y <= 12) or (2 <= x <= 4 and 2 <= y <= 12), (190, 140, 70)),
+    # a forked slingshot with its band
+    "Slingshot": shape(lambda x, y: (7 <= x <= 8 and 1 <= y <= 7) or (4 <= x <= 5 and 7 <= y <= 13)
+                       or (10 <= x <= 11 and 7 <= y <= 13) or (4 <= x <= 11 and y == 7), (120, 80, 50)),
+    "Pebble": shape(lambda x, y: (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 5, (140, 140, 140)),
+    # a double-barrelled gun: two barrels over a stock
+    "Shotgun": shape(lambda x, y: (2 <= x <= 15 and 9 <= y <= 11) or (1 <= x <= 5 and 4 <= y <= 9), (90, 60, 50)),
+    # a briefcase with its handle, carried upright and lying flat
+    "Briefcase": shape(lambda x, y: (2 <= x <= 13 and 1 <= y <= 10) or ((x in (6, 9) and 11 <= y <= 12) or (6 <= x <= 9 and y == 12)),
+                       (60, 40, 30)),
+    "BriefcaseGround": shape(lambda x, y: 1 <= x <= 14 and 0 <= y <= 4, (60, 40, 30)),
     # breakable scenery: a banded barrel
     "Barrel": shape(lambda x, y: 2 <= x <= 13 and 0 <= y <= 14 and not (y in (3, 11) and 3 <= x <= 12), (120, 60, 30)),
     # a dented trash can to pick up and throw

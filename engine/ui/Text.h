@@ -20,10 +20,12 @@ enum : int { Normal = 0, Bold = 1, Italic = 2, UpperCase = 16 };
 }
 /// Font weights as labels name them (400 regular, 700 bold).
 enum class FontWeight { Thin = 100, Light = 300, Regular = 400, Medium = 500, SemiBold = 600, Bold = 700, Black = 900 };
-// Named here, not beside the label's fields: buttons outside the engine read weights from data too.
+enum class VerticalAlignment { Top, Middle, Bottom };
+// Named here, beside the enums, so every data reader of a label's fields sees the names.
+ENGINE_ENUM_NAMES(HorizontalAlignment, {"Left", 0}, {"Center", 1}, {"Right", 2})
+ENGINE_ENUM_NAMES(VerticalAlignment, {"Top", 0}, {"Middle", 1}, {"Bottom", 2})
 ENGINE_ENUM_NAMES(FontWeight, {"Thin", 100}, {"Light", 300}, {"Regular", 400}, {"Medium", 500}, {"SemiBold", 600},
                   {"Bold", 700}, {"Black", 900})
-enum class VerticalAlignment { Top, Middle, Bottom };
 
 class Text : public Graphic {
  public:

@@ -14,8 +14,6 @@ namespace Engine {
 ENGINE_ENUM_NAMES(RenderMode, {"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1})
 ENGINE_ENUM_NAMES(ImageType, {"Simple", 0}, {"Filled", 1})
 ENGINE_ENUM_NAMES(FillMethod, {"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2})
-ENGINE_ENUM_NAMES(HorizontalAlignment, {"Left", 0}, {"Center", 1}, {"Right", 2})
-ENGINE_ENUM_NAMES(VerticalAlignment, {"Top", 0}, {"Middle", 1}, {"Bottom", 2})
 
 ENGINE_REGISTER_CLASS(RectTransform, "Engine.RectTransform");
 ENGINE_REGISTER_CLASS(Canvas, "Engine.Canvas");

@@ -47,10 +47,10 @@ int32_t Key(std::string_view flag) { return Engine::StringToHash(flag); }
 
 std::array<std::pair<float, float>, AIInfoGatherer::DamageRecorder::recordLenght>
 AIInfoGatherer::DamageRecorder::Unwritten() {
+  // Slots never written hold no damage at time 0: while the clock is younger than a window they
+  // count as zero-amount instances, as the first registration's entry does.
   std::array<std::pair<float, float>, recordLenght> r;
-  // Slots never written are stamped at minus infinity, not time 0: with 0 every empty slot of
-  // a fresh game would fall inside the recent-damage window and count as a hit just taken.
-  r.fill({0.f, -std::numeric_limits<float>::infinity()});
+  r.fill({0.f, 0.f});
   return r;
 }
 

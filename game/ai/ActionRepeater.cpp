@@ -35,6 +35,13 @@ bool ActionRepeater::Listed(TaskStatus s) const {
 bool ActionRepeater::CanExecute() const { return active() || !locked(); }
 
 ActionRepeater::TaskStatus ActionRepeater::Decorate(TaskStatus status) {
+  // With nothing to repeat the child's results pass through: the tree reports the override of
+  // this result, which gives it back unchanged.
+  if (activateOnThisResult.empty()) {
+    waitUntilThisTime = -1;
+    lockTine = 0;
+    return status;
+  }
   if (Listed(status)) {
     if (!active() && !locked()) {
       waitUntilThisTime = Now() + repeatingTime;

@@ -6,15 +6,16 @@
 
 namespace Core::AI {
 
-float UnitAggression(const BehaviourTreeAIController* controller) {
+std::optional<float> UnitAggression(const BehaviourTreeAIController* controller) {
   auto* unit = controller ? dynamic_cast<Core::Character::Unit*>(controller->Unit()) : nullptr;
   auto* stats = unit ? dynamic_cast<Core::Character::EnemyCharacterStats*>(unit->MyStats()) : nullptr;
-  return stats ? stats->aggression : -1;
+  if (!stats) return std::nullopt;
+  return stats->aggression;
 }
 
 float AggressionTuned(const BehaviourTreeAIController* controller, float base, float boost, float sign) {
-  const float a = UnitAggression(controller);
-  return a < 0 ? base : base + sign * a * boost;
+  const std::optional<float> a = UnitAggression(controller);
+  return a ? base + sign * *a * boost : base;
 }
 
 }  // namespace Core::AI

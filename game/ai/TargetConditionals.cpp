@@ -54,10 +54,10 @@ void AreAlliesNearby::VisitFields(Engine::FieldVisitor& v) {
   v.Field("agressionBoost", agressionBoost);
 }
 void AreAlliesNearby::OnAwake() {
-  const float a = UnitAggression(myController.Get());
+  const std::optional<float> a = UnitAggression(myController.Get());
   // Half-way shifts go to the even neighbour (the default rounding mode): kept as designed,
   // though 2.5 and 1.5 both give 2.
-  alliesNumberShift = a < 0 ? 0 : static_cast<int>(std::nearbyint(a * agressionBoost));
+  alliesNumberShift = a ? static_cast<int>(std::nearbyint(*a * agressionBoost)) : 0;
 }
 TaskStatus AreAlliesNearby::OnUpdate() {
   AIInfoGatherer* f = FactsOf(myController);

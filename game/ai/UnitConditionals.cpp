@@ -58,8 +58,8 @@ void AgressionAbove::VisitFields(Engine::FieldVisitor& v) {
   v.Field("returnOnBelow", returnOnBelow);
 }
 TaskStatus AgressionAbove::OnUpdate() {
-  const float a = UnitAggression(myController.Get());
-  return a >= 0 && a > tresshold ? returnOnAbove : returnOnBelow;
+  const std::optional<float> a = UnitAggression(myController.Get());
+  return a && *a > tresshold ? returnOnAbove : returnOnBelow;
 }
 
 void CanPerformAction::VisitFields(Engine::FieldVisitor& v) {

@@ -35,6 +35,11 @@ void TemplateBox::VisitFields(Engine::FieldVisitor& v) {
   v.Field("size", size);
 }
 
+void TemplateWeaponTransform::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("weaponType", weaponType);
+  v.Field("position", position);
+}
+
 CharacterTemplate::CharacterTemplate() = default;
 CharacterTemplate::~CharacterTemplate() = default;
 
@@ -58,6 +63,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("grabBox", grabBox);
   v.Field("activatorKeys", activatorKeys);
   v.Field("behaviorTree", behaviorTree);
+  v.Field("weaponTransforms", weaponTransforms);
 }
 
 void CharacterTemplate::OnLoaded() {
@@ -171,7 +177,15 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   Engine::GameObject* holder = world.CreateGameObject("WeaponHolder", root->transform());
   holder->transform()->SetLocalPosition({0, capsuleHeight * 0.5f, 0});
   // It turns with the sprite, so a weapon is held in front whichever way the unit faces.
-  holder->AddComponent<Core::WeaponHolder>()->renderer = sprite;
+  auto* weaponHolder = holder->AddComponent<Core::WeaponHolder>();
+  weaponHolder->renderer = sprite;
+  for (const auto& point : weaponTransforms) {
+    Engine::GameObject* go = world.CreateGameObject("WeaponTransform", holder->transform());
+    go->transform()->SetLocalPosition(point.position);
+    auto* attach = go->AddComponent<Core::Weapons::WeaponTransform>();
+    attach->weaponType = point.weaponType;
+    weaponHolder->weaponTransforms.emplace_back(attach);
+  }
 
   auto* unit = root->AddComponent<Unit>();
   root->AddComponent<Core::Character::UnitCombat>();

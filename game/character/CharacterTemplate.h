@@ -9,6 +9,7 @@
 
 #include "engine/assets/DataAsset.h"
 #include "engine/math/Vector3.h"
+#include "game/combat/weapons/WeaponType.h"
 
 namespace Engine {
 class FieldVisitor;
@@ -33,6 +34,13 @@ class Unit;
 struct TemplateBox {
   Engine::Vector3 center;
   Engine::Vector3 size{1, 1, 1};
+  void VisitFields(Engine::FieldVisitor& v);
+};
+
+/// An attach point of the weapon holder for one kind of weapon, at its place in the holder.
+struct TemplateWeaponTransform {
+  Core::Weapons::WeaponType weaponType = Core::Weapons::WeaponType::None;
+  Engine::Vector3 position;
   void VisitFields(Engine::FieldVisitor& v);
 };
 
@@ -75,6 +83,8 @@ class CharacterTemplate : public Engine::DataAsset {
   /// The object groups the character's object activator switches, one child object each (off
   /// at first), keyed by these assets; none: no activator.
   std::vector<std::shared_ptr<Engine::DataAsset>> activatorKeys;
+  /// The weapon holder's attach points, one child each; none: weapons hang on the holder itself.
+  std::vector<TemplateWeaponTransform> weaponTransforms;
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 

@@ -21,6 +21,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/CombatServices.h"
+#include "game/combat/weapons/ContactRules.h"
 #include "game/combat/weapons/RangedWeapon.h"
 #include "game/combat/weapons/WeaponSO.h"
 #include "game/fx/EffectSO.h"
@@ -104,6 +105,8 @@ bool Projectile::OnOwnersLayer(Engine::Collider* other) const {
 
 void Projectile::OnTriggerEnter(Engine::Collider* other) {
   if (!other || !other->gameObject() || Engine::Time::time() - spawnTime < kContactGrace) return;
+  // A character's ranges and capsule are not walls, nor where the shot hurts.
+  if (IsUnitsOuterVolume(*other)) return;
   Engine::Transform* parent = other->transform()->parent();
   if (parent && parent->gameObject()->GetComponent<Character::Unit>()) {
     if (OnOwnersLayer(other)) return;
@@ -219,7 +222,7 @@ void BounceProjectile::Update() {
 
 void BounceProjectile::OnTriggerEnter(Engine::Collider* other) {
   if (!other || !other->gameObject() || Engine::Time::time() - spawnTime < kContactGrace) return;
-  if (OnOwnersLayer(other) || bounced) return;
+  if (OnOwnersLayer(other) || bounced || IsUnitsOuterVolume(*other)) return;
   if (auto* rb = Rigidbody()) {
     const Engine::Vector3 v = rb->velocity();
     rb->SetVelocity({-0.7f * v.x, 0.7f * v.y, 0.7f * v.z});

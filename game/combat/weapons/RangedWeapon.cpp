@@ -126,10 +126,12 @@ bool A_111_Weapon::Shot(Engine::GameObject*& outProjectile) {
   outProjectile = nullptr;
   // Both shots belong to one attack: one use fires backwards and forwards.
   if (!SpendUse()) return false;
+  // The last use leaves the hands only after both shots, so both carry their shooter.
   shootingDir = {-1, 0, 0};
-  ShotRawDirection(shootingDir);
+  Launch();
   shootingDir = {1, 0, 0};
-  outProjectile = ShotRawDirection(shootingDir);
+  outProjectile = Launch();
+  AfterShot();
   return true;
 }
 

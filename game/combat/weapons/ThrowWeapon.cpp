@@ -12,6 +12,8 @@
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackDealer.h"
+#include "game/combat/ICombatUnit.h"
+#include "game/combat/weapons/ContactRules.h"
 
 namespace Core::Weapons {
 
@@ -37,9 +39,21 @@ void ThrowWeapon::OnEnable() {
   used = false;
   crashed = false;
   uses = MaxUses;
+  EnablePickupTrigger();
   SubscribeToItemManagerOnEneble();
   StopAllRoutines();
   SwitchHitbox(attackDealer.Get(), false);
+}
+
+Engine::Component* ThrowWeapon::ThrowerComponent() const {
+  auto* d = attackDealer.Get();
+  Core::ICombatUnit* u = d ? d->unit() : nullptr;
+  return u ? u->UnitComponent() : nullptr;
+}
+
+void ThrowWeapon::EnablePickupTrigger() {
+  Weapon::EnablePickupTrigger();
+  if (auto* c = coll.Get(); c && !user()) c->SetEnabled(true);
 }
 
 void ThrowWeapon::PrepareThrow() {
@@ -91,6 +105,11 @@ void ThrowWeapon::OnTriggerEnter(Engine::Collider* other) {
   if (other == coll.Get() || (d && other == d->AttackCollider.Get())) return;
   Engine::Transform* parent = other->transform()->parent();
   if (parent && d && parent->gameObject()->layer() == d->MyUnitLayer()) return;
+  // It leaves the thrower's hands inside his own volumes: they never stop it.
+  if (Engine::Component* thrower = ThrowerComponent(); thrower && other->transform()->IsChildOf(thrower->transform()))
+    return;
+  // Of a character only the body stops it, where the hit lands.
+  if (IsUnitsOuterVolume(*other)) return;
   switch (destroyOnHit) {
     case DestroyMode::OnAnythingHit: crashed = true; break;
     case DestroyMode::OnBackgroundHit: crashed = other->gameObject()->layer() != kBodyHitboxLayer; break;

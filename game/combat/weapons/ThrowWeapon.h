@@ -41,6 +41,9 @@ class ThrowWeapon : public Weapon {
  protected:
   void OnEnable() override;
   void OnTriggerEnter(Engine::Collider* other) override;
+  void EnablePickupTrigger() override;
+  /// The unit whose hitbox the flight carries, or none.
+  Engine::Component* ThrowerComponent() const;
   /// Hitbox on, leaves the hand, at throwing height; false without a thrower.
   void PrepareThrow();
   Engine::Routine Throw(float maxTime);

@@ -64,13 +64,13 @@ void Weapon::ResetParent() {
 
 void Weapon::Unequip() {
   ResetParent();
-  if (uses <= 0) {
-    // Spent: back to its pool instead of onto the floor.
-    gameObject()->SetActive(false);
-    return;
-  }
+  // Spent: back to its pool instead of onto the floor; it is still dropped, so it lies ready to
+  // be taken when the pool hands it out again.
+  const bool spent = uses <= 0;
+  if (spent) gameObject()->SetActive(false);
   if (auto* c = OwnCollider()) c->SetEnabled(true);
   Core::Pickup::Unequip();
+  if (spent) return;
   if (fall_) StopRoutine(fall_);
   fall_ = StartRoutine(FallOnTheGround());
 }
@@ -122,7 +122,15 @@ void Weapon::Awake() {
 
 void Weapon::OnEnable() {
   uses = MaxUses;
+  EnablePickupTrigger();
   Core::Pickup::OnEnable();
+}
+
+void Weapon::EnablePickupTrigger() {
+  // A weapon back from its pool lies on the ground: whatever switched its trigger off (a hand,
+  // a throw) is over. One enabled inside a holder keeps it off.
+  if (user()) return;
+  if (auto* c = OwnCollider()) c->SetEnabled(true);
 }
 
 void Weapon::VisitFields(Engine::FieldVisitor& v) {

@@ -76,6 +76,8 @@ class Weapon : public Core::Pickup, public IWeapon {
   /// The user's weapon manager, when the user has the real one.
   WeaponManager* UserWeapons() const;
   Engine::Collider* OwnCollider() const;
+  /// Its pick-up trigger on again, unless it is held.
+  virtual void EnablePickupTrigger();
   Engine::Ref<Engine::Component> user_;
   Engine::Ref<Engine::Transform> defaultParent_;
   Engine::RoutineHandle fall_;

@@ -1,11 +1,13 @@
 #include "game/combat/weapons/WeaponManager.h"
 
-#include "game/combat/weapons/RangedWeapon.h"
 #include "engine/scene/Component.h"
+#include "game/character/Unit.h"
+#include "game/combat/weapons/RangedWeapon.h"
 
 namespace Core::Weapons {
 
-WeaponManager::WeaponManager(Character::Unit* unit, const std::vector<MoveType>& moves) : unit_(unit), moves_(moves) {
+WeaponManager::WeaponManager(Character::Unit* unit, const std::vector<MoveType>& moves)
+    : pickupManager(unit ? unit->Pickups() : nullptr), unit_(unit), moves_(moves) {
   for (MoveType m : moves_) {
     equipedWeapons[m] = {};
     grabbedItems[m] = {};

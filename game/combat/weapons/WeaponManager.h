@@ -10,6 +10,9 @@
 #include "game/character/WeaponViews.h"
 #include "game/combat/weapons/IWeapon.h"
 
+namespace Core {
+class PickupManager;
+}
 namespace Core::Character {
 class Unit;
 }
@@ -22,6 +25,8 @@ class WeaponManager : public Character::IWeaponManagerView {
   WeaponManager(Character::Unit* unit, const std::vector<MoveType>& moves);
 
   Character::Unit* Unit() const { return unit_; }
+  /// The unit's pick-up manager.
+  Core::PickupManager* pickupManager = nullptr;
   /// A slot's item, held weakly: a weapon destroyed while held reads as an empty slot.
   struct Slot {
     Engine::Ref<Engine::Component> component;

@@ -8,7 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
 #include "engine/scene/World.h"
-#include "engine/ui/Canvas.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/porting/GameServices.h"
 #include "game/core/porting/SaveManager.h"
@@ -173,12 +173,12 @@ void DeviceBindingsHandler::CheckIfAllBindingsAssigned() {
 }
 
 void DeviceBindingsHandler::SetOkInteractable(bool on) {
-  if (Engine::CanvasGroup* ok = okButton.Get()) ok->interactable = on;
+  if (Engine::Button* ok = okButton.Get()) ok->SetInteractable(on);
 }
 
 bool DeviceBindingsHandler::OkInteractable() const {
-  const Engine::CanvasGroup* ok = okButton.Get();
-  return ok && ok->interactable;
+  const Engine::Button* ok = okButton.Get();
+  return ok && ok->interactable();
 }
 
 const std::vector<std::string>* DeviceBindingsHandler::GetList(Core::ControllerType controllerType) const {

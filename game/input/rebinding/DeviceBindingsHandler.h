@@ -15,7 +15,7 @@
 #include "game/input/rebinding/StoredBindings.h"
 
 namespace Engine {
-class CanvasGroup;
+class Button;
 class InputActionAsset;
 class Text;
 }  // namespace Engine
@@ -54,8 +54,7 @@ class DeviceBindingsHandler : public Engine::Component {
   std::vector<IgnoreBindings> IgnoreBindingslist;
   std::vector<DirectionsSet> swappableDirections;
   Engine::Ref<Engine::Text> directionsText;
-  /// The OK button: interactable through its group.
-  Engine::Ref<Engine::CanvasGroup> okButton;
+  Engine::Ref<Engine::Button> okButton;
   Engine::Ref<Engine::GameObject> dirButton;
   std::vector<std::string> SwappableBindingsList;
   std::vector<std::string> ActionDuplicateIgnoreList;

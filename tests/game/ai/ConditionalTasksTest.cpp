@@ -92,6 +92,11 @@ TEST(ConditionalTasks, EachAnswersFromTheUnitItsTargetAndTheView) {
       {R"({"type": "Core.AI.TookDamageRecently", "damageTreshold": 5})", {3, 0, -4},
        [](TaskRig& r) { r.enemy->MyStats()->SetHP(r.enemy->MyStats()->hp - 6, true, false); }, TaskStatus::Success},
       {R"({"type": "Core.AI.TookDamageRecently", "damageTreshold": 5})", {3, 0, -4}, none, TaskStatus::Failure},
+      // Early in the game the ring's unwritten slots (no damage, time 0) lie in the window with the first entry.
+      {R"({"type": "Core.AI.TookDamageRecently", "time": 100, "damageTreshold": 10, "useNumberOfInstances": true})",
+       {3, 0, -4}, none, TaskStatus::Success},
+      {R"({"type": "Core.AI.TookDamageRecently", "time": 100, "damageTreshold": 11, "useNumberOfInstances": true})",
+       {3, 0, -4}, none, TaskStatus::Failure},
       {R"({"type": "Core.AI.RunningAnimation", "AnimNameContains": ["Idle"], "useStateName": true,
            "returnOnRunning": "Success", "returnOnNotRunning": "Failure"})",
        {3, 0, -4}, none, TaskStatus::Success},
@@ -138,6 +143,13 @@ TEST(ConditionalTasks, AggressionShiftsTheirThresholdsOnceWhenTheTreeWakes) {
        [](TaskRig& r) { return r.Task<Core::AI::MaxTime>()->_MaxTime; }, 2},
       {R"({"type": "Core.AI.ChanceByAlies"})", 1,
        [](TaskRig& r) { return r.Task<Core::AI::ChanceByAlies>()->MaxChance; }, 0.985f},
+      // a negative aggression is an aggression too: it shifts the other way
+      {R"({"type": "Core.AI.IsNearTheTargetSqr", "minDistanceSqrt": 4, "agressionBoost": 2})", -0.5f,
+       [](TaskRig& r) { return r.Task<Core::AI::IsNearTheTargetSqr>()->MinDistanceSqrt; }, 5},
+      {R"({"type": "Core.AI.AreAlliesNearby", "agressionBoost": 4})", -0.5f,
+       [](TaskRig& r) { return float(r.Task<Core::AI::AreAlliesNearby>()->alliesNumberShift); }, -2},
+      {R"({"type": "Core.AI.AgressionAbove", "tresshold": -1})", -0.5f,
+       [](TaskRig& r) { return float(r.Tick()); }, float(TaskStatus::Success)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);

@@ -3,6 +3,7 @@
 // data like any tree's, ticked by the tick manager, and acts through the zombie's controller.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ struct TaskRig {
   std::vector<MoveType> pressed;
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> asset = std::make_shared<Engine::BT::BehaviorTreeAsset>();
 
-  /// `task` is the root task's JSON; `aggression` (when 0 or more) replaces the zombie's before
-  /// its tree wakes.
+  /// `task` is the root task's JSON; `aggression`, when given, replaces the zombie's before its
+  /// tree wakes.
   explicit TaskRig(const std::string& task, Engine::Vector3 enemyAt = {0, 0, -5}, Engine::Vector3 heroAt = {3, 0, -4},
-                   float aggression = -1) {
+                   std::optional<float> aggression = std::nullopt) {
     hero = w.Hero(heroAt);
     enemy = w.Enemy("Zombie", enemyAt);
     if (!hero || !enemy) return;
@@ -34,8 +35,8 @@ struct TaskRig {
         Engine::Serialization::FromJson(*asset, "{\"root\": " + task + "}", "tests/Case.json");
     if (errors) asset = nullptr;
     enemy->GetComponent<Engine::BT::BehaviorTree>()->behavior = asset;
-    if (aggression >= 0)
-      if (auto* s = dynamic_cast<Core::Character::EnemyCharacterStats*>(enemy->MyStats())) s->aggression = aggression;
+    if (aggression)
+      if (auto* s = dynamic_cast<Core::Character::EnemyCharacterStats*>(enemy->MyStats())) s->aggression = *aggression;
     enemy->MyController()->OnControllerMoved.Add(Engine::Callback<const Core::Character::MoveInstance&>::Lambda(
         this, [this](const Core::Character::MoveInstance& m) { pressed.push_back(m.Type()); }));
     // The task first runs once both have spawned: the tree is made now and ticked from then on.

@@ -239,7 +239,8 @@ TEST(TreeController, FlagsDamageAndThePositionTest) {
   EXPECT_TRUE(AIInfoGatherer::GetGlobalFlag("Crowd", z));
   AIInfoGatherer::ResetGlobalFlag("Crowd", z);
   EXPECT_FALSE(AIInfoGatherer::GetGlobalFlag("Crowd", z));
-  EXPECT_EQ(g->RecentDamageInstances(100), 1) << "the first registration writes a zero entry; unwritten ones are none";
+  EXPECT_EQ(g->RecentDamageInstances(100), 10) << "the first registration's zero entry and nine unwritten ones at 0 s";
+  EXPECT_EQ(g->RecentDamageInstances(1), 0) << "all of them older than a second by now";
   EXPECT_EQ(g->RecentDamage(100), 0);
 
   // A place 1 unit inside the view's left edge is moved 1.75 in and fails.

@@ -103,10 +103,10 @@ TEST(TreeDecorators, ReportAndGateTheirChild) {
        R"({"type": "Core.AI.ActionRepeater", "repeatingTime": 2, "children": [)" + S("c", R"(["Running", "Success"])") +
            "]}",
        {{10, kR, 1}, {10.5, kR, 2}, {11, kR, 3}}},
-      {"an empty list never locks",
-       R"({"type": "Core.AI.ActionRepeater", "activateOnThisResult": [], "repeatingTime": 2, "children": [)" + S("c") +
-           "]}",
-       {{10, kI, 1}, {10.5, kI, 2}, {11, kI, 3}}},
+      {"an empty list passes the child's results through and never locks",
+       R"({"type": "Core.AI.ActionRepeater", "activateOnThisResult": [], "repeatingTime": 2, "children": [)" +
+           S("c", R"(["Success", "Failure", "Success"])") + "]}",
+       {{10, kS, 1}, {10.5, kF, 2}, {11, kS, 3}}},
       {"after running, a failure is reported as success in that tick",
        R"({"type": "Core.AI.OverrideStatusAfterRunning", "children": [)" + S("c", R"(["Running", "Failure"])") + "]}",
        {{1, kR, 1}, {1.5, kS, 2}, {2, kF, 3}}},

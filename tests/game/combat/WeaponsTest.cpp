@@ -1,14 +1,19 @@
 // Items on the test stage taken and used by a hero on the keyboard: food heals, a crate is
 // picked up and thrown at an enemy, a gun shoots until it is spent, dynamite blows up once; a
-// weapon knocked out of the hands is picked up again.
+// weapon knocked out of the hands is picked up again, and so is one handed out again by its
+// pool; a case crashes, falls flat and blinks out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/behaviour/BehaviorTree.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/TestStage.h"
@@ -21,73 +26,15 @@
 #include "game/combat/weapons/Projectile.h"
 #include "game/combat/weapons/RangedWeapon.h"
 #include "game/combat/weapons/ThrowWeapon.h"
+#include "game/combat/weapons/WeaponHolder.h"
 #include "game/combat/weapons/WeaponManager.h"
 #include "game/combat/weapons/WeaponSO.h"
 #include "game/core/pools/PoolManager.h"
-#include "tests/game/character/UnitFixtures.h"
-
-using namespace CharacterTesting;
-using Core::Character::MoveType;
-using Core::Character::UnitCombat;
+#include "tests/game/combat/StageItemsFixture.h"
 
 namespace {
 
-struct StageItems : ::testing::Test {
-  UnitWorld w;
-  Engine::Keyboard* keys = nullptr;
-  TestStage stage;
-  Unit* hero = nullptr;
-  Unit* zombie = nullptr;
-  void SetUp() override {
-    Engine::Random::InitState(7);
-    keys = Engine::ScriptedInput::Of(w.tw.world()).AddKeyboard();
-    stage = TestStage::Build(w.tw.world());
-    ASSERT_TRUE(stage.hero && stage.enemies.size() == 1u);
-    ASSERT_EQ(stage.items.size(), 4u) << "crate, gun, dynamite and food lie on the stage";
-    hero = stage.hero;
-    zombie = stage.enemies[0];
-    zombie->MyController()->SetEnabled(false);
-    // Its blows are scripted: its own tree stays off.
-    if (auto* tree = zombie->GetComponent<Engine::BT::BehaviorTree>()) tree->SetEnabled(false);
-    w.tw.Step(2);
-    w.SettleSpawn(hero);
-    if (auto* d = hero->GetComponent<UnitCombat>()->MyAttackDealer()) d->SetIsCriticalDamage(false);
-  }
-  Engine::GameObject* Item(const char* name) const {
-    for (auto* go : stage.items)
-      if (go->name().find(name) != std::string::npos) return go;
-    return nullptr;
-  }
-  void Tap(const char* key, int frames) {
-    Engine::ScriptedInput::Of(w.tw.world()).Press(keys, key);
-    w.tw.Step(2);
-    Engine::ScriptedInput::Of(w.tw.world()).Release(keys, key);
-    w.tw.Step(frames);
-  }
-  /// Walks on the keyboard until the hero stands on a pick-up (or gives up).
-  bool WalkOnto(const char* key, int maxFrames = 240) {
-    Engine::ScriptedInput::Of(w.tw.world()).Press(keys, key);
-    bool on = w.tw.StepUntil([&] { return hero->Pickups()->IsOnPickup(); }, maxFrames);
-    Engine::ScriptedInput::Of(w.tw.world()).Release(keys, key);
-    w.tw.Step(12);  // stop walking
-    return on;
-  }
-  /// Stands the hero on `item` and takes it with the attack button.
-  void TakeWith(Engine::GameObject* item) {
-    Engine::Vector3 p = item->transform()->position();
-    hero->TeleportNow({p.x, 0, p.z});
-    w.tw.Step(3);
-    ASSERT_TRUE(hero->Pickups()->IsOnPickup()) << item->name();
-    Tap("a", 30);
-  }
-  void FaceRight() { Tap("rightArrow", 4); }
-  Core::Weapons::WeaponManager& Weapons() const { return *hero->Weapons(); }
-  /// Live projectiles of `key`.
-  int InFlight(const char* key) {
-    auto so = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::Weapons::ProjectileSO>(key);
-    return static_cast<int>(Core::PoolManager::Instance()->GetAllInUse(so.get()).size());
-  }
-};
+using namespace StageItemsTesting;
 
 TEST_F(StageItems, FoodHealsUpToTheCharactersHealthAndGoes) {
   auto* chicken = Item("Chicken");
@@ -106,7 +53,7 @@ TEST_F(StageItems, ACrateIsPickedUpAndThrownTheWayTheHeroFaces) {
   ASSERT_TRUE(WalkOnto("leftArrow")) << "the crate lies on the hero's way left";
   Tap("a", 30);
   ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
-  EXPECT_EQ(crate->transform()->parent(), hero->MyWeaponHolder()) << "in the hands";
+  EXPECT_TRUE(crate->transform()->IsChildOf(hero->MyWeaponHolder())) << "in the hands";
   EXPECT_LT(crate->transform()->position().x, hero->transform()->position().x) << "held in front, facing left";
   EXPECT_FALSE(hero->Pickups()->IsOnPickup()) << "a held weapon is not in reach again";
 
@@ -283,6 +230,186 @@ TEST_F(StageItems, NothingInReachIsNoneAndAPickupSwitchedOffLeavesEveryone) {
   chicken->SetActive(false);
   EXPECT_FALSE(hero->Pickups()->IsOnPickup());
   EXPECT_FALSE(zombie->Pickups()->IsOnPickup());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace StageItemsTesting;
+
+int drops = 0;
+void CountDrop(Core::IItem*) { ++drops; }
+
+TEST_F(StageItems, TheTwinBoomerangsLastUseSendsBothShotsWithTheirShooter) {
+  auto* twin = FromPool("items/TwinBoomerang.json", {8, 0.08f, 4});
+  ASSERT_NE(twin, nullptr);
+  auto* weapon = twin->GetComponent<Core::Weapons::A_111_Weapon>();
+  ASSERT_NE(weapon, nullptr);
+  TakeWith(twin);
+  ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
+  FaceRight();
+  for (int use = weapon->MaxUses; use > 0; --use) {
+    ASSERT_TRUE(w.tw.StepUntil([&] { return InFlight("items/ShortBoomerang.json") == 0; }, 600));
+    Tap("a", 2);
+    ASSERT_TRUE(w.tw.StepUntil([&] { return InFlight("items/ShortBoomerang.json") > 0; }, 60));
+    auto shots = Shots("items/ShortBoomerang.json");
+    ASSERT_EQ(shots.size(), 2u) << "one each way, use " << use;
+    int backwards = 0;
+    for (auto* s : shots) {
+      EXPECT_EQ(s->GetComponent<Core::AttackDealer>()->DealerUnit(), static_cast<Core::Character::IUnit*>(hero->MyCombat()))
+          << "use " << use;
+      backwards += s->GetComponent<Engine::Rigidbody>()->velocity().x < 0;
+    }
+    EXPECT_EQ(backwards, 1);
+    w.tw.Step(30);
+  }
+  EXPECT_FALSE(Weapons().HasWeapon(MoveType::A)) << "spent after both shots";
+  EXPECT_FALSE(twin->activeSelf());
+}
+
+TEST_F(StageItems, ASpentOrThrownWeaponBackFromItsPoolIsPickedUpAgain) {
+  struct Case {
+    const char* item;
+    const char* pool;
+  };
+  for (Case c : {Case{"Crate", "items/Crate.json"}, Case{"Gun", "items/Gun.json"}}) {
+    SCOPED_TRACE(c.item);
+    Engine::GameObject* go = Item(c.item);
+    auto* weapon = go->GetComponent<Core::Weapons::Weapon>();
+    drops = 0;
+    weapon->onDrop().AddListener(Engine::Callback<Core::IItem*>(&CountDrop, "CountDrop"));
+    TakeWith(go);
+    ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
+    Clearing();
+    // Thrown once, or shot until spent: either way it goes back to its pool.
+    for (int i = 0; i < weapon->MaxUses && go->activeSelf(); ++i) Tap("a", 40);
+    ASSERT_TRUE(w.tw.StepUntil([&] { return !go->activeSelf(); }, 600));
+    EXPECT_FALSE(Weapons().HasWeapon(MoveType::A));
+    if (std::string(c.item) == "Gun") {
+      EXPECT_EQ(drops, 1) << "a spent weapon is still dropped";
+      EXPECT_TRUE(go->GetComponent<Engine::Collider>()->IsEnabled()) << "with its trigger on";
+    }
+    Engine::GameObject* again = FromPool(c.pool, {10, 0.08f, 1});
+    ASSERT_EQ(again, go) << "the pool hands the same one out again";
+    TakeWith(again);
+    EXPECT_TRUE(Weapons().HasWeapon(MoveType::A)) << "and it is picked up";
+    EXPECT_EQ(weapon->Uses(), weapon->MaxUses) << "full again";
+    Weapons().UnequipWeapon(MoveType::A);
+    w.tw.Step(120);
+  }
+}
+
+TEST_F(StageItems, ACaseIsHeldUprightCrashesOnTheEnemyFallsFlatAndBlinksOut) {
+  auto* go = FromPool("items/Briefcase.json", {8, 0.08f, 4});
+  ASSERT_NE(go, nullptr);
+  auto* briefcase = go->GetComponent<Core::Weapons::Case>();
+  auto* sprite = briefcase->renderer.Get();
+  TakeWith(go);
+  ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
+  EXPECT_EQ(sprite->sprite(), briefcase->inHandSprite);
+  const Engine::Vector3 h = Clearing();
+  zombie->TeleportNow({h.x + 3, 0, h.z});
+  w.tw.Step(2);
+  const float hp = zombie->MyStats()->hp;
+  Tap("a", 2);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return briefcase->crashed; }, 120)) << "it crashes on what it meets";
+  EXPECT_LT(go->transform()->position().x, zombie->transform()->position().x + 0.5f) << "it stops at the enemy";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return sprite->sprite() == briefcase->ontheGroundSprite; }, 240));
+  EXPECT_LE(go->transform()->position().y, 0) << "lying on the floor";
+  EXPECT_LT(zombie->MyStats()->hp, hp) << "it hurts the enemy it crashes on";
+  bool blinked = false;
+  ASSERT_TRUE(w.tw.StepUntil([&] {
+    blinked = blinked || !sprite->IsEnabled();
+    return !go->activeSelf();
+  }, 240));
+  EXPECT_TRUE(blinked);
+  // Back from its pool it lies as authored, ready to be taken.
+  ASSERT_EQ(FromPool("items/Briefcase.json", {8, 0.08f, 4}), go);
+  EXPECT_TRUE(sprite->IsEnabled());
+  EXPECT_EQ(sprite->sprite(), briefcase->ontheGroundSprite);
+  TakeWith(go);
+  EXPECT_TRUE(Weapons().HasWeapon(MoveType::A));
+}
+
+TEST_F(StageItems, AThrownWeaponCrashesAsItsDestroyModeSays) {
+  using Mode = Core::Weapons::ThrowWeapon::DestroyMode;
+  enum Target { Enemy, Wall, BodyBox };
+  struct Case {
+    Mode mode;
+    bool crashesOn[3];
+  };
+  auto* crateGo = Item("Crate");
+  auto* crate = crateGo->GetComponent<Core::Weapons::ThrowWeapon>();
+  // A wall of the scenery, and a lone box on the body-hitbox layer.
+  Engine::GameObject* wall = w.tw.Create("Wall");
+  wall->AddComponent<Engine::BoxCollider>()->size = {0.4f, 4, 4};
+  Engine::GameObject* body = w.tw.Create("Body");
+  body->SetLayer(Core::Character::CharacterTemplate::BodyHitboxLayer);
+  body->AddComponent<Engine::BoxCollider>()->size = {0.4f, 4, 4};
+  for (Case c : {Case{Mode::OnAnythingHit, {true, true, true}}, Case{Mode::OnBackgroundHit, {false, true, false}},
+                 Case{Mode::DoNotDestoy, {false, false, false}}}) {
+    for (Target t : {Enemy, Wall, BodyBox}) {
+      SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " target " << int(t));
+      Engine::GameObject* go = crateGo->activeSelf() ? crateGo : FromPool("items/Crate.json", {8, 0.08f, 4});
+      ASSERT_EQ(go, crateGo);
+      crate->destroyOnHit = c.mode;
+      TakeWith(go);
+      const Engine::Vector3 h = Clearing();
+      const Engine::Vector3 ahead{h.x + 3, 0, h.z}, away{h.x - 30, 0, h.z};
+      zombie->TeleportNow(t == Enemy ? ahead : Engine::Vector3{h.x - 6, 0, h.z});
+      wall->transform()->SetPosition(t == Wall ? ahead : away);
+      body->transform()->SetPosition(t == BodyBox ? ahead : away);
+      w.tw.Step(2);
+      Tap("a", 2);
+      // Watched until it crashes or is past the target (the screen's edge stops it later).
+      ASSERT_TRUE(w.tw.StepUntil([&] { return crate->crashed || go->transform()->position().x > ahead.x + 1; }, 120));
+      EXPECT_EQ(crate->crashed, c.crashesOn[t]);
+      if (crate->crashed) {
+        w.tw.Step(10);
+        EXPECT_LT(go->transform()->position().x, ahead.x + 0.5f) << "stopped where it crashed";
+      }
+      ASSERT_TRUE(w.tw.StepUntil([&] { return !go->activeSelf(); }, 600));
+      zombie->MyStats()->hp = 1000;
+      ASSERT_TRUE(w.tw.StepUntil([&] { return StateOf(hero) == "Idle" && StateOf(zombie) == "Idle"; }, 600));
+    }
+  }
+}
+
+TEST_F(StageItems, WithoutItemsThePoolsHandOutNoWeaponButFoodMarkedForIt) {
+  auto* mods = w.tw.Create("Mutators")->AddComponent<CharacterTesting::FakeModifiers>();
+  mods->values.NoItems = true;
+  auto crate = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::Weapons::WeaponSO>("items/Crate.json");
+  EXPECT_FALSE(crate->Allowed());
+  EXPECT_EQ(FromPool("items/Crate.json", {8, 0.08f, 4}), nullptr);
+  EXPECT_NE(FromPool("items/Chicken.json", {8, 0.08f, 4}), nullptr) << "food allowed without items";
+  mods->values.NoItems = false;
+  EXPECT_TRUE(crate->Allowed());
+  EXPECT_NE(FromPool("items/Crate.json", {8, 0.08f, 4}), nullptr);
+}
+
+TEST_F(StageItems, AWeaponHangsOnTheAttachPointTheHerosDataNames) {
+  auto data = w.Template("Vava");
+  ASSERT_EQ(data->weaponTransforms.size(), 1u);
+  auto* holder = dynamic_cast<Core::WeaponHolder*>(hero->WeaponHolderComponent());
+  ASSERT_NE(holder, nullptr);
+  Engine::Transform* point = holder->GetTransform(Core::Weapons::WeaponType::None);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(holder->GetTransform(Core::Weapons::WeaponType::Knife), nullptr) << "no point for knives";
+  auto* gun = Item("Gun");
+  auto* weapon = gun->GetComponent<Core::Weapons::Weapon>();
+  TakeWith(gun);
+  ASSERT_EQ(gun->transform()->parent(), point);
+  EXPECT_EQ(Weapons().pickupManager, hero->Pickups());
+  for (bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right" : "left");
+    Clearing(right);
+    w.tw.Step(2);
+    const float reach = (data->weaponTransforms[0].position.x + weapon->offset.x) *
+                        std::fabs(holder->transform()->lossyScale().x);
+    EXPECT_NEAR(gun->transform()->position().x - hero->transform()->position().x, right ? reach : -reach, 0.02f)
+        << "held in front at the authored point";
+  }
 }
 
 }  // namespace

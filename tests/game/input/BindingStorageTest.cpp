@@ -9,7 +9,10 @@
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/RebindingOperation.h"
 #include "engine/serialization/Json.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/SpriteSet.h"
+#include "engine/ui/UiInputModule.h"
 #include "engine/ui/Text.h"
 #include "game/core/porting/PlatformBackends.h"
 #include "game/core/porting/SaveManager.h"
@@ -345,4 +348,27 @@ TEST_F(PhoneBindings, StartUpAndTheOlderPathLoadTheirTextAndKeepOneThatCannotBeR
   shared->FindAction("Gameplay/Jump")->ApplyBindingOverride(1, "<Gamepad>/buttonWest");
   old->SetActive(false);
   EXPECT_NE(prefs.GetString("rebinds").find("<Gamepad>/buttonWest"), std::string::npos);
+}
+
+TEST_F(ControlsPage, APlayersMenuInputStartsARowAndOkSavesIt) {
+  UseController(Core::ControllerType::Keyboard);
+  Engine::GameObject* events = tw.Create("EventSystem");
+  events->AddComponent<Engine::EventSystem>();
+  events->AddComponent<Engine::UiInputModule>();
+  auto* keys = scripted().AddKeyboard();
+  Tap(keys, "space");
+  ASSERT_TRUE(InputOf(keys));
+  auto* es = Engine::EventSystem::Current(world());
+  ASSERT_TRUE(es);
+  es->SetSelectedGameObject(rows.at("Gameplay/Attack")->gameObject());
+  Tap(keys, "a");  // the "UI" map's Select clicks the row's button
+  tw.Step(1);
+  ASSERT_TRUE(rows.at("Gameplay/Attack")->ongoingRebind());
+  Tap(keys, "k");
+  EXPECT_EQ(PageBinding("Gameplay/Attack", 0).effectivePath(), "<Keyboard>/k");
+  tw.StepSeconds(0.3);
+  es->SetSelectedGameObject(page->okButton.Get()->gameObject());
+  Tap(keys, "a");
+  tw.Step(2);
+  EXPECT_NE(store().Get("bindings", "").find("<Keyboard>/k"), std::string::npos);
 }
