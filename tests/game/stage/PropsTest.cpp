@@ -15,6 +15,8 @@
 #include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
 #include "game/combat/CombatServices.h"
+#include "game/combat/RandomCritical.h"
+#include "game/character/UnitCombat.h"
 #include "game/combat/weapons/ItemSO.h"
 #include "game/combat/weapons/WeaponManager.h"
 #include "game/core/pools/PoolManager.h"
@@ -251,21 +253,30 @@ TEST_F(Props, AWeightedSpawnerNeverPicksAZeroWeightAndWarnsWhenAllAreZero) {
 TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {
   // Every enemy goes down at the first blow; the hero punches his way through section 0.
   int withNextGroup = 0, lastGroup = 0;
+  // A critical hit plays its own slow-down; only the finishing blow's counts here.
+  auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+  ASSERT_TRUE(crit);
+  ASSERT_TRUE(Hero()->MyCombat());
+  crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
   int played = Core::CombatServices::Count("Feedback", "Slowdown");
   ASSERT_EQ(played, 0);
+  // Judged by the groups as they stood before the frame that played it: the finishing blow
+  // itself moves the section on.
+  bool hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
   const bool done = w.tw.StepUntil(
       [&] {
+        const int now = Core::CombatServices::Count("Feedback", "Slowdown");
+        if (now > played) {
+          (hadNextGroup ? withNextGroup : lastGroup) += now - played;
+          played = now;
+        }
+        hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
         const auto enemies = gm->Spawner()->Enemies();
         if (gm->GetStage()->currSectionIdx > 0) return true;
         Core::Character::Unit* target = nullptr;
         for (auto* e : enemies) {
           if (e->MyStats() && e->MyStats()->hp > 1) e->MyStats()->SetHP(1, true, false);
           if (!target && e->MyStats() && e->MyStats()->PredictedHp > 0) target = e;
-        }
-        const int now = Core::CombatServices::Count("Feedback", "Slowdown");
-        if (now > played) {
-          (gm->GetStage()->NextSectionGroup() ? withNextGroup : lastGroup) += now - played;
-          played = now;
         }
         if (!target) {
           Engine::ScriptedInput::Of(w.world()).Press(keys, "rightArrow");

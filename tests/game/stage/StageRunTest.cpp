@@ -137,7 +137,10 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   // Spawned at x 6 and 8; by now their trees walk them toward the hero on the left.
   EXPECT_LE(enemies[0]->transform()->position().x, 6.05f);
   EXPECT_GT(enemies[0]->transform()->position().x, 5.f);
-  EXPECT_NEAR(enemies[0]->transform()->position().z, 1, 0.05f);
+  // Spawned at depth 1; its walk may already have taken it part of the way to the hero's depth.
+  const float heroZ = Hero()->transform()->position().z, zombieZ = enemies[0]->transform()->position().z;
+  EXPECT_GE(zombieZ, std::min(1.f, heroZ) - 0.05f);
+  EXPECT_LE(zombieZ, std::max(1.f, heroZ) + 0.05f);
   EXPECT_LE(enemies[1]->transform()->position().x, 8.05f);
   EXPECT_GT(enemies[1]->transform()->position().x, 7.f);
   auto zombie = enemies[0]->GetCharacterSO();
