@@ -28,6 +28,8 @@ std::string UsageText() {
          "1/60 s a frame, so it replays the same\n"
          "  --debug-draw             outline colliders, open hitboxes, navigation meshes and paths, and the stage "
          "bounds over the picture (F3 switches it in a window; nothing is drawn headless)\n"
+         "  --achievements           print the achievements and counters reported to the local game service "
+         "(the data folder's achievements.txt) and exit\n"
          "  --help                   print these flags and what they do\n";
 }
 
@@ -63,6 +65,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.debugDraw = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--achievements") {
+      o.achievements = true;
     } else if (a == "--frames") {
       if (!count(o.frames)) return std::nullopt;
     } else if (a == "--seed") {

@@ -18,6 +18,8 @@ struct Options {
   long long screenshotFrame = -1;
   bool debugDraw = false;
   bool help = false;
+  /// Print the local game service's reports and exit.
+  bool achievements = false;
 };
 
 /// Parses argv; on a bad or unknown flag returns none and fills `error`.

@@ -24,6 +24,7 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/testing/DemoScene.h"
 #include "game/character/TestStage.h"
+#include "game/progression/LocalAchievementsService.h"
 #include "game/core/GameStartup.h"
 #include "game/core/porting/GameServices.h"
 #include "game/core/scenes/GameBoot.h"
@@ -184,6 +185,13 @@ int main(int argc, char** argv) {
   Engine::AssetDatabase::SetDefaultRoot(content.root);
   Engine::Log::Info("Assets from {}", content.root.string());
   if (!opt.dataDir.empty()) Engine::DataFolder::SetOverride(opt.dataDir);
+  if (opt.achievements) {
+    const std::string path = LocalAchievementsService::FilePath();
+    const std::string listing = LocalAchievementsService::Listing(path);
+    if (listing.empty()) std::printf("Nothing reported yet (%s)\n", path.c_str());
+    else std::printf("%s", listing.c_str());
+    return 0;
+  }
 
   // Before any window: SDL then leaves these to us, and a signal ends the loop like a quit.
   std::signal(SIGINT, OnStopSignal);

@@ -15,6 +15,7 @@ bool g_echo = true;
 LogLevel g_echoLevel = LogLevel::Info;
 const char* LevelName(LogLevel l) {
   switch (l) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";

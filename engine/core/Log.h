@@ -10,7 +10,8 @@ namespace Engine {
 
 class Object;
 
-enum class LogLevel { Info, Warning, Error };
+/// Debug lines are kept but not echoed unless the echo level asks for them.
+enum class LogLevel { Debug = -1, Info, Warning, Error };
 
 struct LogEntry {
   LogLevel level;
@@ -22,6 +23,10 @@ class Log {
  public:
   static void Write(LogLevel level, std::string_view text, const Object* context = nullptr);
 
+  template <class... A>
+  static void Debug(fmt::format_string<A...> f, A&&... a) {
+    Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+  }
   template <class... A>
   static void Info(fmt::format_string<A...> f, A&&... a) {
     Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));

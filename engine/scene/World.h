@@ -60,6 +60,9 @@ class World {
   /// Calls OnApplicationQuit on every component and raises onQuit; the loop ends after the frame.
   void RequestQuit();
   bool IsQuitRequested() const { return quitRequested_; }
+  /// True while the world destroys its objects and systems: disable and destroy hooks must not
+  /// start anything (a tween, a system) then.
+  bool IsTearingDown() const { return destroying_; }
   Multicast<bool> onApplicationFocus;
   Multicast<> onQuit;
   Multicast<> onEndOfFrame;

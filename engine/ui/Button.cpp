@@ -1,8 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/ClassRegistry.h"
-#include "engine/routines/Routine.h"
-#include "engine/routines/Waits.h"
+#include "engine/tween/Tweens.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/ui/Graphic.h"
 
@@ -26,19 +25,20 @@ void Button::OnPointerClick(PointerEventData& eventData) {
   Press();
 }
 
-namespace {
-Routine BackFromPressed(Ref<Button> button, float seconds, std::function<void(Button&)> restore) {
-  co_await WaitForSecondsRealtime(seconds);
-  if (Button* b = button.Get()) restore(*b);
-}
-}  // namespace
 
 void Button::OnSubmit(BaseEventData&) {
   Press();
   if (!IsActiveAndEnabled() || !IsInteractable()) return;
   DoStateTransition(SelectionState::Pressed, true);
-  StartRoutine(BackFromPressed(Ref<Button>(this), colors.fadeDuration,
-                               [](Button& b) { b.DoStateTransition(b.currentSelectionState(), false); }));
+  // Back to the current state after the fade time, on real time; dies with the button.
+  Ref<Button> self(this);
+  Tweens::Sequence(*world())
+      .AppendInterval(colors.fadeDuration)
+      .AppendCallback([self] {
+        if (Button* b = self.Get(); b && b->IsActiveAndEnabled()) b->DoStateTransition(b->currentSelectionState(), false);
+      })
+      .SetUnscaled()
+      .SetTarget(this);
 }
 
 void Toggle::VisitFields(FieldVisitor& v) {

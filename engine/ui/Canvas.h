@@ -19,6 +19,8 @@ class Canvas : public Component {
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   /// Camera of a ScreenSpaceCamera canvas (none: drawn as an overlay).
   Ref<Camera> worldCamera;
+  /// Distance of a ScreenSpaceCamera canvas in front of its camera.
+  float planeDistance = 100.f;
   /// Canvases draw in increasing order.
   int sortingOrder = 0;
   /// Canvas units per screen height; 0 keeps one unit per pixel.

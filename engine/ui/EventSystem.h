@@ -59,8 +59,11 @@ class EventSystem : public Component {
   /// returns the object that handled it.
   template <class H>
   static GameObject* ExecuteHierarchy(GameObject* go, const std::function<void(H&)>& fn) {
-    for (GameObject* g = go; g; g = g->transform()->parent() ? g->transform()->parent()->gameObject() : nullptr)
+    for (GameObject* g = go; g;) {
       if (Execute<H>(g, fn)) return g;
+      Transform* parent = g->transform()->parent();
+      g = parent ? parent->gameObject() : nullptr;
+    }
     return nullptr;
   }
 

@@ -70,10 +70,11 @@ const std::string& Font::SearchPath() { return fontSearchPath; }
 
 namespace {
 // Where Debian's font packages install their files.
-const char* const kSystemFontFolders[] = {"/usr/share/fonts/truetype/droid", "/usr/share/fonts/truetype",
-                                          "/usr/share/fonts/opentype", "/usr/share/fonts"};
-// The CJK face behind the default font (fonts-droid-fallback).
-constexpr const char* kCjkFallback = "DroidSansFallbackFull.ttf";
+const char* const kSystemFontFolders[] = {"/usr/share/fonts/truetype/droid", "/usr/share/fonts/truetype/wqy",
+                                          "/usr/share/fonts/truetype", "/usr/share/fonts/opentype", "/usr/share/fonts"};
+// The CJK faces behind the default font, in order: kana and ideographs (fonts-droid-fallback),
+// then hangul, which that face lacks (fonts-wqy-microhei).
+const char* const kCjkFallbacks[] = {"DroidSansFallbackFull.ttf", "wqy-microhei.ttc"};
 std::map<std::string, std::weak_ptr<Font>>& SharedFonts() {
   static std::map<std::string, std::weak_ptr<Font>> fonts;
   return fonts;
@@ -124,11 +125,12 @@ std::shared_ptr<Font> Font::Default() {
   auto made = Load(search + "/DejaVuSans.ttf");
   if (made) {
     made->bold = Load(search + "/DejaVuSans-Bold.ttf");
-    if (!FindFile(kCjkFallback).empty())
-      if (auto cjk = LoadShared(kCjkFallback)) {
-        made->fallbacks.push_back(cjk);
-        if (made->bold) made->bold->fallbacks.push_back(cjk);
-      }
+    for (const char* file : kCjkFallbacks)
+      if (!FindFile(file).empty())
+        if (auto cjk = LoadShared(file)) {
+          made->fallbacks.push_back(cjk);
+          if (made->bold) made->bold->fallbacks.push_back(cjk);
+        }
   }
   std::lock_guard l(fontMutex);
   font = made;

@@ -35,7 +35,7 @@ class Font {
   static void SetSearchPath(std::string dir);
   static const std::string& SearchPath();
   /// The font shipped with the game (DejaVu Sans, with its bold face), loaded once, with the
-  /// system's CJK fallback font (see FindFile) behind it when one is installed.
+  /// system's CJK fallback faces (see FindFile) behind it when they are installed.
   static std::shared_ptr<Font> Default();
   /// The path of font file `fileName`: in the search path, else in the system's font folders
   /// (where Debian's font packages put theirs); empty when it is nowhere.

@@ -112,7 +112,7 @@ void Selectable::InstantClearState() {
 
 void Selectable::DoStateTransition(SelectionState state, bool instant) {
   Graphic* g = targetGraphic.Get();
-  if (!g) return;
+  if (!g || world()->IsTearingDown()) return;
   Color c = state == SelectionState::Highlighted ? colors.highlightedColor
             : state == SelectionState::Pressed   ? colors.pressedColor
             : state == SelectionState::Selected  ? colors.selectedColor

@@ -37,6 +37,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
   Component::VisitFields(v);
   v.Field("renderMode", renderMode);
   v.Field("worldCamera", worldCamera);
+  v.Field("planeDistance", planeDistance);
   v.Field("sortingOrder", sortingOrder);
   v.Field("referenceResolution", referenceResolution);
 }

@@ -94,9 +94,9 @@ void BaseCharacterStats::ResetValues() {
 }
 
 void BaseCharacterStats::ApplyDifficultyParameters() {
-  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
-  if (!difficulty) return;
-  const auto& level = difficulty->SelectedDifficultyLevel();
+  // Without a manager the Normal level's factors apply: a template's zero factors would make
+  // every blow harmless.
+  const DifficultyLevel& level = IDifficultyService::SelectedOrNormal(UnitReferenced.Get());
   DmgCharacterMultipler = level.dealDamageMultipler;
   DmgEnemyMultipler = level.receiveDamageMultiplier;
   HpReduceMultipler = level.reduceHpMultiplier;
@@ -107,19 +107,31 @@ void BaseCharacterStats::ApplyCoopDifficiltyParameters() {
   if (auto* game = Engine::ServiceRegistry::Find<IGameService>(UnitReferenced.Get())) ApplyCoopDifficiltyParameters(game->PlayerCount());
 }
 
-void BaseCharacterStats::ApplyCoopDifficiltyParameters(int playerCount) {
-  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
-  if (playerCount <= 1 || !difficulty) return;
-  const auto& level = difficulty->SelectedDifficultyLevel();
-  const CoopDifficultyValues* coop = level.GetCurrentDifficulty(playerCount);
+bool BaseCharacterStats::ApplyCoopDifficiltyParametersBase(int playerCount) {
+  const DifficultyLevel& level = IDifficultyService::SelectedOrNormal(UnitReferenced.Get());
+  // Back to one player (or none): the single-player factors again, so a co-op addition never
+  // outlives the players it was for.
+  if (playerCount <= 1 || !IDifficultyService::Of(UnitReferenced.Get())) {
+    DmgCharacterMultipler = level.dealDamageMultipler;
+    DmgEnemyMultipler = level.receiveDamageMultiplier;
+    HpReduceMultipler = level.reduceHpMultiplier;
+    return false;
+  }
+  const CoopDifficultyLevel* coop = level.GetCurrentDifficulty(playerCount);
   if (!coop) {
     Engine::Log::Error("No difficulty for this player count found");
-    return;
+    DmgCharacterMultipler = level.dealDamageMultipler;
+    DmgEnemyMultipler = level.receiveDamageMultiplier;
+    HpReduceMultipler = level.reduceHpMultiplier;
+    return false;
   }
   DmgCharacterMultipler = std::clamp(level.dealDamageMultipler + coop->DealDamageMultiplier, 0.1f, 10.f);
   DmgEnemyMultipler = std::clamp(level.receiveDamageMultiplier + coop->ReceiveDamageMultiplier, 0.1f, 10.f);
   HpReduceMultipler = std::clamp(level.reduceHpMultiplier + coop->SuperReduceHpMultiplier, 0.f, 10.f);
+  return true;
 }
+
+void BaseCharacterStats::ApplyCoopDifficiltyParameters(int playerCount) { ApplyCoopDifficiltyParametersBase(playerCount); }
 
 bool BaseCharacterStats::DealDamage(const IAttack& attack, IAttackDealer* attacker) {
   if (isImmortal) return false;
@@ -258,7 +270,7 @@ const EnemyCharacterStats& EnemyCharacterStats::original() const {
 
 void EnemyCharacterStats::ResetValues() {
   const auto& t = original();
-  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
+  auto* difficulty = IDifficultyService::Of(UnitReferenced.Get());
   aggression = difficulty ? difficulty->SelectedDifficultyLevel().agression : t.aggression;
   killScore = t.killScore;
   hitScore = t.hitScore;
@@ -276,16 +288,19 @@ void EnemyCharacterStats::CheckMutator() {
 }
 
 void EnemyCharacterStats::ApplyCoopDifficiltyParameters(int playerCount) {
-  if (playerCount < 2) return;
-  auto* difficulty = Engine::ServiceRegistry::Find<IDifficultyService>(UnitReferenced.Get());
+  auto* difficulty = IDifficultyService::Of(UnitReferenced.Get());
+  const bool coop = ApplyCoopDifficiltyParametersBase(playerCount);
   if (!difficulty) {
     aggression = original().aggression;
     return;
   }
-  BaseCharacterStats::ApplyCoopDifficiltyParameters(playerCount);
-  const auto& level = difficulty->SelectedDifficultyLevel();
-  const CoopDifficultyValues* coop = level.GetCurrentDifficulty(playerCount);
-  aggression = coop ? std::clamp(level.agression + coop->Agression, 0.f, 1.f) : original().aggression;
+  const DifficultyLevel& level = difficulty->SelectedDifficultyLevel();
+  if (playerCount <= 1) {
+    aggression = level.agression;
+    return;
+  }
+  const CoopDifficultyLevel* entry = coop ? level.GetCurrentDifficulty(playerCount) : nullptr;
+  aggression = entry ? std::clamp(level.agression + entry->Agression, 0.f, 1.f) : original().aggression;
 }
 
 std::unique_ptr<BaseCharacterStats> PlayerCharacterStats::Clone(IUnit* owner) const {

@@ -98,6 +98,9 @@ class BaseCharacterStats {
   virtual void ApplyCoopDifficiltyParameters(int playerCount);
   /// With the game manager's player count, when one exists.
   void ApplyCoopDifficiltyParameters();
+  /// The shared co-op step: true when a co-op entry was applied, false when the single-player
+  /// factors were set (one player, no manager, no entry).
+  bool ApplyCoopDifficiltyParametersBase(int playerCount);
 
   void Damage(float dmg);
   /// hp over the template's hp.

@@ -1,8 +1,11 @@
 #include "game/character/BasicCharacterBehaviour.h"
 
+#include "game/audio/SoundManager.h"
+
 #include "engine/core/ClassRegistry.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
@@ -19,6 +22,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/AttackConfig.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/AttackConfigModule.h"
@@ -423,5 +427,55 @@ void B::PickItemState::PickUp() {
   if (!armed()) pickups->PlayPickUpSound(isFood);
 }
 
+
+// ---- the aura --------------------------------------------------------------------------------
+
+void BasicCharacterBehaviour::AuraManagement::OnStateUpdate() {
+  State::OnStateUpdate();
+  Unit* u = unit();
+  AnimatorController* a = bridge();
+  if (!u || !a) return;
+  auto* combat = u->GetComponent<UnitCombat>();
+  if (combat && combat->Grabbed()) {
+    activeTime = 0;
+    a->Dizzy = false;
+  }
+  auto* activator = u->GetComponentInChildren<Core::CharacterGOActivator>(true);
+  float duration = -1;
+  if (activator && key && activator->IsActive(key, duration))
+    activeTime += Engine::Time::deltaTime();
+  else
+    activeTime = 0;
+  a->AuraCharingTime = activeTime + 0.5f;
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(u);
+  const float readyAt = sound ? sound->AuraReadySoundStartTime : 2.5f;
+  const float chargingAt = sound ? sound->AuraSoundStartTime : 0.5f;
+  ManageSound(activeTime > readyAt      ? SoundState::charged
+              : activeTime > chargingAt ? SoundState::onNotCharged
+                                        : SoundState::off);
+  if (key && activeTime >= key->chargeTimeUntilBecomesDizzy) a->Dizzy = true;
+}
+
+void BasicCharacterBehaviour::AuraManagement::OnStateExit(bool isRepeating) {
+  State::OnStateExit(isRepeating);
+  activeTime = 0;
+  ManageSound(SoundState::off);
+  if (AnimatorController* a = bridge()) a->AuraCharingTime = 0.5f;
+}
+
+void BasicCharacterBehaviour::AuraManagement::StopSound() {
+  if (auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(unit())) sound->StopClip(sound_, true, 0.5f);
+  sound_ = {};
+}
+
+void BasicCharacterBehaviour::AuraManagement::ManageSound(SoundState newState) {
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(unit());
+  if (newState != currentState) {
+    StopSound();
+    // The charging clip while the aura builds up, the ready clip once it is charged.
+    if (sound && newState != SoundState::off) sound_ = sound->PlayAuraSound(newState == SoundState::charged);
+  }
+  currentState = newState;
+}
 
 }  // namespace Core::Character

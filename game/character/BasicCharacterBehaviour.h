@@ -12,6 +12,7 @@
 #include "engine/scene/Ref.h"
 #include "game/character/CharacterAnimationState.h"
 #include "game/character/CharacterBehaviour.h"
+#include "game/audio/AudioClipController.h"
 #include "game/character/MoveType.h"
 
 namespace Engine {
@@ -340,6 +341,17 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
         : State(c, std::move(n)), key(std::move(key)) {}
     int AnimatorLayer() const override { return 1; }
     std::shared_ptr<StunSource> key;
+    /// The aura's sound: none, the charging clip, or the ready clip once charged.
+    enum class SoundState { off, onNotCharged, charged };
+    float activeTime = 0;
+    SoundState currentState = SoundState::off;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+    void ManageSound(SoundState newState);
+
+   private:
+    void StopSound();
+    Core::Audio::SoundHandle sound_;
   };
   class BossJump : public State { public: using State::State; };
   class SpawnMinions : public State { public: using State::State; };

@@ -8,11 +8,11 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "game/character/CharacterSO.h"
-#include "game/character/UnlockableModule.h"
+#include "game/progression/UnlockableModule.h"
 
 namespace Core::Character {
 
-class CharacterSelectSO : public Engine::DataAsset {
+class CharacterSelectSO : public Engine::DataAsset, public ::IUnlockable {
  public:
   static constexpr int SlotCount = 4;
 
@@ -34,7 +34,7 @@ class CharacterSelectSO : public Engine::DataAsset {
   std::array<CharacterSelection, SlotCount> currentSelection{};
 
   const std::shared_ptr<Engine::Sprite>& GameplayPortrait() const { return gameplayPortrait; }
-  const ::UnlockableModule& Unlockable() const { return unlockableModule; }
+  const ::UnlockableModule& Unlockable() const override { return unlockableModule; }
   const std::vector<CharacterSelection>& CharacterVariant() const { return character; }
   const std::string& CharacterName() const { return characterName; }
   float YPosition() const { return yPosition; }

@@ -13,6 +13,7 @@
 #include "game/character/CharacterEnums.h"
 #include "game/core/scenes/SceneFlowServices.h"
 #include "game/core/scenes/SceneHelpers.h"
+#include "game/progression/DifficultyLevel.h"
 
 namespace Engine {
 class Component;
@@ -28,34 +29,22 @@ class IAttack;
 class TeamCollection;
 class IMinionSpawner;
 
-struct CoopDifficultyValues {
-  int PlayerCount = 0;
-  float DealDamageMultiplier = 0;
-  float ReceiveDamageMultiplier = 0;
-  float SuperReduceHpMultiplier = 0;
-  float Agression = 0;
-};
-
-/// The selected difficulty level as the stats read it.
-struct DifficultyLevelValues {
-  float dealDamageMultipler = 1;
-  float receiveDamageMultiplier = 1;
-  float reduceHpMultiplier = 1;
-  float agression = 0.5f;
-  float bonusLifeScoreTreshold = 0;
-  std::vector<CoopDifficultyValues> coopDifficulty;
-  /// The first co-op entry for `playerCount`, or none.
-  const CoopDifficultyValues* GetCurrentDifficulty(int playerCount) const {
-    for (auto& c : coopDifficulty)
-      if (c.PlayerCount == playerCount) return &c;
-    return nullptr;
-  }
-};
-
+/// The difficulty manager: the record of the selected difficulty.
 class IDifficultyService {
  public:
   virtual ~IDifficultyService() = default;
-  virtual const DifficultyLevelValues& SelectedDifficultyLevel() const = 0;
+  virtual const ::DifficultyLevel& SelectedDifficultyLevel() const = 0;
+  /// The manager of the world `near` lives in, or none.
+  template <class C>
+  static IDifficultyService* Of(const C* near) {
+    return Engine::ServiceRegistry::Find<IDifficultyService>(near);
+  }
+  /// The selected record, or the Normal defaults without a manager (never zero factors).
+  template <class C>
+  static const ::DifficultyLevel& SelectedOrNormal(const C* near) {
+    IDifficultyService* d = Of(near);
+    return d ? d->SelectedDifficultyLevel() : ::DifficultyLevel::Normal();
+  }
 };
 
 /// The game modifiers the stats read.
@@ -87,6 +76,8 @@ class IStatisticsService {
   virtual void AddKill(const BaseCharacterPlaystyleSO* character, const BaseCharacterPlaystyleSO* killed) = 0;
   virtual void AddJump(const BaseCharacterPlaystyleSO* /*character*/) {}
   virtual void AddDistance(const BaseCharacterPlaystyleSO* /*character*/, float /*distance*/) {}
+  virtual void AddDeath(const BaseCharacterPlaystyleSO* /*character*/) {}
+  virtual void AddTime(const BaseCharacterPlaystyleSO* /*character*/, float /*time*/) {}
 };
 
 /// The per-stage game manager as the character core sees it.

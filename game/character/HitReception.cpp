@@ -25,6 +25,7 @@
 #include "game/combat/Border.h"
 #include "game/combat/ObjectAttackDealer.h"
 #include "game/combat/CombatFeedback.h"
+#include "game/combat/CombatServices.h"
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/IDyingHandler.h"
 #include "game/combat/SetCollider.h"
@@ -200,7 +201,10 @@ bool UnitCombat::HandleAttack(Engine::Collider* other) {
   // 9. a player whose controller a set piece holds
   if (u->IsPlayer() && u->MyController() && u->MyController()->ControllerBlocked()) return false;
   // 10.
-  if (u->hasPlayerSlot) Core::CombatFeedback::WasHit(this);
+  if (u->hasPlayerSlot) {
+    Core::CombatFeedback::WasHit(this);
+    if (auto* checks = Engine::ServiceRegistry::Find<Core::IAchievementCounters>(this)) checks->SetWasHit(true);
+  }
   // 11. vetoes: taken up without effect
   if (!dealer->CanAttack(u)) return true;
   // 12. damage, unless resistant or blocking

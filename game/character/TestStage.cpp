@@ -1,6 +1,8 @@
 #include "game/ai/CustomBehaviourManager.h"
 #include "game/character/TestStage.h"
 
+#include "game/audio/SoundtrackPlay.h"
+
 #include <algorithm>
 
 #include "engine/assets/AssetDatabase.h"
@@ -61,6 +63,9 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("inputActions", inputActions);
   v.Field("borders", borders);
   v.Field("effects", effects);
+  v.Field("audio", audio);
+  v.Field("soundtrackC", soundtrackC);
+  v.Field("progression", progression);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -138,6 +143,12 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
     world.CreateGameObject("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
 
   if (Engine::GameObject* fx = data->effects.Get()) world.Instantiate(*fx);
+  if (Engine::GameObject* audio = data->audio.Get()) {
+    Engine::GameObject* managers = world.Instantiate(*audio);
+    auto* music = managers->AddComponent<Core::SoundtrackPlay>();
+    music->audioClipC = data->soundtrackC;
+  }
+  if (Engine::GameObject* p = data->progression.Get()) world.Instantiate(*p);
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");

@@ -11,6 +11,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
 #include "engine/scene/Ref.h"
+#include "game/fx/CustomAudioClip.h"
 #include "game/ai/ICharacterRoster.h"
 #include "game/character/CharacterServices.h"
 #include "game/combat/AttackConfig.h"
@@ -63,6 +64,12 @@ class TestStageData : public Engine::DataAsset {
   Engine::Ref<Engine::GameObject> borders;
   /// The stage's effect and feedback managers (a template); none: no effects.
   Engine::Ref<Engine::GameObject> effects;
+  /// The sound managers (a template); none: no sound.
+  Engine::Ref<Engine::GameObject> audio;
+  /// The stage's music, started with the stage.
+  Core::CustomAudioClip soundtrackC;
+  /// The difficulty, achievement and statistics managers (a template); none: no progression.
+  Engine::Ref<Engine::GameObject> progression;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };

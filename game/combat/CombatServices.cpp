@@ -92,9 +92,13 @@ void CombatServices::PlayAttackSound(ICombatUnit* unit, std::string_view type,
   auto* r = Engine::ServiceRegistry::Of(host);
   if (!r) return;
   if (host) {
-    auto& reg = r->State<FrameRegistries>();
-    reg.Touch();
-    if (!reg.sounds.emplace(host, std::string(type)).second) return;
+    if (auto* player = r->Get<IAttackSoundRegistry>()) {
+      if (!player->Register(host, type)) return;
+    } else {
+      auto& reg = r->State<FrameRegistries>();
+      reg.Touch();
+      if (!reg.sounds.emplace(host, std::string(type)).second) return;
+    }
   }
   Log::Record(r, std::string("Sound:") + std::string(type), unit ? unit->UnitName() : std::string());
   if (auto* s = r->Get<IAttackSoundPlayer>()) s->PlayClips(unit, clips);

@@ -59,6 +59,15 @@ class IAttackSoundPlayer {
   virtual void PlayClips(ICombatUnit* unit, const std::vector<CustomAudioClip>& clips) = 0;
 };
 
+/// The attack-sound player's once-per-frame registry of (unit, sound kind); without one combat
+/// keeps its own.
+class IAttackSoundRegistry {
+ public:
+  virtual ~IAttackSoundRegistry() = default;
+  /// True when `unit` had not yet played `type` this frame, and records it.
+  virtual bool Register(const Engine::Component* unit, std::string_view type) = 0;
+};
+
 class ICameraShake {
  public:
   virtual ~ICameraShake() = default;
@@ -70,6 +79,10 @@ class IAchievementCounters {
   virtual ~IAchievementCounters() = default;
   virtual void IncrementSuper() = 0;
   virtual void IncrementCharged() = 0;
+  /// An enemy died of a player's attack, once per enemy; `isBuried`: it died in the ground.
+  virtual void RecordKill(bool isBuried) { (void)isBuried; }
+  /// A unit bound to a player slot took an attack.
+  virtual void SetWasHit(bool value) { (void)value; }
 };
 
 /// The stage's obstacle manager as a super uses it: every obstacle takes the damage at once.

@@ -1,5 +1,7 @@
 #include "game/combat/DyingDelegates.h"
 
+#include "game/combat/CombatServices.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -112,6 +114,7 @@ void DyingDelegates::OnEnemyDie(DyingHandler* handler) {
     Character::IPlayerSlotCredit* slot = killer ? killer->MyPlayerSlot() : nullptr;
     if (slot) {
       if (flow) flow->RecordKill(slot, u->InGround());
+      if (auto* checks = Engine::ServiceRegistry::Find<IAchievementCounters>(u)) checks->RecordKill(u->InGround());
       auto* game = Engine::ServiceRegistry::Find<Character::IGameService>(u);
       if (game && game->IsBonusLevel()) {
         slot->AddPointsRaw(flow ? flow->BonusGameKillPoints(slot, stats->bonusLvlScore) : stats->bonusLvlScore);

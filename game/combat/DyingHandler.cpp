@@ -218,6 +218,7 @@ void PlayerDyingHandler::AfterDie() {
   if (!u) return;
   MonoExtensions::PlayUniqueCoroutine(this, afterDie_, PlayerAfterDie(Engine::Ref<PlayerDyingHandler>(this)));
   if (IDeathFlow* flow = Flow(this)) flow->AddDeath(*u);
+  if (auto* stats = Engine::ServiceRegistry::Find<Character::IStatisticsService>(this)) stats->AddDeath(u->MyCharacterPlaystyle());
 }
 
 void PlayerDyingHandler::FinishDeath() {
@@ -236,8 +237,11 @@ void PlayerDyingHandler::Decommission() {
   Unit* u = unit();
   if (u && u->MyStats() && u->MyStats()->hp <= 0) FinishDeath();
   u = unit();
-  if (u)
+  if (u) {
     if (IDeathFlow* flow = Flow(this)) flow->AddTime(*u, Engine::Time::time() - startTime);
+    if (auto* stats = Engine::ServiceRegistry::Find<Character::IStatisticsService>(this))
+      stats->AddTime(u->MyCharacterPlaystyle(), Engine::Time::time() - startTime);
+  }
   onDecommissionAction.Invoke(this);
 }
 

@@ -1,5 +1,8 @@
 #include "game/fx/EffectManager.h"
 
+#include "game/audio/AudioAttacksPlayer.h"
+#include "game/audio/SoundManager.h"
+
 #include <algorithm>
 
 #include "engine/core/ClassRegistry.h"
@@ -173,7 +176,9 @@ Engine::GameObject* EffectManager::Spawn(Engine::Vector3 position, EffectSO* acc
   }
   if (!obj) return nullptr;
 
-  // The variant's sound goes to the sound manager, which this game does not have yet.
+  if (!variant->customAudioClip.IsEmpty())
+    if (auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this))
+      sound->PlayClip(variant->customAudioClip, Audio::ClipType::SFX);
   const Engine::Vector3 off = variant->offset;
   obj->transform()->SetPosition(position + Engine::Vector3{lookLeft ? -off.x : off.x, off.y, off.z});
   obj->SetActive(startActive);
@@ -349,6 +354,20 @@ void EffectManager::SpawnGenericEffect(const AttackConfig& config, Character::IU
   auto* u = UnitFrom(user);
   auto* a = UnitFrom(affected);
   module->Spawn(u ? u->MyCombat() : nullptr, a ? a->MyCombat() : nullptr);
+}
+
+void EffectManager::PlayAttackSound(Character::IUnit* unit, Character::AttackSoundType type, CharacterAudioType audio,
+                                    AttackType attack) {
+  if (auto* player = Engine::ServiceRegistry::Find<Audio::AudioAttacksPlayer>(this))
+    player->PlayTableSound(unit, type, audio, attack);
+}
+
+void EffectManager::StopEffectSound(const std::string& effectType, float fadeTime) {
+  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(effectType);
+  if (!info) info = Engine::ClassRegistry::Find("Core." + effectType);
+  auto it = info ? typeToAccessor_.find(info->type) : typeToAccessor_.end();
+  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this);
+  if (it != typeToAccessor_.end() && it->second && sound) sound->StopClip(it->second->customAudioClip, true, fadeTime);
 }
 
 void EffectManager::StopFeedback(const std::string& feedbackType) {

@@ -101,8 +101,8 @@ class EffectManager : public Singleton<EffectManager>,
   Engine::GameObject* SpawnEffect(Engine::Vector3 position, const std::shared_ptr<EffectSO>& effect, bool lookLeft,
                                   bool startActive) override;
   // ---- IHitStateServices ------------------------------------------------------------------
-  void PlayAttackSound(Character::IUnit*, Character::AttackSoundType, CharacterAudioType,
-                       AttackType) override {}
+  void PlayAttackSound(Character::IUnit* unit, Character::AttackSoundType type, CharacterAudioType audio,
+                       AttackType attack) override;
   void PlayModuleSound(Character::IUnit*, Character::AttackSoundType) override {}
   void OnHitFeedback(const AttackConfig& config, Character::IUnit* attacker, Character::IUnit* victim) override;
   bool SpawnBounceEffect(Character::IUnit& unit, float offsetX) override;
@@ -111,7 +111,7 @@ class EffectManager : public Singleton<EffectManager>,
   void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) override;
   void SpawnGenericEffect(const AttackConfig& config, Character::IUnit* user, Character::IUnit* affected) override;
   void StopFeedback(const std::string& feedbackType) override;
-  void StopEffectSound(const std::string&, float) override {}
+  void StopEffectSound(const std::string& effectType, float fadeTime) override;
   void HitArenaBorder(Character::IUnit&, bool) override {}
   void RestartStringWrap(Character::IUnit&, float, float) override {}
   Engine::Component* EffectHost() const override { return const_cast<EffectManager*>(this); }

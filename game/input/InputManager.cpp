@@ -423,32 +423,27 @@ bool InputManager::IsPeaceful() const {
 Core::Character::Unit* InputManager::SpawnSlotPlayer(CharacterCard& card, Engine::PlayerInput* input,
                                                       bool isReconnected) {
   auto* gm = world()->services().Get<Core::IGameManager>();
-  auto* stage = world()->FindObjectOfType<Core::Stages::Stage>();
-  if (!gm || !gm->Spawner() || !stage || !card.Selected || !card.manager) return nullptr;
+  if (!gm || !gm->Spawner() || !input || !card.Selected || !card.manager) return nullptr;
   const auto selection = card.Selected->GetCurrentSelection(card.manager->index);
   if (!selection.characterVariant) return nullptr;
-  const Engine::Vector3 start = stage->PlayerStartPos();
-  const float left = stage->StageBoundary().x;
-  gm->Spawner()->SpawnPlayer(selection.characterVariant, {left + start.x, start.y, start.z}, input,
-                             Core::Character::SpawnVariants::Default, false);
-  const auto players = gm->Spawner()->Players();
-  Core::Character::Unit* unit = players.empty() ? nullptr : players.back();
+  // The stage keeps the slot's own record: lives and points the slot carries from stage to stage.
+  if (card.Slot) gm->SetSlot(card.Slot->Index(), card.Slot);
+  Core::PlayerCard spawn{card.Slot.get(), input, isReconnected};
+  Core::Character::Unit* unit = gm->SpawnSlotPlayer(selection.characterVariant, spawn, isReconnected);
+  card.IsReconnected = spawn.IsReconnected;
   if (!unit || input->transform()->parent() != unit->transform()) return nullptr;
-  if (card.Slot) {
-    card.Slot->StartLevel(true);
-    card.Slot->ReSetPlayer(unit, input, isReconnected);
-  }
   return unit;
 }
 
-Engine::PlayerInput* InputManager::TakeInputForSlot(int index, const std::shared_ptr<Core::PlayerSlot>& record) {
+Engine::PlayerInput* InputManager::TakeInputForSlot(int index) {
   SlotManager* slot = SlotManager::GetSlot(*world(), index);
   if (!slot || slot->Card().Input.Get()) return nullptr;
   for (auto& r : playerInputs) {
     Engine::PlayerInput* p = r.Get();
     auto* select = p ? p->GetComponent<PlayerSelect>() : nullptr;
     if (!select || select->Slot() || p->devices().empty()) continue;
-    if (record) slot->Card().Slot = record;
+    if (auto* gm = world()->services().Get<Core::IGameManager>(); gm && slot->Card().Slot)
+      gm->SetSlot(index, slot->Card().Slot);
     select->ConnectToSlot(slot, false, false);
     if (!slot->Card().Selected && !slot->charactersSO.empty()) slot->SetSelected(slot->charactersSO.front());
     slot->Card().StartSpawned();

@@ -89,7 +89,7 @@ class InputManager : public Engine::Component, public IPlayerSpawner, public ISt
   Core::Character::Unit* SpawnSlotPlayer(CharacterCard& card, Engine::PlayerInput* input, bool isReconnected) override;
 
   // ---- IStagePlayerInputs ---------------------------------------------------------------------
-  Engine::PlayerInput* TakeInputForSlot(int index, const std::shared_ptr<Core::PlayerSlot>& record) override;
+  Engine::PlayerInput* TakeInputForSlot(int index) override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 

@@ -84,7 +84,8 @@ class IPlayerSpawner {
   virtual bool IsInPlay() const = 0;
   /// No enemy is alive.
   virtual bool IsPeaceful() const = 0;
-  /// Spawns the card's character at the player start, joined to `input`; binds the slot record.
+  /// Spawns the card's character through the game manager, joined to `input`; the game manager
+  /// takes the card's slot record and binds it.
   virtual Core::Character::Unit* SpawnSlotPlayer(CharacterCard& card, Engine::PlayerInput* input,
                                                  bool isReconnected) = 0;
 };
@@ -94,9 +95,9 @@ class IPlayerSpawner {
 class IStagePlayerInputs {
  public:
   virtual ~IStagePlayerInputs() = default;
-  /// A joined player-input object without a slot, connected to slot `index` with the game
-  /// manager's record of it and switched to "Gameplay"; none when nobody waits.
-  virtual Engine::PlayerInput* TakeInputForSlot(int index, const std::shared_ptr<Core::PlayerSlot>& record) = 0;
+  /// A joined player-input object without a slot, connected to slot `index` (whose record the
+  /// game manager then holds) and switched to "Gameplay"; none when nobody waits.
+  virtual Engine::PlayerInput* TakeInputForSlot(int index) = 0;
 };
 
 }  // namespace UI

@@ -343,6 +343,8 @@ Engine::Routine SlotManager::SwitchToGameplayNextFrame(Engine::Ref<Engine::Playe
 }
 
 void SlotManager::ReSetSlot() {
+  // The stage's game manager holds this slot's record, not one of its own.
+  if (Core::IGameManager* gm = manager(); gm && card_->Slot) gm->SetSlot(index, card_->Slot);
   if (!card_->Selected) return;
   if (card_->Input.Get() && card_->Slot && card_->Slot->Unit()) {
     card_->StartReady();

@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "engine/scene/ServiceRegistry.h"
 #include "game/character/EnemyCharacterStats.h"
+#include "game/progression/AchievementChecks.h"
 
 namespace Core {
 
 void PointsCounter::SetPoints(int value) {
   points = value;
   OnPointsChange.Invoke();
+  // Any slot's total counts for the score achievement.
+  if (auto* checks = Engine::ServiceRegistry::Find<AchievementChecks>(nullptr)) checks->OnPointsEarned(points);
 }
 
 void PointsCounter::ResetStage() {

@@ -5,6 +5,8 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
+#include "game/audio/OmbrakObjListManager.h"
+#include "game/audio/SoundManager.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/render/Camera.h"
 #include "engine/routines/Waits.h"
@@ -308,6 +310,18 @@ Character::CharacterBehaviour* GameManager::SpawnPlayer(const std::shared_ptr<Ch
   return behaviour;
 }
 
+Character::Unit* GameManager::SpawnSlotPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO,
+                                              PlayerCard& card, bool isReconnected) {
+  if (!SpawnPlayer(characterSO, card, isReconnected)) return nullptr;
+  const auto players = Players();
+  return players.empty() ? nullptr : players.back();
+}
+
+void GameManager::SetSlot(int index, std::shared_ptr<PlayerSlot> slot) {
+  if (index < 0 || index >= static_cast<int>(slots_.size()) || !slot) return;
+  slots_[static_cast<size_t>(index)] = std::move(slot);
+}
+
 void GameManager::RespawnPlayer(Character::Unit* unit) {
   if (!unit) return;
   characterSpawner->RespawnPlayer(unit, PlayerStartPosition());
@@ -366,6 +380,15 @@ void GameManager::SetSoundtrack() {
     sound->PlayCrossfade(c.audioClip, c.volumeMultiplier, true, c.cutTime, 0.5f);
   else
     sound->PlayCrossfade(c.vantorAudioClip, c.volumeMultiplier, true, c.cutTimeVantor, 0.5f);
+}
+
+void GameManager::PlayDieSound(Character::Unit& /*unit*/) {
+  auto* lists = Engine::ServiceRegistry::Find<Ombrak::OmbrakObjListManager>(this);
+  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this);
+  const auto* sfx = lists ? lists->SFXList() : nullptr;
+  const CustomAudioClip* record = sfx ? (*sfx)[Ombrak::Audio::SFXTypes::Die] : nullptr;
+  // A dying sound passes the record's first version on as a plain clip.
+  if (record && sound) sound->PlayClip(sound->Clip(record->audioClip), Audio::ClipType::SFX, record->volumeMultiplier);
 }
 
 void GameManager::SetDialogues() {

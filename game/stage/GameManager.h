@@ -37,16 +37,11 @@ class Renderer;
 
 namespace Core {
 
+class BlinkingController;
+class BodiesController;
 class CameraManager;
 class ObstaclesManager;
 class StageChangeRegistry;
-
-/// A player's selection card as the slot manager hands it over for a spawn.
-struct PlayerCard {
-  PlayerSlot* Slot = nullptr;
-  Engine::PlayerInput* Input = nullptr;
-  bool IsReconnected = false;
-};
 
 class GameManager : public Singleton<GameManager>,
                     public IGameManager,
@@ -115,7 +110,13 @@ class GameManager : public Singleton<GameManager>,
   // ---- properties ----------------------------------------------------------------------------
   Stages::Stage* GetStage() const { return stage.Get(); }
   CharacterSpawner* Spawner() const override { return characterSpawner.get(); }
+  /// The blinking and corpse controllers, the finishing-blow slow-down and the obstacles: the
+  /// effects' and the stage's own, as the world provides them; none where the scene has none.
+  BlinkingController* Blinking() const;
+  BodiesController* Bodies() const;
+  ISlowdownEffectController* Slowdown() const;
   const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
+  void SetSlot(int index, std::shared_ptr<PlayerSlot> slot) override;
   std::vector<Character::Unit*> Players() const override;
   GameBound* Bound(GameBound::BoundType boundType) const;
   bool TeamCollection(int team, std::shared_ptr<Character::TeamCollection>& outCollection) const;
@@ -138,6 +139,8 @@ class GameManager : public Singleton<GameManager>,
                                              Engine::PlayerInput* input);
   Character::CharacterBehaviour* SpawnPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO,
                                              PlayerCard& card, bool isReconnected);
+  Character::Unit* SpawnSlotPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO, PlayerCard& card,
+                                   bool isReconnected) override;
   void RespawnPlayer(Character::Unit* unit);
   /// An object of `poolableObj`'s pool, activated at `position`; a character is registered as an
   /// enemy. None when the pool yields none.
@@ -214,6 +217,7 @@ class GameManager : public Singleton<GameManager>,
   ObstaclesManager* Obstacles() const { return obstaclesManager.get(); }
 
   // ---- IDeathFlow ----------------------------------------------------------------------------
+  void PlayDieSound(Character::Unit& unit) override;
   void AddDyingEnemy(Character::Unit* unit) override;
   void RemoveDyingEnemy(Character::Unit* unit) override;
   void RemoveEnemy(Character::Unit* unit) override;

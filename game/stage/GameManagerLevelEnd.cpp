@@ -163,20 +163,35 @@ Engine::Vector2 GameManager::RangeXLockedForBodySpawn() const {
   return s ? s->RangeXLockedForBodySpawn() : Engine::Vector2{0, 0};
 }
 
+BlinkingController* GameManager::Blinking() const {
+  auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  return blinking ? &blinking->Blinking() : nullptr;
+}
+
+BodiesController* GameManager::Bodies() const {
+  auto* bodies = Engine::ServiceRegistry::Find<IBodiesService>(this);
+  return bodies ? &bodies->Bodies() : nullptr;
+}
+
+ISlowdownEffectController* GameManager::Slowdown() const {
+  return Engine::ServiceRegistry::Find<ISlowdownEffectController>(this);
+}
+
+
 // Corpses and blinking go to the effects' controllers when the stage has them.
 bool GameManager::StartBlinking(Character::CharacterVisual& visual, std::function<void()> then, float startFrequency,
                                 float endFrequency, float delay) {
-  auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  BlinkingController* blinking = Blinking();
   if (!blinking) {
     Engine::Log::Info("GameManager: no blinking on this stage; the body goes at once");
     return false;
   }
-  blinking->Blinking().StartBlinking(&visual, std::move(then), startFrequency, endFrequency, delay);
+  blinking->StartBlinking(&visual, std::move(then), startFrequency, endFrequency, delay);
   return true;
 }
 
 void GameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::SpriteRenderer*>& sprites) {
-  if (auto* bodies = Engine::ServiceRegistry::Find<IBodiesService>(this)) bodies->Bodies().SetupBody(position, sprites);
+  if (BodiesController* bodies = Bodies()) bodies->SetupBody(position, sprites);
   else Engine::Log::Info("GameManager: no corpses on this stage; none left at x {}", position.x);
 }
 

@@ -66,11 +66,21 @@ void PlayerJoinStandIn::OnDestroy() {
   world()->services().WithdrawAll(this);
 }
 
-Engine::PlayerInput* PlayerJoinStandIn::MakeInput(int slot) {
+Engine::PlayerInput* PlayerJoinStandIn::MakeInput(int slot, bool& outJoined) {
   // A player who joined before the stage drives this hero.
-  if (auto* joined = world()->services().Get<UI::IStagePlayerInputs>())
-    if (GameManager* gm = Manager(this))
-      if (Engine::PlayerInput* input = joined->TakeInputForSlot(slot, gm->Slots()[static_cast<size_t>(slot)])) return input;
+  // A player who joined through the input layer drives this hero.
+  if (auto* joined = world()->services().Get<UI::IStagePlayerInputs>()) {
+    if (Engine::PlayerInput* input = joined->TakeInputForSlot(slot)) {
+      outJoined = true;
+      return input;
+    }
+    // Nobody joined at all (a keyboard joins the input layer only once pressed): the first hero
+    // is the keyboard's, in the slot's own record, so a player who joins later takes the next slot.
+    const auto& devices = Engine::InputSystem::Of(*world()).devices();
+    const bool keyboard = std::any_of(devices.begin(), devices.end(),
+                                      [](Engine::InputDevice* d) { return dynamic_cast<Engine::Keyboard*>(d); });
+    if (slot > 0 || !inputs_.empty() || !keyboard) return nullptr;
+  }
   Engine::GameObject* go = world()->CreateGameObject("PlayerInput" + std::to_string(slot));
   auto* input = go->AddComponent<Engine::PlayerInput>();
   input->defaultActionMap = "Gameplay";
@@ -92,15 +102,20 @@ void PlayerJoinStandIn::SpawnPlayers() {
   const auto& devices = Engine::InputSystem::Of(*world()).devices();
   const int gamepads = static_cast<int>(
       std::count_if(devices.begin(), devices.end(), [](Engine::InputDevice* d) { return dynamic_cast<Engine::Gamepad*>(d); }));
-  const int count = std::clamp(gamepads, 1, static_cast<int>(gm->Slots().size()));
+  // Every player who joined through the input layer gets a hero; alone, one per gamepad.
+  const int slots = static_cast<int>(gm->Slots().size());
+  const int count = world()->services().Get<UI::IStagePlayerInputs>() ? slots : std::clamp(gamepads, 1, slots);
   for (int i = 0; i < count; ++i) {
     const auto& hero = heroes[static_cast<size_t>(i) % heroes.size()];
     if (!hero) continue;
+    bool joined = false;
+    Engine::PlayerInput* input = MakeInput(i, joined);
+    if (!input) continue;
+    // A player who joined brought its slot's record, which keeps the lives of earlier stages.
     PlayerSlot* slot = gm->Slots()[static_cast<size_t>(i)].get();
-    Engine::PlayerInput* input = MakeInput(i);
     PlayerCard card{slot, input, false};
-    slot->StartLevel(true);
-    if (!gm->SpawnPlayer(hero, card, false) || slot->Unit() == nullptr) {
+    if (!joined) slot->StartLevel(true);
+    if (!gm->SpawnSlotPlayer(hero, card, false) || slot->Unit() == nullptr) {
       world()->Destroy(input->gameObject());
       continue;
     }

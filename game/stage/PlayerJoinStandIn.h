@@ -1,8 +1,9 @@
 #pragma once
-// The players' joining when nobody joined through the input layer's slots (a stage run alone): at
-// stage play it joins one player per connected gamepad (at least one, the keyboard's), each with
-// the next hero of `heroes`, bound to its slot; a player who dies loses a life of the slot
-// (unless the slot keeps its own) and, while lives are left, respawns after `respawnDelay`.
+// The players' spawn at stage play when no character selection ran: every player who joined
+// through the input layer's slots gets the next hero of `heroes` in its slot's own record; when
+// nobody joined it spawns the keyboard's hero (if a keyboard is there) in slot 0, and a world
+// without those slots joins one player per connected gamepad (at least one, the keyboard's). A player who dies loses a life of the slot (unless the slot keeps its own) and,
+// while lives are left, respawns after `respawnDelay`.
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ class PlayerJoinStandIn : public Engine::Component, public ISlotManager {
   Engine::Routine Respawn(Engine::Ref<Character::Unit> player);
   Engine::Routine RegisterWhenReady();
   void Register(StageChangeRegistry* registry);
-  Engine::PlayerInput* MakeInput(int slot);
+  /// `outJoined`: the input is of a player who joined through the input layer; none when the
+  /// slot has no player.
+  Engine::PlayerInput* MakeInput(int slot, bool& outJoined);
 
   std::vector<Engine::Ref<Engine::PlayerInput>> inputs_;
   Engine::Ref<StageChangeRegistry> registry_;

@@ -176,7 +176,7 @@ void Stage::TryToChangeGroup(const ChangeSectionGroupCallback& callback, GroupEn
   }
   if (!clear) return;
   if (const StageSectionSO* current = CurrentSection();
-      current && current->registerSecretOnFinished != AchievementChecks::SecretIDs::None)
+      current && current->registerSecretOnFinished != AchievementChecksSecrets::SecretIDs::None)
     if (auto* checks = Engine::ServiceRegistry::Find<IAchievementChecks>(this))
       checks->RegisterSecret(current->registerSecretOnFinished);
   if (!NextSection()) {

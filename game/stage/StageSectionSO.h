@@ -91,7 +91,7 @@ class StageSectionSO : public Engine::DataAsset {
   std::vector<std::shared_ptr<DialogueSequenceSO>> dialogueSequences;
   float timeInFullBlackTransition = 0;
   std::vector<EnemySpawnGroup> enemySpawnsGroup;
-  AchievementChecks::SecretIDs registerSecretOnFinished = AchievementChecks::SecretIDs::None;
+  AchievementChecksSecrets::SecretIDs registerSecretOnFinished = AchievementChecksSecrets::SecretIDs::None;
 
   Stages::SectionEnableEvent SectionEnableEvent() const { return sectionEnableEvent; }
   Engine::Vector2 LeftBoundAndRot() const { return {leftBoundAndRot.x, leftBoundAndRot.y}; }
@@ -110,7 +110,7 @@ class StageSectionSO : public Engine::DataAsset {
   std::vector<EnemySpawnGroup>& EnemySpawnsGroup() { return enemySpawnsGroup; }
   const std::vector<EnemySpawnGroup>& EnemySpawnsGroup() const { return enemySpawnsGroup; }
   void SetEnemySpawnsGroup(std::vector<EnemySpawnGroup> groups) { enemySpawnsGroup = std::move(groups); }
-  AchievementChecks::SecretIDs RegisterSecretOnFinished() const { return registerSecretOnFinished; }
+  AchievementChecksSecrets::SecretIDs RegisterSecretOnFinished() const { return registerSecretOnFinished; }
 
   /// Seconds before the automatic pool decommissioning run when the stage enters the section
   /// after this one.

@@ -22,6 +22,7 @@
 namespace Engine {
 class Component;
 class DataAsset;
+class PlayerInput;
 }
 
 namespace Core {
@@ -40,6 +41,13 @@ class Unit;
 namespace Stages {
 class StageSO;
 }
+
+/// A player's selection card as the slot manager hands it over for a spawn.
+struct PlayerCard {
+  PlayerSlot* Slot = nullptr;
+  Engine::PlayerInput* Input = nullptr;
+  bool IsReconnected = false;
+};
 
 /// The per-stage game manager as the stage runner, the slots and the spawner call it.
 class IGameManager {
@@ -66,6 +74,12 @@ class IGameManager {
   virtual void OnLevelCompleted(std::shared_ptr<Stages::StageSO> nextStage, bool restart, bool won) = 0;
   /// The four player slots.
   virtual const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const = 0;
+  /// A slot manager puts its record at its index, so the stage and the slots share one.
+  virtual void SetSlot(int index, std::shared_ptr<PlayerSlot> slot) = 0;
+  /// Spawns `characterSO` for the card's player at the player start and binds the card's slot;
+  /// none when the spawner made no unit.
+  virtual Character::Unit* SpawnSlotPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO,
+                                           PlayerCard& card, bool isReconnected) = 0;
   /// The stage's character spawner; none before the stage is prepared.
   virtual CharacterSpawner* Spawner() const = 0;
   /// An enemy has been registered.
@@ -192,7 +206,7 @@ class IMutatorSystem {
 class IAchievementChecks {
  public:
   virtual ~IAchievementChecks() = default;
-  virtual void RegisterSecret(AchievementChecks::SecretIDs secret) = 0;
+  virtual void RegisterSecret(AchievementChecksSecrets::SecretIDs secret) = 0;
   /// The checks of a won stage.
   virtual void OnWon(const Stages::StageSO& stage) { (void)stage; }
 };

@@ -1,7 +1,6 @@
 #include "game/ui/CustomButton.h"
 
-#include "engine/routines/Routine.h"
-#include "engine/routines/Waits.h"
+#include "engine/tween/Tweens.h"
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
@@ -62,19 +61,20 @@ void CustomButton::OnPointerClick(Engine::PointerEventData& eventData) {
   if (eventData.button == Engine::PointerEventData::InputButton::Left) Press();
 }
 
-namespace {
-Engine::Routine ReturnFromPressed(Engine::Ref<CustomButton> button, float seconds, std::function<void(CustomButton&)> back) {
-  co_await Engine::WaitForSecondsRealtime(seconds);
-  if (CustomButton* b = button.Get()) back(*b);
-}
-}  // namespace
 
 void CustomButton::OnSubmit(Engine::BaseEventData&) {
   Press();
   if (!IsActiveAndEnabled() || !IsInteractable()) return;
   DoStateTransition(Engine::SelectionState::Pressed, true);
-  StartRoutine(ReturnFromPressed(Engine::Ref<CustomButton>(this), colors.fadeDuration,
-                                 [](CustomButton& b) { b.DoStateTransition(b.currentSelectionState(), false); }));
+  // Back to the current state after the fade time, on real time; dies with the button.
+  Engine::Ref<CustomButton> self(this);
+  Engine::Tweens::Sequence(*world())
+      .AppendInterval(colors.fadeDuration)
+      .AppendCallback([self] {
+        if (CustomButton* b = self.Get(); b && b->IsActiveAndEnabled()) b->DoStateTransition(b->currentSelectionState(), false);
+      })
+      .SetUnscaled()
+      .SetTarget(this);
 }
 
 void CustomButton::OnPointerEnter(Engine::PointerEventData& eventData) {

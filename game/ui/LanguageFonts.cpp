@@ -40,7 +40,8 @@ void LanguageFonts::OnEnable() {
 }
 
 void LanguageFonts::OnDisable() {
-  Engine::Localization::Of(*world()).OnSelectedLocaleChanged.Remove({this, &LanguageFonts::Changed});
+  // Never create the system here: this may run while the world is torn down.
+  if (auto* loc = world()->GetSystem<Engine::Localization>()) loc->OnSelectedLocaleChanged.Remove({this, &LanguageFonts::Changed});
 }
 
 void LanguageFonts::Apply() {

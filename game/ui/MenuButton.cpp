@@ -12,6 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/input/InputManager.h"
+#include "game/input/VirtualTouch.h"
 #include "game/ui/LabelStyle.h"
 
 ENGINE_REGISTER_CLASS(MenuButton, "MenuButton");
@@ -92,7 +93,7 @@ void MenuButton::SetInteractable(bool interactable) {
 
 void MenuButton::MoveSelector(bool active) {
   Engine::RectTransform* s = selector.Get();
-  if (!s) return;
+  if (!s || world()->IsTearingDown()) return;
   slide_.Kill();
   const Engine::Vector2 to{active ? endXPosition : startXPosition, s->anchoredPosition.y};
   slide_ = Engine::Tweens::AnchorPos(*s, to, slideDuration);
@@ -127,24 +128,12 @@ void MenuButton::SelectNoEvent() {
   Look(true);
 }
 
-namespace {
-// The phone build's work-around: a touch at the corner wakes the touch layer's selection.
-Engine::Routine SyntheticTouch(Engine::World* world) {
-  auto& input = Engine::InputSystem::Of(*world);
-  Engine::Touchscreen* screen = input.GetDevice<Engine::Touchscreen>();
-  if (!screen) co_return;
-  static int nextId = 535000001;
-  const int id = nextId;
-  nextId = nextId >= 535001000 ? 535000001 : nextId + 1;
-  input.QueueStateEvent(screen, Engine::TouchState{id, {0, 0}, Engine::TouchPhase::Began});
-  co_await Engine::NextFrame{};
-  input.QueueStateEvent(screen, Engine::TouchState{id, {0, 0}, Engine::TouchPhase::Ended});
-}
-}  // namespace
 
 void MenuButton::Select() {
-  // On the desktop the synthetic touch does nothing; only the phone build sends it.
-  if (auto* im = world()->services().Get<UI::InputManager>(); im && im->Phone()) StartRoutine(SyntheticTouch(world()));
+  // The phone build's work-around (a touch at the corner wakes the touch layer's selection); on
+  // the desktop it would do nothing, so it is not sent.
+  if (auto* im = world()->services().Get<UI::InputManager>(); im && im->Phone())
+    StartRoutine(UI::VirtualTouch::CreateVirtualTouch({0, 0}));
   SelectNoEvent();
   onSelect.Invoke();
   onSelectAction.Invoke(this);

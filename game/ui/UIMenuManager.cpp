@@ -9,7 +9,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "game/core/scenes/SceneLoader.h"
+#include "engine/input/RebindingOperation.h"
 #include "game/input/PlayerSelect.h"
+#include "game/input/rebinding/RebindActionUI.h"
 #include "game/ui/FeedbackPlayer.h"
 #include "game/ui/StartMenuManager.h"
 
@@ -87,6 +89,13 @@ Engine::Routine UIMenuManager::HideStartScreenNextFrame() {
 }
 
 Engine::Routine UIMenuManager::StartWithCharacterSelection(Core::SceneField scene, Difficulty difficulty) {
+  // A key capture in progress is given up first, and the view opens a little later.
+  if (auto rebind = RebindActionUI::ActiveRebind(this)) {
+    rebind->Cancel();
+    co_await Engine::NextFrame{};
+    co_await Engine::WaitForSeconds(0.3f);
+    co_await Engine::NextFrame{};
+  }
   onCharacterSelectionView.Invoke();
   (void)difficulty;
   if (!scene.SceneName().empty())

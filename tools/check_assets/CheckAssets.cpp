@@ -15,6 +15,10 @@
 #include "engine/serialization/DataErrors.h"
 #include "engine/serialization/Json.h"
 #include "engine/testing/TestAssetClasses.h"
+#include "game/audio/AudioClips.h"
+#include "game/audio/AudioList.h"
+#include "game/audio/AudioSoundsSO.h"
+#include "game/stage/StageSectionSO.h"
 
 using namespace Engine;
 
@@ -57,6 +61,42 @@ bool IsForeignTestFixture(AssetDatabase& db, const std::string& rel) {
   return foreign;
 }
 
+// Every clip a sound table, an id list or a stage section names has its file.
+void CheckClips(World& world, const std::string& rel, const std::shared_ptr<DataAsset>& asset) {
+  std::vector<std::pair<std::string, const Core::CustomAudioClip*>> records;
+  auto add = [&](std::string where, const std::vector<Core::CustomAudioClip>& list) {
+    for (size_t i = 0; i < list.size(); ++i) records.emplace_back(where + "/" + std::to_string(i), &list[i]);
+  };
+  if (auto* t = dynamic_cast<const Core::AttacksAudioSoundsSO*>(asset.get()))
+    for (size_t f = 0; f < t->characterXDependentSounds.size(); ++f)
+      for (size_t k = 0; k < t->characterXDependentSounds[f].sounds.size(); ++k) {
+        const auto& e = t->characterXDependentSounds[f].sounds[k];
+        const std::string at = fmt::format("/characterXDependentSounds/{}/sounds/{}", f, k);
+        add(at + "/audioClipsOnStart", e.audioClipsOnStart);
+        add(at + "/audioClipsOnHit", e.audioClipsOnHit);
+      }
+  if (auto* t = dynamic_cast<const Core::MovementAudioSoundsSO*>(asset.get()))
+    for (size_t f = 0; f < t->characterXDependentSounds.size(); ++f)
+      for (size_t k = 0; k < t->characterXDependentSounds[f].sounds.size(); ++k) {
+        const auto& e = t->characterXDependentSounds[f].sounds[k];
+        const std::string at = fmt::format("/characterXDependentSounds/{}/sounds/{}", f, k);
+        records.emplace_back(at + "/walkClip", &e.walkClip);
+        records.emplace_back(at + "/runClip", &e.runClip);
+      }
+  auto lists = [&](const auto* l) {
+    if (!l) return;
+    for (size_t i = 0; i < l->objs.size(); ++i) add(fmt::format("/objs/{}/audioClips", i), l->objs[i].audioClips);
+  };
+  lists(dynamic_cast<const Ombrak::Audio::SFXList*>(asset.get()));
+  lists(dynamic_cast<const Ombrak::Audio::SoundtrackList*>(asset.get()));
+  lists(dynamic_cast<const Ombrak::Audio::VoiceOverList*>(asset.get()));
+  if (auto* s = dynamic_cast<const Core::Stages::StageSectionSO*>(asset.get())) records.emplace_back("/soundtrackC", &s->soundtrackC);
+  for (auto& [where, r] : records)
+    for (auto [field, clip] : {std::pair{"/audioClip", &r->audioClip}, std::pair{"/vantorAudioClip", &r->vantorAudioClip}})
+      if (!clip->empty() && Core::Audio::AudioClips::FileOf(world, *clip).empty())
+        DataErrors::Report(rel, where + field, fmt::format("no sound file for the clip '{}'", *clip));
+}
+
 void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& skipped) {
   auto ext = std::filesystem::path(rel).extension().string();
   // Loading is the check: a bad file leaves its error line, the asset itself is not needed.
@@ -71,7 +111,7 @@ void CheckFile(AssetDatabase& db, World& world, const std::string& rel, int& ski
   }
   switch (kind) {
     case SceneBuilder::FileKind::Broken: (void)db.LoadAsset(rel); break;  // reports the syntax error
-    case SceneBuilder::FileKind::DataAsset: (void)db.LoadAsset(rel); break;
+    case SceneBuilder::FileKind::DataAsset: CheckClips(world, rel, db.LoadAsset(rel)); break;
     case SceneBuilder::FileKind::Template: db.LoadTemplate(rel); break;
     case SceneBuilder::FileKind::Scene: {
       Scene* s = world.CreateScene("check", -1, rel);

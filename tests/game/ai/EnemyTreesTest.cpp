@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/input/ScriptedInput.h"
 #include "engine/behaviour/BehaviorTreeAsset.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
@@ -137,6 +138,7 @@ TEST(EnemyTreesOnStages, OnTheTestStageTheZombieWalksToTheHeroAndHitsHim) {
 
 TEST(EnemyTreesOnStages, OnStage1TheFirstGroupComesForTheHeroAndHitsHim) {
   StageTesting::StageWorld w;
+  Engine::ScriptedInput::Of(w.world()).AddKeyboard();  // the hero's player
   ASSERT_TRUE(w.LoadStage("Stage1"));
   auto* gm = w.world().FindObjectOfType<Core::GameManager>();
   ASSERT_TRUE(gm);

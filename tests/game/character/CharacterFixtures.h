@@ -83,8 +83,8 @@ class FakeGame : public Provides<IGameService> {
 
 class FakeDifficulty : public Provides<IDifficultyService> {
  public:
-  DifficultyLevelValues level;
-  const DifficultyLevelValues& SelectedDifficultyLevel() const override { return level; }
+  ::DifficultyLevel level;
+  const ::DifficultyLevel& SelectedDifficultyLevel() const override { return level; }
 };
 
 class FakeModifiers : public Provides<IModifierService> {

@@ -240,7 +240,8 @@ TEST_F(StatsTest, DifficultyAndCoopScaling) {
   difficulty.level.receiveDamageMultiplier = 2;
   difficulty.level.reduceHpMultiplier = 0.5f;
   difficulty.level.agression = 0.4f;
-  difficulty.level.coopDifficulty = {{3, -2, 0.5f, -1, 0.3f}};
+  difficulty.level.coopDifficulty = Engine::CreateAsset<CoopDifficultyLevelSO>("Coop");
+  difficulty.level.coopDifficulty->CoopDifficultyLevels = {{3, "", -2, 0.5f, -1, 0.3f}};
   w.Install(difficulty);
   w.game.players = 3;
   enemyStyle.myStats.aggression = 0.9f;
@@ -256,8 +257,11 @@ TEST_F(StatsTest, DifficultyAndCoopScaling) {
   s.ApplyCoopDifficiltyParameters(2);
   EXPECT_TRUE(Engine::Log::Contains("No difficulty for this player count found"));
   EXPECT_FLOAT_EQ(s.aggression, 0.9f) << "falls back to the template";
+  EXPECT_FLOAT_EQ(s.DmgEnemyMultipler, 2) << "no entry: the single-player values";
+  s.ApplyCoopDifficiltyParameters(3);
   s.ApplyCoopDifficiltyParameters(1);
-  EXPECT_FLOAT_EQ(s.DmgEnemyMultipler, 2.5f) << "one player changes nothing";
+  EXPECT_FLOAT_EQ(s.DmgEnemyMultipler, 2) << "back to one player: the single-player values again";
+  EXPECT_FLOAT_EQ(s.aggression, 0.4f);
 }
 
 TEST_F(StatsTest, CloneResetsFromTheTemplateAndAppliesFasterEnemies) {

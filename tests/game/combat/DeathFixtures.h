@@ -28,7 +28,8 @@ class RecordingSlot : public IPlayerSlotCredit, public Core::IPlayerSlotLives, p
   IPointsCounter* PointsCounter() override { return this; }
   void TryAddBonusLife() override { ++bonusChecks; }
   void AddPointsRaw(int points) override { rawPoints += points; }
-  const BaseCharacterPlaystyleSO* CharacterPlaystyle() const override { return nullptr; }
+  const BaseCharacterPlaystyleSO* playstyle = nullptr;
+  const BaseCharacterPlaystyleSO* CharacterPlaystyle() const override { return playstyle; }
   void AddPointsWithAdrenaline(const BaseCharacterStats&, float damage) override { ++(damage < 0 ? kills : hits); }
   void AddMove(const IAttackConfiguration&, float) override {}
 };

@@ -3,6 +3,7 @@
 // last-pad panel agreeing, and the reset before a stage change.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
@@ -147,6 +148,24 @@ TEST_F(StageJoin, BeforeAStageChangeEveryPlayerIsBackUnderTheManagerOnUI) {
   EXPECT_FALSE(hero.Get()) << "the old hero goes";
 }
 
+// A dropped-in player is spawned by the stage's game manager into the slot's own record, which
+// the game manager then holds: a death costs a life there, and with lives left the game goes on.
+TEST_F(StageJoin, ADroppedInPlayersSlotIsTheGameManagersAndADeathWithLivesLeftIsNoGameOver) {
+  auto* pad = scripted().AddGamepad("Pad 1");
+  Core::Character::Unit* hero = DropIn(pad, 0);
+  ASSERT_TRUE(hero);
+  auto* gm = world().services().Get<Core::IGameManager>();
+  ASSERT_TRUE(gm);
+  EXPECT_EQ(gm->Slots()[0], Slot(0)->Card().Slot) << "one record for the slot";
+  EXPECT_EQ(gm->Slots()[0]->Unit(), hero);
+  Engine::Log::Clear();
+  hero->QuickKill();
+  ASSERT_TRUE(tw.StepUntil([&] { return Slot(0)->Card().Slot->Lives() == 2; }, 300));
+  tw.StepSeconds(2);
+  EXPECT_EQ(Slot(0)->Card().Slot->Lives(), 2) << "one life per death";
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("GameManager: game over"));
+}
+
 namespace {
 struct StageWithJoinedPad : InputRun {
   Engine::Gamepad* pad1 = nullptr;
@@ -167,6 +186,7 @@ TEST_F(StageWithJoinedPad, ThePadThatJoinedDrivesTheStageHeroAndASecondPadJoinsA
   EXPECT_EQ(InputOf(pad1)->transform()->parent(), first->transform());
   EXPECT_EQ(Map(InputOf(pad1)), "Gameplay");
   EXPECT_EQ(State(0), SelectState::Spawn);
+  EXPECT_EQ(gm->Slots()[0], Slot(0)->Card().Slot) << "one record for the slot";
 
   auto* pad2 = scripted().AddGamepad("Pad 2");
   tw.Step(1);
@@ -180,4 +200,5 @@ TEST_F(StageWithJoinedPad, ThePadThatJoinedDrivesTheStageHeroAndASecondPadJoinsA
   EXPECT_NE(second, first);
   EXPECT_EQ(InputOf(pad2)->transform()->parent(), second->transform());
   EXPECT_EQ(Map(InputOf(pad2)), "Gameplay");
+  EXPECT_EQ(gm->Slots()[1], Slot(1)->Card().Slot);
 }

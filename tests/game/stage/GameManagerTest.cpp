@@ -103,6 +103,9 @@ TEST_F(GameManagerRun, PreparationRunsTheStageListsInOrderOnceTheStreamedAssetsA
   EXPECT_EQ(Left()->X(), -10);
   EXPECT_EQ(Right()->X(), 14);
   EXPECT_TRUE(Right()->BlocksPlayers());
+  // The companions: the effects' blinking and corpses come with the managers' scene.
+  EXPECT_TRUE(gm->Blinking());
+  EXPECT_TRUE(gm->Bodies());
   auto note = [&](std::string what) {
     return Engine::Callback<>::Lambda(this, [this, what] {
       calls.push_back(what + (gm->InPlay ? " in play" : "") + (gm->Slots()[0]->Unit() ? " with hero" : ""));

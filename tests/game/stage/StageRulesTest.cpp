@@ -9,6 +9,7 @@
 
 #include "engine/behaviour/BehaviorManager.h"
 #include "engine/behaviour/BehaviorTree.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/testing/PhysicsScenes.h"
 #include "game/ai/BehaviourTreeAIController.h"
@@ -103,6 +104,7 @@ struct SmallStage : ::testing::Test {
     w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
     auto* join = go->AddComponent<Core::Stages::PlayerJoinStandIn>();
     for (int i = 0; i < heroes; ++i) join->heroes.push_back(vava);
+    if (heroes > 0) Engine::ScriptedInput::Of(w.world()).AddKeyboard();  // the hero's player
     go->SetActive(true);
     ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay; }, 60));
     w.tw.Step(1);  // the first frame of play

@@ -39,8 +39,8 @@ namespace {
 
 class SecretRecorder : public Provides<Core::IAchievementChecks> {
  public:
-  std::vector<AchievementChecks::SecretIDs> secrets;
-  void RegisterSecret(AchievementChecks::SecretIDs s) override { secrets.push_back(s); }
+  std::vector<AchievementChecksSecrets::SecretIDs> secrets;
+  void RegisterSecret(AchievementChecksSecrets::SecretIDs s) override { secrets.push_back(s); }
 };
 
 struct Stage1Run : ::testing::Test {
@@ -335,7 +335,7 @@ TEST_F(Stage1Run, TheSecretPathIsEnteredByTeleportAndLeadsBackToTheMainPath) {
   EXPECT_EQ(gm->Spawner()->Enemies().size(), 2u) << "one player: the entry for two is skipped";
   KillAll();
   w.tw.Step(2);
-  EXPECT_EQ(secrets.secrets, (std::vector<AchievementChecks::SecretIDs>{AchievementChecks::SecretIDs::Sewers}));
+  EXPECT_EQ(secrets.secrets, (std::vector<AchievementChecksSecrets::SecretIDs>{AchievementChecksSecrets::SecretIDs::Sewers}));
   EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
   EXPECT_EQ(stage->currSectionIdx, 1) << "play resumes in the main-path section after the one it left";
   EXPECT_EQ(sections, (std::vector<int>{0, 1}));

@@ -1,0 +1,381 @@
+// The menu widgets on real players (scripted devices joined by the input manager): the input
+// bridges, the menu button's selector and backup, value rows and the language row, the lives
+// row, the unlock ticker and the small helpers.
+#include <gtest/gtest.h>
+
+#include "engine/settings/SettingsProvider.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "game/core/scenes/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiInputModule.h"
+#include "game/core/settings/LanguagesHelper.h"
+#include "game/core/settings/SettingsID.h"
+#include "game/ui/ButtonInvoker.h"
+#include "game/ui/ContentScroller.h"
+#include "game/ui/FeedbackPlayer.h"
+#include "game/ui/LanguageFonts.h"
+#include "game/ui/LivesScroller.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/ScrollingText.h"
+#include "game/ui/StartMenuManager.h"
+#include "game/ui/UIFeedbacksHandler.h"
+#include "game/ui/UIMenuManager.h"
+#include "game/ui/WidgetHelpers.h"
+#include "tests/game/ui/MenuFixture.h"
+
+using namespace MenuTesting;
+
+namespace {
+
+/// Counts the presses its bound action delivers.
+class CountingInvoker : public ButtonInvoker {
+ public:
+  ENGINE_CLONEABLE(CountingInvoker)
+  int presses = 0;
+  void OnButtonPressed(const Engine::CallbackContext&) override { ++presses; }
+};
+
+struct MenuWidgets : MenuRun {
+  Engine::GameObject* canvas = nullptr;
+  Engine::EventSystem* es = nullptr;
+  void SetUp() override {
+    MenuRun::SetUp();
+    canvas = tw.Create("Canvas");
+    canvas->AddComponent<Engine::RectTransform>();
+    canvas->AddComponent<Engine::Canvas>();
+    auto* esGo = tw.Create("EventSystem");
+    es = esGo->AddComponent<Engine::EventSystem>();
+    esGo->AddComponent<Engine::UiInputModule>();
+  }
+  Engine::RectTransform* Rect(const std::string& name, Engine::Vector2 pos, Engine::Transform* parent = nullptr) {
+    auto* go = tw.Create(name, parent ? parent : canvas->transform());
+    auto* rt = go->AddComponent<Engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = {200, 40};
+    return rt;
+  }
+  /// An engine button with a menu button beside it, a selector bar and a label.
+  MenuButton* Entry(const std::string& name, Engine::Vector2 pos) {
+    Engine::RectTransform* rt = Rect(name, pos);
+    auto* button = rt->gameObject()->AddComponent<Engine::Button>();
+    auto* selector = Rect("Selector", {-50, 0}, rt->transform());
+    selector->gameObject()->SetActive(false);
+    auto* label = Rect("Label", {0, 0}, rt->transform())->gameObject()->AddComponent<Engine::Text>();
+    label->SetText(name);
+    auto* menu = rt->gameObject()->AddComponent<MenuButton>();
+    menu->basicButton = Engine::Ref<Engine::Button>(button);
+    menu->selector = Engine::Ref<Engine::RectTransform>(selector);
+    menu->textMesh = Engine::Ref<Engine::Text>(label);
+    menu->startXPosition = -50, menu->endXPosition = 0, menu->slideDuration = 0.1f;
+    return menu;
+  }
+  std::string Selected() {
+    auto* go = es->currentSelectedGameObject();
+    return go ? go->name() : "(none)";
+  }
+};
+
+}  // namespace
+
+TEST_F(MenuWidgets, InvokersHearEveryJoinedPlayerIncludingLaterOnesUntilTheyLeave) {
+  auto* pad1 = scripted().AddGamepad("Pad 1");
+  tw.Step(2);
+  auto* invoker = tw.Create("Invoker")->AddComponent<CountingInvoker>();
+  invoker->actionName = ButtonInvoker::Actions::Cancel;
+  tw.Step(1);
+  EXPECT_EQ(invoker->buttonActions.size(), 1u);
+  Tap(pad1, "buttonEast");
+  EXPECT_EQ(invoker->presses, 1);
+
+  auto* pad2 = scripted().AddGamepad("Pad 2");
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(2);
+  Tap(keys, "space");  // the keyboard joins at its first key
+  Tap(pad2, "buttonEast");
+  Tap(keys, "escape");
+  EXPECT_EQ(invoker->presses, 3) << "a player who joined later is bound too";
+  Tap(pad2, "buttonSouth");
+  EXPECT_EQ(invoker->presses, 3) << "only the named action";
+
+  scripted().Remove(pad2);
+  tw.Step(2);
+  EXPECT_EQ(invoker->buttonActions.size(), 2u);
+  scripted().Reconnect(pad2);
+  tw.Step(2);
+  Tap(pad1, "buttonEast");
+  EXPECT_EQ(invoker->presses, 4);
+  world().Destroy(invoker->gameObject());
+  tw.Step(1);
+  Tap(pad1, "buttonEast");
+  SUCCEED() << "a destroyed invoker is unbound (the sanitizer build catches a call into it)";
+}
+
+TEST_F(MenuWidgets, BackButtonPressesItsHandlerUnlessAPopupIsOpen) {
+  auto* pad = scripted().AddGamepad();
+  tw.Step(2);
+  MenuButton* back = Entry("Back", {100, 100});
+  int clicks = 0;
+  back->basicButton->onClick += Engine::Callback<>::Lambda(this, [&] { ++clicks; });
+  auto* backButton = back->gameObject()->AddComponent<BackButton>();
+  auto* popup = tw.Create("Popup");
+  popup->SetActive(false);
+  backButton->mustBeInactives.emplace_back(popup);
+  tw.Step(1);
+  Tap(pad, "buttonEast");
+  EXPECT_EQ(clicks, 1);
+  popup->SetActive(true);
+  Tap(pad, "buttonEast");
+  EXPECT_EQ(clicks, 1) << "a listed pop-up is open";
+}
+
+TEST_F(MenuWidgets, MenuButtonSlidesItsSelectorAndHandsTheSelectionToItsBackup) {
+  MenuButton* a = Entry("A", {100, 500});
+  MenuButton* b = Entry("B", {100, 400});
+  a->backup = Engine::Ref<Engine::Selectable>(b->basicButton.Get());
+  tw.Step(1);
+  auto* mouse = scripted().AddMouse();
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 510});
+  tw.StepSeconds(0.3);
+  EXPECT_EQ(Selected(), "A") << "hovering selects";
+  EXPECT_TRUE(a->isSelected);
+  EXPECT_FLOAT_EQ(a->selector->anchoredPosition.x, 0) << "slid to endXPosition";
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 410});
+  tw.StepSeconds(0.3);
+  EXPECT_EQ(Selected(), "B");
+  EXPECT_FALSE(a->isSelected);
+  EXPECT_FLOAT_EQ(a->selector->anchoredPosition.x, -50) << "slid back to startXPosition";
+
+  // A non-selected button going non-interactable leaves the selection; the selected one hands it on.
+  a->Interactable(false);
+  EXPECT_EQ(Selected(), "B");
+  b->backup = Engine::Ref<Engine::Selectable>(a->basicButton.Get());
+  a->Interactable(true);
+  b->Interactable(false);
+  EXPECT_EQ(Selected(), "A");
+
+  // interactiveOnEnable false survives a disable and enable.
+  b->interactiveOnEnable = false;
+  b->gameObject()->SetActive(false);
+  b->gameObject()->SetActive(true);
+  EXPECT_FALSE(b->Interactable());
+}
+
+TEST_F(MenuWidgets, ValueRowsWrapBothWaysAndRaiseTheirEntryOnceEach) {
+  auto* row = Rect("Row", {100, 300})->gameObject()->AddComponent<UI::ContentScroller>();
+  int raised[3] = {0, 0, 0};
+  row->content.resize(3);
+  for (int i = 0; i < 3; ++i) row->content[static_cast<size_t>(i)].contentEvent += Engine::Callback<>::Lambda(this, [&, i] { ++raised[i]; });
+  tw.Step(1);
+  EXPECT_EQ(raised[0], 1) << "the row shows its first value when it starts";
+  auto* pad = scripted().AddGamepad();
+  tw.Step(2);
+  es->SetSelectedGameObject(row->gameObject());
+  Tap(pad, "dpad/left");
+  EXPECT_EQ(row->currentIndex, 2);
+  Tap(pad, "dpad/right");
+  EXPECT_EQ(row->currentIndex, 0);
+  row->SetContent(0);
+  EXPECT_EQ(raised[0], 2) << "the same index does not raise its entry again";
+  EXPECT_EQ(raised[2], 1);
+}
+
+TEST_F(MenuWidgets, LanguageRowSkipsOtherRegionsAndRelabelsAndRefontsTheWholeInterface) {
+  LanguagesHelper::SetRegion();
+  LoadMenu();
+  // The languages' fonts as the managers' scene configures them.
+  auto* fonts = world().FindObjectOfType<UI::LanguageFonts>();
+  ASSERT_TRUE(fonts) << "the managers' scene places the language fonts";
+  auto* row = Rect("Language", {100, 300})->gameObject()->AddComponent<UI::LanguageScroller>();
+  auto* value = Rect("Value", {300, 300})->gameObject()->AddComponent<Engine::Text>();
+  row->textField = Engine::Ref<Engine::Text>(value);
+  ASSERT_TRUE(tw.StepUntil([&] { return !row->listRoutineRunning() && row->content.size() == 14; }, 60));
+  auto* setting = Core::GameSettings(world()).GetOrCreate<int>(SettingsID::LanguageID, 0);
+  struct Step {
+    int from, move, to;
+  } steps[] = {{0, +1, 2}, {2, -1, 0}, {13, +1, 0}, {0, -1, 13}, {3, +1, 4}, {4, +1, 6}};
+  for (const Step& s : steps) {
+    row->currentIndex = s.from;
+    row->ChangeValue(s.move);
+    EXPECT_EQ(row->currentIndex, s.to) << s.from << " " << s.move;
+    EXPECT_EQ(setting->Value(), s.to) << "kept in the setting";
+    EXPECT_EQ(Engine::Localization::Of(world()).SelectedIndex(), s.to) << "switched at once";
+  }
+  row->currentIndex = 3;
+  row->ChangeValue(0);
+  EXPECT_EQ(value->GetParsedText(), "Deutsch");
+
+  // Japanese: the interface's labels come in the CJK face, rebound labels are written again, and
+  // a selected button keeps upper case without bold italic.
+  auto* pressAny = Any("PressAnyButton")->GetComponent<Engine::Text>();
+  pressAny->SetText("");
+  row->currentIndex = 10;
+  row->ChangeValue(+1);
+  EXPECT_EQ(value->GetParsedText(), "日本語");
+  EXPECT_EQ(pressAny->GetParsedText(), "Press any button") << "the bound label was written again";
+  ASSERT_TRUE(pressAny->ResolvedFont());
+  EXPECT_EQ(pressAny->ResolvedFont()->name, "DroidSansFallbackFull.ttf");
+  EXPECT_TRUE(LanguagesHelper::IsCurrentLocalAsian());
+  MenuButton* entry = Entry("Entry", {100, 100});
+  entry->textMesh->SetFontStyle(Engine::FontStyles::UpperCase);
+  entry->SelectAnimation(true);
+  EXPECT_EQ(entry->textMesh->fontStyle, Engine::FontStyles::UpperCase);
+
+  // Korean's face has hangul; back to German gives the default face and the selected look.
+  row->ChangeValue(+1);
+  EXPECT_EQ(pressAny->ResolvedFont()->name, "wqy-microhei.ttc");
+  row->currentIndex = 2;
+  row->ChangeValue(+1);
+  EXPECT_EQ(pressAny->ResolvedFont()->name, "DejaVuSans.ttf");
+  entry->SelectAnimation(true);
+  EXPECT_EQ(entry->textMesh->fontStyle, Engine::FontStyles::Bold | Engine::FontStyles::Italic | Engine::FontStyles::UpperCase);
+
+  // Not saved until SaveSettings; CancelChanges goes back to the stored language.
+  row->CancelChanges();
+  EXPECT_EQ(Engine::Localization::Of(world()).SelectedIndex(), 0);
+  EXPECT_EQ(setting->Value(), 0);
+}
+
+TEST_F(MenuWidgets, LivesRowStepsOnlyWhileEditingAndMovingAwayEndsIt) {
+  auto* rt = Rect("Lives", {100, 400});
+  auto* lives = rt->gameObject()->AddComponent<UI::LivesScroller>();
+  lives->content = {1, 3, 5, 9};
+  auto* arrowL = tw.Create("L", rt->transform());
+  auto* arrowR = tw.Create("R", rt->transform());
+  lives->leftArrow = Engine::Ref<Engine::GameObject>(arrowL);
+  lives->rightArrow = Engine::Ref<Engine::GameObject>(arrowR);
+  auto* value = Rect("Count", {300, 400})->gameObject()->AddComponent<Engine::Text>();
+  lives->textField = Engine::Ref<Engine::Text>(value);
+  Rect("Below", {100, 300})->gameObject()->AddComponent<Engine::Button>();
+  auto* pad = scripted().AddGamepad();
+  tw.Step(2);
+  EXPECT_FALSE(arrowL->activeSelf());
+  es->SetSelectedGameObject(lives->gameObject());
+  Tap(pad, "dpad/right");
+  EXPECT_EQ(value->GetParsedText(), "1") << "not editing: right does nothing";
+  Tap(pad, "buttonSouth");
+  EXPECT_TRUE(arrowL->activeSelf() && arrowR->activeSelf());
+  Tap(pad, "dpad/right");
+  Tap(pad, "dpad/right");
+  EXPECT_EQ(value->GetParsedText(), "5");
+  Tap(pad, "dpad/left");
+  Tap(pad, "dpad/left");
+  Tap(pad, "dpad/left");
+  EXPECT_EQ(value->GetParsedText(), "9") << "wraps";
+  Tap(pad, "buttonSouth");
+  Tap(pad, "buttonSouth");
+  Tap(pad, "dpad/down");
+  EXPECT_EQ(Selected(), "Below");
+  EXPECT_FALSE(lives->contentSelected);
+  EXPECT_FALSE(arrowL->activeSelf()) << "moving away ends editing";
+}
+
+TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
+  auto* ticker = Rect("Ticker", {0, 0})->gameObject()->AddComponent<ScrollingText>();
+  auto* start = Rect("Start", {1400, 50});
+  auto* end = Rect("End", {-400, 50});
+  ticker->startPosition = Engine::Ref<Engine::RectTransform>(start);
+  ticker->endPosition = Engine::Ref<Engine::RectTransform>(end);
+  for (int i = 0; i < 2; ++i)
+    ticker->texts.emplace_back(Rect("Line" + std::to_string(i), {0, 0}, ticker->transform())->gameObject()->AddComponent<Engine::Text>());
+  ticker->scrollSpeed = 2, ticker->timeBetweenReleases = 0.5f;
+  ticker->unlockedString = {"Menu", "Play"};
+  std::vector<::UnlockableModule> modules(3);
+  modules[0].displayName = "Vava";
+  modules[2].displayName = "Stage 2";
+  ticker->amountOfReleasedTexts = 3;
+  ticker->Init(modules);
+  tw.Step(2);
+  EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Vava - Play ");
+  tw.StepSeconds(0.6);
+  EXPECT_EQ(ticker->textMeshQueue.size(), 1u) << "the nameless module's line went straight back";
+  tw.StepSeconds(0.6);
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Stage 2 - Play ") << "and carried the next name";
+  tw.StepSeconds(3);
+  EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
+  EXPECT_FALSE(ticker->gameObject()->activeSelf()) << "hidden after the third entry crossed";
+}
+
+TEST_F(MenuWidgets, DotsCountUpOncePerPeriodAndTheFeedbackListSkipsDisabledAndSelected) {
+  auto* label = Rect("Loading", {0, 0})->gameObject()->AddComponent<Engine::Text>();
+  auto* dots = label->gameObject()->AddComponent<Core::DotAnimation>();
+  dots->tmproText = Engine::Ref<Engine::Text>(label);
+  dots->Text("Saving");
+  std::vector<std::string> seen;
+  tw.StepSeconds(0.5);  // sample between the changes
+  for (int s = 0; s < 5; ++s) {
+    tw.StepSeconds(1.0);
+    seen.push_back(label->GetParsedText());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Saving.", "Saving..", "Saving...", "Saving", "Saving."}));
+
+  auto* handler = tw.Create("List")->AddComponent<UIFeedbacksHandler>();
+  handler->delay = 0.2f, handler->delayBetweenFeedbacks = 0.3f;
+  std::vector<UI::FeedbackPlayer*> players;
+  for (int i = 0; i < 3; ++i) {
+    auto* go = Rect("Item" + std::to_string(i), {0, 0});
+    players.push_back(go->gameObject()->AddComponent<UI::FeedbackPlayer>());
+    UIFeedbacksHandler::FeedbackPlayers entry;
+    entry.feedbacks = Engine::Ref<UI::FeedbackPlayer>(players.back());
+    if (i == 1) entry.disabled = true;
+    if (i == 2) {
+      auto* b = go->gameObject()->AddComponent<Engine::Button>();
+      entry.selectable = Engine::Ref<Engine::Selectable>(b);
+      es->SetSelectedGameObject(go->gameObject());
+    }
+    handler->players.push_back(entry);
+  }
+  handler->StartFeedbacks();
+  tw.StepSeconds(0.45);
+  EXPECT_EQ(players[0]->playCount(), 0) << "not before delay + delayBetweenFeedbacks";
+  tw.StepSeconds(0.15);
+  EXPECT_EQ(players[0]->playCount(), 1);
+  handler->StartFeedbacks();
+  tw.StepSeconds(2);
+  EXPECT_EQ(players[0]->playCount(), 2) << "a restart plays from the beginning";
+  EXPECT_EQ(players[1]->playCount(), 0);
+  EXPECT_EQ(players[2]->playCount(), 0);
+}
+
+TEST_F(MenuWidgets, AStageCanOpenTheMenuStraightIntoCharacterSelectionOnce) {
+  auto* start = tw.Create("StartMenu")->AddComponent<StartMenuManager>();
+  tw.Step(1);
+  ASSERT_EQ(StartMenuManager::Instance(), start);
+  start->StartWithCharacterSelection(Core::SceneField("Stage1"), Difficulty::Hard);
+  tw.StepSeconds(1);  // past the view guard, as a menu loaded after a stage is
+  LoadMenu();
+  EXPECT_FALSE(Shown("TitleScreen")) << "the title screen is not opened";
+  EXPECT_EQ(start->InitType(), StartMenuManager::MenuInitType::FromTitleMenu) << "the request is consumed";
+  auto* loader = world().Find("PlayLoader")->GetComponent<Core::SceneLoader>();
+  ASSERT_EQ(loader->scenesToInstantlyLoad.size(), 1u);
+  EXPECT_EQ(loader->scenesToInstantlyLoad[0].SceneName(), "Stage1");
+}
+
+TEST(LanguagesTable, RegionsAndTheAsianTest) {
+  LanguagesHelper::SetRegion();
+  for (int i = 0; i < 14; ++i) {
+    const bool eu = i != 1 && i != 5 && i != 7 && i != 9;
+    EXPECT_EQ(LanguagesHelper::CurrentRegionContains(i), eu) << i;
+  }
+  LanguagesHelper::_currentRegion = LanguagesHelper::Region::US;
+  EXPECT_TRUE(LanguagesHelper::CurrentRegionContains(5));
+  EXPECT_FALSE(LanguagesHelper::CurrentRegionContains(4));
+  LanguagesHelper::SetRegion();
+
+  Engine::Testing::TestWorld tw;
+  Engine::AssetDatabase::SetDefaultRoot(BRAWLER_SOURCE_DIR "/assets");
+  auto& loc = Engine::Localization::Of(tw.world());
+  (void)loc.InitializationOperation();
+  ASSERT_TRUE(tw.StepUntil([&] { return loc.IsInitialized(); }, 60));
+  ASSERT_EQ(loc.AvailableLocales().size(), 14u);
+  for (int i = 0; i < 14; ++i) {
+    loc.SelectLocale(i);
+    EXPECT_EQ(LanguagesHelper::IsCurrentLocalAsian(), i >= 11) << i;
+    EXPECT_EQ(LanguagesHelper::GetLocalIdentifier(i), loc.AvailableLocales()[static_cast<size_t>(i)].code);
+  }
+}
