@@ -69,6 +69,9 @@ void RebindSaveLoad::OnDisable() {
   const std::string text = asset->SaveBindingOverridesAsJson();
   if (unreadable_ && text == loadedAs_) return;
   Engine::Preferences& prefs = PreferencesOf(*world());
+  // Already kept: no write (the run may be ending with its folder gone).
+  const std::string kept = prefs.GetString(kPreferenceKey);
+  if (kept == text || (kept.empty() && text == Engine::InputActionAsset().SaveBindingOverridesAsJson())) return;
   prefs.SetString(kPreferenceKey, text);
   static_cast<void>(prefs.Save());  // a failed write is logged by the store
 }

@@ -20,6 +20,7 @@
 #include "game/input/rebinding/StoredBindings.h"
 #include "game/input/rebinding/DeviceBindingsHandler.h"
 #include "game/input/rebinding/RebindActionComplex.h"
+#include "game/ui/ControllerIconsHandler.h"
 #include "tests/game/input/InputFixture.h"
 
 using namespace InputTesting;
@@ -77,7 +78,12 @@ struct ControlsPage : DesktopBindings {
     ASSERT_TRUE(preset);
     tw.Step(1);
   }
-  void UseController(Core::ControllerType t) { Core::ControllerTypeSource::Set(t, page); }
+  /// The developer override of the controller-icon handler: the kind and its icon set.
+  void UseController(Core::ControllerType t) {
+    auto* icons = UI::ControllerIconsHandler::Of(page);
+    ASSERT_TRUE(icons);
+    icons->CheatSetHint(t);
+  }
   /// The row of `action` listens, and `control` of `device` is pressed (and let go).
   void Rebind(const char* action, Engine::InputDevice* device, const char* control) {
     rows.at(action)->StartInteractiveRebind();
