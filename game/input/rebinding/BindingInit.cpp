@@ -64,7 +64,8 @@ void RebindSaveLoad::OnEnable() {
 }
 
 void RebindSaveLoad::OnDisable() {
-  auto asset = StoredBindings::SharedAsset(*world(), actions);
+  // Never loaded: nothing was rebound and nothing was kept (the run may be ending).
+  auto asset = StoredBindings::FindShared(*world(), actions);
   if (!asset) return;
   const std::string text = asset->SaveBindingOverridesAsJson();
   if (unreadable_ && text == loadedAs_) return;

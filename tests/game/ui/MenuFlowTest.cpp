@@ -161,3 +161,34 @@ TEST_F(MainMenu, OptionsOpensTheControlsPageWhoseOkKeepsAndCancelDropsTheRebindi
   Press(pad, "buttonSouth", 0.1);
   EXPECT_EQ(PadAttack(page->actions()).effectivePath(), "<Gamepad>/buttonSouth");
 }
+
+TEST_F(MainMenu, PromptsSayTheWordForAButtonOfTheirLanguage) {
+  LoadMenu();
+  auto& loc = Engine::Localization::Of(world());
+  Engine::GameObject* prompt = Any("PressAnyButton");
+  ASSERT_TRUE(prompt);
+  struct Case {
+    const char* locale;
+    const char* text;
+  } cases[] = {{"de", "Taste drücken"}, {"it", "Premi un tasto"}, {"fr-FR", "Appuyez sur un touche"}, {"en-US", "Press any button"}};
+  for (const Case& c : cases) {
+    loc.SelectLocale(c.locale);
+    tw.Step(2);
+    EXPECT_EQ(prompt->GetComponent<Engine::Text>()->text(), c.text) << c.locale;
+  }
+  // the controls page's title names the buttons in the plural
+  auto* pad = scripted().AddGamepad();
+  tw.StepSeconds(1);
+  for (const char* move : {"buttonSouth", "dpad/down", "buttonSouth", "dpad/up", "buttonSouth"}) Press(pad, move, 0.6);
+  ASSERT_TRUE(Shown("Controls"));
+  Engine::GameObject* title = nullptr;
+  for (auto* t : View("Controls")->gameObject()->GetComponentsInChildren<Engine::Text>())
+    if (t->gameObject()->name() == "Title") title = t->gameObject();
+  ASSERT_TRUE(title);
+  loc.SelectLocale("fr-FR");
+  tw.Step(2);
+  EXPECT_EQ(title->GetComponent<Engine::Text>()->text(), "Touches");
+  loc.SelectLocale("it");
+  tw.Step(2);
+  EXPECT_EQ(title->GetComponent<Engine::Text>()->text(), "Tasti");
+}
