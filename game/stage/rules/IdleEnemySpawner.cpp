@@ -15,6 +15,7 @@
 #include "game/character/Controller.h"
 #include "game/character/Unit.h"
 #include "game/core/MonoExtensions.h"
+#include "game/stage/CameraMovement.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/Pathfinding.h"
 #include "game/stage/Stage.h"
@@ -219,9 +220,12 @@ void IdleEnemySpawner::SpawnWave() {
   if (!data || !cam || !gm) return;
   const IdleEnemySpawnerData::CharacterData* wave = NextComposition(*data);
   if (!wave) return;
-  const float nearClip = cam->nearClipPlane;
-  const Engine::Vector3 rightEdge = cam->ViewportToWorldPoint({1, 0.5f, nearClip});
-  const Engine::Vector3 leftEdge = cam->ViewportToWorldPoint({0, 0.5f, nearClip});
+  // The picture's edges where the players walk: at the near clip plane of a perspective camera
+  // they lie a hand's width from its centre, and every floor point near them is on screen.
+  const Core::CameraMovement* rig = Core::CameraMovement::HasInstance() ? Core::CameraMovement::Instance() : nullptr;
+  const float depth = rig ? rig->followDepth : cam->nearClipPlane;
+  const Engine::Vector3 rightEdge = cam->ViewportToWorldPoint({1, 0.5f, depth});
+  const Engine::Vector3 leftEdge = cam->ViewportToWorldPoint({0, 0.5f, depth});
   const Engine::Vector3 right = Engine::Vector3::right();
   std::vector<Engine::Vector3> candidates;
   Engine::Vector3 found;
