@@ -102,10 +102,13 @@ void CameraColliderSafety::Check(Character::Unit* unit) {
   StartRoutine(FixPlayer(unit));
 }
 
-void CameraColliderSafety::WalkBack(Character::Unit& player, Character::Controller& c, std::shared_ptr<bool> done) {
+void CameraColliderSafety::WalkBack(Character::Unit& player, Character::Controller& c, std::shared_ptr<Walk> walk) {
   const Engine::Vector3 at = player.transform()->position();
   std::vector<Character::Controller::CompleteCallback> onComplete;
-  onComplete.emplace_back([done](bool) { *done = true; });
+  onComplete.emplace_back([walk](bool finished) {
+    walk->done = true;
+    walk->takenOver = !finished;
+  });
   c.GoToPosition(Engine::Vector3{transform()->position().x + offset, at.y, at.z}, false, true, 2, 1, true, 0.3f,
                  std::move(onComplete));
 }
@@ -117,10 +120,13 @@ Engine::Routine CameraColliderSafety::FixPlayer(Engine::Ref<Character::Unit> pla
   while (player.Get() && IsOutOfBounds(*player.Get())) {
     Character::Controller* c = player->MyController();
     if (!c) break;
-    auto done = std::make_shared<bool>(false);
-    WalkBack(*player.Get(), *c, done);
+    auto walk = std::make_shared<Walk>();
+    WalkBack(*player.Get(), *c, walk);
     co_await Engine::NextFrame();
-    while (!*done && player.Get()) co_await Engine::NextFrame();
+    while (!walk->done && player.Get()) co_await Engine::NextFrame();
+    // Someone else walks the player now (a section's walk-in): taking the walk back would end
+    // theirs as if it had arrived. The next check starts over if the player is still out.
+    if (walk->takenOver) break;
   }
   if (cc.Get() && collider.Get()) Engine::Physics::IgnoreCollision(cc.Get(), collider.Get(), false);
 }

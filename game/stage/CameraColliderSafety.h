@@ -49,7 +49,11 @@ class CameraColliderSafety : public Engine::Component {
  private:
   void SubscribeToSpawner();
   void TryRegister();
-  void WalkBack(Character::Unit& player, Character::Controller& c, std::shared_ptr<bool> done);
+  struct Walk {
+    bool done = false;
+    bool takenOver = false;  // another go-to replaced this one
+  };
+  void WalkBack(Character::Unit& player, Character::Controller& c, std::shared_ptr<Walk> walk);
   bool registered_ = false;
 };
 

@@ -220,4 +220,32 @@ TEST_F(CameraRig, AHeroLeftBehindTheLeftEdgeIsWalkedBackIntoView) {
   ASSERT_TRUE(w.tw.StepUntil([&] { return !left->IsOutOfBounds(*Hero()); }, 240));
 }
 
+
+TEST_F(CameraRig, AHeroBeingWalkedBackIntoViewWhenTheSectionEndsStillWalksIntoTheNext) {
+  ASSERT_TRUE(Playing());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return std::fabs(cam->CameraX() - cam->cameraRawPosition.x) < 1e-3f; }, 180));
+  // Past x 4 the second group joins the first; all but one of them fall.
+  Put(Hero(), 4.5f);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->GetStage()->currGrpIdx == 1 && gm->Spawner()->Enemies().size() >= 3; }, 600));
+  Put(Hero(), 3);
+  auto enemies = gm->Spawner()->Enemies();
+  for (size_t i = 1; i < enemies.size(); ++i) enemies[i]->QuickStartDying();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Spawner()->Enemies().size() == 1; }, 300));
+  Core::CameraColliderSafety* right = nullptr;
+  for (auto* z : w.world().FindObjectsOfType<Core::CameraColliderSafety>())
+    if (z->isRight) right = z;
+  ASSERT_TRUE(right);
+  // The hero slips out past the right edge zone and is being walked back when the last falls.
+  const float out = right->transform()->position().x + 1.5f;
+  ASSERT_LT(out, gm->Bound(GameBound::BoundType::Right)->X() - 1);
+  Put(Hero(), out);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Hero()->MyController()->IsGoToActive(); }, 9));
+  ASSERT_TRUE(right->IsOutOfBounds(*Hero()));
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->GetStage()->currSectionIdx == 1; }, 60 * 10))
+      << "the hero stood at x " << Hero()->transform()->position().x;
+  w.tw.Step(2);
+  EXPECT_FALSE(Hero()->MyController()->ControllerBlocked()) << "the hero plays on";
+}
+
 }  // namespace

@@ -152,6 +152,24 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
 
 // The debug view shows the section's bounds and the camera's edges where the rules use them,
 // and the edges follow the camera.
+TEST_F(Stage1Run, AHeroWalkingIntoTheStreetsFrontOrBackStaysOnTheStreet) {
+  // The street is the floor's depth, -2 to 6; past it there is nothing to stand on.
+  for (const char* key : {"downArrow", "upArrow"}) {
+    Engine::ScriptedInput::Of(w.world()).Press(keys, key);
+    float lowest = 1e9f;
+    for (int i = 0; i < 60 * 4; ++i) {
+      w.tw.Step(1);
+      lowest = std::min(lowest, Hero()->transform()->position().y);
+    }
+    Engine::ScriptedInput::Of(w.world()).Release(keys, key);
+    const Engine::Vector3 at = Hero()->transform()->position();
+    EXPECT_GT(lowest, -0.05f) << key << ": the hero never fell";
+    EXPECT_TRUE(at.z > -2 && at.z < 6) << key << ": z " << at.z;
+    EXPECT_GT(std::abs(at.z - 2), 3) << key << ": the hero walked up to the edge, z " << at.z;
+  }
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("inaccesible position"));
+}
+
 TEST_F(Stage1Run, TheDebugViewShowsTheSectionBoundsAndTheCameraEdges) {
   auto check = [&](const char* when) {
     Engine::DebugLineBatch batch;
