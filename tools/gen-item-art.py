@@ -62,6 +62,9 @@ ITEMS = {
     # a treasure case, shut and open
     "CaseClosed": shape(lambda x, y: 1 <= x <= 14 and 0 <= y <= 9, (200, 160, 40)),
     "CaseOpen": shape(lambda x, y: (1 <= x <= 14 and 0 <= y <= 5) or (1 <= x <= 14 and 12 <= y <= 13), (230, 190, 60)),
+    # a plate of food: a flat white dish with a brown roast on it
+    "FoodPlate": shape(lambda x, y: (1 <= x <= 14 and 0 <= y <= 1) or ((x - 7.5) ** 2 / 20 + (y - 3.5) ** 2 / 4 <= 1),
+                       (235, 225, 200)),
     "Shadow": shape(lambda x, y: ((x - 7.5) / 6) ** 2 + ((y - 1) / 1.2) ** 2 <= 1, (0, 0, 0)),
 }
 

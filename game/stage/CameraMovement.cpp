@@ -66,6 +66,7 @@ void CameraMovement::Awake() {
   services.Provide<ICameraManager>(this);
   services.Provide<ICameraLock>(this);
   services.Provide<ICameraShake>(this);
+  services.Provide<ICameraSpace>(this);
   if (!myCamera.Get()) myCamera = Cam();
   cameraRawYPositionConstant = Moved()->position().y;
   screenLenght = VisibleWidth();
@@ -106,6 +107,10 @@ void CameraMovement::ResetOnLevelChange() {
 }
 
 float CameraMovement::CameraX() const { return Moved()->position().x; }
+
+Engine::Vector3 CameraMovement::CameraLocalPosition(Engine::Vector3 worldPosition) const {
+  return Moved()->InverseTransformPoint(worldPosition);
+}
 
 float CameraMovement::GetLeftXPos() const { return transform()->position().x - screenLenght * 0.5f; }
 float CameraMovement::GetRightXPos() const { return transform()->position().x + screenLenght * 0.5f; }

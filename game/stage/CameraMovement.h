@@ -13,6 +13,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/serialization/EnumNames.h"
 #include "game/combat/CombatServices.h"
+#include "game/combat/ConstantSpeedInstance.h"
 #include "game/combat/ICameraLock.h"
 #include "game/core/Singleton.h"
 #include "game/stage/StageServices.h"
@@ -28,7 +29,11 @@ namespace Core {
 enum class CameraMode { FollowFirst = 0, FollowLast = 1, MedianPoint = 2 };
 ENGINE_ENUM_NAMES(CameraMode, {"FollowFirst", 0}, {"FollowLast", 1}, {"MedianPoint", 2})
 
-class CameraMovement : public Singleton<CameraMovement>, public ICameraManager, public ICameraLock, public ICameraShake {
+class CameraMovement : public Singleton<CameraMovement>,
+                       public ICameraManager,
+                       public ICameraLock,
+                       public ICameraShake,
+                       public ICameraSpace {
  public:
   ENGINE_CLONEABLE(CameraMovement)
   static constexpr float DefaultMaxTravelSpeed = 5.22f;
@@ -102,6 +107,9 @@ class CameraMovement : public Singleton<CameraMovement>, public ICameraManager, 
   void SetEdgeColliders(bool on) override { SetCameraCollidersEnabled(on); }
   bool EdgesBlockPlayers() const override { return collidersEnabled_; }
   float EdgeX(bool right) const override;
+
+  // ---- ICameraSpace --------------------------------------------------------------------------
+  Engine::Vector3 CameraLocalPosition(Engine::Vector3 worldPosition) const override;
 
   // ---- ICameraLock ---------------------------------------------------------------------------
   void SetLockCamera(bool locked) override { LockCamera_ = locked; }

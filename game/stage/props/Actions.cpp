@@ -4,7 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/Transform.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/BaseCharacterStats.h"
@@ -116,7 +118,7 @@ void ItemAnimation::Reset(bool hard) {
 }
 
 Engine::Routine ItemAnimation::Animate() {
-  // The open-case sound belongs to the sound manager, which the game does not have yet.
+  if (auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this)) sound->PlayOpenCaseSound();
   const float wait = timeIsTotal && count() > 0 ? time / static_cast<float>(count()) : time;
   if (resetRotation) transform()->SetRotation(Engine::Quaternion::identity());
   while (frame < count()) {

@@ -16,6 +16,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
 #include "game/combat/AttackConfig.h"
@@ -132,7 +133,10 @@ std::vector<Engine::SpriteRenderer*> InteractiveObject::GetVisuals() {
 }
 
 void InteractiveObject::BeforeTurningOff(std::function<void()> turningOff) {
-  // The turn-off sound waits for the sound manager, which the game does not have yet.
+  if (!SFX.IsEmpty())
+    if (auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this))
+      sound->PlayClip(SFX, Audio::ClipType::SFX, false, 0, false, Audio::SoundManager::DEF_AUDIO_FADE_TIME, false,
+                      Audio::SoundManager::DEF_AUDIO_FADE_TIME);
   auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
   if (blinking && !GetVisuals().empty())
     blinking->Blinking().StartBlinking(this, std::move(turningOff), 6, 12, timeToStartBlinking);

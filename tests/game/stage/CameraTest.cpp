@@ -13,6 +13,8 @@
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
 #include "game/character/Unit.h"
+#include "game/combat/ConstantSpeedInstance.h"
+#include "engine/time/Time.h"
 #include "game/stage/CameraColliderSafety.h"
 #include "game/stage/CameraMovement.h"
 #include "game/stage/GameManager.h"
@@ -150,6 +152,24 @@ TEST_F(CameraRig, PlayingThroughTheStageTheCameraNeverScrollsBackAndStaysInTheSe
   EXPECT_EQ(outside, 0);
   EXPECT_GT(highest, 50) << "it followed the hero into the last section";
   EXPECT_NEAR(cam->minX(), cam->cameraRawPosition.x - Half, 1e-3f);
+}
+
+TEST_F(CameraRig, ARicochetRisingPastThePicturesTopTurnsBackAndOneBelowGoesOn) {
+  ASSERT_TRUE(Playing());
+  const Engine::Transform* view = Engine::Camera::main(w.world())->transform();
+  struct Case {
+    float height;  // above the camera, in its own space, at the players' depth
+    bool turns;
+  };
+  for (const Case& k : {Case{3, true}, Case{0, false}}) {
+    Engine::Vector3 p = view->TransformPoint({0, k.height, cam->followDepth});
+    Core::ConstantSpeedInstance spin({0, 4, 0}, p, 0, 1, 0, {10, 10}, 0.1f, 100, true, false, nullptr);
+    for (int i = 0; i < 5; ++i) {
+      spin.UpdateVelocity(0, false, Engine::Time::deltaTime(), {}, p, false);
+      p += spin.velocity * Engine::Time::deltaTime();
+    }
+    EXPECT_EQ(spin.velocity.y < 0, k.turns) << k.height;
+  }
 }
 
 TEST_F(CameraRig, AShakeStartsAtRestDecaysAndIgnoresASecondOneWhileItRuns) {

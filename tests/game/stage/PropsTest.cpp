@@ -11,6 +11,8 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/audio/AudioClips.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
@@ -73,11 +75,19 @@ struct Props : ::testing::Test {
   void Put(float x, float z) {
     Hero()->MyCharacterMovement()->TeleportTo({x, Hero()->transform()->position().y, z}, false);
   }
+  std::set<std::string> heard;
+  // What the sound manager plays now joins `heard`.
+  void Listen() {
+    auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+    if (!sound) return;
+    for (auto* c : sound->PlayingClips()) heard.insert(Core::Audio::AudioClips::PathOf(w.world(), c->Clip().get()));
+  }
   void Tap(const char* key) {
     Engine::ScriptedInput::Of(w.world()).Press(keys, key);
     w.tw.Step(2);
     Engine::ScriptedInput::Of(w.world()).Release(keys, key);
     w.tw.Step(2);
+    Listen();
   }
 };
 
@@ -119,12 +129,14 @@ TEST_F(Props, TheHerosBlowsBreakTheBarrelWhichLeavesAChickenOnTheStreet) {
   Put(at.x - 0.9f, at.z);
   ASSERT_TRUE(w.tw.StepUntil(
       [&] {
+        Listen();
         if (!barrel->gameObject()->activeSelf()) return true;
         Tap("a");
         return false;
       },
       400));
   EXPECT_EQ(InUse("items/Chicken.json"), chickens + 1);
+  EXPECT_TRUE(heard.count("Crate_Break")) << "the break effect's own sound";
 }
 
 TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHeroFaces) {
@@ -206,6 +218,8 @@ TEST_F(Props, TheTreasureCaseOnTheRaisedFloorOpensOnceForPointsAndOneWeightedPic
       120));
   EXPECT_GE(gm->Slots()[0]->Points()->points, points + 500);
   EXPECT_EQ(InUse("items/Chicken.json") + InUse("items/DynamitePack.json"), before + 1);
+  Listen();
+  EXPECT_TRUE(heard.count("stage/OpenCase")) << "the case creaks open";
   w.tw.StepSeconds(0.5);
   EXPECT_EQ(anim->spriteRenderer->sprite(), anim->animationFrames.back()) << "the case stands open";
   for (int i = 0; i < 5; ++i) Tap("a");
@@ -219,6 +233,36 @@ TEST_F(Props, TheTreasureCaseOnTheRaisedFloorOpensOnceForPointsAndOneWeightedPic
         grounded = std::abs(go->transform()->position().y - 0.08f) < 1e-4f;
   }
   EXPECT_TRUE(grounded);
+}
+
+TEST_F(Props, AHeroWalkingIntoThePlateOfFoodEatsItOnceAndItBlinksOutWithItsSound) {
+  auto* plate = Named<Core::InteractiveObject>("FoodPlate");
+  ASSERT_TRUE(plate);
+  auto* stats = Hero()->MyStats();
+  stats->SetHP(10, true, false);
+  const int points = gm->Slots()[0]->Points()->points;
+  const float full = stats->Template().hp;
+  // It stands on the street ahead of the hero, who walks onto it.
+  const Engine::Vector3 at = plate->transform()->position();
+  Put(at.x - 1.5f, at.z);
+  Engine::ScriptedInput::Of(w.world()).Press(keys, "rightArrow");
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        Listen();
+        return stats->hp > 10;
+      },
+      180));
+  Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
+  EXPECT_FLOAT_EQ(stats->hp, 10 + full * 0.25f);
+  EXPECT_EQ(gm->Slots()[0]->Points()->points, points + 100);
+  Listen();
+  EXPECT_TRUE(heard.count("stage/FoodPickUp"));
+  EXPECT_TRUE(plate->gameObject()->activeSelf()) << "it blinks before it goes";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !plate->gameObject()->activeSelf(); }, 120));
+  // Walking over it again gives nothing.
+  Put(at.x, at.z);
+  w.tw.Step(10);
+  EXPECT_FLOAT_EQ(stats->hp, 10 + full * 0.25f);
 }
 
 TEST_F(Props, TheMapPlacesItsPickupsOnceAndTheItemManagerDrivesTheirEffect) {
