@@ -79,7 +79,8 @@ class AchievementManager : public Core::Singleton<AchievementManager> {
   void ReportPending();
 
   std::unique_ptr<AchievementsAPI_Middleman> middleman;
-  /// `Init` has made the middleman; a second call keeps it.
+  /// `Init` has made the middleman; a second call keeps it. (The singleton base's own flag of
+  /// the same name is about its wake-up, not the middleman.)
   bool initialized = false;
   std::vector<Pending> pending_;
 };
