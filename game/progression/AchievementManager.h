@@ -13,10 +13,14 @@
 #include "game/progression/AchievementsAPI_Middleman.h"
 #include "game/progression/Difficulty.h"
 
+namespace Ombrak::MultipleGrab {
+enum class Character;
+}
+
 /// A finished run as a platform's statistics would take it; nothing reports it today.
 struct GameStatistics {
   int Mutators = 0;
-  int Character = 0;
+  Ombrak::MultipleGrab::Character Character{};
   ::Difficulty Difficulty = ::Difficulty::VeryEasy;
   std::string Caravan;
   int Time = 0;
