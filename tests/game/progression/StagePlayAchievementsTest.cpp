@@ -121,6 +121,10 @@ TEST_F(StagePlay, AHerosWalkAndJumpWithThePadReachTheStatistics) {
   auto* stats = world().FindObjectOfType<StatsManager>();
   ASSERT_TRUE(stats);
   const auto& record = stats->Stats(hero->MyCharacterPlaystyle()).data;
+  const int jumps = record.jumps;
+  Tap(pad, "buttonEast");  // the pad's jump
+  tw.StepSeconds(1);
+  EXPECT_EQ(record.jumps, jumps + 1);
   const float before = record.distance;
   const Engine::Vector3 from = hero->transform()->position();
   scripted().Press(pad, "dpad/right");
@@ -129,11 +133,9 @@ TEST_F(StagePlay, AHerosWalkAndJumpWithThePadReachTheStatistics) {
   tw.StepSeconds(1.5);
   const float walked = (hero->transform()->position() - from).magnitude();
   ASSERT_GT(walked, 0.5f);
-  EXPECT_NEAR(record.distance - before, walked, 0.05f) << "the straight-line distance moved";
-  const int jumps = record.jumps;
-  Tap(pad, "buttonEast");  // the pad's jump
-  tw.StepSeconds(1);
-  EXPECT_EQ(record.jumps, jumps + 1);
+  // Summed a piece at a time: at least the straight line, a little more where the path bends.
+  EXPECT_GE(record.distance - before, walked - 0.01f);
+  EXPECT_LE(record.distance - before, walked * 1.05f);
 }
 
 TEST_F(StagePlay, CounterWritesDuringAStageWaitForTheNextSceneChangeOnce) {
