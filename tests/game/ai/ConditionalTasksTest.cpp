@@ -7,6 +7,9 @@
 #include "game/ai/UnitConditionals.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/Unit.h"
+#include "game/combat/weapons/RangedWeapon.h"
+#include "game/combat/weapons/WeaponManager.h"
 #include "tests/game/ai/TaskRig.h"
 
 using namespace AITesting;
@@ -60,6 +63,12 @@ TEST(ConditionalTasks, EachAnswersFromTheUnitItsTargetAndTheView) {
        TaskStatus::Success},
       {R"({"type": "Core.AI.AreAlliesNearby", "minAlliesNearer": 1})", {3, 0, -4}, none, TaskStatus::Failure},
       {R"({"type": "Core.AI.ChanceByAlies", "minChance": 1, "maxChance": 1})", {3, 0, -4}, none, TaskStatus::Success},
+      // the chance stays within its bounds, however many allies: a lone unit (0.95) capped at 0 ...
+      {R"({"type": "Core.AI.ChanceByAlies", "minChance": 0, "maxChance": 0, "agressionBoost3": 0, "agressionBoost4": 0})",
+       {3, 0, -4}, none, TaskStatus::Failure},
+      // ... and one whose ally takes it far below 0 held at 1
+      {R"({"type": "Core.AI.ChanceByAlies", "chanceReducePerAlly": 5, "minChance": 1, "maxChance": 1})", {3, 0, -4},
+       [](TaskRig& r) { r.w.Enemy("Zombie", {-3, 0, -6}); }, TaskStatus::Success},
       // the view's edges (x -8 to 8)
       {R"({"type": "Core.AI.IsNearBound", "boundType": "Left", "minDistance": 1})", {3, 0, -4},
        [](TaskRig& r) { r.Place(r.enemy, {-6.5f, 0, -5}); }, TaskStatus::Success},
@@ -182,6 +191,31 @@ TEST(ConditionalTasks, MaxTimeCutsItsBranchAtTheFirstReEvaluationPastItsTime) {
   TaskStatus s = r.Tick();
   for (int i = 0; i < 3 && s == TaskStatus::Running; ++i) s = r.Tick();
   EXPECT_EQ(s, TaskStatus::Failure) << "the branch was cut";
+}
+
+// The puppet's slingshot through its real use: A pressed, the shot on the clip's event.
+TEST(ConditionalTasks, CanUseWeaponAnswersWhetherTheWeaponCanBeUsedNow) {
+  TaskRig r(R"({"type": "Core.AI.CanUseWeapon", "fields": {"type": "A"}})", {0, 0, -5}, {4, 0, -5}, std::nullopt,
+            "Puppet");
+  ASSERT_TRUE(r.Ok());
+  auto* sling = dynamic_cast<Core::Weapons::RangedWeapon*>(r.enemy->Weapons()->GetWeapon(MoveType::A));
+  ASSERT_NE(sling, nullptr);
+  EXPECT_EQ(r.Tick(), TaskStatus::Success) << "held and ready";
+  const auto shoot = [&] {
+    const int before = sling->uses;
+    r.Ctl()->AddMove(MoveType::A, true);
+    return r.w.tw.StepUntil([&] { return sling->uses < before; }, 60);
+  };
+  ASSERT_TRUE(shoot());
+  ASSERT_LT(sling->UseInterval, 0.45f);
+  EXPECT_EQ(r.Tick(), TaskStatus::Failure) << "cooling down after the shot";
+  r.w.tw.StepSeconds(sling->UseInterval);
+  EXPECT_EQ(r.Tick(), TaskStatus::Success) << "ready again";
+  sling->uses = 1;
+  r.w.tw.StepUntil([&] { return StateOf(r.enemy) == "Idle"; }, 60);
+  ASSERT_TRUE(shoot());
+  r.w.tw.StepSeconds(1);
+  EXPECT_EQ(r.Tick(), TaskStatus::Failure) << "spent: the slot is empty";
 }
 
 }  // namespace

@@ -59,6 +59,19 @@ TEST(DirectMovementTasks, EachMovesOrTurnsTheUnitItsWay) {
        [](TaskRig& r) { r.Ctl()->SetControllerBlocked(&r, Core::Character::Controller::BlockMode::StartBlock); },
        TaskStatus::Failure, [](TaskRig& r) { return !r.enemy->MyCharacterMovement()->HasActiveConstantSpeedBehaviour(); },
        "blocked: no jump"},
+      {R"({"type": "Core.AI.JumpToEnemy"})", {0, 0, -3},
+       [](TaskRig& r) { r.enemy->MyCharacterMovement()->ForceFlipToLeft(); }, TaskStatus::Success,
+       [](TaskRig& r) { return r.enemy->MyCharacterMovement()->LooksLeft(); }, "straight across in depth: no turn"},
+      {R"({"type": "Core.AI.Charge", "chargeType": "TowardEnemy"})", {4, 0, -5},
+       [](TaskRig& r) {
+         r.Ctl()->AddDirection({0, 0});
+         r.Ctl()->SetControllerBlocked(&r, Core::Character::Controller::BlockMode::StartBlock);
+       },
+       TaskStatus::Running, [](TaskRig& r) { return r.Ctl()->direction.sqrMagnitude() < 1e-6f; },
+       "blocked: the push is dropped, the charge goes on"},
+      {R"({"type": "Core.AI.Rotate", "mode": "toCenter"})", {4, 0, -6}, [](TaskRig& r) { r.Place(r.enemy, {3, 0, -5}); },
+       TaskStatus::Success, [](TaskRig& r) { return r.enemy->MyCharacterMovement()->LooksLeft(); },
+       "right of the camera: turns to face the middle, away from the target"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/Waits.h"
 
 #include "engine/behaviour/BehaviorManager.h"
 #include "engine/behaviour/BehaviorTree.h"
@@ -331,6 +333,60 @@ TEST(TreeAntiOverlap, AnErrorWhileThePushesAreAppliedClearsTheGuard) {
       [](Unit&) -> bool { throw std::runtime_error("unit gone mid-pass"); });
   EXPECT_TRUE(guard.calculating);
   EXPECT_TRUE(w.tw.StepUntil([&] { return !guard.calculating; }, 20000)) << "a later pass may start";
+}
+
+}  // namespace
+
+namespace {
+
+// The spawner activates enemies from a routine, and the tick manager is a routine too: a tree can
+// be ticked before its controller's Start has bound it. It waits for that instead of waking
+// without its controller.
+Engine::Routine SpawnThenTick(TreeWorld& w, Unit*& spawned) {
+  co_await Engine::NextFrame();
+  spawned = w.Lookout({0, 0, 2});
+  Engine::BT::BehaviorManager::Of(w.tw.world()).Tick();
+}
+
+TEST(TreeController, ATreeTickedInTheRoutinePassOfItsSpawnStillWakesWithItsController) {
+  TreeWorld w;
+  w.Hero({4, 0, 2});
+  w.tw.Step(2);
+  Unit* z = nullptr;
+  w.ticks.StartRoutine(SpawnThenTick(w, z));
+  w.tw.Step(1);
+  ASSERT_NE(z, nullptr) << "spawned and ticked in this frame's routine pass";
+  w.tw.StepSeconds(0.25);
+  Engine::BT::BehaviorTree* tree = z->gameObject()->GetComponent<Engine::BT::BehaviorTree>();
+  ASSERT_TRUE(tree->IsLoaded());
+  auto& tasks = tree->Tasks();
+  ASSERT_EQ(tasks.size(), 4u);
+  EXPECT_EQ(static_cast<Core::AI::GatherInfo*>(tasks[1])->myController.Get(), BT(z));
+  // cooldown 1 - 0.4 x 0.5: tuned by the zombie's aggression, not left at its base.
+  EXPECT_NEAR(static_cast<Core::AI::CustomCooldown*>(tasks[2])->Cooldown, 0.8f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Switching a unit's tree off stops its thinking, not its facts nor the pushes apart.
+TEST(TreeAntiOverlap, UnitsWithTheirTreesOffStillGatherAndArePushedApart) {
+  TreeWorld w;
+  w.Hero({-6, 0, 2});
+  Unit* a = w.Lookout({0, 0, 2});
+  Unit* b = w.Lookout({0.4f, 0, 2});
+  for (Unit* u : {a, b}) u->gameObject()->GetComponent<Engine::BT::BehaviorTree>()->SetEnabled(false);
+  w.tw.Step(2);
+  ASSERT_FALSE(BT(a)->AIEnabled());
+  auto& manager = Engine::BT::BehaviorManager::Of(w.tw.world());
+  const uint64_t ticks = manager.TickCount();
+  const float ab = std::fabs(b->transform()->position().x - a->transform()->position().x);
+  w.tw.StepSeconds(1);
+  EXPECT_GT(manager.TickCount(), ticks) << "the manager goes on ticking";
+  EXPECT_FALSE(BT(a)->behaviorTree->IsLoaded()) << "... but not these trees";
+  EXPECT_NE(BT(a)->InfoGatherer()->Target.Get(), nullptr) << "facts are still gathered";
+  EXPECT_GT(std::fabs(b->transform()->position().x - a->transform()->position().x), ab + 0.1f) << "pushed apart";
 }
 
 }  // namespace
