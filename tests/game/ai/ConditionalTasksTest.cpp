@@ -6,6 +6,9 @@
 #include "game/ai/TargetConditionals.h"
 #include "game/ai/UnitConditionals.h"
 #include "game/character/BaseCharacterStats.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
 #include "game/combat/weapons/RangedWeapon.h"
@@ -218,4 +221,48 @@ TEST(ConditionalTasks, CanUseWeaponAnswersWhetherTheWeaponCanBeUsedNow) {
   EXPECT_EQ(r.Tick(), TaskStatus::Failure) << "spent: the slot is empty";
 }
 
+// Runs `step` every frame, after the units' own updates.
+class EveryFrame : public Engine::Component {
+ public:
+  std::function<void()> step;
+  void Update() override {
+    if (step) step();
+  }
+};
+
+// The speed is compared squared: 0.3 u/s (0.09) is still, 0.35 u/s (0.1225) moves.
+TEST(ConditionalTasks, IsMovingComparesTheSquaredSpeed) {
+  const std::pair<float, TaskStatus> cases[] = {{0.3f, TaskStatus::Failure}, {0.35f, TaskStatus::Success}};
+  for (const auto& [speed, expected] : cases) {
+    SCOPED_TRACE(speed);
+    TaskRig r(R"({"type": "Core.AI.IsMoving"})");
+    ASSERT_TRUE(r.Ok());
+    auto* drift = r.w.tw.world().CreateGameObject("Drift")->AddComponent<EveryFrame>();
+    drift->step = [&r, v = speed] {
+      r.enemy->MyCharacterController()->Move({v * Engine::Time::deltaTime(), 0, 0});
+    };
+    r.w.tw.Step(2);
+    EXPECT_EQ(r.Tick(), expected);
+  }
+}
+
+// The hero walks away: with a lead per unit of distance, the predicted gap grows past the limit.
+TEST(ConditionalTasks, ThePredictiveAxisTestLeadsAMovingTargetByItsDistance) {
+  const std::pair<float, TaskStatus> cases[] = {{0, TaskStatus::Success}, {0.2f, TaskStatus::Failure}};
+  for (const auto& [timePerDistance, expected] : cases) {
+    SCOPED_TRACE(timePerDistance);
+    TaskRig r(std::string(R"({"type": "Core.AI.IsNearTheTargetSpecificAxisPredictive", "maxDist": 4, "timeSelf": 0,
+                             "timePerDistance": )") +
+                  std::to_string(timePerDistance) + "}",
+              {0, 0, -5}, {1.5f, 0, -5});
+    ASSERT_TRUE(r.Ok());
+    auto* walk = r.w.tw.world().CreateGameObject("Walk")->AddComponent<EveryFrame>();
+    walk->step = [&r] { r.hero->MyController()->AddDirection({1, 0}); };
+    ASSERT_TRUE(r.w.tw.StepUntil([&] { return r.hero->Animator()->VelocityVector.x > 2; }, 60)) << "walking";
+    ASSERT_LT(r.hero->transform()->position().x - r.enemy->transform()->position().x, 3.f);
+    EXPECT_EQ(r.Tick(), expected);
+  }
+}
+
 }  // namespace
+
