@@ -7,6 +7,7 @@
 #include "engine/time/Time.h"
 #include "game/ai/FlagTasks.h"
 #include "game/ai/MoveTasks.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/Unit.h"
@@ -46,6 +47,13 @@ TEST(MoveFlagTasks, EachPressesResetsOrSetsWhatItSays) {
        [](TaskRig& r) { return StateOf(r.enemy) == "Idle"; }, "already idle: nothing to reset"},
       {R"({"type": "Core.AI.ForceResetAction"})", [](TaskRig& r) { r.enemy->MyStats()->hp = 0; }, TaskStatus::Failure,
        [](TaskRig&) { return true; }, "no hp: refused"},
+      // A freezing blow's reaction (hit selections 400 to 499) is never cut short, controlled or not.
+      {R"({"type": "Core.AI.ForceResetAction", "onlyIfNotControlled": false})",
+       [](TaskRig& r) {
+         r.enemy->Animator()->SetHit(450, 1, true, false);
+         r.w.tw.StepUntil([&] { return StateOf(r.enemy) == "Freeze Hit"; }, 10);
+       },
+       TaskStatus::Failure, [](TaskRig& r) { return StateOf(r.enemy) == "Freeze Hit"; }, "frozen: left as it is"},
       {R"({"type": "Core.AI.SetFlag", "flag": "Charged", "time": 3})", none, TaskStatus::Success,
        [](TaskRig& r) { return r.Facts()->GetFlag("Charged") && !Core::AI::AIInfoGatherer::GetGlobalFlag("Charged", r.enemy); },
        "the unit's own flag"},

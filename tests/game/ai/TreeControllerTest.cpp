@@ -21,6 +21,7 @@
 #include "game/ai/SimpleAction.h"
 #include "engine/behaviour/BehaviorTreeAsset.h"
 #include "engine/serialization/Json.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/SideRunningDoubleTap.h"
@@ -212,12 +213,14 @@ TEST(TreeController, TargetChoice) {
     bool firstIsTarget;  // set as the current target before the update
     int allies;          // allies standing nearer the target, on the unit's side
     bool expectSecond;
+    bool secondHit = false;  // the candidate is in a hit reaction
   } cases[] = {
       {"no target: the second of two players at once", {1, 0, 2}, {6, 0, 2}, false, 0, true},
       {"5 against 3, no ally near: kept", {5, 0, 2}, {-3, 0, 2}, true, 0, false},
       {"5 against 3, one ally near: switched", {5, 0, 2}, {-3, 0, 2}, true, 1, true},
       {"two allies near: a margin of -1, so a farther candidate wins", {5, 0, 2}, {-5.5f, 0, 2}, true, 2, true},
       {"... but not one farther than that", {5, 0, 2}, {-6.5f, 0, 2}, true, 2, false},
+      {"5 against 3 with one ally near, but the 3 is being hit: kept", {5, 0, 2}, {-3, 0, 2}, true, 1, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,6 +233,7 @@ TEST(TreeController, TargetChoice) {
     g->Target = c.firstIsTarget ? a->transform() : nullptr;
     g->Enemy = c.firstIsTarget ? a : nullptr;
     g->AlliesNearbyTarget = c.allies;
+    if (c.secondHit) b->Animator()->SetHit(100, 1, true, false);
     g->FindTarget(z->transform()->position());
     EXPECT_EQ(g->Enemy.Get(), c.expectSecond ? b : a);
     const Unit* want = c.expectSecond ? b : a;
