@@ -233,7 +233,7 @@ TEST(TreeController, TargetChoice) {
     g->Target = c.firstIsTarget ? a->transform() : nullptr;
     g->Enemy = c.firstIsTarget ? a : nullptr;
     g->AlliesNearbyTarget = c.allies;
-    if (c.secondHit) b->Animator()->SetHit(100, 1, true, false);
+    if (c.secondHit) b->Animator()->SetHit(100, 1, false, false);
     g->FindTarget(z->transform()->position());
     EXPECT_EQ(g->Enemy.Get(), c.expectSecond ? b : a);
     const Unit* want = c.expectSecond ? b : a;
