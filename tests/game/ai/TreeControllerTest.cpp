@@ -304,6 +304,8 @@ TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
   } cases[] = {
       {"immune", [](Unit& u) { u.SetImmune(100); }},
       {"its capsule off", [](Unit& u) { u.MyCharacterController()->SetEnabled(false); }},
+      // A soft hit: the reaction's flag without the knock-back of its clip, which would move it too.
+      {"in a hit reaction", [](Unit& u) { u.Animator()->SetHit(100, 100, false, true); }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
