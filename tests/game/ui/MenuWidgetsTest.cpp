@@ -21,6 +21,7 @@
 #include "game/ui/LanguageFonts.h"
 #include "game/ui/LivesScroller.h"
 #include "game/ui/MenuButton.h"
+#include "game/progression/DifficultyManager.h"
 #include "game/ui/ScrollingText.h"
 #include "game/ui/StartMenuManager.h"
 #include "game/ui/UIFeedbacksHandler.h"
@@ -286,8 +287,8 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   ticker->scrollSpeed = 2, ticker->timeBetweenReleases = 0.5f;
   ticker->unlockedString = {"Menu", "Play"};
   std::vector<::UnlockableModule> modules(3);
-  modules[0].displayName = "Vava";
-  modules[2].displayName = "Stage 2";
+  modules[0].SetPlainDisplayName("Vava");
+  modules[2].displayName = {{"Menu", "Music room"}, {"", " 2"}};  // a localised part, then a plain one
   ticker->amountOfReleasedTexts = 3;
   ticker->Init(modules);
   tw.Step(2);
@@ -295,7 +296,7 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   tw.StepSeconds(0.6);
   EXPECT_EQ(ticker->textMeshQueue.size(), 1u) << "the nameless module's line went straight back";
   tw.StepSeconds(0.6);
-  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Stage 2 - Play ") << "and carried the next name";
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room 2 - Play ") << "and carried the next name";
   tw.StepSeconds(3);
   EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
   EXPECT_FALSE(ticker->gameObject()->activeSelf()) << "hidden after the third entry crossed";
@@ -354,6 +355,9 @@ TEST_F(MenuWidgets, AStageCanOpenTheMenuStraightIntoCharacterSelectionOnce) {
   auto* loader = world().Find("PlayLoader")->GetComponent<Core::SceneLoader>();
   ASSERT_EQ(loader->scenesToInstantlyLoad.size(), 1u);
   EXPECT_EQ(loader->scenesToInstantlyLoad[0].SceneName(), "Stage1");
+  auto* difficulty = world().FindObjectOfType<DifficultyManager>();
+  ASSERT_TRUE(difficulty);
+  EXPECT_EQ(difficulty->difficulty, static_cast<int>(Difficulty::Hard)) << "the stage is played on its difficulty";
 }
 
 TEST(LanguagesTable, RegionsAndTheAsianTest) {
