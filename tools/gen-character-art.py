@@ -450,6 +450,10 @@ def grapple_handler(hero):
     return out
 
 
+# Weapons an enemy carries from its spawn: the puppet shoots pebbles with a slingshot.
+CARRIED_WEAPONS = {"Puppet": ["items/Slingshot.template.json"]}
+
+
 def template(name, data, hero, scale):
     out = {"type": "Core.Character.CharacterTemplate", "name": name + "Template",
             "character": "characters/" + data, "controller": "characters/animator/" + name + ".controller.json",
@@ -469,6 +473,8 @@ def template(name, data, hero, scale):
         # Enemies think with their behaviour trees (assets/ai/trees/<Name>.json).
         out["moveController"] = {"type": "Core.AI.BehaviourTreeAIController"}
         out["behaviorTree"] = "ai/trees/" + name + ".json"
+        if name in CARRIED_WEAPONS:
+            out["weapons"] = CARRIED_WEAPONS[name]
     return out
 
 

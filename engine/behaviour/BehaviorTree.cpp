@@ -8,6 +8,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/serialization/Json.h"
@@ -84,8 +85,17 @@ void BehaviorTree::Adopt(Task& t) {
   t.OnAwake();
 }
 
+bool BehaviorTree::ObjectStarted() const {
+  for (Component* c : gameObject()->GetComponents<Component>())
+    if (c->IsEnabled() && !c->HasStarted() && !dynamic_cast<Transform*>(c)) return false;  // transforms never start
+  return true;
+}
+
 void BehaviorTree::Tick(uint64_t tick) {
   if (!IsEnabled() || !gameObject() || !gameObject()->activeInHierarchy()) return;
+  // A unit made in the same routine pass as this tick has not started yet: its controller binds
+  // the tree's variables in its Start, and the tasks must wake with them.
+  if (!IsLoaded() && !ObjectStarted()) return;
   if (!Load()) return;
   tick_ = tick > tick_ ? tick : tick_ + 1;
   if (finished_) {

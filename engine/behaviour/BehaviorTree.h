@@ -4,6 +4,8 @@
 // game decides when); a disabled component is not ticked, and disabling it ends the running
 // tasks, so it starts from the root when enabled again. The instance is made at the first tick
 // (or by Load): variables set before then are bound when the tasks are made, before OnAwake.
+// A tick waits until every enabled component of the tree's object has had its Start, so the
+// components that set the tree's variables there have done so before the tasks wake.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +46,7 @@ class BehaviorTree : public Component {
   bool Load();
   bool IsLoaded() const { return root_ != nullptr; }
   /// Advances the tree by one tick (`tick` grows by one per manager tick). Nothing while the
-  /// component is disabled or its object inactive.
+  /// component is disabled or its object inactive, nor before its object's components started.
   void Tick(uint64_t tick);
   /// Ends the running tasks and starts over from the root at the next tick.
   void Restart();
@@ -75,6 +77,7 @@ class BehaviorTree : public Component {
   bool CheckAborts(ParentTask& p, int active);
   void Interrupt(Task& t, bool aborted);
   void StopAll();
+  bool ObjectStarted() const;
   void Collect(Task& t, ParentTask* parent);
 
   std::unique_ptr<Task> root_;

@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "game/ai/BehaviourTreeAIController.h"
 #include "game/ai/ICharacterRoster.h"
+#include "game/ai/TaskSupport.h"
 #include "game/ai/WorldState.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
@@ -19,6 +20,7 @@
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/stage/CameraMovement.h"
 
 namespace Core::AI {
 
@@ -118,6 +120,10 @@ void AIInfoGatherer::FullUpdate(Engine::Vector3 myPosition) {
   if (auto* bounds = Engine::ServiceRegistry::Find<Core::Character::IStageBounds>(u)) {
     currentSection = {bounds->CameraLeftX(), bounds->CameraRightX()};
     depthBand = {bounds->DepthMinZ(), bounds->DepthMaxZ()};
+  }
+  if (const Core::CameraMovement* cam = TaskSupport::StageCamera(u)) {
+    const Engine::Vector2 view = cam->GetCurrentView();
+    currentSection = {view.x, view.y};
   }
   if (auto* s = u->MyStats()) damageRecorder.RegisterDamage(s->hp);
 

@@ -27,7 +27,8 @@ class AIInfoGatherer {
   /// Recent hp losses in a ring of `recordLenght` entries.
   struct DamageRecorder {
     static constexpr int recordLenght = 10;
-    /// (amount, game time); an entry never written has no time, so no window holds it.
+    /// (amount, game time); an entry never written is (0, 0): a window reaching back to time 0
+    /// counts it as a zero-amount instance.
     std::array<std::pair<float, float>, recordLenght> record = Unwritten();
     int currentIndexPointer = 0;
     float lastHp = -1;

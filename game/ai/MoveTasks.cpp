@@ -14,6 +14,7 @@
 #include "game/character/CharacterAnimationState.h"
 #include "game/character/IGrappleView.h"
 #include "game/character/Unit.h"
+#include "game/combat/weapons/RangedWeapon.h"
 
 namespace Core::AI {
 
@@ -108,7 +109,9 @@ TaskStatus GetImmune::OnUpdate() {
   auto* u = UnitOf(myController.Get());
   if (!u) return TaskStatus::Success;
   auto* grab = u->MyGrappleHandler();
-  if (grab && grab->IsGrappled()) return TaskStatus::Success;  // held: no escape by immunity
+  // Anyone on its attacker list counts, also a grab whose hold has not begun yet: no escape by
+  // immunity.
+  if (grab && grab->IsPredictedTobeGrappled()) return TaskStatus::Success;
   if (breakGrapple) u->BreakFromGrapple();
   u->SetImmune(Time, false);
   return TaskStatus::Success;
@@ -138,15 +141,15 @@ void AdjustWeaponProjectileSpeed::OnAwake() {
   weapon = nullptr;
   auto* u = UnitOf(myController.Get());
   if (!u) return;
-  for (auto* w : u->gameObject()->GetComponentsInChildren<IProjectileSpeedTuning>(true))
-    if (w->WeaponMoveType() == MoveType) weapon = dynamic_cast<Engine::Component*>(w);
+  for (auto* w : u->gameObject()->GetComponentsInChildren<Core::Weapons::RangedWeapon>(true))
+    if (w->MoveType() == MoveType) weapon = w;
 }
 TaskStatus AdjustWeaponProjectileSpeed::OnUpdate() {
-  auto* w = dynamic_cast<IProjectileSpeedTuning*>(weapon.Get());
+  Core::Weapons::RangedWeapon* w = weapon.Get();
   BehaviourTreeAIController* c = myController.Get();
   if (!w || !c) return TaskStatus::Failure;
-  w->SetDynamicSpeedMultipler(std::clamp(c->InfoGatherer()->DistanceToTarget.magnitude() / refDistance,
-                                         minSpeedMultipler, 999.f));
+  w->dynamicSpeedMultipler =
+      std::clamp(c->InfoGatherer()->DistanceToTarget.magnitude() / refDistance, minSpeedMultipler, 999.f);
   return TaskStatus::Success;
 }
 

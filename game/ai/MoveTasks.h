@@ -7,6 +7,10 @@
 #include "game/ai/SimpleAction.h"
 #include "game/character/MoveType.h"
 
+namespace Core::Weapons {
+class RangedWeapon;
+}
+
 namespace Engine {
 class Component;
 }
@@ -67,15 +71,6 @@ class ResetGoTo : public SimpleAction {
   TaskStatus OnUpdate() override;
 };
 
-/// What a ranged weapon offers the AI: the move that fires it and its projectile speed factor.
-/// The weapon component implements it beside the unit or among its children.
-class IProjectileSpeedTuning {
- public:
-  virtual ~IProjectileSpeedTuning() = default;
-  virtual Core::Character::MoveType WeaponMoveType() const = 0;
-  virtual void SetDynamicSpeedMultipler(float factor) = 0;
-};
-
 /// The weapon's projectile speed factor follows the distance to the target.
 class AdjustWeaponProjectileSpeed : public SimpleAction {
  public:
@@ -83,7 +78,7 @@ class AdjustWeaponProjectileSpeed : public SimpleAction {
   float minSpeedMultipler = 0.1f;
   Core::Character::MoveType MoveType = Core::Character::MoveType::Null;
   /// The weapon tuned (the last matching one found at wake-up), or none.
-  Engine::Ref<Engine::Component> weapon;
+  Engine::Ref<Core::Weapons::RangedWeapon> weapon;
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnAwake() override;
   TaskStatus OnUpdate() override;

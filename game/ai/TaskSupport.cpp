@@ -9,6 +9,7 @@
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterServices.h"
 #include "game/character/Team.h"
+#include "game/stage/CameraMovement.h"
 #include "game/character/Unit.h"
 
 namespace Core::AI::TaskSupport {
@@ -55,15 +56,25 @@ bool IsOnNavMesh(const Engine::Component* near, Engine::Vector3 p, float maxErro
   return dx * dx + dz * dz <= maxError * maxError;
 }
 
+const Core::CameraMovement* StageCamera(const Engine::Component* near) {
+  return dynamic_cast<const Core::CameraMovement*>(Engine::ServiceRegistry::Find<Core::ICameraManager>(near));
+}
+
+// Without the stage camera (a bare stage slice) the stage's bounds tell the view.
 float CameraLeftX(const Engine::Component* near) {
+  if (const Core::CameraMovement* cam = StageCamera(near)) return cam->GetLeftXPos();
   auto* b = Engine::ServiceRegistry::Find<Core::Character::IStageBounds>(near);
   return b ? b->CameraLeftX() : 0;
 }
 float CameraRightX(const Engine::Component* near) {
+  if (const Core::CameraMovement* cam = StageCamera(near)) return cam->GetRightXPos();
   auto* b = Engine::ServiceRegistry::Find<Core::Character::IStageBounds>(near);
   return b ? b->CameraRightX() : 0;
 }
-float CameraX(const Engine::Component* near) { return 0.5f * (CameraLeftX(near) + CameraRightX(near)); }
+float CameraX(const Engine::Component* near) {
+  if (const Core::CameraMovement* cam = StageCamera(near)) return cam->CameraX();
+  return 0.5f * (CameraLeftX(near) + CameraRightX(near));
+}
 
 int LiveEnemyCount(const Engine::Component* near) {
   auto* r = Engine::ServiceRegistry::Find<ICharacterRoster>(near);

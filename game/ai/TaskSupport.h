@@ -13,6 +13,9 @@
 namespace Engine {
 class Component;
 }
+namespace Core {
+class CameraMovement;
+}
 namespace Core::Character {
 class Unit;
 class CharacterMovement;
@@ -36,7 +39,9 @@ std::vector<Core::Character::Unit*> Allies(const BehaviourTreeAIController* c);
 Core::Character::Unit* FirstAlly(const BehaviourTreeAIController* c);
 /// Whether the walkable floor has a point within `maxError` of (p.x, 0, p.z).
 bool IsOnNavMesh(const Engine::Component* near, Engine::Vector3 p, float maxError);
-/// The camera view's edges and centre x (0 without stage bounds).
+/// The stage camera (`CameraMovement`) of `near`'s world, or none.
+const Core::CameraMovement* StageCamera(const Engine::Component* near);
+/// The camera view's edges and centre x: the stage camera's, else the stage bounds' (0 without).
 float CameraLeftX(const Engine::Component* near);
 float CameraRightX(const Engine::Component* near);
 float CameraX(const Engine::Component* near);

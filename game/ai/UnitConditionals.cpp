@@ -83,7 +83,7 @@ void CanUseWeapon::VisitFields(Engine::FieldVisitor& v) {
 TaskStatus CanUseWeapon::OnUpdate() {
   Unit* u = UnitOf(myController.Get());
   auto* weapons = u ? u->MyWeaponManager() : nullptr;
-  return Result(weapons && weapons->HasWeapon(type));
+  return Result(weapons && weapons->CanUseWeapon(type));
 }
 
 void Controlled::VisitFields(Engine::FieldVisitor& v) {

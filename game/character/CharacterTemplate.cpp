@@ -64,6 +64,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("activatorKeys", activatorKeys);
   v.Field("behaviorTree", behaviorTree);
   v.Field("weaponTransforms", weaponTransforms);
+  v.Field("weapons", weapons);
 }
 
 void CharacterTemplate::OnLoaded() {
@@ -205,6 +206,8 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
       Engine::Log::Error("Character template {}: animator controller {} did not load", name(), controller);
   }
   unit->Init(character, dyingHandler, std::make_shared<Team>(team, unit));
+  for (const auto& w : weapons)
+    if (const Engine::GameObject* original = w.Get()) world.Instantiate(*original, holder->transform());
   return unit;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/assets/DataAsset.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/Ref.h"
 #include "game/combat/weapons/WeaponType.h"
 
 namespace Engine {
@@ -85,6 +86,9 @@ class CharacterTemplate : public Engine::DataAsset {
   std::vector<std::shared_ptr<Engine::DataAsset>> activatorKeys;
   /// The weapon holder's attach points, one child each; none: weapons hang on the holder itself.
   std::vector<TemplateWeaponTransform> weaponTransforms;
+  /// Weapons the character carries from the start (object templates): each is built under the
+  /// weapon holder and equips itself on the unit; none: empty hands.
+  std::vector<Engine::Ref<Engine::GameObject>> weapons;
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 

@@ -25,6 +25,8 @@ class IWeaponManagerView {
  public:
   virtual ~IWeaponManagerView() = default;
   virtual bool HasWeapon(MoveType slot) const = 0;
+  /// A weapon is equipped for `slot` and can be used now (its use interval has passed).
+  virtual bool CanUseWeapon(MoveType slot) const = 0;
   /// The item in `slot` (if any) is unequipped and the slot emptied.
   virtual void UnequipWeapon(MoveType slot) = 0;
   virtual void UnequipGrabbedWeapon(MoveType slot) = 0;

@@ -45,7 +45,7 @@ class WeaponManager : public Character::IWeaponManagerView {
   std::vector<IWeapon*> GetListOfWeapons() const;
   std::vector<MoveType> GetListOfValidMoves() const { return moves_; }
   void SetUsedWeapon(MoveType moveType) { weaponInUseSlot = moveType; }
-  bool CanUseWeapon(MoveType moveType) const;
+  bool CanUseWeapon(MoveType moveType) const override;
   bool CanThrowWeapon(MoveType moveType) const;
   /// The animation event: throws or uses the weapon in use; false when neither can act, so the
   /// character's own hitbox opens instead.

@@ -198,6 +198,9 @@ TEST(BehaviorTree, EveryInstanceHasItsOwnTasksAndVariables) {
   one->behavior = two->behavior = asset;
   one->SetVariableValue<int>("n", 10);
   BehaviorManager::Of(tw.world()).Tick();
+  EXPECT_FALSE(one->IsLoaded()) << "no tree wakes before the components of its object have started";
+  tw.Step();
+  BehaviorManager::Of(tw.world()).Tick();
   EXPECT_EQ(*one->Variable<int>("n"), 12) << "both bound tasks count into the tree's variable";
   EXPECT_EQ(*two->Variable<int>("n"), 2) << "the other tree has its own";
   ASSERT_EQ(one->Tasks().size(), 4u);

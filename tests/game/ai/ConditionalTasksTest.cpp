@@ -6,7 +6,13 @@
 #include "game/ai/TargetConditionals.h"
 #include "game/ai/UnitConditionals.h"
 #include "game/character/BaseCharacterStats.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/Unit.h"
+#include "game/combat/weapons/RangedWeapon.h"
+#include "game/combat/weapons/WeaponManager.h"
 #include "tests/game/ai/TaskRig.h"
 
 using namespace AITesting;
@@ -60,6 +66,12 @@ TEST(ConditionalTasks, EachAnswersFromTheUnitItsTargetAndTheView) {
        TaskStatus::Success},
       {R"({"type": "Core.AI.AreAlliesNearby", "minAlliesNearer": 1})", {3, 0, -4}, none, TaskStatus::Failure},
       {R"({"type": "Core.AI.ChanceByAlies", "minChance": 1, "maxChance": 1})", {3, 0, -4}, none, TaskStatus::Success},
+      // the chance stays within its bounds, however many allies: a lone unit (0.95) capped at 0 ...
+      {R"({"type": "Core.AI.ChanceByAlies", "minChance": 0, "maxChance": 0, "agressionBoost3": 0, "agressionBoost4": 0})",
+       {3, 0, -4}, none, TaskStatus::Failure},
+      // ... and one whose ally takes it far below 0 held at 1
+      {R"({"type": "Core.AI.ChanceByAlies", "chanceReducePerAlly": 5, "minChance": 1, "maxChance": 1})", {3, 0, -4},
+       [](TaskRig& r) { r.w.Enemy("Zombie", {-3, 0, -6}); }, TaskStatus::Success},
       // the view's edges (x -8 to 8)
       {R"({"type": "Core.AI.IsNearBound", "boundType": "Left", "minDistance": 1})", {3, 0, -4},
        [](TaskRig& r) { r.Place(r.enemy, {-6.5f, 0, -5}); }, TaskStatus::Success},
@@ -184,4 +196,73 @@ TEST(ConditionalTasks, MaxTimeCutsItsBranchAtTheFirstReEvaluationPastItsTime) {
   EXPECT_EQ(s, TaskStatus::Failure) << "the branch was cut";
 }
 
+// The puppet's slingshot through its real use: A pressed, the shot on the clip's event.
+TEST(ConditionalTasks, CanUseWeaponAnswersWhetherTheWeaponCanBeUsedNow) {
+  TaskRig r(R"({"type": "Core.AI.CanUseWeapon", "fields": {"type": "A"}})", {0, 0, -5}, {4, 0, -5}, std::nullopt,
+            "Puppet");
+  ASSERT_TRUE(r.Ok());
+  auto* sling = dynamic_cast<Core::Weapons::RangedWeapon*>(r.enemy->Weapons()->GetWeapon(MoveType::A));
+  ASSERT_NE(sling, nullptr);
+  EXPECT_EQ(r.Tick(), TaskStatus::Success) << "held and ready";
+  const auto shoot = [&] {
+    const int before = sling->uses;
+    r.Ctl()->AddMove(MoveType::A, true);
+    return r.w.tw.StepUntil([&] { return sling->uses < before; }, 60);
+  };
+  ASSERT_TRUE(shoot());
+  ASSERT_LT(sling->UseInterval, 0.45f);
+  EXPECT_EQ(r.Tick(), TaskStatus::Failure) << "cooling down after the shot";
+  r.w.tw.StepSeconds(sling->UseInterval);
+  EXPECT_EQ(r.Tick(), TaskStatus::Success) << "ready again";
+  sling->uses = 1;
+  r.w.tw.StepUntil([&] { return StateOf(r.enemy) == "Idle"; }, 60);
+  ASSERT_TRUE(shoot());
+  r.w.tw.StepSeconds(1);
+  EXPECT_EQ(r.Tick(), TaskStatus::Failure) << "spent: the slot is empty";
+}
+
+// Runs `step` every frame, after the units' own updates.
+class EveryFrame : public Engine::Component {
+ public:
+  std::function<void()> step;
+  void Update() override {
+    if (step) step();
+  }
+};
+
+// The speed is compared squared: 0.3 u/s (0.09) is still, 0.35 u/s (0.1225) moves.
+TEST(ConditionalTasks, IsMovingComparesTheSquaredSpeed) {
+  const std::pair<float, TaskStatus> cases[] = {{0.3f, TaskStatus::Failure}, {0.35f, TaskStatus::Success}};
+  for (const auto& [speed, expected] : cases) {
+    SCOPED_TRACE(speed);
+    TaskRig r(R"({"type": "Core.AI.IsMoving"})");
+    ASSERT_TRUE(r.Ok());
+    auto* drift = r.w.tw.world().CreateGameObject("Drift")->AddComponent<EveryFrame>();
+    drift->step = [&r, v = speed] {
+      r.enemy->MyCharacterController()->Move({v * Engine::Time::deltaTime(), 0, 0});
+    };
+    r.w.tw.Step(2);
+    EXPECT_EQ(r.Tick(), expected);
+  }
+}
+
+// The hero walks away: with a lead per unit of distance, the predicted gap grows past the limit.
+TEST(ConditionalTasks, ThePredictiveAxisTestLeadsAMovingTargetByItsDistance) {
+  const std::pair<float, TaskStatus> cases[] = {{0, TaskStatus::Success}, {0.2f, TaskStatus::Failure}};
+  for (const auto& [timePerDistance, expected] : cases) {
+    SCOPED_TRACE(timePerDistance);
+    TaskRig r(std::string(R"({"type": "Core.AI.IsNearTheTargetSpecificAxisPredictive", "maxDist": 4, "timeSelf": 0,
+                             "timePerDistance": )") +
+                  std::to_string(timePerDistance) + "}",
+              {0, 0, -5}, {1.5f, 0, -5});
+    ASSERT_TRUE(r.Ok());
+    auto* walk = r.w.tw.world().CreateGameObject("Walk")->AddComponent<EveryFrame>();
+    walk->step = [&r] { r.hero->MyController()->AddDirection({1, 0}); };
+    ASSERT_TRUE(r.w.tw.StepUntil([&] { return r.hero->Animator()->VelocityVector.x > 2; }, 60)) << "walking";
+    ASSERT_LT(r.hero->transform()->position().x - r.enemy->transform()->position().x, 3.f);
+    EXPECT_EQ(r.Tick(), expected);
+  }
+}
+
 }  // namespace
+

@@ -7,6 +7,9 @@
 #include "engine/behaviour/BehaviorTreeAsset.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/Unit.h"
+#include "game/combat/weapons/RangedWeapon.h"
+#include "game/combat/weapons/WeaponManager.h"
 #include "game/stage/GameManager.h"
 #include "tests/game/ai/AIFixtures.h"
 #include "tests/game/stage/StageFixtures.h"
@@ -44,7 +47,7 @@ TEST(EnemyTrees, EachEnemyApproachesAndAttacksTheHeroAsItsTreeSays) {
       w.tw.Step();
       const float d = FlatDistance(enemy, hero);
       closest = std::min(closest, d);
-      if (StateOf(enemy) == "Attack") {
+      if (StateOf(enemy) == "Attack" || StateOf(enemy) == "UseWeapon") {  // a blow, or a shot
         attacked = true;
         closestWhileAttacking = std::min(closestWhileAttacking, d);
       }
@@ -95,6 +98,43 @@ TEST(EnemyTrees, AHurtBruteBacksOffForAWhile) {
   }
   EXPECT_TRUE(flagged) << "its tree set the flag";
   EXPECT_GT(farthest, 3.f) << "it backed off";
+}
+
+// The puppet's slingshot: pebbles tuned to the hero's distance, shot from range until the hero
+// is hurt; then a blow knocks the slingshot out of its hands and its own throw takes over.
+TEST(EnemyTrees, APuppetShootsItsSlingshotTunedToTheDistanceAndThrowsOnceDisarmed) {
+  AIWorld w;
+  Unit* hero = w.Hero({0, 0, -4});
+  Unit* puppet = w.Enemy("Puppet", {6, 0, -4});
+  w.Ready(puppet);
+  auto* sling = dynamic_cast<Core::Weapons::RangedWeapon*>(puppet->Weapons()->GetWeapon(MoveType::A));
+  ASSERT_NE(sling, nullptr) << "carried from its spawn";
+  const float hp = hero->MyStats()->hp;
+  const int uses = sling->uses;
+  float distanceAtShot = -1;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (sling->uses < uses && distanceAtShot < 0)
+          distanceAtShot = BT(puppet)->InfoGatherer()->DistanceToTarget.magnitude();
+        return hero->MyStats()->hp < hp;
+      },
+      60 * 12))
+      << "a pebble hurt the hero";
+  ASSERT_GT(distanceAtShot, 2.5f) << "shot from range";
+  EXPECT_NEAR(sling->dynamicSpeedMultipler, distanceAtShot / 4, 0.4f) << "tuned to the distance (4 for a factor 1)";
+  EXPECT_NE(sling->dynamicSpeedMultipler, 1.f);
+
+  // Disarmed: the tree falls back on the puppet's own throw.
+  puppet->Weapons()->UnequipWeapon(MoveType::A);
+  const float hp2 = hero->MyStats()->hp;
+  bool threw = false;
+  EXPECT_TRUE(w.tw.StepUntil(
+      [&] {
+        threw |= StateOf(puppet) == "Attack";
+        return threw && hero->MyStats()->hp < hp2;
+      },
+      60 * 12))
+      << "its throw hurt the hero";
 }
 
 TEST(EnemyTrees, APuppetRetreatsFromAHeroThatComesClose) {

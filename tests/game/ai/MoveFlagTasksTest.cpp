@@ -3,10 +3,16 @@
 
 #include <functional>
 
+#include "engine/physics/CharacterController.h"
 #include "engine/time/Time.h"
 #include "game/ai/FlagTasks.h"
 #include "game/ai/MoveTasks.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/IGrappleView.h"
+#include "game/character/Unit.h"
+#include "game/combat/weapons/RangedWeapon.h"
+#include "game/combat/weapons/WeaponManager.h"
 #include "tests/game/ai/TaskRig.h"
 
 using namespace AITesting;
@@ -41,6 +47,13 @@ TEST(MoveFlagTasks, EachPressesResetsOrSetsWhatItSays) {
        [](TaskRig& r) { return StateOf(r.enemy) == "Idle"; }, "already idle: nothing to reset"},
       {R"({"type": "Core.AI.ForceResetAction"})", [](TaskRig& r) { r.enemy->MyStats()->hp = 0; }, TaskStatus::Failure,
        [](TaskRig&) { return true; }, "no hp: refused"},
+      // A freezing blow's reaction (hit selections 400 to 499) is never cut short, controlled or not.
+      {R"({"type": "Core.AI.ForceResetAction", "onlyIfNotControlled": false})",
+       [](TaskRig& r) {
+         r.enemy->Animator()->SetHit(450, 1, true, false);
+         r.w.tw.StepUntil([&] { return StateOf(r.enemy) == "Freeze Hit"; }, 10);
+       },
+       TaskStatus::Failure, [](TaskRig& r) { return StateOf(r.enemy) == "Freeze Hit"; }, "frozen: left as it is"},
       {R"({"type": "Core.AI.SetFlag", "flag": "Charged", "time": 3})", none, TaskStatus::Success,
        [](TaskRig& r) { return r.Facts()->GetFlag("Charged") && !Core::AI::AIInfoGatherer::GetGlobalFlag("Charged", r.enemy); },
        "the unit's own flag"},
@@ -103,7 +116,7 @@ TEST(MoveFlagTasks, AGlobalFlagIsSeenByAnotherUnitsTreeALocalOneIsNot) {
 }
 
 TEST(MoveFlagTasks, WaitTimeCountsFromItsStartShortenedByAggression) {
-  const std::pair<float, float> cases[] = {{0, 1}, {1, 0.5f}};  // aggression, wait
+  const std::pair<float, float> cases[] = {{0, 1}, {1, 0.5f}, {2, 0}};  // aggression, wait
   for (const auto& [aggression, wait] : cases) {
     SCOPED_TRACE(aggression);
     TaskRig r(R"({"type": "Core.AI.WaitTime", "waitTime": 1, "agressionBoost": 0.5})", {0, 0, -5}, {3, 0, -4}, aggression);
@@ -121,3 +134,57 @@ TEST(MoveFlagTasks, WaitTimeCountsFromItsStartShortenedByAggression) {
 }
 
 }  // namespace
+
+namespace {
+
+// The puppet carries its slingshot from its spawn; the task finds it among the puppet's children
+// and tunes its shots to the target's distance, bounded below.
+TEST(MoveFlagTasks, AdjustWeaponProjectileSpeedTunesThePuppetsSlingshotToTheDistance) {
+  struct Case {
+    Engine::Vector3 puppet, hero;
+    float factor;
+  } cases[] = {
+      {{-10, 0, -5}, {10, 0, -5}, 5},     // 20 / 4
+      {{0, 0, -5}, {0.2f, 0, -5}, 0.1f},  // 0.05 is below the least factor
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    TaskRig r(R"({"type": "Core.AI.AdjustWeaponProjectileSpeed", "refDistance": 4, "MoveType": "A"})", c.puppet,
+              c.hero, std::nullopt, "Puppet");
+    ASSERT_TRUE(r.Ok());
+    // Nothing may part the two while the facts are taken: no bodies to collide, no push apart.
+    r.hero->MyCharacterController()->SetEnabled(false);
+    r.enemy->SetImmune(100);
+    r.hero->TeleportNow(c.hero);
+    r.Place(r.enemy, c.puppet);
+    ASSERT_NEAR(r.Facts()->DistanceToTarget.magnitude(), (c.hero - c.puppet).magnitude(), 0.02f);
+    auto* sling = r.Task<Core::AI::AdjustWeaponProjectileSpeed>()->weapon.Get();
+    ASSERT_NE(sling, nullptr) << "found on the puppet";
+    EXPECT_EQ(r.enemy->Weapons()->GetWeapon(MoveType::A), static_cast<Core::Weapons::IWeapon*>(sling))
+        << "the slingshot it holds";
+    EXPECT_EQ(r.Tick(), TaskStatus::Success);
+    EXPECT_NEAR(sling->dynamicSpeedMultipler, c.factor, 0.01f);
+  }
+}
+
+// The hero walks into the zombie and takes hold of it: from the grab's start on, the task lets
+// the held zombie be, even before the hold itself has begun.
+TEST(MoveFlagTasks, GetImmuneLeavesAUnitHeldByAPlayerAsItIs) {
+  TaskRig r(R"({"type": "Core.AI.GetImmune", "time": 5})", {0, 0, -5}, {-1.6f, 0, -5});
+  ASSERT_TRUE(r.Ok());
+  auto* held = r.enemy->MyGrappleHandler();
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(r.w.tw.StepUntil(
+      [&] {
+        r.hero->MyController()->AddDirection({1, 0});
+        return held->IsPredictedTobeGrappled();
+      },
+      120))
+      << "the hero's grab";
+  EXPECT_EQ(r.Tick(), TaskStatus::Success);
+  EXPECT_TRUE(held->IsPredictedTobeGrappled()) << "still on the hero's hands";
+  EXPECT_FALSE(r.enemy->IsImmune()) << "no escape by immunity";
+}
+
+}  // namespace
+

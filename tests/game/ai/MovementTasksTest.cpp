@@ -59,6 +59,19 @@ TEST(DirectMovementTasks, EachMovesOrTurnsTheUnitItsWay) {
        [](TaskRig& r) { r.Ctl()->SetControllerBlocked(&r, Core::Character::Controller::BlockMode::StartBlock); },
        TaskStatus::Failure, [](TaskRig& r) { return !r.enemy->MyCharacterMovement()->HasActiveConstantSpeedBehaviour(); },
        "blocked: no jump"},
+      {R"({"type": "Core.AI.JumpToEnemy"})", {0, 0, -3},
+       [](TaskRig& r) { r.enemy->MyCharacterMovement()->ForceFlipToLeft(); }, TaskStatus::Success,
+       [](TaskRig& r) { return r.enemy->MyCharacterMovement()->LooksLeft(); }, "straight across in depth: no turn"},
+      {R"({"type": "Core.AI.Charge", "chargeType": "TowardEnemy"})", {4, 0, -5},
+       [](TaskRig& r) {
+         r.Ctl()->AddDirection({0, 0});
+         r.Ctl()->SetControllerBlocked(&r, Core::Character::Controller::BlockMode::StartBlock);
+       },
+       TaskStatus::Running, [](TaskRig& r) { return r.Ctl()->direction.sqrMagnitude() < 1e-6f; },
+       "blocked: the push is dropped, the charge goes on"},
+      {R"({"type": "Core.AI.Rotate", "mode": "toCenter"})", {4, 0, -6}, [](TaskRig& r) { r.Place(r.enemy, {3, 0, -5}); },
+       TaskStatus::Success, [](TaskRig& r) { return r.enemy->MyCharacterMovement()->LooksLeft(); },
+       "right of the camera: turns to face the middle, away from the target"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.task);
@@ -104,6 +117,32 @@ TEST(DirectMovementTasks, TeleportToEnemyPressesItsMoveThenAppearsBesideTheTarge
   const Vector3 p = r.enemy->transform()->position();
   EXPECT_NEAR(p.x, 1.5f, 0.3f) << "1.5 short of the hero on the side it looks from";
   EXPECT_NEAR(p.z, -5, 0.3f);
+}
+
+// Started, then left unticked for longer than 0.25 s: the place chosen then is stale, so the
+// task chooses again beside where the target stands now, and presses its start move again.
+TEST(DirectMovementTasks, AnInterruptedTeleportChoosesItsPlaceAgain) {
+  TaskRig r(R"({"type": "Core.AI.TeleportToEnemy", "offsetPool": [[-1.5, 0]], "predictionTime": 0,
+                "agressionBoost": 0, "returnOnFail": "Failure", "returnOnTeleporting": "Running",
+                "returnOnTeleported": "Success"})",
+            {-5, 0, -5}, {3, 0, -5});
+  ASSERT_TRUE(r.Ok());
+  r.enemy->MyCharacterMovement()->ForceFlipToRight();
+  r.Tree()->restartWhenComplete = false;
+  r.Task<Core::AI::TeleportToEnemy>()->LastRefreshStatus = {};
+  r.Tree()->Restart();
+  ASSERT_EQ(r.Tick(), TaskStatus::Running);
+  auto* task = r.Task<Core::AI::TeleportToEnemy>();
+  EXPECT_NEAR(task->cashedTeleportPos.x, 1.5f, 0.05f);
+  r.Tree()->SetEnabled(false);  // no ticks for a while
+  r.Place(r.hero, {6, 0, -6});
+  r.w.tw.StepSeconds(0.5);
+  r.pressed.clear();
+  EXPECT_EQ(r.Tick(), TaskStatus::Running) << "teleporting again, not teleported";
+  EXPECT_NEAR(task->cashedTeleportPos.x, 4.5f, 0.1f) << "beside the target's new place";
+  EXPECT_NEAR(task->cashedTeleportPos.z, -6, 0.1f);
+  EXPECT_TRUE(r.Pressed(MoveType::Taunt)) << "the start move once more";
+  EXPECT_LT(r.enemy->transform()->position().x, -4) << "it has not moved yet";
 }
 
 TEST(DirectMovementTasks, TeleportToEnemyNeverUsesAPlaceCloserThanItsMinimum) {
@@ -190,6 +229,9 @@ TEST(WalkingTasks, TheWalksEndWhereTheirRulesPutTheGoal) {
       {R"({"type": "Core.AI.Dodge"})", {3, 0, -5}, [](TaskRig&) {}, {0, 0, -3}, 1, "in its line: a step above"},
       {R"({"type": "Core.AI.AlignWithTarget"})", {1, 0, -8}, [](TaskRig&) {}, {0, 0, -8}, 1,
        "lined up within its margin: stands"},
+      // Below the target would be the way (-0.5 lies above -1), but a step above -1 leaves the band: below.
+      {R"({"type": "Core.AI.Dodge"})", {3, 0, -1}, [](TaskRig& r) { r.Place(r.enemy, {0, 0, -0.5f}); }, {0, 0, -3}, 1,
+       "near the band's top edge: a step below the target"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,4 +293,43 @@ TEST(WalkingTasks, WonderAroundWalksThreeLegsAndThenFails) {
   EXPECT_TRUE(task->currentPoints.empty());
 }
 
+// The preferred side would take the goal past the view's right edge: the other side is taken,
+// and kept as the preference from then on.
+TEST(WalkingTasks, CircleAroundAtTheViewsEdgeTurnsToItsOtherSideAndKeepsIt) {
+  TaskRig r(R"({"type": "Core.AI.CircleAround", "startPointMode": "PreferClockWise", "radius": 3,
+                "radiusIncreasePerAlly": 0})",
+            {5, 0, -3}, {5, 0, -7});
+  ASSERT_TRUE(r.Ok());
+  auto* task = r.Task<Core::AI::CircleAround>();
+  task->cashedDir = {};
+  r.w.tw.StepSeconds(0.4);  // a fresh start: more than 0.3 s since its last update
+  EXPECT_EQ(r.Tick(), TaskStatus::Running);
+  EXPECT_EQ(task->cashedDir.direction, Core::AI::Direction::PreferCounterClockWise);
+  EXPECT_TRUE(r.Ctl()->IsGoToActive());
+  r.w.tw.StepSeconds(0.5);
+  EXPECT_LT(r.enemy->transform()->position().x, 5) << "round the target's left, away from the edge";
+}
+
+// With prioritizeX the unit first walks along x at its own depth; without, straight to the goal.
+TEST(WalkingTasks, KeepOffsetWithPrioritizeXGetsTheXRightFirst) {
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    TaskRig r(std::string(R"({"type": "Core.AI.KeepOffset", "predictionTime": 0, "prioritizeX": )") +
+                  (first ? "true" : "false") + "}",
+              {0, 0, -5}, {5, 0, -8});
+    ASSERT_TRUE(r.Ok());
+    r.Tree()->SetEnabled(false);
+    r.Place(r.enemy, {0, 0, -5});
+    EXPECT_EQ(r.Tick(), TaskStatus::Running);
+    r.w.tw.StepSeconds(0.5);
+    const Vector3 p = r.enemy->transform()->position();
+    EXPECT_GT(p.x, 0.5f) << "on its way to x 4";
+    if (first)
+      EXPECT_NEAR(p.z, -5, 0.1f) << "its depth kept";
+    else
+      EXPECT_LT(p.z, -5.2f) << "heading for the target's depth as well";
+  }
+}
+
 }  // namespace
+

@@ -25,11 +25,11 @@ struct TaskRig {
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> asset = std::make_shared<Engine::BT::BehaviorTreeAsset>();
 
   /// `task` is the root task's JSON; `aggression`, when given, replaces the zombie's before its
-  /// tree wakes.
+  /// tree wakes; `enemyName` puts another enemy in the zombie's place.
   explicit TaskRig(const std::string& task, Engine::Vector3 enemyAt = {0, 0, -5}, Engine::Vector3 heroAt = {3, 0, -4},
-                   std::optional<float> aggression = std::nullopt) {
+                   std::optional<float> aggression = std::nullopt, const std::string& enemyName = "Zombie") {
     hero = w.Hero(heroAt);
-    enemy = w.Enemy("Zombie", enemyAt);
+    enemy = w.Enemy(enemyName, enemyAt);
     if (!hero || !enemy) return;
     const size_t errors =
         Engine::Serialization::FromJson(*asset, "{\"root\": " + task + "}", "tests/Case.json");

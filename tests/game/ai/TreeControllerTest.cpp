@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/core/StringHash.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/Waits.h"
 
 #include "engine/behaviour/BehaviorManager.h"
 #include "engine/behaviour/BehaviorTree.h"
@@ -16,7 +21,9 @@
 #include "game/ai/SimpleAction.h"
 #include "engine/behaviour/BehaviorTreeAsset.h"
 #include "engine/serialization/Json.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/EnemyCharacterStats.h"
 #include "game/character/SideRunningDoubleTap.h"
 #include "game/character/TestStage.h"
 #include "tests/game/character/UnitFixtures.h"
@@ -178,6 +185,10 @@ TEST(TreeController, TheGatherersTakeTurns) {
   std::vector<int> updates(4, 0);
   int idle = 0;
   std::vector<bool> waiting(4);
+  // The trees' own GatherInfo tasks ask in some of these frames too, after the controllers: they
+  // add no update.
+  auto& manager = Engine::BT::BehaviorManager::Of(w.tw.world());
+  const uint64_t ticks = manager.TickCount();
   for (int i = 0; i < 4; ++i) waiting[i] = BT(units[i])->InfoGatherer()->waitForOtherGatherersBeforeNextTirgger;
   for (int f = 0; f < 24; ++f) {
     w.tw.Step();
@@ -192,6 +203,7 @@ TEST(TreeController, TheGatherersTakeTurns) {
   }
   for (int u : updates) EXPECT_EQ(u, 4);
   EXPECT_EQ(idle, 8);
+  EXPECT_GE(manager.TickCount() - ticks, 3u);
 }
 
 TEST(TreeController, TargetChoice) {
@@ -201,10 +213,14 @@ TEST(TreeController, TargetChoice) {
     bool firstIsTarget;  // set as the current target before the update
     int allies;          // allies standing nearer the target, on the unit's side
     bool expectSecond;
+    bool secondHit = false;  // the candidate is in a hit reaction
   } cases[] = {
       {"no target: the second of two players at once", {1, 0, 2}, {6, 0, 2}, false, 0, true},
       {"5 against 3, no ally near: kept", {5, 0, 2}, {-3, 0, 2}, true, 0, false},
       {"5 against 3, one ally near: switched", {5, 0, 2}, {-3, 0, 2}, true, 1, true},
+      {"two allies near: a margin of -1, so a farther candidate wins", {5, 0, 2}, {-5.5f, 0, 2}, true, 2, true},
+      {"... but not one farther than that", {5, 0, 2}, {-6.5f, 0, 2}, true, 2, false},
+      {"5 against 3 with one ally near, but the 3 is being hit: kept", {5, 0, 2}, {-3, 0, 2}, true, 1, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +233,7 @@ TEST(TreeController, TargetChoice) {
     g->Target = c.firstIsTarget ? a->transform() : nullptr;
     g->Enemy = c.firstIsTarget ? a : nullptr;
     g->AlliesNearbyTarget = c.allies;
+    if (c.secondHit) b->Animator()->SetHit(100, 1, false, false);
     g->FindTarget(z->transform()->position());
     EXPECT_EQ(g->Enemy.Get(), c.expectSecond ? b : a);
     const Unit* want = c.expectSecond ? b : a;
@@ -235,6 +252,13 @@ TEST(TreeController, FlagsDamageAndThePositionTest) {
   EXPECT_TRUE(g->GetFlag("Dodge")) << "the later expiry wins";
   g->SetFlag("Now", 0);
   EXPECT_FALSE(g->GetFlag("Now"));
+  // ... yet its own frame's prune keeps it: the full update asked for in this frame (its turn has
+  // come after a cleared cycle) drops only what expired before now.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !g->waitForOtherGatherersBeforeNextTirgger; }, 10));
+  g->SetFlag("Now", 0);
+  g->GatherInfo(z->transform()->position());
+  ASSERT_TRUE(g->waitForOtherGatherersBeforeNextTirgger) << "the full update ran";
+  EXPECT_EQ(g->localFlags.count(Engine::StringToHash("Now")), 1u);
   AIInfoGatherer::SetGlobalFlag("Crowd", 1, z);
   EXPECT_TRUE(AIInfoGatherer::GetGlobalFlag("Crowd", z));
   AIInfoGatherer::ResetGlobalFlag("Crowd", z);
@@ -273,24 +297,54 @@ TEST(TreeAntiOverlap, PushesOfTheFormula) {
   EXPECT_GT(-crowd[0].x, 4 * most * 0.99f);
 }
 
-TEST(TreeAntiOverlap, ThePassSkipsImmuneEnemies) {
+TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
+  struct Case {
+    const char* what;
+    std::function<void(Unit&)> make;
+  } cases[] = {
+      {"immune", [](Unit& u) { u.SetImmune(100); }},
+      {"its capsule off", [](Unit& u) { u.MyCharacterController()->SetEnabled(false); }},
+      // A soft hit: the reaction's flag without the knock-back of its clip, which would move it too.
+      {"in a hit reaction", [](Unit& u) { u.Animator()->SetHit(100, 100, false, true); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    TreeWorld w;
+    Unit* a = w.Lookout({0, 0, 2});
+    Unit* b = w.Lookout({0.4f, 0, 2});
+    Unit* c = w.Lookout({8, 0, 2});
+    Unit* d = w.Lookout({8.4f, 0, 2});
+    w.tw.Step(2);
+    k.make(*d);
+    const float ab = std::fabs(b->transform()->position().x - a->transform()->position().x);
+    const float cx = c->transform()->position().x, dx = d->transform()->position().x;
+    EXPECT_TRUE(w.tw.StepUntil(
+        [&] {
+          return std::fabs(b->transform()->position().x - a->transform()->position().x) > ab + 0.1f &&
+                 c->transform()->position().x < cx - 0.05f;
+        },
+        20000))
+        << "it still pushes the other one";
+    EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f) << "but is not moved itself";
+    EXPECT_GT(BehaviourTreeAIController::AntiOverlapLastInvokeTime(a), 0);
+  }
+}
+
+// A long frame still gives the pass a step of at most 0.1 s: an enemy at a player's depth is
+// pushed 0.1 along z by one pass, not by the frame's length.
+TEST(TreeAntiOverlap, ALongFrameStillStepsThePassByATenthOfASecond) {
   TreeWorld w;
-  Unit* a = w.Lookout({0, 0, 2});
-  Unit* b = w.Lookout({0.4f, 0, 2});
-  Unit* c = w.Lookout({8, 0, 2});
-  Unit* d = w.Lookout({8.4f, 0, 2});
+  Unit* hero = w.Hero({0, 0, 2});
+  Unit* z = w.Lookout({0.1f, 0, 2});
+  hero->MyCharacterController()->SetEnabled(false);  // no bodies colliding: only the pass moves it
+  w.tw.Step(3);
+  const float z0 = z->transform()->position().z;
+  w.tw.SetFrameDelta(0.5);
+  // The pass started in a long frame is applied in the next one (with the short one before it).
   w.tw.Step(2);
-  d->SetImmune(100);
-  const float ab = std::fabs(b->transform()->position().x - a->transform()->position().x);
-  const float cx = c->transform()->position().x, dx = d->transform()->position().x;
-  EXPECT_TRUE(w.tw.StepUntil(
-      [&] {
-        return std::fabs(b->transform()->position().x - a->transform()->position().x) > ab + 0.1f &&
-               c->transform()->position().x < cx - 0.05f;
-      },
-      20000));
-  EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f);
-  EXPECT_GT(BehaviourTreeAIController::AntiOverlapLastInvokeTime(a), 0);
+  const float moved = z->transform()->position().z - z0;
+  EXPECT_LT(moved, -0.09f) << "pushed toward negative z";
+  EXPECT_GT(moved, -0.15f) << "by 0.1 for the long frame's pass, not by the frame's length";
 }
 
 TEST(TreeAntiOverlap, APassThatFailsMovesNobodyAndClearsItsGuard) {
@@ -331,6 +385,62 @@ TEST(TreeAntiOverlap, AnErrorWhileThePushesAreAppliedClearsTheGuard) {
       [](Unit&) -> bool { throw std::runtime_error("unit gone mid-pass"); });
   EXPECT_TRUE(guard.calculating);
   EXPECT_TRUE(w.tw.StepUntil([&] { return !guard.calculating; }, 20000)) << "a later pass may start";
+}
+
+}  // namespace
+
+namespace {
+
+// The spawner activates enemies from a routine, and the tick manager is a routine too: a tree can
+// be ticked before its controller's Start has bound it. It waits for that instead of waking
+// without its controller.
+Engine::Routine SpawnThenTick(TreeWorld& w, Unit*& spawned) {
+  co_await Engine::NextFrame();
+  spawned = w.Lookout({0, 0, 2});
+  Engine::BT::BehaviorManager::Of(w.tw.world()).Tick();
+}
+
+TEST(TreeController, ATreeTickedInTheRoutinePassOfItsSpawnStillWakesWithItsController) {
+  TreeWorld w;
+  w.Hero({4, 0, 2});
+  w.tw.Step(2);
+  Unit* z = nullptr;
+  w.ticks.StartRoutine(SpawnThenTick(w, z));
+  w.tw.Step(1);
+  ASSERT_NE(z, nullptr) << "spawned and ticked in this frame's routine pass";
+  w.tw.StepSeconds(0.25);
+  Engine::BT::BehaviorTree* tree = z->gameObject()->GetComponent<Engine::BT::BehaviorTree>();
+  ASSERT_TRUE(tree->IsLoaded());
+  auto& tasks = tree->Tasks();
+  ASSERT_EQ(tasks.size(), 4u);
+  EXPECT_EQ(static_cast<Core::AI::GatherInfo*>(tasks[1])->myController.Get(), BT(z));
+  // cooldown 1 - aggression x 0.5: tuned by the zombie's aggression, not left at its base.
+  auto* stats = dynamic_cast<Core::Character::EnemyCharacterStats*>(z->MyStats());
+  ASSERT_TRUE(stats && stats->aggression > 0.1f);
+  EXPECT_NEAR(static_cast<Core::AI::CustomCooldown*>(tasks[2])->Cooldown, 1 - stats->aggression * 0.5f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Switching a unit's tree off stops its thinking, not its facts nor the pushes apart.
+TEST(TreeAntiOverlap, UnitsWithTheirTreesOffStillGatherAndArePushedApart) {
+  TreeWorld w;
+  w.Hero({-6, 0, 2});
+  Unit* a = w.Lookout({0, 0, 2});
+  Unit* b = w.Lookout({0.4f, 0, 2});
+  for (Unit* u : {a, b}) u->gameObject()->GetComponent<Engine::BT::BehaviorTree>()->SetEnabled(false);
+  w.tw.Step(2);
+  ASSERT_FALSE(BT(a)->AIEnabled());
+  auto& manager = Engine::BT::BehaviorManager::Of(w.tw.world());
+  const uint64_t ticks = manager.TickCount();
+  const float ab = std::fabs(b->transform()->position().x - a->transform()->position().x);
+  w.tw.StepSeconds(1);
+  EXPECT_GT(manager.TickCount(), ticks) << "the manager goes on ticking";
+  EXPECT_FALSE(BT(a)->behaviorTree->IsLoaded()) << "... but not these trees";
+  EXPECT_NE(BT(a)->InfoGatherer()->Target.Get(), nullptr) << "facts are still gathered";
+  EXPECT_GT(std::fabs(b->transform()->position().x - a->transform()->position().x), ab + 0.1f) << "pushed apart";
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ class FakeWeapons : public Engine::Component, public IWeaponManagerView {
   std::function<void(Engine::GameObject*)> projectiles;
   std::shared_ptr<Core::AttackConfig> used;
   bool HasWeapon(MoveType) const override { return armed; }
+  bool CanUseWeapon(MoveType) const override { return armed; }
   void UnequipWeapon(MoveType) override { log.push_back("unequip"); }
   void UnequipGrabbedWeapon(MoveType) override { log.push_back("letgo"); }
   MoveType weaponInUse() const override { return inUse; }
