@@ -204,10 +204,14 @@ bool GameManager::Guard(const char* step, const std::function<void()>& f) {
   } catch (...) {
     Engine::Log::ErrorOn(this, "GameManager: {} failed in {}", step, Where());
   }
-  // Nothing may stay frozen behind a failed step.
-  pauseBlocked = false;
+  // Nothing may stay frozen behind a failed step; a block a pending section change or the level
+  // end owns stays until its owner lets go.
+  if (levelCompleted || levelEnding_) return false;
   SetPlayersBlocked(false);
-  if (auto* slots = SlotManager()) slots->SetWait(false);
+  if (!sectionPausePending_) {
+    pauseBlocked = false;
+    if (auto* slots = SlotManager()) slots->SetWait(false);
+  }
   return false;
 }
 

@@ -58,6 +58,8 @@ class GameManager : public Singleton<GameManager>,
   /// Times of the loading check: its interval and how many checks before the stage goes anyway.
   static constexpr float LoadCheckInterval = 0.05f;
   static constexpr int LoadChecks = 100;
+  /// How long a transition waits at most for the players to be back to idle or moving.
+  static constexpr float TransitionReadySafety = 10;
   /// Soundtrack-list entries of the level-end music.
   static constexpr int LevelCompleteSoundtrack = 102;
   static constexpr int BonusLevelCompleteSoundtrack = 104;
@@ -283,8 +285,10 @@ class GameManager : public Singleton<GameManager>,
   int preSpawnPending_ = 0;
   /// The section entered last has been completed.
   bool sectionCompleted_ = false;
-  /// The running transition has done its part and only waits.
-  bool transitionDone_ = false;
+  /// A completed section's transition holds the pause block until the next section is entered.
+  bool sectionPausePending_ = false;
+  /// The level end has begun (before `levelCompleted` is set, its listeners run).
+  bool levelEnding_ = false;
   Engine::Ref<StageChangeRegistry> registry_;
   Engine::Task<void> levelEnd_;
   /// The arrival actions of the players walking into the next section.

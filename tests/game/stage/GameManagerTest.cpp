@@ -264,9 +264,17 @@ TEST_F(GameManagerRun, TheLastLifeLostIsGameOver) {
 // on to the next section and nothing stays blocked.
 TEST_F(GameManagerRun, AFailingStepIsLoggedWithTheStageAndSectionAndTheStageGoesOn) {
   ASSERT_TRUE(Playing());
+  bool pauseHeldAfterFailure = false;
   gm->SubscribeOnSectionCompleted(
       Engine::Callback<>::Lambda(this, [] { throw std::runtime_error("the banner is missing"); }));
-  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        if (stage->currSectionIdx == 0 && Engine::Testing::TestWorld::LogContains("the banner is missing"))
+          pauseHeldAfterFailure = gm->pauseBlocked;
+        return stage->currSectionIdx == 1;
+      },
+      60 * 60));
+  EXPECT_TRUE(pauseHeldAfterFailure) << "the pending section change keeps its pause block until it is entered";
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains(
       "GameManager: a section-completed listener failed in stage Stage1, section 0: the banner is missing"));
   EXPECT_FALSE(gm->pauseBlocked);
