@@ -13,6 +13,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "game/audio/AudioClips.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/Unit.h"
 #include "game/core/StageChangeRegistry.h"
@@ -279,5 +282,76 @@ TEST_F(GameManagerRun, AFailingStepIsLoggedWithTheStageAndSectionAndTheStageGoes
       "GameManager: a section-completed listener failed in stage Stage1, section 0: the banner is missing"));
   EXPECT_FALSE(gm->pauseBlocked);
 }
+
+}  // namespace
+
+namespace {
+
+// The short stage goes on to a stage after it. Won with and without the bonus-level flag: the
+// level-end music 0.6 s on, heard through the sound manager, the heroes frozen in their win pose
+// once it plays, and the next stage's scene 5.4 s later.
+struct WonStageCase {
+  bool bonus;
+  const char* music;
+};
+
+class GameManagerNextStage : public ::testing::TestWithParam<WonStageCase> {};
+
+TEST_P(GameManagerNextStage, AWonStageFreezesTheHeroesInTheirWinPoseAndTheNextStageFollows) {
+  StageWorld w;
+  Engine::Keyboard* keys = Engine::ScriptedInput::Of(w.world()).AddKeyboard();
+  ASSERT_TRUE(w.LoadStage("Stage1Short"));
+  Engine::Ref<GameManager> gm(w.world().FindObjectOfType<GameManager>());
+  ASSERT_TRUE(gm.Get());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay && gm->Slots()[0]->Unit(); }, 120));
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+  ASSERT_TRUE(sound);
+  gm->isBonusLevelComplete = GetParam().bonus;
+  int ended = 0;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(&ended, [&] { ++ended; }));
+  auto& input = Engine::ScriptedInput::Of(w.world());
+  int frame = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (gm->IsLevelCompleted()) return true;
+        if (frame % 30 == 0) input.Press(keys, "rightArrow");
+        if (++frame % 30 == 0) input.Release(keys, "rightArrow");
+        for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+        return false;
+      },
+      60 * 60));
+  input.Release(keys, "rightArrow");
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains(
+      "Stage completed (won true, restart false); next stage: Stage1ShortEnd"));
+  Core::Character::Unit* hero = gm->Slots()[0]->Unit();
+  auto music = [&] { return Core::Audio::AudioClips::PathOf(w.world(), sound->GetCurrentSoundtrack().get()); };
+  w.tw.StepSeconds(0.5);
+  EXPECT_NE(music(), GetParam().music);
+  EXPECT_FALSE(hero->Animator()->Win) << "not before the music";
+  EXPECT_EQ(hero->MyController()->BlockerCount(), 0u);
+  w.tw.StepSeconds(0.2);
+  EXPECT_TRUE(hero->Animator()->Win) << "the win pose once the music starts";
+  EXPECT_GT(hero->MyController()->BlockerCount(), 0u) << "frozen";
+  w.tw.StepSeconds(0.6);
+  EXPECT_EQ(music(), GetParam().music) << "cross-faded in";
+  w.tw.StepSeconds(4.5);
+  EXPECT_FALSE(w.world().GetSceneByName("Stage1ShortEnd")) << "5.4 s after the music";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return w.world().GetSceneByName("Stage1ShortEnd") != nullptr; }, 60));
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        auto* now = w.world().FindObjectOfType<GameManager>();
+        return now && now != gm.Get() && now->InPlay && now->Slots()[0]->Unit();
+      },
+      600));
+  EXPECT_EQ(w.world().FindObjectOfType<GameManager>()->StageName(), "Stage1ShortEnd");
+  EXPECT_FALSE(w.world().GetSceneByName("Stage1Short")) << "the won stage is unloaded";
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
+  EXPECT_EQ(ended, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, GameManagerNextStage,
+                         ::testing::Values(WonStageCase{false, "music/LevelComplete_New"},
+                                           WonStageCase{true, "music/BonusLevelComplete_New"}));
 
 }  // namespace
