@@ -19,10 +19,14 @@
 #include "game/character/CharacterSO.h"
 #include "game/character/StageBoundsDebugDraw.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitAttachmentViews.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
+#include "game/fx/BlinkingController.h"
+#include "game/fx/BodiesController.h"
+#include "game/fx/StageEffectServices.h"
 #include "game/stage/Pathfinding.h"
 
 namespace Core {
@@ -135,6 +139,11 @@ Engine::Routine GameManager::Prepare() {
 
 void GameManager::StartStep() {
   Stages::Stage* s = stage.Get();
+  // The effects keep one blinking and one corpse controller for every stage; a stage played
+  // without them blinks its dead out with its own and leaves no corpses.
+  if (!Engine::ServiceRegistry::Find<IBlinkingService>(this)) ownBlinking_ = std::make_unique<BlinkingController>(this);
+  blinkingManager = Blinking();
+  bodiesController = Bodies();
   // The spawner is made with the manager: the character core asks for its lists from the start.
   if (ICameraManager* cam = Camera()) {
     const Engine::Vector2 boundary = s->StageBoundary();
@@ -289,6 +298,8 @@ Character::CharacterBehaviour* GameManager::SpawnPlayer(const std::shared_ptr<Ch
     if (isReconnected)
       if (auto* stats = unit->MyStats()) stats->SetHP(stats->hp * card.Slot->HealthFraction(), true, false);
   }
+  if (unit)
+    if (auto* indicator = unit->CharacterIndicator()) indicator->SetPlayerColor(card.PlayerColor);
   if (stage.Get() && stage->NextSectionConditionsAreSatisfied(Alive())) OpenRightBound(true);
   if (ICameraManager* cam = Camera()) cam->ResetPlayers();
   return behaviour;

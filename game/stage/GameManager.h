@@ -79,6 +79,12 @@ class GameManager : public Singleton<GameManager>,
   bool IsTestStage() const { return isTestStage_; }
   void SetIsTestStage(bool v) { isTestStage_ = v; }
 
+  // ---- companions (the start step makes or finds them) ----------------------------------------
+  /// The blinking-out and the corpses: the effects' when the managers bring them, else a
+  /// blinking of the stage's own and no corpses.
+  BlinkingController* blinkingManager = nullptr;
+  BodiesController* bodiesController = nullptr;
+
   // ---- state ---------------------------------------------------------------------------------
   Engine::RoutineHandle doActionBeforeBossCoroutine;
   Engine::Multicast<> onSectionStarted;
@@ -276,6 +282,7 @@ class GameManager : public Singleton<GameManager>,
   const Stages::StageSectionSO* Next() const;
 
   std::unique_ptr<CharacterSpawner> characterSpawner;
+  std::unique_ptr<BlinkingController> ownBlinking_;
   std::array<std::shared_ptr<PlayerSlot>, 4> slots_;
   bool isTestStage_ = false;
   bool prepared_ = false;

@@ -164,9 +164,11 @@ Engine::Vector2 GameManager::RangeXLockedForBodySpawn() const {
   return s ? s->RangeXLockedForBodySpawn() : Engine::Vector2{0, 0};
 }
 
+// The effects' controllers while the managers bring them (read live: they outlive no world),
+// else the stage's own blinking.
 BlinkingController* GameManager::Blinking() const {
   auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
-  return blinking ? &blinking->Blinking() : nullptr;
+  return blinking ? &blinking->Blinking() : ownBlinking_.get();
 }
 
 BodiesController* GameManager::Bodies() const {

@@ -109,6 +109,8 @@ TEST_F(GameManagerRun, PreparationRunsTheStageListsInOrderOnceTheStreamedAssetsA
   // The companions: the effects' blinking and corpses come with the managers' scene.
   EXPECT_TRUE(gm->Blinking());
   EXPECT_TRUE(gm->Bodies());
+  EXPECT_EQ(gm->blinkingManager, gm->Blinking()) << "found by the start step";
+  EXPECT_EQ(gm->bodiesController, gm->Bodies());
   auto note = [&](std::string what) {
     return Engine::Callback<>::Lambda(this, [this, what] {
       calls.push_back(what + (gm->InPlay ? " in play" : "") + (gm->Slots()[0]->Unit() ? " with hero" : ""));
@@ -184,7 +186,8 @@ TEST_F(GameManagerRun, BoundsAndCameraFollowTheSectionsAndEachEntryModeBringsThe
 }
 
 TEST_F(GameManagerRun, TheLastSectionClearedEndsTheLevelAndTheOutroFollows) {
-  auto& sound = *w.tw.Create("Sound")->AddComponent<SoundRecorder>();
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+  ASSERT_TRUE(sound) << "the managers' scene brings the sound manager";
   ASSERT_TRUE(Playing());  // no intro on this stage: the lists run at once
   auto& black = *w.tw.Create("Intro")->AddComponent<BlackScreenRecorder>();
   int ended = 0;
@@ -195,14 +198,14 @@ TEST_F(GameManagerRun, TheLastSectionClearedEndsTheLevelAndTheOutroFollows) {
   bool finished = false;
   const float time = gm->LevelTime(finished);
   EXPECT_TRUE(finished);
-  w.tw.StepSeconds(0.7);
-  ASSERT_FALSE(sound.played.empty());
-  EXPECT_EQ(sound.played.back(), "music/LevelComplete") << "the level-end music after 0.6 s";
+  w.tw.StepSeconds(1.3);
+  EXPECT_EQ(Core::Audio::AudioClips::PathOf(w.world(), sound->GetCurrentSoundtrack().get()), "music/LevelComplete_New")
+      << "the level-end music after 0.6 s, cross-faded in";
   EXPECT_FLOAT_EQ(gm->LevelTime(finished), time) << "frozen once won";
   // The last stage: the players keep control, then the black screen and the outro.
   EXPECT_EQ(Hero()->MyController()->BlockerCount(), 0u);
   gm->OnLevelCompleted(std::shared_ptr<Core::Stages::StageSO>(), false, true);  // a second call is ignored
-  w.tw.StepSeconds(3);
+  w.tw.StepSeconds(2.4);
   EXPECT_EQ(black.holds, (std::vector<float>{3}));
   ASSERT_TRUE(w.tw.StepUntil([&] { return w.world().GetSceneByName("OutroArcade") != nullptr; }, 120));
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
@@ -221,17 +224,24 @@ TEST_F(GameManagerRun, ARestartRefusedByARunningChangeReloadsTheStageWhenThatCha
   auto* changer = keep->AddComponent<Core::SceneChanger>();
   auto* loading = Core::LoadingManager::Instance();
   ASSERT_TRUE(loading);
-  loading->IsWorking = true;  // another change is on its way
+  // Another change is on its way: a side scene swapped for the controls page.
+  Engine::Scene* active = w.world().GetActiveScene();
+  w.world().SetActiveScene(w.world().CreateScene("Side", 7));
+  Engine::GameObject* side = w.tw.Create("Side");
+  w.world().SetActiveScene(active);
+  ASSERT_TRUE(Core::LoadingManager::LoadScenes(side, false, {}, {}, {"Controls"}));
+  ASSERT_TRUE(loading->IsWorking);
   int ended = 0;
   gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  // The black screen goes with the stage scene: the reloaded stage plays on without an intro.
+  auto& black = *w.tw.Create("Intro")->AddComponent<BlackScreenRecorder>();
   changer->ReloadScene();
+  EXPECT_EQ(black.holds, (std::vector<float>{9999})) << "black at once";
   EXPECT_TRUE(gm->IsLevelCompleted());
   EXPECT_EQ(sound.stopped, 1) << "sounds fade out at once";
   for (auto* e : gm->Spawner()->Enemies()) EXPECT_GT(e->MyController()->BlockerCount(), 0u) << "enemies frozen";
-  w.tw.StepSeconds(1);
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("another scene change runs; Stage1 loads when it ends"));
   EXPECT_TRUE(w.world().FindObjectOfType<GameManager>() == gm);
-  loading->IsWorking = false;
   // The new manager may sit where the old one's memory was: compare through a reference.
   Engine::Ref<GameManager> old(gm);
   ASSERT_TRUE(w.tw.StepUntil(
@@ -240,6 +250,7 @@ TEST_F(GameManagerRun, ARestartRefusedByARunningChangeReloadsTheStageWhenThatCha
         return now && now != old.Get() && now->InPlay;
       },
       600));
+  EXPECT_TRUE(w.world().GetSceneByName("Controls")) << "the other change went through first";
   EXPECT_EQ(ended, 0) << "a restart raises no level end";
   EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), "music/LevelComplete"), 0) << "no level-end music";
   EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Game Ended!"));

@@ -16,6 +16,10 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/assets/Sprite.h"
+#include "engine/ui/Image.h"
+#include "game/ui/CharacterIndicator.h"
+#include "game/ui/WidgetHelpers.h"
 #include "engine/scene/ServiceRegistry.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -699,4 +703,35 @@ TEST_F(SmallStage, AnXPositionGroupStartsInTheFirstFrameTheCameraPassesItsX) {
   ASSERT_GE(seen.size(), 3u);
   EXPECT_GT(seen.back(), 20) << "not before the camera is past it";
   EXPECT_LE(seen[seen.size() - 3], 20) << "nor a frame later than it could";
+}
+
+// A hero spawned for a card gets the marker of the card's colour.
+TEST_F(SmallStage, AJoiningHerosMarkerTakesTheCardsPlayerColour) {
+  Play({Section(0, 20, {})});
+  // The hero's template, given its marker with its sprite, as a hero's marker is made.
+  Engine::GameObject* hero = Core::Stages::CharacterReference::Ensure(w.world(), *vava);
+  ASSERT_TRUE(hero);
+  Engine::GameObject* markerGo = w.tw.Create("CharacterIndicator");
+  markerGo->transform()->SetParent(hero->transform(), false);
+  Engine::GameObject* canvasGo = w.tw.Create("Canvas");
+  canvasGo->transform()->SetParent(markerGo->transform(), false);
+  auto* marker = markerGo->AddComponent<Core::CharacterIndicator>();
+  marker->unit = hero->GetComponent<Core::Character::Unit>();
+  marker->canvas = canvasGo;
+  marker->indicatorImage = canvasGo->AddComponent<Engine::Image>();
+  auto colour = std::make_shared<Core::PlayerColorSO>();
+  colour->indicator = std::make_shared<Engine::Sprite>();
+  Core::PlayerSlot* slot = gm->Slots()[1].get();
+  Core::PlayerCard card{slot, NewInput(w.world()), false};
+  card.PlayerColor = colour;
+  ASSERT_TRUE(gm->SpawnPlayer(vava, card, false));
+  ASSERT_TRUE(slot->Unit());
+  auto* own = dynamic_cast<Core::CharacterIndicator*>(slot->Unit()->CharacterIndicator());
+  ASSERT_TRUE(own) << "the spawned hero's own marker";
+  EXPECT_NE(own, marker);
+  EXPECT_EQ(own->playerColor, colour);
+  ASSERT_TRUE(own->indicatorImage.Get());
+  EXPECT_NE(own->indicatorImage.Get(), marker->indicatorImage.Get()) << "its own sprite";
+  EXPECT_EQ(own->indicatorImage->sprite, colour->indicator) << "the colour's marker sprite";
+  EXPECT_EQ(own->PlayerNumber(), 2);
 }
