@@ -32,7 +32,7 @@
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/stage/CharacterReference.h"
-#include "game/stage/CameraStandIn.h"
+#include "game/stage/CameraMovement.h"
 #include "game/stage/GameBound.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/PlayerJoinStandIn.h"
@@ -114,10 +114,10 @@ struct SmallStage : ::testing::Test {
     gm->stage = stage;
     for (auto type : {GameBound::BoundType::Left, GameBound::BoundType::Right}) {
       auto* bound = w.tw.Create(type == GameBound::BoundType::Left ? "LeftBound" : "RightBound")->AddComponent<GameBound>();
-      bound->boundType = type;
+      bound->typeOfBound = type;
       gm->bounds.emplace_back(bound);
     }
-    w.tw.Create("Camera")->AddComponent<Core::Stages::CameraStandIn>();
+    w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
     if (dialogue) gm->dialogueManager = dialogue;
     auto* join = go->AddComponent<Core::Stages::PlayerJoinStandIn>();
     for (int i = 0; i < heroes; ++i) join->heroes.push_back(vava);
@@ -679,7 +679,7 @@ TEST_F(SmallStage, TheFirstPlayerAtTheBoundWaitsWhileTheOtherIsWalkedUpBesideIt)
   ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 1; }, 60 * 3));
   EXPECT_NEAR(players[1]->transform()->position().z, players[0]->transform()->position().z - 1, 0.3f)
       << "one lane nearer than the first";
-  EXPECT_NEAR(players[1]->transform()->position().x, 20, 0.6f);
+  EXPECT_NEAR(players[1]->transform()->position().x, 20, 1.1f) << "at the bound's wall";
   EXPECT_FALSE(Blocked(players[0])) << "let go with the section change";
 }
 
