@@ -1,6 +1,12 @@
 #pragma once
 // Optional components among a character's children that belong to the interface and effects
 // subsystems, as the unit finds and drives them. A missing one only disables what uses it.
+#include <memory>
+
+namespace Core {
+class PlayerColorSO;
+}
+
 namespace Core::Character {
 
 /// The player marker above a hero.
@@ -9,6 +15,8 @@ class ICharacterIndicator {
   virtual ~ICharacterIndicator() = default;
   /// (Re)starts showing the marker; `permanent` keeps it shown.
   virtual void ShowIndicator(bool permanent) = 0;
+  /// The marker takes the player's colour set (its sprite and its number's look).
+  virtual void SetPlayerColor(const std::shared_ptr<PlayerColorSO>& color) = 0;
 };
 
 /// The character's own effect helper, held for the attack effect modules.

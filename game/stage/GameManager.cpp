@@ -19,10 +19,14 @@
 #include "game/character/CharacterSO.h"
 #include "game/character/StageBoundsDebugDraw.h"
 #include "game/character/Unit.h"
+#include "game/character/UnitAttachmentViews.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
+#include "game/fx/BlinkingController.h"
+#include "game/fx/BodiesController.h"
+#include "game/fx/StageEffectServices.h"
 #include "game/stage/CameraManager.h"
 #include "game/stage/CameraMovement.h"
 #include "game/stage/ObstaclesManager.h"
@@ -142,6 +146,11 @@ Engine::Routine GameManager::Prepare() {
 
 void GameManager::StartStep() {
   Stages::Stage* s = stage.Get();
+  // The effects keep one blinking and one corpse controller for every stage; a stage played
+  // without them blinks its dead out with its own and leaves no corpses.
+  if (!Engine::ServiceRegistry::Find<IBlinkingService>(this)) ownBlinking_ = std::make_unique<BlinkingController>(this);
+  blinkingManager = Blinking();
+  bodiesController = Bodies();
   // The spawner is made with the manager: the character core asks for its lists from the start.
   if (ICameraManager* cam = Camera()) {
     const Engine::Vector2 boundary = s->StageBoundary();
@@ -216,10 +225,14 @@ bool GameManager::Guard(const char* step, const std::function<void()>& f) {
   } catch (...) {
     Engine::Log::ErrorOn(this, "GameManager: {} failed in {}", step, Where());
   }
-  // Nothing may stay frozen behind a failed step.
-  pauseBlocked = false;
+  // Nothing may stay frozen behind a failed step; a block a pending section change or the level
+  // end owns stays until its owner lets go.
+  if (levelCompleted || levelEnding_) return false;
   SetPlayersBlocked(false);
-  if (auto* slots = SlotManager()) slots->SetWait(false);
+  if (!sectionPausePending_) {
+    pauseBlocked = false;
+    if (auto* slots = SlotManager()) slots->SetWait(false);
+  }
   return false;
 }
 
@@ -305,6 +318,8 @@ Character::CharacterBehaviour* GameManager::SpawnPlayer(const std::shared_ptr<Ch
     if (isReconnected)
       if (auto* stats = unit->MyStats()) stats->SetHP(stats->hp * card.Slot->HealthFraction(), true, false);
   }
+  if (unit)
+    if (auto* indicator = unit->CharacterIndicator()) indicator->SetPlayerColor(card.PlayerColor);
   if (stage.Get() && stage->NextSectionConditionsAreSatisfied(Alive())) OpenRightBound(true);
   ResetCameraPlayers();
   return behaviour;

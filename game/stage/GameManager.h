@@ -63,6 +63,8 @@ class GameManager : public Singleton<GameManager>,
   /// Times of the loading check: its interval and how many checks before the stage goes anyway.
   static constexpr float LoadCheckInterval = 0.05f;
   static constexpr int LoadChecks = 100;
+  /// How long a transition waits at most for the players to be back to idle or moving.
+  static constexpr float TransitionReadySafety = 10;
   /// Soundtrack-list entries of the level-end music.
   static constexpr int LevelCompleteSoundtrack = 102;
   static constexpr int BonusLevelCompleteSoundtrack = 104;
@@ -83,6 +85,12 @@ class GameManager : public Singleton<GameManager>,
   float depthMin = -10, depthMax = 0;
   bool IsTestStage() const { return isTestStage_; }
   void SetIsTestStage(bool v) { isTestStage_ = v; }
+
+  // ---- companions (the start step makes or finds them) ----------------------------------------
+  /// The blinking-out and the corpses: the effects' when the managers bring them, else a
+  /// blinking of the stage's own and no corpses.
+  BlinkingController* blinkingManager = nullptr;
+  BodiesController* bodiesController = nullptr;
 
   // ---- state ---------------------------------------------------------------------------------
   Engine::RoutineHandle doActionBeforeBossCoroutine;
@@ -287,6 +295,7 @@ class GameManager : public Singleton<GameManager>,
   const Stages::StageSectionSO* Next() const;
 
   std::unique_ptr<CharacterSpawner> characterSpawner;
+  std::unique_ptr<BlinkingController> ownBlinking_;
   std::unique_ptr<CameraManager> cameraManager;
   std::unique_ptr<ObstaclesManager> obstaclesManager;
   std::array<std::shared_ptr<PlayerSlot>, 4> slots_;
@@ -298,8 +307,10 @@ class GameManager : public Singleton<GameManager>,
   int preSpawnPending_ = 0;
   /// The section entered last has been completed.
   bool sectionCompleted_ = false;
-  /// The running transition has done its part and only waits.
-  bool transitionDone_ = false;
+  /// A completed section's transition holds the pause block until the next section is entered.
+  bool sectionPausePending_ = false;
+  /// The level end has begun (before `levelCompleted` is set, its listeners run).
+  bool levelEnding_ = false;
   Engine::Ref<StageChangeRegistry> registry_;
   Engine::Task<void> levelEnd_;
   /// The arrival actions of the players walking into the next section.

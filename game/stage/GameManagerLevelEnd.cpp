@@ -34,7 +34,7 @@ void BeforeStageChange() {
 }  // namespace
 
 void GameManager::OnLevelCompleted(std::shared_ptr<Stages::StageSO> nextStage, bool restart, bool won) {
-  if (levelCompleted) return;
+  if (levelCompleted || levelEnding_) return;
   levelEnd_ = OnLevelCompletedAsync(std::move(nextStage), restart, won);
 }
 
@@ -54,7 +54,8 @@ Engine::Task<void> GameManager::WaitForLoadingManager() { co_await Engine::WaitW
 
 Engine::Task<void> GameManager::OnLevelCompletedAsync(std::shared_ptr<Stages::StageSO> nextStage, bool restart,
                                                       bool won) {
-  if (levelCompleted) co_return;
+  if (levelCompleted || levelEnding_) co_return;
+  levelEnding_ = true;
   std::shared_ptr<bool> alive = alive_;
   auto* intro = Engine::ServiceRegistry::Find<IIntroController>(this);
   if (restart && intro) intro->SetBlackScreen(0.25f, 9999, 0.25f);
@@ -163,9 +164,11 @@ Engine::Vector2 GameManager::RangeXLockedForBodySpawn() const {
   return s ? s->RangeXLockedForBodySpawn() : Engine::Vector2{0, 0};
 }
 
+// The effects' controllers while the managers bring them (read live: they outlive no world),
+// else the stage's own blinking.
 BlinkingController* GameManager::Blinking() const {
   auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
-  return blinking ? &blinking->Blinking() : nullptr;
+  return blinking ? &blinking->Blinking() : ownBlinking_.get();
 }
 
 BodiesController* GameManager::Bodies() const {

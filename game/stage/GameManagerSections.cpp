@@ -14,6 +14,7 @@
 #include "game/character/IGrappleView.h"
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
+#include "game/combat/weapons/PickupManager.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/Pathfinding.h"
 
@@ -146,6 +147,7 @@ bool GameManager::OnSectionCompleted() {
   if (auto* slots = SlotManager()) slots->OnSectionCompleted();
   if (next->sectionMode != SectionMode::Nothing) {
     pauseBlocked = true;
+    sectionPausePending_ = true;
     if (auto* slots = SlotManager()) slots->SetWait(true);
   }
   Guard("a section-completed listener", [this] { onSectionCompleted.Invoke(); });
@@ -219,8 +221,8 @@ void GameManager::PlayerReachedBound(Character::Unit* unit) {
   }
   if (controller) {
     controller->ResetGoTo();
-    if (current != Current()) return;  // the section changed under us
-    if (current->sectionMode != SectionMode::Nothing) controller->AddDirection({0, 0}, true);
+    const Stages::StageSectionSO* now = Current();
+    if (now && now->sectionMode != SectionMode::Nothing) controller->AddDirection({0, 0}, true);
   }
 }
 
@@ -236,6 +238,7 @@ void GameManager::ForceReachedBound(Character::Unit* unit) {
 
 void GameManager::ChangeSection(float cameraTransitTime) {
   sectionCompleted_ = false;
+  sectionPausePending_ = false;
   pauseBlocked = false;
   if (auto* slots = SlotManager()) slots->SetWait(false);
   SetBoundsToPlayers();
@@ -297,13 +300,8 @@ void GameManager::SetCamera(float cameraTransitTime) {
 // ---- transitions ------------------------------------------------------------------------------
 
 void GameManager::DoActionBeforeBossSection(SectionMode overrideSectionMode) {
-  if (doActionBeforeBossCoroutine.IsRunning()) {
-    // One past its transition only waits out its two seconds: a path change that asks for a
-    // transition of its own gets it, as the stage has already moved to the new path.
-    if (!transitionDone_ || overrideSectionMode == SectionMode::Nothing) return;
-    StopRoutine(doActionBeforeBossCoroutine);
-  }
-  transitionDone_ = false;
+  // One transition at a time, including its closing wait.
+  if (doActionBeforeBossCoroutine.IsRunning()) return;
   doActionBeforeBossCoroutine = StartRoutine(DoActionBeforeBossSectionRoutine(overrideSectionMode));
 }
 
@@ -323,10 +321,17 @@ Engine::Routine GameManager::DoActionBeforeBossSectionRoutine(SectionMode overri
     for (Character::Unit* p : Players())
       if (auto* grab = p->MyGrappleHandler()) grab->StopGrapple(false);
   });
-  // At most a few seconds: a player stuck in a long state must not hold the stage for good.
-  for (int frames = 0; frames < 600; ++frames) {
+  // The players finish what they are doing first. A safety only: a unit that can never get back
+  // to idle (a state that never ends) must not hold the stage for good, so after a long while
+  // the transition goes on and says so.
+  for (float waited = 0;; waited += Engine::Time::deltaTime()) {
     const auto players = Players();
     if (std::all_of(players.begin(), players.end(), ReadyForTransition)) break;
+    if (waited >= TransitionReadySafety) {
+      Engine::Log::Warning("GameManager: players not back to idle or moving after {}s in {}; the transition goes on",
+                           TransitionReadySafety, Where());
+      break;
+    }
     co_await Engine::NextFrame();
     if (!*alive) co_return;
   }
@@ -353,10 +358,8 @@ Engine::Routine GameManager::DoActionBeforeBossSectionRoutine(SectionMode overri
       WalkPlayersIn(next, mode);
     }
   });
-  transitionDone_ = true;
   co_await Engine::WaitForSeconds(2);
   if (!*alive) co_return;
-  transitionDone_ = false;
   doActionBeforeBossCoroutine = {};
 }
 
@@ -382,6 +385,8 @@ void GameManager::TeleportPlayers(const Stages::StageSectionSO* next, const Stag
     if (auto* grab = u->MyGrappleHandler()) grab->StopGrapple(false);
     if (auto* bridge = u->Animator()) bridge->ResetHit(false);
     OpenRightBound(true);
+    // The pick-ups it stood on stay behind.
+    if (auto* pickups = u->Pickups()) pickups->Clear();
     Engine::Vector3 onMesh;
     if (Pathfinding::HasInstance() && Pathfinding::Instance()->TryNearestPointOnNavMesh(target, 3, onMesh))
       target = onMesh;

@@ -28,6 +28,7 @@ class PlayerInput;
 namespace Core {
 
 class CharacterSpawner;
+class PlayerColorSO;
 class PlayerSlot;
 
 class DialogueSequenceSO;
@@ -47,6 +48,8 @@ struct PlayerCard {
   PlayerSlot* Slot = nullptr;
   Engine::PlayerInput* Input = nullptr;
   bool IsReconnected = false;
+  /// The slot's colour set, handed to the hero's marker.
+  std::shared_ptr<PlayerColorSO> PlayerColor;
 };
 
 /// The per-stage game manager as the stage runner, the slots and the spawner call it.

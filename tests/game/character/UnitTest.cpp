@@ -481,6 +481,7 @@ class Marker : public Engine::Component, public ICharacterIndicator {
  public:
   std::vector<bool> shown;
   void ShowIndicator(bool permanent) override { shown.push_back(permanent); }
+  void SetPlayerColor(const std::shared_ptr<Core::PlayerColorSO>&) override {}
 };
 
 TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTemplate) {

@@ -13,6 +13,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "game/audio/AudioClips.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/Unit.h"
 #include "game/core/StageChangeRegistry.h"
@@ -106,6 +109,8 @@ TEST_F(GameManagerRun, PreparationRunsTheStageListsInOrderOnceTheStreamedAssetsA
   // The companions: the effects' blinking and corpses come with the managers' scene.
   EXPECT_TRUE(gm->Blinking());
   EXPECT_TRUE(gm->Bodies());
+  EXPECT_EQ(gm->blinkingManager, gm->Blinking()) << "found by the start step";
+  EXPECT_EQ(gm->bodiesController, gm->Bodies());
   auto note = [&](std::string what) {
     return Engine::Callback<>::Lambda(this, [this, what] {
       calls.push_back(what + (gm->InPlay ? " in play" : "") + (gm->Slots()[0]->Unit() ? " with hero" : ""));
@@ -181,7 +186,8 @@ TEST_F(GameManagerRun, BoundsAndCameraFollowTheSectionsAndEachEntryModeBringsThe
 }
 
 TEST_F(GameManagerRun, TheLastSectionClearedEndsTheLevelAndTheOutroFollows) {
-  auto& sound = *w.tw.Create("Sound")->AddComponent<SoundRecorder>();
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+  ASSERT_TRUE(sound) << "the managers' scene brings the sound manager";
   ASSERT_TRUE(Playing());  // no intro on this stage: the lists run at once
   auto& black = *w.tw.Create("Intro")->AddComponent<BlackScreenRecorder>();
   int ended = 0;
@@ -192,14 +198,14 @@ TEST_F(GameManagerRun, TheLastSectionClearedEndsTheLevelAndTheOutroFollows) {
   bool finished = false;
   const float time = gm->LevelTime(finished);
   EXPECT_TRUE(finished);
-  w.tw.StepSeconds(0.7);
-  ASSERT_FALSE(sound.played.empty());
-  EXPECT_EQ(sound.played.back(), "music/LevelComplete") << "the level-end music after 0.6 s";
+  w.tw.StepSeconds(1.3);
+  EXPECT_EQ(Core::Audio::AudioClips::PathOf(w.world(), sound->GetCurrentSoundtrack().get()), "music/LevelComplete_New")
+      << "the level-end music after 0.6 s, cross-faded in";
   EXPECT_FLOAT_EQ(gm->LevelTime(finished), time) << "frozen once won";
   // The last stage: the players keep control, then the black screen and the outro.
   EXPECT_EQ(Hero()->MyController()->BlockerCount(), 0u);
   gm->OnLevelCompleted(std::shared_ptr<Core::Stages::StageSO>(), false, true);  // a second call is ignored
-  w.tw.StepSeconds(3);
+  w.tw.StepSeconds(2.4);
   EXPECT_EQ(black.holds, (std::vector<float>{3}));
   ASSERT_TRUE(w.tw.StepUntil([&] { return w.world().GetSceneByName("OutroArcade") != nullptr; }, 120));
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
@@ -218,17 +224,24 @@ TEST_F(GameManagerRun, ARestartRefusedByARunningChangeReloadsTheStageWhenThatCha
   auto* changer = keep->AddComponent<Core::SceneChanger>();
   auto* loading = Core::LoadingManager::Instance();
   ASSERT_TRUE(loading);
-  loading->IsWorking = true;  // another change is on its way
+  // Another change is on its way: a side scene swapped for the controls page.
+  Engine::Scene* active = w.world().GetActiveScene();
+  w.world().SetActiveScene(w.world().CreateScene("Side", 7));
+  Engine::GameObject* side = w.tw.Create("Side");
+  w.world().SetActiveScene(active);
+  ASSERT_TRUE(Core::LoadingManager::LoadScenes(side, false, {}, {}, {"Controls"}));
+  ASSERT_TRUE(loading->IsWorking);
   int ended = 0;
   gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  // The black screen goes with the stage scene: the reloaded stage plays on without an intro.
+  auto& black = *w.tw.Create("Intro")->AddComponent<BlackScreenRecorder>();
   changer->ReloadScene();
+  EXPECT_EQ(black.holds, (std::vector<float>{9999})) << "black at once";
   EXPECT_TRUE(gm->IsLevelCompleted());
   EXPECT_EQ(sound.stopped, 1) << "sounds fade out at once";
   for (auto* e : gm->Spawner()->Enemies()) EXPECT_GT(e->MyController()->BlockerCount(), 0u) << "enemies frozen";
-  w.tw.StepSeconds(1);
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("another scene change runs; Stage1 loads when it ends"));
   EXPECT_TRUE(w.world().FindObjectOfType<GameManager>() == gm);
-  loading->IsWorking = false;
   // The new manager may sit where the old one's memory was: compare through a reference.
   Engine::Ref<GameManager> old(gm);
   ASSERT_TRUE(w.tw.StepUntil(
@@ -237,6 +250,7 @@ TEST_F(GameManagerRun, ARestartRefusedByARunningChangeReloadsTheStageWhenThatCha
         return now && now != old.Get() && now->InPlay;
       },
       600));
+  EXPECT_TRUE(w.world().GetSceneByName("Controls")) << "the other change went through first";
   EXPECT_EQ(ended, 0) << "a restart raises no level end";
   EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), "music/LevelComplete"), 0) << "no level-end music";
   EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
@@ -264,12 +278,91 @@ TEST_F(GameManagerRun, TheLastLifeLostIsGameOver) {
 // on to the next section and nothing stays blocked.
 TEST_F(GameManagerRun, AFailingStepIsLoggedWithTheStageAndSectionAndTheStageGoesOn) {
   ASSERT_TRUE(Playing());
+  bool pauseHeldAfterFailure = false;
   gm->SubscribeOnSectionCompleted(
       Engine::Callback<>::Lambda(this, [] { throw std::runtime_error("the banner is missing"); }));
-  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        if (stage->currSectionIdx == 0 && Engine::Testing::TestWorld::LogContains("the banner is missing"))
+          pauseHeldAfterFailure = gm->pauseBlocked;
+        return stage->currSectionIdx == 1;
+      },
+      60 * 60));
+  EXPECT_TRUE(pauseHeldAfterFailure) << "the pending section change keeps its pause block until it is entered";
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains(
       "GameManager: a section-completed listener failed in stage Stage1, section 0: the banner is missing"));
   EXPECT_FALSE(gm->pauseBlocked);
 }
+
+}  // namespace
+
+namespace {
+
+// The short stage goes on to a stage after it. Won with and without the bonus-level flag: the
+// level-end music 0.6 s on, heard through the sound manager, the heroes frozen in their win pose
+// once it plays, and the next stage's scene 5.4 s later.
+struct WonStageCase {
+  bool bonus;
+  const char* music;
+};
+
+class GameManagerNextStage : public ::testing::TestWithParam<WonStageCase> {};
+
+TEST_P(GameManagerNextStage, AWonStageFreezesTheHeroesInTheirWinPoseAndTheNextStageFollows) {
+  StageWorld w;
+  Engine::Keyboard* keys = Engine::ScriptedInput::Of(w.world()).AddKeyboard();
+  ASSERT_TRUE(w.LoadStage("Stage1Short"));
+  Engine::Ref<GameManager> gm(w.world().FindObjectOfType<GameManager>());
+  ASSERT_TRUE(gm.Get());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay && gm->Slots()[0]->Unit(); }, 120));
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+  ASSERT_TRUE(sound);
+  gm->isBonusLevelComplete = GetParam().bonus;
+  int ended = 0;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(&ended, [&] { ++ended; }));
+  auto& input = Engine::ScriptedInput::Of(w.world());
+  int frame = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (gm->IsLevelCompleted()) return true;
+        if (frame % 30 == 0) input.Press(keys, "rightArrow");
+        if (++frame % 30 == 0) input.Release(keys, "rightArrow");
+        for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+        return false;
+      },
+      60 * 60));
+  input.Release(keys, "rightArrow");
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains(
+      "Stage completed (won true, restart false); next stage: Stage1ShortEnd"));
+  Core::Character::Unit* hero = gm->Slots()[0]->Unit();
+  auto music = [&] { return Core::Audio::AudioClips::PathOf(w.world(), sound->GetCurrentSoundtrack().get()); };
+  w.tw.StepSeconds(0.5);
+  EXPECT_NE(music(), GetParam().music);
+  EXPECT_FALSE(hero->Animator()->Win) << "not before the music";
+  EXPECT_EQ(hero->MyController()->BlockerCount(), 0u);
+  w.tw.StepSeconds(0.2);
+  EXPECT_TRUE(hero->Animator()->Win) << "the win pose once the music starts";
+  EXPECT_GT(hero->MyController()->BlockerCount(), 0u) << "frozen";
+  w.tw.StepSeconds(0.6);
+  EXPECT_EQ(music(), GetParam().music) << "cross-faded in";
+  w.tw.StepSeconds(4.5);
+  EXPECT_FALSE(w.world().GetSceneByName("Stage1ShortEnd")) << "5.4 s after the music";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return w.world().GetSceneByName("Stage1ShortEnd") != nullptr; }, 60));
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        auto* now = w.world().FindObjectOfType<GameManager>();
+        return now && now != gm.Get() && now->InPlay && now->Slots()[0]->Unit();
+      },
+      600));
+  EXPECT_EQ(w.world().FindObjectOfType<GameManager>()->StageName(), "Stage1ShortEnd");
+  EXPECT_FALSE(w.world().GetSceneByName("Stage1Short")) << "the won stage is unloaded";
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
+  EXPECT_EQ(ended, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, GameManagerNextStage,
+                         ::testing::Values(WonStageCase{false, "music/LevelComplete_New"},
+                                           WonStageCase{true, "music/BonusLevelComplete_New"}));
 
 }  // namespace

@@ -12,6 +12,19 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/testing/PhysicsScenes.h"
+#include "engine/input/InputActionAsset.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/assets/Sprite.h"
+#include "engine/ui/Image.h"
+#include "game/ui/CharacterIndicator.h"
+#include "game/ui/WidgetHelpers.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/Controller.h"
+#include "game/character/InputController.h"
 #include "game/ai/BehaviourTreeAIController.h"
 #include "game/character/CharacterSO.h"
 #include "game/character/CharacterTemplate.h"
@@ -46,6 +59,9 @@ struct SmallStage : ::testing::Test {
   std::shared_ptr<StageSO> data = std::make_shared<StageSO>();
   Stage* stage = nullptr;
   GameManager* gm = nullptr;
+  /// The stage data's start point, and the scene's dialogue manager, if any.
+  Engine::Vector3 start{3, 0, 2};
+  Engine::Component* dialogue = nullptr;
 
   void SetUp() override {
     auto& db = Engine::AssetDatabase::Of(w.world());
@@ -89,7 +105,7 @@ struct SmallStage : ::testing::Test {
     data->paths = {StageSO::StoryPath{std::move(sections), StageSO::PathID::Main}};
     if (!secretPath.empty()) data->paths.push_back(StageSO::StoryPath{std::move(secretPath), StageSO::PathID::Secret1});
     data->stageBoundary = {0, 14};
-    data->playerStartPos = {3, 0, 2};
+    data->playerStartPos = start;
     Engine::GameObject* go = w.tw.Create("Stage");
     go->SetActive(false);
     stage = go->AddComponent<Stage>();
@@ -102,9 +118,11 @@ struct SmallStage : ::testing::Test {
       gm->bounds.emplace_back(bound);
     }
     w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
+    if (dialogue) gm->dialogueManager = dialogue;
     auto* join = go->AddComponent<Core::Stages::PlayerJoinStandIn>();
     for (int i = 0; i < heroes; ++i) join->heroes.push_back(vava);
-    if (heroes > 0) Engine::ScriptedInput::Of(w.world()).AddKeyboard();  // the hero's player
+    if (heroes == 1) Engine::ScriptedInput::Of(w.world()).AddKeyboard();  // the hero's player
+    for (int i = 0; heroes > 1 && i < heroes; ++i) Engine::ScriptedInput::Of(w.world()).AddGamepad();
     go->SetActive(true);
     ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay; }, 60));
     w.tw.Step(1);  // the first frame of play
@@ -353,3 +371,367 @@ TEST_F(SmallStage, ABossShowsItsBarUnlessItsEntryOrItsSectionSaysOtherwise) {
 }
 
 }  // namespace
+
+// ---- the game manager's operations on the small stage ----------------------------------------
+
+namespace {
+
+// The scene's dialogue manager: the dialogue subsystem is not built, so this one records what the
+// game manager hands it and raises the dialogue stages a dialogue would.
+class DialogueStandIn : public Engine::Component, public Core::IDialogueManager {
+ public:
+  std::vector<std::pair<size_t, std::shared_ptr<Core::Character::CharacterSO>>> given;
+  Engine::Multicast<DialogueStage> update;
+  void SetDialogues(const std::vector<std::shared_ptr<Core::DialogueSequenceSO>>& sequences,
+                    const std::shared_ptr<Core::Character::CharacterSO>& actor) override {
+    given.emplace_back(sequences.size(), actor);
+  }
+  Engine::Multicast<DialogueStage>& OnDialogueUpdate() override { return update; }
+};
+
+Engine::PlayerInput* NewInput(Engine::World& world) {
+  Engine::GameObject* go = world.CreateGameObject("PlayerInput");
+  auto* input = go->AddComponent<Engine::PlayerInput>();
+  input->defaultActionMap = "Gameplay";
+  input->SetActions(Engine::InputActionAsset::LoadFromFile(BRAWLER_SOURCE_DIR "/assets/input/PlayerControls.json"));
+  go->AddComponent<Core::Character::InputController>();
+  return input;
+}
+
+bool Blocked(Core::Character::Unit* u) { return u->MyController()->ControllerBlocked(); }
+
+}  // namespace
+
+TEST_F(SmallStage, ThePlayersStartPointLeftOfTheSectionIsItsLeftBoundPlusThree) {
+  start = {-100, 0, 2};
+  Play({Section(0, 20, {})});
+  EXPECT_EQ(gm->PlayerStartPosition(), (Engine::Vector3{3, 0, 2}));
+}
+
+TEST_F(SmallStage, ThePlayersStartPointRightOfTheSectionIsItsRightBoundLessThree) {
+  start = {100, 0, 2};
+  Play({Section(0, 20, {})});
+  EXPECT_EQ(gm->PlayerStartPosition(), (Engine::Vector3{17, 0, 2}));
+}
+
+TEST_F(SmallStage, APlayerJoinsWithItsInputAtTheStartPointAndAReconnectingOneKeepsItsSlotsHealth) {
+  Play({Section(0, 20, {})});
+  int changes = 0;
+  gm->Spawner()->OnPlayersChange().Add(Engine::Callback<>::Lambda(&changes, [&] { ++changes; }));
+  auto* first = gm->SpawnPlayer(vava, NewInput(w.world()));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(changes, 1);
+  ASSERT_EQ(gm->Players().size(), 1u);
+  EXPECT_NEAR(gm->Players()[0]->transform()->position().x, gm->PlayerStartPosition().x, 0.2f);
+  EXPECT_EQ(gm->Players()[0]->Animator()->SpawnVariant, Core::Character::SpawnVariants::Default);
+  // Slots 1 and 2 hold half their health: the one reconnecting gets it back, the new one is full.
+  struct Case {
+    int slot;
+    bool reconnected;
+    float fraction;
+  };
+  for (const Case& c : {Case{1, true, 0.5f}, Case{2, false, 1}}) {
+    Core::PlayerSlot* slot = gm->Slots()[static_cast<size_t>(c.slot)].get();
+    slot->SetHealthFraction(0.5f);
+    Core::PlayerCard card{slot, NewInput(w.world()), c.reconnected};
+    ASSERT_TRUE(gm->SpawnPlayer(vava, card, c.reconnected));
+    Core::Character::Unit* unit = slot->Unit();
+    ASSERT_TRUE(unit) << "the slot is bound to the new unit";
+    EXPECT_FALSE(card.IsReconnected);
+    EXPECT_FLOAT_EQ(unit->MyStats()->hp, unit->MyStats()->Template().hp * c.fraction) << c.slot;
+  }
+}
+
+TEST_F(SmallStage, ARespawnOnAnInstantSpawnStageSwitchesEveryPlayerToTheInstantEntrance) {
+  data->instantPlayerSpawn = true;
+  Play({Section(0, 20, {})});
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(gm->SpawnPlayer(vava, NewInput(w.world())));
+  const auto players = gm->Players();
+  for (auto* p : players) ASSERT_EQ(p->Animator()->SpawnVariant, Core::Character::SpawnVariants::Default);
+  players[0]->gameObject()->SetActive(false);
+  gm->RespawnPlayer(players[0]);
+  for (auto* p : players) EXPECT_EQ(p->Animator()->SpawnVariant, Core::Character::SpawnVariants::Instant);
+}
+
+TEST_F(SmallStage, DialoguesGoToTheFirstHeroAndHoldEveryoneWhileTheyShow) {
+  auto* talk = w.tw.Create("Dialogue")->AddComponent<DialogueStandIn>();
+  dialogue = talk;
+  Play({Section(0, 20, {Group(GroupEnableEvent::ReachedXPos, {Entry(zombie, {8, 0, 2})}, 100)})});
+  gm->SetDialogues();
+  EXPECT_TRUE(talk->given.empty()) << "nobody to speak";
+  gm->SpawnPlayer(vava, NewInput(w.world()));
+  Engine::GameObject* extra = gm->Spawn(zombie.get(), {8, 0, 2}, Engine::Quaternion::identity());
+  ASSERT_TRUE(extra);
+  Core::Character::Unit* zombieUnit = extra->GetComponent<Core::Character::Unit>();
+  ASSERT_EQ(gm->Spawner()->Enemies(), std::vector<Core::Character::Unit*>{zombieUnit}) << "spawned as an enemy";
+  Core::PlayerCard card{gm->Slots()[2].get(), NewInput(w.world()), false};
+  gm->SpawnPlayer(vava, card, false);
+  gm->SetDialogues();
+  ASSERT_EQ(talk->given.size(), 1u);
+  EXPECT_EQ(talk->given[0].second, vava) << "the hero of the first slot that holds one";
+  Core::Character::Unit* hero = gm->Slots()[2]->Unit();
+  using Stage_ = Core::IDialogueManager::DialogueStage;
+  for (Stage_ ignored : {Stage_::Init, Stage_::Change}) {
+    talk->update.Invoke(ignored);
+    EXPECT_FALSE(gm->DialogueActive);
+    EXPECT_FALSE(Blocked(hero));
+  }
+  talk->update.Invoke(Stage_::Start);
+  EXPECT_TRUE(gm->DialogueActive);
+  EXPECT_TRUE(gm->pauseBlocked);
+  EXPECT_TRUE(Blocked(hero));
+  EXPECT_TRUE(Blocked(zombieUnit));
+  talk->update.Invoke(Stage_::End);
+  EXPECT_FALSE(gm->DialogueActive);
+  EXPECT_FALSE(gm->pauseBlocked);
+  EXPECT_FALSE(Blocked(hero));
+  EXPECT_FALSE(Blocked(zombieUnit));
+}
+
+TEST_F(SmallStage, ABossIntroHoldsThePlayersAndItsEndShowsTheBossAndLetsThemGo) {
+  auto* talk = w.tw.Create("Dialogue")->AddComponent<DialogueStandIn>();
+  dialogue = talk;
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {8, 0, 2})})})}, 1);
+  Core::Character::Unit* hero = gm->Players().at(0);
+  auto* bossStats = dynamic_cast<Core::Character::EnemyCharacterStats*>(gm->Spawner()->Enemies().at(0)->MyStats());
+  ASSERT_TRUE(bossStats);
+  int started = 0;
+  std::vector<bool> actions;
+  std::vector<Core::Character::EnemyCharacterStats*> bars;
+  gm->SubscribeOnSectionStarted(Engine::Callback<>::Lambda(&started, [&] { ++started; }));
+  gm->OnBossStartActions().Add(Engine::Callback<bool>::Lambda(&actions, [&](bool b) { actions.push_back(b); }));
+  gm->OnBossSpawn().Add(Engine::Callback<Core::Character::EnemyCharacterStats*>::Lambda(
+      &bars, [&](Core::Character::EnemyCharacterStats* s) { bars.push_back(s); }));
+  const size_t spoken = talk->given.size();
+  gm->StartBossIntro();
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(actions, std::vector<bool>{true});
+  EXPECT_TRUE(Blocked(hero));
+  EXPECT_TRUE(bars.empty());
+  gm->EndBossIntro(bossStats);
+  EXPECT_EQ(bars, std::vector<Core::Character::EnemyCharacterStats*>{bossStats}) << "the boss's bar";
+  EXPECT_EQ(actions, (std::vector<bool>{true, false}));
+  EXPECT_EQ(talk->given.size(), spoken + 1) << "the section's dialogues";
+  EXPECT_FALSE(Blocked(hero));
+}
+
+TEST_F(SmallStage, TeamsAreLookedUpByNumber) {
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {8, 0, 2})})})}, 1);
+  ASSERT_GE(gm->Spawner()->Teams().size(), 2u) << "the heroes' and the enemies'";
+  for (const auto& [team, collection] : gm->Spawner()->Teams()) {
+    std::shared_ptr<Core::Character::TeamCollection> found;
+    EXPECT_TRUE(gm->TeamCollection(team, found));
+    EXPECT_EQ(found, collection);
+  }
+  std::shared_ptr<Core::Character::TeamCollection> none;
+  EXPECT_FALSE(gm->TeamCollection(4711, none));
+  EXPECT_FALSE(none);
+}
+
+// A hero walks through the open right bound of a cleared section: ignored while the section locks
+// its bound check or a script blocks the bound, then taken; a script can end the section anyway.
+void WalkThroughTheOpenBound(SmallStage& t, bool locked) {
+  auto first = t.Section(0, 20, {});
+  first->lockedBoundCheck = locked;
+  t.Play({first, t.Section(18, 40, {})}, 1);
+  ASSERT_TRUE(t.w.tw.StepUntil([&] { return !t.gm->doActionBeforeBossCoroutine.IsRunning(); }, 300));
+  ASSERT_TRUE(t.RightBoundOpen());
+  if (!locked) t.gm->BlockBound(true);
+  int reached = 0;
+  t.gm->OnPlayerReachedBound.Add(Engine::Callback<Core::Character::Unit*>::Lambda(&reached, [&](auto*) { ++reached; }));
+  Core::Character::Unit* hero = t.gm->Players().at(0);
+  hero->TeleportNow({19, 0, 2});
+  auto& input = Engine::ScriptedInput::Of(t.w.world());
+  auto* keys = dynamic_cast<Engine::Keyboard*>(Engine::InputSystem::Of(t.w.world()).devices().at(0));
+  ASSERT_TRUE(keys);
+  input.Press(keys, "rightArrow");
+  EXPECT_TRUE(t.w.tw.StepUntil([&] { return hero->transform()->position().x > 21; }, 120)) << "through the open bound";
+  t.w.tw.Step(10);
+  input.Release(keys, "rightArrow");
+  t.w.tw.Step(2);
+  EXPECT_EQ(reached, 0);
+  EXPECT_EQ(t.stage->currSectionIdx, 0);
+  if (locked) {
+    t.gm->ForceReachedBound(hero);
+    EXPECT_EQ(t.stage->currSectionIdx, 1) << "a script ends the section";
+    return;
+  }
+  t.gm->BlockBound(false);
+  input.Press(keys, "rightArrow");
+  EXPECT_TRUE(t.w.tw.StepUntil([&] { return t.stage->currSectionIdx == 1; }, 60)) << "the bound counts again";
+  input.Release(keys, "rightArrow");
+  EXPECT_GE(reached, 1);
+}
+
+TEST_F(SmallStage, ASectionWithALockedBoundCheckIgnoresItsRightBoundAndAScriptCanEndIt) {
+  WalkThroughTheOpenBound(*this, true);
+}
+
+TEST_F(SmallStage, ABlockedBoundIsIgnoredUntilTheBlockIsLifted) { WalkThroughTheOpenBound(*this, false); }
+
+Engine::GameObject* ShowReaper(SmallStage& t, bool sprite) {
+  Engine::GameObject* figure = t.w.tw.Create("Reaper");
+  figure->transform()->SetPosition({0, -50, 0});
+  if (sprite) figure->AddComponent<Engine::SpriteRenderer>();
+  auto group = SmallStage::Group(GroupEnableEvent::EnemiesKilled, {SmallStage::Entry(t.zombie, {8, 0, 2})});
+  group.shouldShowGrimReaper = true;
+  group.grimReaperPrefab = figure;
+  group.grimReaperSpawnPoint = {6, 1, 2};
+  t.Play({t.Section(0, 20, {group})}, 1);
+  return t.stage->CurrentSectionGroup()->GrimReaperInstance();
+}
+
+TEST_F(SmallStage, AReaperFigureFadesInStaysAndFadesOut) {
+  Engine::Ref<Engine::GameObject> reaper(ShowReaper(*this, true));
+  ASSERT_TRUE(reaper.Get());
+  EXPECT_NEAR(reaper->transform()->position().x, 6, 1e-4f);
+  auto alpha = [&] { return reaper->GetComponent<Engine::SpriteRenderer>()->color.a; };
+  w.tw.StepSeconds(1.5);
+  EXPECT_NEAR(alpha(), 0.5f, 0.05f) << "half way into its 3 s fade-in";
+  w.tw.StepSeconds(2.5);
+  EXPECT_FLOAT_EQ(alpha(), 1) << "shown for 2 s";
+  w.tw.StepSeconds(2);
+  EXPECT_LT(alpha(), 0.7f) << "fading out over 2 s";
+  w.tw.StepSeconds(1.2);
+  EXPECT_FALSE(reaper.Get()) << "gone once faded out";
+}
+
+TEST_F(SmallStage, AReaperFigureWithoutASpriteIsReportedAndLeftInPlace) {
+  Engine::Log::Clear();
+  Engine::Ref<Engine::GameObject> reaper(ShowReaper(*this, false));
+  ASSERT_TRUE(reaper.Get());
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("SpriteRenderer not found on the GrimReaper object."));
+  w.tw.StepSeconds(8);
+  EXPECT_TRUE(reaper.Get()) << "left in place";
+}
+
+// A teleport with no target point: players land past the current right bound, 0.5 apart in x
+// and in depth from -4.5 on, snapped to the navigation mesh.
+TEST_F(SmallStage, ATeleportWithoutATargetPointLandsThePlayersPastTheCurrentRightBound) {
+  Engine::Testing::MakeFloor(w.world(), {30, 0, -6}, {80, 8});  // the street's front, down to z -10
+  auto next = Section(18, 40, {Group(GroupEnableEvent::ReachedXPos, {Entry(zombie, {30, 0, 2})}, 100)});
+  next->sectionMode = Core::Stages::SectionMode::CharacterTeleportToSection;
+  Play({Section(0, 20, {}), next}, 2);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 1; }, 300)) << "cleared at once, then teleported";
+  const auto players = gm->Players();
+  ASSERT_EQ(players.size(), 2u);
+  for (size_t i = 0; i < players.size(); ++i) {
+    const Engine::Vector3 at = players[i]->transform()->position();
+    EXPECT_NEAR(at.x, 20 + 1.5f + 0.5f * static_cast<float>(i), 0.15f) << i;
+    EXPECT_NEAR(at.z, -4.5f + 0.5f * static_cast<float>(i), 0.15f) << i;
+  }
+}
+
+// Walking three players into a section: each to the walk-to point's x + 0.5 (or the left bound
+// + 2 when that is larger), 0.5 apart in depth, in slot order.
+void WalkThreeIn(SmallStage& t, float left) {
+  Engine::Testing::MakeFloor(t.w.world(), {30, 0, -6}, {80, 8});  // the street's front, down to z -10
+  auto next = t.Section(left, 60, {SmallStage::Group(GroupEnableEvent::ReachedXPos, {SmallStage::Entry(t.zombie, {50, 0, 2})}, 100)});
+  next->sectionMode = Core::Stages::SectionMode::CharacterWalkToSection;
+  next->walkToPosition = {40, 0, -3};
+  t.Play({t.Section(0, 36, {SmallStage::Group(GroupEnableEvent::EnemiesKilled, {SmallStage::Entry(t.zombie, {30, 0, 2})})}),
+          next},
+         3);
+  const auto players = t.gm->Players();
+  ASSERT_EQ(players.size(), 3u);
+  // Each in its own lane, so that nobody crosses another's walk.
+  for (size_t i = 0; i < players.size(); ++i) players[i]->TeleportNow({31, 0, -3 + 0.5f * static_cast<float>(i)});
+  t.w.tw.Step(40);  // the spawn clip plays out
+  for (auto* e : t.gm->Spawner()->Enemies()) e->QuickStartDying();
+  ASSERT_TRUE(t.w.tw.StepUntil([&] { return t.gm->blockBoundCheck == 3; }, 120)) << "all three walk";
+  ASSERT_TRUE(t.w.tw.StepUntil([&] { return t.gm->blockBoundCheck == 0; }, 60 * 6)) << "and arrive";
+  const float x = std::max(40.5f, left + 2);
+  for (size_t i = 0; i < 3; ++i) {
+    Core::Character::Unit* u = t.gm->Slots()[i]->Unit();
+    ASSERT_TRUE(u);
+    const Engine::Vector3 at = u->transform()->position();
+    // Side by side, 0.5 apart, they jostle a little in x.
+    EXPECT_NEAR(at.x, x, 0.7f) << "slot " << i;
+    EXPECT_NEAR(at.z, -3 + 0.5f * static_cast<float>(i), 0.3f) << "slot " << i;
+  }
+}
+
+// Walking three players into a section: each to the walk-to point's x + 0.5 (or the left bound
+// + 2 when that is larger), 0.5 apart in depth, in slot order.
+TEST_F(SmallStage, PlayersWalkSideBySideToTheWalkToPoint) { WalkThreeIn(*this, 34); }
+TEST_F(SmallStage, PlayersWalkSideBySideTwoPastTheLeftBoundWhenThatIsFurther) { WalkThreeIn(*this, 40); }
+
+// Two players: the first through the open right bound waits there, held, while the second is
+// walked up beside it, one lane nearer; the section changes when both are at the bound.
+TEST_F(SmallStage, TheFirstPlayerAtTheBoundWaitsWhileTheOtherIsWalkedUpBesideIt) {
+  Play({Section(0, 20, {}), Section(18, 40, {Group(GroupEnableEvent::ReachedXPos, {Entry(zombie, {30, 0, 2})}, 100)})},
+       2);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !gm->doActionBeforeBossCoroutine.IsRunning(); }, 300));
+  const auto players = gm->Players();
+  ASSERT_EQ(players.size(), 2u);
+  players[1]->TeleportNow({16.5f, 0, 1});
+  players[0]->TeleportNow({19.5f, 0, 2});
+  w.tw.Step(2);
+  // The first player's pad pushes right through the bound.
+  auto* pad = dynamic_cast<Engine::Gamepad*>(Engine::InputSystem::Of(w.world()).devices().at(0));
+  ASSERT_TRUE(pad);
+  auto& input = Engine::ScriptedInput::Of(w.world());
+  input.Press(pad, "dpad/right");
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Blocked(players[0]); }, 60)) << "held at the bound";
+  input.Release(pad, "dpad/right");
+  EXPECT_EQ(stage->currSectionIdx, 0);
+  EXPECT_TRUE(players[1]->MyController()->IsGoToActive()) << "the other is walked up";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 1; }, 60 * 3));
+  EXPECT_NEAR(players[1]->transform()->position().z, players[0]->transform()->position().z - 1, 0.3f)
+      << "one lane nearer than the first";
+  EXPECT_NEAR(players[1]->transform()->position().x, 20, 1.1f) << "at the bound's wall";
+  EXPECT_FALSE(Blocked(players[0])) << "let go with the section change";
+}
+
+TEST_F(SmallStage, AnXPositionGroupStartsInTheFirstFrameTheCameraPassesItsX) {
+  Play({Section(0, 60, {Group(GroupEnableEvent::ReachedXPos, {Entry(zombie, {30, 0, 2})}, 20)})}, 1);
+  auto* cam = Engine::ServiceRegistry::Find<Core::ICameraManager>(nullptr);
+  ASSERT_TRUE(cam);
+  auto& input = Engine::ScriptedInput::Of(w.world());
+  auto* keys = dynamic_cast<Engine::Keyboard*>(Engine::InputSystem::Of(w.world()).devices().at(0));
+  ASSERT_TRUE(keys);
+  input.Press(keys, "rightArrow");
+  // The camera's unclamped x after each frame, until the group has started.
+  std::vector<float> seen;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        seen.push_back(cam->CalculateCameraPosXUnclamped());
+        return stage->currGrpIdx >= 0;
+      },
+      60 * 20));
+  input.Release(keys, "rightArrow");
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_GT(seen.back(), 20) << "not before the camera is past it";
+  EXPECT_LE(seen[seen.size() - 3], 20) << "nor a frame later than it could";
+}
+
+// A hero spawned for a card gets the marker of the card's colour.
+TEST_F(SmallStage, AJoiningHerosMarkerTakesTheCardsPlayerColour) {
+  Play({Section(0, 20, {})});
+  // The hero's template, given its marker with its sprite, as a hero's marker is made.
+  Engine::GameObject* hero = Core::Stages::CharacterReference::Ensure(w.world(), *vava);
+  ASSERT_TRUE(hero);
+  Engine::GameObject* markerGo = w.tw.Create("CharacterIndicator");
+  markerGo->transform()->SetParent(hero->transform(), false);
+  Engine::GameObject* canvasGo = w.tw.Create("Canvas");
+  canvasGo->transform()->SetParent(markerGo->transform(), false);
+  auto* marker = markerGo->AddComponent<Core::CharacterIndicator>();
+  marker->unit = hero->GetComponent<Core::Character::Unit>();
+  marker->canvas = canvasGo;
+  marker->indicatorImage = canvasGo->AddComponent<Engine::Image>();
+  auto colour = std::make_shared<Core::PlayerColorSO>();
+  colour->indicator = std::make_shared<Engine::Sprite>();
+  Core::PlayerSlot* slot = gm->Slots()[1].get();
+  Core::PlayerCard card{slot, NewInput(w.world()), false};
+  card.PlayerColor = colour;
+  ASSERT_TRUE(gm->SpawnPlayer(vava, card, false));
+  ASSERT_TRUE(slot->Unit());
+  auto* own = dynamic_cast<Core::CharacterIndicator*>(slot->Unit()->CharacterIndicator());
+  ASSERT_TRUE(own) << "the spawned hero's own marker";
+  EXPECT_NE(own, marker);
+  EXPECT_EQ(own->playerColor, colour);
+  ASSERT_TRUE(own->indicatorImage.Get());
+  EXPECT_NE(own->indicatorImage.Get(), marker->indicatorImage.Get()) << "its own sprite";
+  EXPECT_EQ(own->indicatorImage->sprite, colour->indicator) << "the colour's marker sprite";
+  EXPECT_EQ(own->PlayerNumber(), 2);
+}

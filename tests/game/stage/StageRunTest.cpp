@@ -21,6 +21,8 @@
 #include "engine/input/PlayerInput.h"
 #include "game/character/InputController.h"
 #include "game/character/Unit.h"
+#include "game/combat/weapons/ItemSO.h"
+#include "game/combat/weapons/PickupManager.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/PlayerJoinStandIn.h"
@@ -339,14 +341,45 @@ TEST_F(Stage1Run, AHeroPutDownOnItsLastLifeLeavesItsSlotAndTheGameIsOver) {
 
 TEST_F(Stage1Run, TheSecretPathIsEnteredByTeleportAndLeadsBackToTheMainPath) {
   auto& secrets = *w.tw.Create("Achievements")->AddComponent<SecretRecorder>();
+  // The transition screen's part: it runs the teleport's steps in their order.
+  int teleports = 0;
+  gm->OnBeforeBossFight.Add(
+      Engine::Callback<std::function<void()>, std::function<void()>, std::function<void()>, float>::Lambda(
+          this, [&](std::function<void()> walk, std::function<void()> teleport, std::function<void()> finish, float) {
+            ++teleports;
+            walk();
+            teleport();
+            walk();
+            finish();
+          }));
   // Section 0 cleared, before its bound is reached.
   ASSERT_TRUE(PlayUntil([&] { return !stage->NextSectionGroup() && gm->Spawner()->NumberOfEnemiesAlive() == 0; },
                         60 * 30));
   ASSERT_EQ(stage->currSectionIdx, 0);
+  // The clear's own transition walks the hero up to the next section; a second one asked
+  // meanwhile is ignored, so the path change waits for it to be over.
+  ASSERT_TRUE(gm->doActionBeforeBossCoroutine.IsRunning());
+  gm->DoActionBeforeBossSection(Core::Stages::SectionMode::CharacterTeleportToSection);
+  w.tw.Step(2);
+  EXPECT_EQ(teleports, 0) << "one transition at a time";
+  Release("rightArrow");
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !gm->doActionBeforeBossCoroutine.IsRunning(); }, 60 * 5));
+  ASSERT_EQ(stage->currSectionIdx, 0);
+  // The hero stands on a chicken when it goes down the sewers: it stays behind.
+  auto chicken = Engine::AssetDatabase::Of(w.world()).Load<Core::ItemSO>("items/Chicken.json");
+  ASSERT_TRUE(chicken);
+  const Engine::Vector3 at = Hero()->transform()->position();
+  ASSERT_TRUE(gm->Spawn(chicken.get(), {at.x, 0, at.z}, Engine::Quaternion::identity()));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Hero()->Pickups()->IsOnPickup(); }, 10));
+  size_t inReachOnArrival = 99;
+  stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(
+      this, [&](int) { inReachOnArrival = Hero()->Pickups()->steppedOnPickups().size(); }));
   ASSERT_TRUE(stage->ChangeStoryPath(StageSO::PathID::Secret1, -1, Core::Stages::SectionMode::CharacterTeleportToSection));
   EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Secret1);
   // The transition waits for the hero to stand or walk, then teleports.
   ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 0; }, 60));
+  EXPECT_EQ(teleports, 1);
+  EXPECT_EQ(inReachOnArrival, 0u) << "the teleport empties the set of stepped-on pick-ups";
   EXPECT_EQ(stage->mainPathSectionIdx, 0);
   EXPECT_NEAR(Hero()->transform()->position().x, 86 + 1.5f, 0.5f) << "teleported into the sewers";
   w.tw.Step(2);
