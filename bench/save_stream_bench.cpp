@@ -48,7 +48,7 @@ void BM_SaveWrite(benchmark::State& state) {
   Value save = BigSave(10000);
   size_t bytes = 0;
   for (auto _ : state) {
-    auto out = Write(save);
+    auto out = Write(save, SurrogateSelectorCreator::Create());
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -58,9 +58,9 @@ void BM_SaveWrite(benchmark::State& state) {
 BENCHMARK(BM_SaveWrite)->Unit(benchmark::kMillisecond);
 
 void BM_SaveRead(benchmark::State& state) {
-  auto stream = Write(BigSave(10000));
+  auto stream = Write(BigSave(10000), SurrogateSelectorCreator::Create());
   for (auto _ : state) {
-    auto r = Read(stream);
+    auto r = Read(stream, SurrogateSelectorCreator::Create());
     if (!r) state.SkipWithError(r.error.c_str());
     benchmark::DoNotOptimize(r.value);
   }

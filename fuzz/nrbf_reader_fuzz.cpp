@@ -8,13 +8,14 @@
 #include "engine/nrbf/Writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto r = Engine::Nrbf::Read(std::span<const uint8_t>(data, size));
+  const Engine::Nrbf::SurrogateSelector& surrogates = Engine::Nrbf::SurrogateSelectorCreator::Create();
+  auto r = Engine::Nrbf::Read(std::span<const uint8_t>(data, size), surrogates);
   if (!r) {
     if (r.error.empty()) std::abort();
     return 0;
   }
-  auto bytes = Engine::Nrbf::Write(*r.value);
-  auto again = Engine::Nrbf::Read(bytes);
+  auto bytes = Engine::Nrbf::Write(*r.value, surrogates);
+  auto again = Engine::Nrbf::Read(bytes, surrogates);
   if (!again || !(*again.value == *r.value)) std::abort();
   return 0;
 }

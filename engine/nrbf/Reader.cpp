@@ -79,8 +79,8 @@ class IdTable {
 
 class Parser {
  public:
-  explicit Parser(std::span<const uint8_t> b)
-      : b_(b), budget_(16 * b.size() + 4096), ids_(b.size() / 4 + 16), layoutIds_(b.size() / 4 + 16) {
+  Parser(std::span<const uint8_t> b, const SurrogateSelector& surrogates)
+      : surrogates_(surrogates), b_(b), budget_(16 * b.size() + 4096), ids_(b.size() / 4 + 16), layoutIds_(b.size() / 4 + 16) {
     objects_.reserve(b.size() / 24);
     slots_.reserve(b.size() / 16);
   }
@@ -677,30 +677,22 @@ class Parser {
         return Bad("enum with an unsupported underlying type");
       return Value::Enum(std::string(l.name), static_cast<int32_t>(SlotOf(o, 0).i));
     }
-    static const struct {
-      std::string_view cls;
-      const char* names;
-      Kind kind;
-    } kSurrogates[] = {{kVector2Class, "xy", Kind::Vector2},
-                       {kVector3Class, "xyz", Kind::Vector3},
-                       {kQuaternionClass, "xyzw", Kind::Quaternion},
-                       {kColorClass, "rgba", Kind::Color}};
-    for (auto& s : kSurrogates) {
-      if (l.name != s.cls) continue;
-      std::string_view expect(s.names);
+    if (const Surrogate* s = surrogates_.ForClass(l.name)) {
+      const std::vector<std::string>& expect = s->members;
       if (l.names.size() != expect.size()) return Bad(fmt::format("{} with the wrong members", l.name));
       float f[4] = {0, 0, 0, 0};
       for (size_t i = 0; i < expect.size(); ++i) {
-        if (l.names[i] != std::string_view(&expect[i], 1) || l.types[i].type != BinaryType::Primitive ||
+        if (l.names[i] != expect[i] || l.types[i].type != BinaryType::Primitive ||
             l.types[i].prim != PrimitiveType::Single)
           return Bad(fmt::format("{} with the wrong members", l.name));
         f[i] = SlotOf(o, i).f;
       }
-      switch (s.kind) {
+      switch (s->kind) {
         case Kind::Vector2: return Value::Vector2(f[0], f[1]);
         case Kind::Vector3: return Value::Vector3(f[0], f[1], f[2]);
         case Kind::Quaternion: return Value::Quaternion(f[0], f[1], f[2], f[3]);
-        default: return Value::Color(f[0], f[1], f[2], f[3]);
+        case Kind::Color: return Value::Color(f[0], f[1], f[2], f[3]);
+        default: return Bad(fmt::format("{} has a surrogate of no float kind", l.name));
       }
     }
     Value rec = Value::Record(std::string(l.name));
@@ -775,6 +767,7 @@ class Parser {
     return Value::List(arr->Element(), std::move(items));
   }
 
+  const SurrogateSelector& surrogates_;
   std::span<const uint8_t> b_;
   size_t pos_ = 0;
   size_t budget_;
@@ -790,6 +783,8 @@ class Parser {
 
 }  // namespace
 
-ReadResult Read(std::span<const uint8_t> bytes) { return Parser(bytes).Run(); }
+ReadResult Read(std::span<const uint8_t> bytes, const SurrogateSelector& surrogates) {
+  return Parser(bytes, surrogates).Run();
+}
 
 }  // namespace Engine::Nrbf

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "engine/nrbf/SurrogateSelector.h"
 #include "engine/nrbf/Value.h"
 
 namespace Engine::Nrbf {
@@ -19,6 +20,7 @@ struct ReadResult {
   explicit operator bool() const { return value.has_value(); }
 };
 
-[[nodiscard]] ReadResult Read(std::span<const uint8_t> bytes);
+/// Classes named in `surrogates` come back as their vector, quaternion or colour kind.
+[[nodiscard]] ReadResult Read(std::span<const uint8_t> bytes, const SurrogateSelector& surrogates);
 
 }  // namespace Engine::Nrbf

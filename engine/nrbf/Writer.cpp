@@ -49,9 +49,10 @@ int32_t HashSizeFor(size_t count) {
 
 class StreamWriter {
  public:
+  explicit StreamWriter(const SurrogateSelector& surrogates) : surrogates_(surrogates) {}
   std::vector<uint8_t> Run(const Value& root) {
     Byte(static_cast<uint8_t>(RecordType::SerializedStreamHeader));
-    const bool nullRoot = root.IsNull();
+    const bool nullRoot = root.IsNull() || Unwritable(root);
     I32(nullRoot ? 0 : 1);
     I32(-1);
     I32(1);
@@ -175,6 +176,17 @@ class StreamWriter {
     Str(s);
   }
 
+  // A vector, quaternion or colour the selector has no surrogate for goes in as null.
+  bool Unwritable(const Value& v) const {
+    switch (v.kind()) {
+      case Kind::Vector2:
+      case Kind::Vector3:
+      case Kind::Quaternion:
+      case Kind::Color: return surrogates_.ForKind(v.kind()) == nullptr;
+      default: return false;
+    }
+  }
+
   void Reference(Pending::What what, const Value* v) {
     int32_t id = NewId();
     Byte(static_cast<uint8_t>(RecordType::MemberReference));
@@ -199,7 +211,10 @@ class StreamWriter {
         return;
       }
       case Kind::String: StringRecord(v.AsString()); return;
-      default: Reference(Pending::What::Value, &v); return;
+      default:
+        if (Unwritable(v)) Byte(static_cast<uint8_t>(RecordType::ObjectNull));
+        else Reference(Pending::What::Value, &v);
+        return;
     }
   }
 
@@ -224,11 +239,11 @@ class StreamWriter {
     Prim(p, v);
   }
 
-  void Floats(int32_t id, std::string_view cls, const char* const* names, int n, const Value& v) {
+  void Floats(int32_t id, const Surrogate& s, const Value& v) {
     std::vector<MemberSpec> members;
-    for (int i = 0; i < n; ++i) members.push_back(PrimMember(names[i], PrimitiveType::Single));
-    BeginClass(id, false, std::string(cls), members);
-    for (int i = 0; i < n; ++i) F32(v.Component(i));
+    for (const std::string& name : s.members) members.push_back(PrimMember(name, PrimitiveType::Single));
+    BeginClass(id, false, s.className, members);
+    for (size_t i = 0; i < s.members.size(); ++i) F32(v.Component(static_cast<int>(i)));
   }
 
   void ArrayRecord(int32_t id, const ElementType& e, const std::vector<Value>& items) {
@@ -270,7 +285,7 @@ class StreamWriter {
         Str(e.className);
         I32(lib);
         for (auto& it : items) {
-          if (it.IsNull())
+          if (it.IsNull() || Unwritable(it))
             Byte(static_cast<uint8_t>(RecordType::ObjectNull));
           else
             Reference(Pending::What::Value, &it);
@@ -312,26 +327,12 @@ class StreamWriter {
         for (size_t i = 0; i < v.Count(); ++i) MemberValue(members[i], v.ValueAt(i));
         return;
       }
-      case Kind::Vector2: {
-        static const char* const n[] = {"x", "y"};
-        Floats(p.id, kVector2Class, n, 2, v);
+      case Kind::Vector2:
+      case Kind::Vector3:
+      case Kind::Quaternion:
+      case Kind::Color:
+        Floats(p.id, *surrogates_.ForKind(v.kind()), v);  // never queued without one
         return;
-      }
-      case Kind::Vector3: {
-        static const char* const n[] = {"x", "y", "z"};
-        Floats(p.id, kVector3Class, n, 3, v);
-        return;
-      }
-      case Kind::Quaternion: {
-        static const char* const n[] = {"x", "y", "z", "w"};
-        Floats(p.id, kQuaternionClass, n, 4, v);
-        return;
-      }
-      case Kind::Color: {
-        static const char* const n[] = {"r", "g", "b", "a"};
-        Floats(p.id, kColorClass, n, 4, v);
-        return;
-      }
       case Kind::Array: ArrayRecord(p.id, v.Element(), v.Items()); return;
       case Kind::List: {
         std::vector<MemberSpec> members{{"_items", ArrayMemberType(v.Element().kind), PrimitiveOfOr(v.Element().kind), {}},
@@ -386,6 +387,7 @@ class StreamWriter {
     return p == PrimitiveType::Null ? PrimitiveType::Int32 : p;
   }
 
+  const SurrogateSelector& surrogates_;
   std::vector<uint8_t> out_;
   int32_t nextId_ = 1;
   int32_t libraryId_ = 0;
@@ -395,6 +397,8 @@ class StreamWriter {
 
 }  // namespace
 
-std::vector<uint8_t> Write(const Value& root) { return StreamWriter().Run(root); }
+std::vector<uint8_t> Write(const Value& root, const SurrogateSelector& surrogates) {
+  return StreamWriter(surrogates).Run(root);
+}
 
 }  // namespace Engine::Nrbf

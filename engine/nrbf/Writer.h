@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/nrbf/SurrogateSelector.h"
 #include "engine/nrbf/Value.h"
 
 namespace Engine::Nrbf {
 
-/// The whole stream for `root` (for a save: a string-to-value dictionary). Never fails.
-std::vector<uint8_t> Write(const Value& root);
+/// The whole stream for `root` (for a save: a string-to-value dictionary). Never fails: a
+/// vector, quaternion or colour whose kind has no surrogate in `surrogates` is written as null.
+std::vector<uint8_t> Write(const Value& root, const SurrogateSelector& surrogates);
 
 }  // namespace Engine::Nrbf

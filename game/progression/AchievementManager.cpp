@@ -21,7 +21,8 @@ void AchievementManager::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void AchievementManager::Init() {
-  if (middleman) return;
+  if (initialized) return;
+  initialized = true;
   Porting::SaveManager* store = Porting::GameServices::SaveManager;
   if (dynamic_cast<Porting::AndroidPlatform*>(Porting::GameServices::currentPlatform))
     middleman = std::make_unique<AndroidAchievementsMiddleman>(store, this);
@@ -125,10 +126,18 @@ void AchievementManager::CheckBackupsAchievementsLocal() {
   for (const auto& a : allAchievements) {
     if (!a || a->NameInAPI().empty()) continue;
     const std::string& name = a->NameInAPI();
-    // Unlocked here but not on the platform: a report lost in an earlier run.
-    if (!middleman->CheckBackup(name) || middleman->PlatformHasUnlocked(name)) continue;
-    ++tried;
-    if (middleman->TryUnlockAchievementPlatform(name)) ++corrected;
+    // Unlocked here but not on the platform: a report lost in an earlier run, also one made
+    // while the player was signed out (kept under the local marker, not this user).
+    const bool mine = middleman->CheckBackup(name);
+    if (!mine && !middleman->CheckSignedOutBackup(name)) continue;
+    bool reported = middleman->PlatformHasUnlocked(name);
+    if (!reported) {
+      ++tried;
+      reported = middleman->TryUnlockAchievementPlatform(name);
+      if (reported) ++corrected;
+    }
+    // The signed-in user holds it now too, so it is not corrected again in the next run.
+    if (reported && !mine) middleman->AchievementsAPI_Middleman::TryUnlockAchievement(name);
   }
   Engine::Log::Info("Checked {} achievements, tried to correct {} achivements, corrected {} achievements",
                     allAchievements.size(), tried, corrected);

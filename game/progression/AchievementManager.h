@@ -36,7 +36,11 @@ class AchievementManager : public Core::Singleton<AchievementManager> {
   const std::vector<std::shared_ptr<Achievement>>& AllAchievements() const { return allAchievements; }
   AchievementsAPI_Middleman* Middleman() const { return middleman.get(); }
   /// Gives the manager another middleman (tests, a platform chosen after start-up).
-  void SetMiddleman(std::unique_ptr<AchievementsAPI_Middleman> m) { middleman = std::move(m); }
+  void SetMiddleman(std::unique_ptr<AchievementsAPI_Middleman> m) {
+    middleman = std::move(m);
+    initialized = middleman != nullptr;
+  }
+  bool Initialized() const { return initialized; }
 
   /// Creates the platform's middleman once: the phone's on the phone back-end, else the desktop's.
   void Init();
@@ -75,5 +79,7 @@ class AchievementManager : public Core::Singleton<AchievementManager> {
   void ReportPending();
 
   std::unique_ptr<AchievementsAPI_Middleman> middleman;
+  /// `Init` has made the middleman; a second call keeps it.
+  bool initialized = false;
   std::vector<Pending> pending_;
 };

@@ -75,6 +75,16 @@ bool AchievementsAPI_Middleman::CheckBackup(const std::string& name) {
   return status;
 }
 
+bool AchievementsAPI_Middleman::CheckSignedOutBackup(const std::string& name) {
+  const std::string u = User();
+  if (!store_ || LocalUser() || u == LOCAL) return false;
+  Flags flags;
+  const Engine::Nrbf::Value* stored = store_->data.Find(ACHIEVEMENT + name);
+  if (!stored || !Porting::SaveValue<Flags>::From(*stored, flags)) return false;
+  auto it = flags.find(LOCAL);
+  return it != flags.end() && it->second;
+}
+
 bool AchievementsAPI_Middleman::TryUnlockAchievement(const std::string& name) {
   if (!store_) return true;
   const std::string key = ACHIEVEMENT + name;

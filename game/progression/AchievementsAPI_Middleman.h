@@ -49,6 +49,9 @@ class AchievementsAPI_Middleman {
   bool TryGetAchievementUnlockedBase(const std::string& name, bool& outStatus);
   /// The local flag of `name`.
   bool CheckBackup(const std::string& name);
+  /// The flag `name` got while nobody was signed in ("@Local"), when a platform user is
+  /// signed in now: an unlock of a signed-out run that the platform may never have heard of.
+  bool CheckSignedOutBackup(const std::string& name);
   Porting::SaveManager* Store() const { return store_; }
 
  protected:

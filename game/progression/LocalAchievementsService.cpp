@@ -11,6 +11,7 @@
 
 ENGINE_REGISTER_CLASS(LocalAchievementsService, "LocalAchievementsService");
 ENGINE_REGISTER_CLASS(PlatformSignIn, "PlatformSignIn");
+ENGINE_REGISTER_CLASS(PlatformGameServiceInstance, "PlatformGameServiceInstance");
 ENGINE_REGISTER_CLASS(SetRichPresence, "SetRichPresence");
 
 void LocalAchievementsService::VisitFields(Engine::FieldVisitor& v) {
@@ -88,6 +89,8 @@ void LocalAchievementsService::WriteIfChanged() {
 std::string LocalAchievementsService::Listing(const std::string& path) {
   return Engine::SafeFile::ReadText(path).value_or(std::string());
 }
+
+void PlatformGameServiceInstance::Start() { instance_ = Engine::ServiceRegistry::Find<IPlatformGameService>(this); }
 
 void PlatformSignIn::Start() {
   auto* service = Engine::ServiceRegistry::Find<IPlatformGameService>(this);

@@ -59,6 +59,19 @@ class PlatformSignIn : public Engine::Component {
   void ProcessAuthentication(bool status) { (void)status; }
 };
 
+/// The other phone platform's start-up: it only obtains that platform's shared game-service
+/// instance; signing in is left to the platform itself.
+class PlatformGameServiceInstance : public Engine::Component {
+ public:
+  ENGINE_CLONEABLE(PlatformGameServiceInstance)
+  void Start() override;
+  /// The shared instance, once started; none when the world has no game service.
+  IPlatformGameService* Instance() const { return instance_; }
+
+ private:
+  IPlatformGameService* instance_ = nullptr;
+};
+
 /// A rich-presence key for platforms that show one; it does nothing.
 class SetRichPresence : public Engine::Component {
  public:

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     bytes = std::move(*decoded);
   }
 
-  auto result = Engine::Nrbf::Read(bytes);
+  auto result = Engine::Nrbf::Read(bytes, Engine::Nrbf::SurrogateSelectorCreator::Create());
   if (!result) {
     std::fprintf(stderr, "brawler-save: %s\n", result.error.c_str());
     return 1;

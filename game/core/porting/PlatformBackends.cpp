@@ -14,14 +14,17 @@ namespace Porting {
 
 std::string PlatformBase::filePath;
 
-std::vector<uint8_t> SaveStream::Write(const Engine::Nrbf::Value& data) { return Engine::Nrbf::Write(data); }
+// Every back-end reads and writes with the one shared selector, so saves hold one layout.
+std::vector<uint8_t> SaveStream::Write(const Engine::Nrbf::Value& data) {
+  return Engine::Nrbf::Write(data, Engine::Nrbf::SurrogateSelectorCreator::Create());
+}
 
 std::optional<Engine::Nrbf::Value> SaveStream::Read(const std::vector<uint8_t>& bytes, std::string& error) {
   if (bytes.empty()) {
     error = "the save is empty";
     return std::nullopt;
   }
-  auto result = Engine::Nrbf::Read(bytes);
+  auto result = Engine::Nrbf::Read(bytes, Engine::Nrbf::SurrogateSelectorCreator::Create());
   if (!result) {
     error = result.error;
     return std::nullopt;

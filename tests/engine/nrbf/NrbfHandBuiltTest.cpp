@@ -41,7 +41,7 @@ NrbfBytes DictionaryStream(const std::string& valueType, int count, const std::f
 TEST(NrbfHandBuilt, BoxedBooleanFromTheFormatNotes) {
   auto bytes = Engine::Base64::Decode("AAEAAAD/////AQAAAAAAAAAEAQAAAA5TeXN0ZW0uQm9vbGVhbgEAAAAHbV92YWx1ZQABAQs=");
   ASSERT_TRUE(bytes);
-  auto r = Read(*bytes);
+  auto r = Read(*bytes, SurrogateSelectorCreator::Create());
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(*r.value, Value(true));
 }
@@ -62,7 +62,7 @@ TEST(NrbfHandBuilt, DictionaryWithInlinePrimitivesReusedLayoutsAndLateObjects) {
         s.U8(5).ClassInfo(20, "Engine.Vector3", {"x", "y", "z"}).U8(0).U8(0).U8(0).U8(11).U8(11).U8(11).I32(30);
         s.F32(1).F32(2).F32(3);
       });
-  auto r = Read(s.b);
+  auto r = Read(s.b, SurrogateSelectorCreator::Create());
   ASSERT_TRUE(r) << r.error;
   Value expect = Value::Dictionary();
   expect.Set("STATS_kills", 42);
@@ -94,7 +94,7 @@ TEST(NrbfHandBuilt, BoolDictionaryAndListWithSpareCapacityAndNullRuns) {
         s.U8(4).ClassInfo(52, Pair("System.Boolean"), {"key", "value"}).U8(1).U8(0).U8(1);
         s.String(53, "@Local").U8(1);
       });
-  auto r = Read(s.b);
+  auto r = Read(s.b, SurrogateSelectorCreator::Create());
   ASSERT_TRUE(r) << r.error;
   const Value* names = r.value->Find("names");
   ASSERT_TRUE(names);
@@ -116,7 +116,7 @@ TEST(NrbfHandBuilt, EnumAndRecordAndObjectArrayWithNullRun) {
   s.Ref(4);
   s.U8(16).I32(4).I32(5).U8(8).U8(1).U8(1).U8(14).I32(3).String(5, "end");
   s.End();
-  auto r = Read(s.b);
+  auto r = Read(s.b, SurrogateSelectorCreator::Create());
   ASSERT_TRUE(r) << r.error;
   Value expect = Value::Record("Core.Progress");
   expect.Set("level", 3);

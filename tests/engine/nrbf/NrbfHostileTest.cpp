@@ -26,23 +26,23 @@ Value SampleSave() {
 }  // namespace
 
 TEST(NrbfHostile, EveryTruncationOfASaveIsAnError) {
-  auto bytes = Write(SampleSave());
+  auto bytes = Write(SampleSave(), SurrogateSelectorCreator::Create());
   for (size_t n = 0; n < bytes.size(); ++n) {
-    auto r = Read(std::span(bytes.data(), n));
+    auto r = Read(std::span(bytes.data(), n), SurrogateSelectorCreator::Create());
     EXPECT_FALSE(r) << "prefix " << n;
     EXPECT_FALSE(r.error.empty());
   }
-  EXPECT_TRUE(Read(bytes));
+  EXPECT_TRUE(Read(bytes, SurrogateSelectorCreator::Create()));
 }
 
 TEST(NrbfHostile, EverySingleByteCorruptionIsHandled) {
-  auto bytes = Write(SampleSave());
+  auto bytes = Write(SampleSave(), SurrogateSelectorCreator::Create());
   // Whatever each flip does, the reader returns (value or error); sanitizers watch the rest.
   for (size_t i = 0; i < bytes.size(); ++i)
     for (uint8_t x : {uint8_t(0xff)}) {
       auto copy = bytes;
       copy[i] ^= x;
-      auto r = Read(copy);
+      auto r = Read(copy, SurrogateSelectorCreator::Create());
       EXPECT_TRUE(r || !r.error.empty());
     }
 }
@@ -103,7 +103,7 @@ TEST(NrbfHostile, RejectsMalformedStreams) {
     cases.push_back({"shared expansion", laughs, "more data"});
   }
   for (auto& c : cases) {
-    auto r = Read(c.s.b);
+    auto r = Read(c.s.b, SurrogateSelectorCreator::Create());
     EXPECT_FALSE(r) << c.name;
     EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
   }
@@ -113,12 +113,12 @@ TEST(NrbfHostile, DuplicateDictionaryKeysAreRejected) {
   Value d = Value::Dictionary();
   d.Set("aa", 1);
   d.Set("ab", 2);
-  auto bytes = Write(d);
+  auto bytes = Write(d, SurrogateSelectorCreator::Create());
   std::string text(bytes.begin(), bytes.end());
   auto at = text.find("ab");
   ASSERT_NE(at, std::string::npos);
   bytes[at + 1] = 'a';
-  auto r = Read(bytes);
+  auto r = Read(bytes, SurrogateSelectorCreator::Create());
   EXPECT_FALSE(r);
   EXPECT_NE(r.error.find("twice"), std::string::npos) << r.error;
 }

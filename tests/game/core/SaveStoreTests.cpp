@@ -116,7 +116,7 @@ TEST_F(SaveStore, OneWriteHoldsTheStoreAsItIsWhenWritten) {
   EXPECT_EQ(writes, 1);
   auto stored = Engine::Base64::Decode(Engine::Preferences(Engine::Preferences::DefaultFilePath()).GetString("SaveData"));
   ASSERT_TRUE(stored);
-  auto read = Engine::Nrbf::Read(*stored);
+  auto read = Engine::Nrbf::Read(*stored, Engine::Nrbf::SurrogateSelectorCreator::Create());
   ASSERT_TRUE(read);
   EXPECT_EQ(read.value->Keys(), (std::vector<std::string>{"a", "b", "c"}));
 }

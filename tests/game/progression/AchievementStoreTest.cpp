@@ -104,6 +104,50 @@ TEST_F(AchievementStoreTest, PhoneUnlocksWhileSignedOutAreReportedOnceWhenTheSer
   EXPECT_EQ(listing.find("unlocked " + id), listing.rfind("unlocked " + id)) << "listed once";
 }
 
+TEST_F(AchievementStoreTest, PhoneUnlocksOfASignedOutRunAreReportedOnceInALaterRun) {
+  const std::string id = AndroidAchievementsMiddleman::GetAchievementIdFromName("ACH_KILL_1");
+  {
+    ProgressionRun run(Porting::PlatformKind::Phone);
+    run.service()->SignOut();
+    run.Ach("ACH_KILL_1")->Unlock();
+    EXPECT_EQ(run.store->Get("ACHIEVEMENT_ACH_KILL_1", Flags{}), (Flags{{"@Local", true}}));
+    EXPECT_EQ(run.achievements().PendingReports(), 1u) << "owed, but the run ends before a sign-in";
+  }
+  EXPECT_EQ(LocalAchievementsService::Listing(LocalAchievementsService::FilePath()).find(id), std::string::npos);
+  {
+    ProgressionRun run(Porting::PlatformKind::Phone);  // signs in as it starts
+    ASSERT_TRUE(run.service()->IsAuthenticated());
+    run.tw.Step(3);
+    EXPECT_TRUE(run.service()->IsAchievementUnlocked(id));
+    EXPECT_TRUE(Engine::Log::Contains("Checked 26 achievements, tried to correct 1 achivements, corrected 1 achievements"));
+    EXPECT_TRUE(run.Ach("ACH_KILL_1")->Unlocked()) << "the signed-in player holds it now";
+  }
+  {
+    Engine::Log::Clear();
+    ProgressionRun run(Porting::PlatformKind::Phone);
+    run.tw.Step(3);
+    EXPECT_TRUE(Engine::Log::Contains("Checked 26 achievements, tried to correct 0 achivements, corrected 0 achievements"))
+        << "nothing twice";
+  }
+  const std::string listing = LocalAchievementsService::Listing(LocalAchievementsService::FilePath());
+  EXPECT_EQ(listing.find("unlocked " + id), listing.rfind("unlocked " + id)) << listing;
+  EXPECT_NE(listing.find("unlocked " + id), std::string::npos) << listing;
+}
+
+TEST_F(AchievementStoreTest, StartUpPartsOfTheManagersScene) {
+  ProgressionRun run(Porting::PlatformKind::Phone);
+  AchievementManager& m = run.achievements();
+  EXPECT_TRUE(m.Initialized());
+  AchievementsAPI_Middleman* first = m.Middleman();
+  m.Init();
+  EXPECT_EQ(m.Middleman(), first) << "a second start-up keeps the middleman";
+  EXPECT_NE(dynamic_cast<AndroidAchievementsMiddleman*>(first), nullptr);
+  auto* instance = run.managers->GetComponent<PlatformGameServiceInstance>();
+  ASSERT_NE(instance, nullptr) << "placed by the managers' template";
+  EXPECT_EQ(instance->Instance(), static_cast<IPlatformGameService*>(run.service()));
+  EXPECT_TRUE(run.service()->IsAuthenticated()) << "signed in by the sign-in component";
+}
+
 TEST_F(AchievementStoreTest, DesktopReportsToTheLocalServiceAndCatchesUpOnAnEarlierRunsUnlocks) {
   {
     ProgressionRun run(Porting::PlatformKind::PC, /*withService=*/false);
