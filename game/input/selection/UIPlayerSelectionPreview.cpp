@@ -26,6 +26,8 @@ namespace UI {
 namespace {
 constexpr const char* ImprovedShader = "Shader Graphs/CustomLightsImproved";
 constexpr double PollSeconds = 0.025;
+/// Real seconds a preview waits for its load to start at all.
+constexpr double PreviewGiveUpSeconds = 10;
 }  // namespace
 
 void UIPlayerSelection::SpawnCharacter(std::shared_ptr<Core::Character::CharacterSelectSO> character, int variantIndex) {
@@ -63,14 +65,19 @@ Engine::Routine UIPlayerSelection::SpawnRoutine(std::shared_ptr<Core::Character:
     });
   }
   // The wait ends when the controller came, when the load failed or was released (nothing will
-  // come), or when a newer spawn took the panel.
+  // come), when the streaming service went, or when a newer spawn took the panel. A request may
+  // still wait for a release to end before its load shows up; one that never does is given up.
+  double waited = 0;
   while (!*delivered) {
     Core::AnimatorManager* m = Core::AnimatorManager::Instance();
     if (!m || character->animator.empty()) break;
     auto it = m->_animatorsHandles.find(reference.address);
-    if (it == m->_animatorsHandles.end() || !it->second.IsValid()) break;
+    // During a release of everything old handles go away before the request loads anew.
+    if (it != m->_animatorsHandles.end() && !it->second.IsValid() && !m->IsReleasingAll()) break;
+    if (it == m->_animatorsHandles.end() && waited >= PreviewGiveUpSeconds) break;
     if (generation != spawnGeneration_) co_return;
     co_await Engine::WaitForSecondsRealtime(PollSeconds);
+    waited += PollSeconds;
   }
   if (generation != spawnGeneration_) co_return;
   Engine::GameObject* model = preview.Get();
