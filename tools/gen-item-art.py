@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the placeholder sprite sheet of the stage items (food, weapons, projectiles).
+"""Writes the placeholder sprite sheet of the stage items (food, weapons, projectiles, props).
 
 Pure Python (zlib only); the outputs are committed: assets/items/art/Items.png and its atlas.
 """
@@ -55,6 +55,13 @@ ITEMS = {
     "Briefcase": shape(lambda x, y: (2 <= x <= 13 and 1 <= y <= 10) or ((x in (6, 9) and 11 <= y <= 12) or (6 <= x <= 9 and y == 12)),
                        (60, 40, 30)),
     "BriefcaseGround": shape(lambda x, y: 1 <= x <= 14 and 0 <= y <= 4, (60, 40, 30)),
+    # breakable scenery: a banded barrel
+    "Barrel": shape(lambda x, y: 2 <= x <= 13 and 0 <= y <= 14 and not (y in (3, 11) and 3 <= x <= 12), (120, 60, 30)),
+    # a dented trash can to pick up and throw
+    "TrashCan": shape(lambda x, y: (3 <= x <= 12 and 0 <= y <= 11) or (2 <= x <= 13 and y == 12), (120, 130, 130)),
+    # a treasure case, shut and open
+    "CaseClosed": shape(lambda x, y: 1 <= x <= 14 and 0 <= y <= 9, (200, 160, 40)),
+    "CaseOpen": shape(lambda x, y: (1 <= x <= 14 and 0 <= y <= 5) or (1 <= x <= 14 and 12 <= y <= 13), (230, 190, 60)),
     "Shadow": shape(lambda x, y: ((x - 7.5) / 6) ** 2 + ((y - 1) / 1.2) ** 2 <= 1, (0, 0, 0)),
 }
 

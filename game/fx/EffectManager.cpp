@@ -80,10 +80,12 @@ Engine::Routine EffectManager::Init() {
   while (!(container = DataContainer::GetContainer("Core.EffectSO", DataContainer::Accessor::NoTag)))
     co_await Engine::NextFrame();
   InitEffectsSO(container->Data);
+  // In the container's order, not the table's: the table is keyed by address, and pools made in
+  // a different order each run would make two runs of one seed differ.
   PoolManager* pools = PoolManager::Instance();
-  for (auto& [accessor, variants] : effectsSOs)
-    for (auto& e : variants)
-      if (pools && e->visual) pools->CreateItemPool(e.get(), e->numberOfEffects, false);
+  for (const auto& asset : container->Data)
+    if (auto e = std::dynamic_pointer_cast<EffectSO>(asset); pools && e && e->visual)
+      pools->CreateItemPool(e.get(), e->numberOfEffects, false);
   ready_ = true;
 }
 

@@ -1,8 +1,12 @@
 #include "game/stage/GameBound.h"
 
+#include <cmath>
+
 #include "engine/core/ClassRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/character/Unit.h"
+#include "game/stage/PlayerSlot.h"
 
 namespace Core {
 
@@ -10,24 +14,77 @@ ENGINE_REGISTER_CLASS(GameBound, "Core.GameBound");
 
 void GameBound::VisitFields(Engine::FieldVisitor& v) {
   Component::VisitFields(v);
-  v.Field("boundType", boundType);
+  v.Field("typeOfBound", typeOfBound);
+  v.Field("boundWitdh", boundWitdh);
+  v.Field("alpha", alpha);
 }
 
-void GameBound::SetXPosAndYRot(float x, float angle, bool cantGoBack) {
-  (void)cantGoBack;  // a placed bound is closed either way
-  x_ = x;
-  angle_ = angle;
-  isActive_ = !(x == 0 && angle == 0);
-  blocksPlayers_ = true;
-  Engine::Vector3 p = transform()->position();
-  transform()->SetPosition({x, p.y, p.z});
+int GameBound::SlotOf(const Character::Unit& unit) {
+  const auto* slot = dynamic_cast<const PlayerSlot*>(unit.MyPlayerSlot());
+  return slot && slot->Index() >= 0 && slot->Index() < 4 ? slot->Index() : -1;
 }
 
-void GameBound::SetCollisionWithPlayers(bool block) { blocksPlayers_ = block; }
+float GameBound::X() const { return transform()->position().x; }
+
+bool GameBound::BlocksPlayers() const {
+  for (bool b : blockPlayer)
+    if (b) return true;
+  return false;
+}
+
+bool GameBound::IsPlayerBlocked(const Character::Unit& unit) const {
+  const int i = SlotOf(unit);
+  return i >= 0 && blockPlayer[static_cast<size_t>(i)];
+}
+
+float GameBound::GetXBoundOffset(float z) const {
+  // 1 / tan(90° - a) is tan(a): written so, a straight bound needs no division, and a bound
+  // slanted a right angle (parallel to the stage) has no finite offset and is taken as straight.
+  const float a = std::fabs(alpha);
+  if (a == 0 || a >= 90) return 0;
+  constexpr float degToRad = 3.14159265358979f / 180.f;
+  const float o = (z - SlantOriginZ) * std::tan(a * degToRad);
+  return alpha < 0 ? -o : o;
+}
 
 float GameBound::GetDistance(Engine::Vector3 p) const {
-  if (!isActive_) return 1e9f;
-  return boundType == BoundType::Left ? p.x - x_ : x_ - p.x;
+  const float lx = transform()->InverseTransformPoint(p).x;
+  const float o = GetXBoundOffset(p.z);
+  return typeOfBound == BoundType::Left ? lx - boundWitdh - o : o - lx - boundWitdh;
+}
+
+float GameBound::GetDistance(const Character::Unit& unit) const { return GetDistance(unit.transform()->position()); }
+
+void GameBound::SetCollisionWithPlayer(const Character::Unit& unit, bool enable) {
+  if (const int i = SlotOf(unit); i >= 0) blockPlayer[static_cast<size_t>(i)] = enable;
+}
+
+void GameBound::SetCollisionWithPlayers(const std::vector<Character::Unit*>& players, bool enable) {
+  for (const Character::Unit* u : players)
+    if (u) SetCollisionWithPlayer(*u, enable);
+}
+
+void GameBound::SetEnabled(bool enable) { blockPlayer = {enable, enable, enable, enable}; }
+
+void GameBound::PlayerHasReachedBound(Character::Unit* unit) {
+  if (!unit) return;
+  SetCollisionWithPlayer(*unit, false);
+  onPlayerTriggerEvent.Invoke(unit);
+}
+
+void GameBound::SetXPosAndYRot(float xPosition, float yRotation, bool cantGoBack) {
+  if (xPosition == 0 && yRotation == 0) {
+    placed_ = false;
+    SetEnabled(false);
+    return;
+  }
+  placed_ = true;
+  const Engine::Vector3 p = transform()->position();
+  if (!cantGoBack || xPosition > p.x) {
+    transform()->SetPosition({xPosition, p.y, p.z});
+    alpha = yRotation;
+  }
+  SetEnabled(true);
 }
 
 }  // namespace Core

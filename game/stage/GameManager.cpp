@@ -23,6 +23,9 @@
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/core/streaming/AtlasManager.h"
+#include "game/stage/CameraManager.h"
+#include "game/stage/CameraMovement.h"
+#include "game/stage/ObstaclesManager.h"
 #include "game/stage/Pathfinding.h"
 
 namespace Core {
@@ -49,10 +52,12 @@ GameManager::GameManager(const GameManager& o)
       canGoBackwards(o.canGoBackwards),
       dialogueManager(o.dialogueManager),
       isFinalLevel(o.isFinalLevel),
+      slowdownEffectController(o.slowdownEffectController),
       depthMin(o.depthMin),
       depthMax(o.depthMax),
       characterSpawner(std::make_unique<CharacterSpawner>(this)),
       isTestStage_(o.isTestStage_) {
+  slowdownEffectController.gameManager = this;
   for (int i = 0; i < 4; ++i) slots_[i] = std::make_shared<PlayerSlot>(i, std::make_shared<PointsCounter>());
 }
 
@@ -66,6 +71,7 @@ void GameManager::VisitFields(Engine::FieldVisitor& v) {
   v.Field("dialogueManager", dialogueManager);
   v.Field("IsTestStage", isTestStage_);
   v.Field("isFinalLevel", isFinalLevel);
+  v.Field("slowdownEffectController", slowdownEffectController);
   v.Field("depthMin", depthMin);
   v.Field("depthMax", depthMax);
 }
@@ -84,6 +90,7 @@ void GameManager::Awake() {
   services.Provide<Character::IStageBounds>(this);
   services.Provide<Character::IStageSurface>(this);
   services.Provide<IDeathFlow>(this);
+  services.Provide<IObstacleDamage>(this);
   // The AI reads the spawner's enemies and players through it.
   services.Provide<Core::AI::ICharacterRoster>(this);
   // The lists live in the managers' scene, which may arrive after a stage scene started alone.
@@ -138,9 +145,14 @@ void GameManager::StartStep() {
   // The spawner is made with the manager: the character core asks for its lists from the start.
   if (ICameraManager* cam = Camera()) {
     const Engine::Vector2 boundary = s->StageBoundary();
-    cam->SetBounds(boundary.x, boundary.y, 0);
+    if (auto* movement = dynamic_cast<CameraMovement*>(cam))
+      cameraManager = std::make_unique<CameraManager>(movement, boundary, this);
+    else
+      cam->SetBounds(boundary.x, boundary.y, 0);
   }
-  if (IObstaclesManager* obstacles = ObstaclesManager()) obstacles->CollectObstacles();
+  obstaclesManager = std::make_unique<ObstaclesManager>(this);
+  obstaclesManager->Init();
+  if (auto* obstacles = Engine::ServiceRegistry::Find<IObstaclesManager>(this)) obstacles->CollectObstacles();
   s->StageInit();
   s->GenerateEnemyPool();
   if (auto* ui = Engine::ServiceRegistry::Find<IInGameInterface>(this)) ui->OnStageStart();
@@ -148,7 +160,7 @@ void GameManager::StartStep() {
   characterSpawner->OnPlayersChange().Add(Engine::Callback<>::Lambda(
       this,
       [this] {
-        if (ICameraManager* cam = Camera()) cam->ResetPlayers();
+        ResetCameraPlayers();
       },
       "ResetPlayers"));
   if (GameBound* right = Bound(GameBound::BoundType::Right))
@@ -219,6 +231,14 @@ std::string GameManager::Where() const {
 
 // ---- look-ups ---------------------------------------------------------------------------------
 
+void GameManager::ResetCameraPlayers() {
+  if (cameraManager) {
+    cameraManager->ResetPlayers();
+  } else if (ICameraManager* cam = Camera()) {
+    cam->ResetPlayers();
+  }
+}
+
 ICameraManager* GameManager::Camera() const { return Engine::ServiceRegistry::Find<ICameraManager>(this); }
 ISlotManager* GameManager::SlotManager() const { return Engine::ServiceRegistry::Find<ISlotManager>(this); }
 const Stages::StageSectionSO* GameManager::Current() const { return stage.Get() ? stage->CurrentSection() : nullptr; }
@@ -286,7 +306,7 @@ Character::CharacterBehaviour* GameManager::SpawnPlayer(const std::shared_ptr<Ch
       if (auto* stats = unit->MyStats()) stats->SetHP(stats->hp * card.Slot->HealthFraction(), true, false);
   }
   if (stage.Get() && stage->NextSectionConditionsAreSatisfied(Alive())) OpenRightBound(true);
-  if (ICameraManager* cam = Camera()) cam->ResetPlayers();
+  ResetCameraPlayers();
   return behaviour;
 }
 
@@ -434,37 +454,46 @@ Core::SurfaceType GameManager::DefaultSurface() const {
 }
 
 void GameManager::TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) {
-  if (ISlowdownEffectController* slowdown = Slowdown()) slowdown->TrySlowdown(attacker);
+  if (auto* slowdown = Engine::ServiceRegistry::Find<ISlowdownEffectController>(this))
+    slowdown->TrySlowdown(attacker);
+  else
+    slowdownEffectController.TrySlowdown(attacker);
+}
+
+void GameManager::DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) {
+  if (obstaclesManager) obstaclesManager->DealDamageToAllObstaclesInstant(damage, from);
 }
 
 float GameManager::LeftDistance(Engine::Vector3 p) const {
   const GameBound* b = Bound(GameBound::BoundType::Left);
-  return b ? b->GetDistance(p) : 1e9f;
+  return b && b->IsActive() ? b->GetDistance(p) : 1e9f;
 }
 float GameManager::RightDistance(Engine::Vector3 p) const {
   const GameBound* b = Bound(GameBound::BoundType::Right);
-  return b ? b->GetDistance(p) : 1e9f;
+  return b && b->IsActive() ? b->GetDistance(p) : 1e9f;
 }
-bool GameManager::LeftBlocksPlayer(const Character::IUnit&) const {
+bool GameManager::LeftBlocksPlayer(const Character::IUnit& unit) const {
   const GameBound* b = Bound(GameBound::BoundType::Left);
-  return b && b->BlocksPlayers();
+  const auto* u = dynamic_cast<const Character::Unit*>(&unit);
+  return b && u && b->IsPlayerBlocked(*u);
 }
-bool GameManager::RightBlocksPlayer(const Character::IUnit&) const {
+bool GameManager::RightBlocksPlayer(const Character::IUnit& unit) const {
   const GameBound* b = Bound(GameBound::BoundType::Right);
-  return b && b->BlocksPlayers();
+  const auto* u = dynamic_cast<const Character::Unit*>(&unit);
+  return b && u && b->IsPlayerBlocked(*u);
 }
 float GameManager::CameraLeftX() const {
   const ICameraManager* cam = Camera();
-  return cam ? cam->LeftVisibleX() : -1e9f;
+  return cam && cam->EdgesBlockPlayers() ? cam->EdgeX(false) : -1e9f;
 }
 float GameManager::CameraRightX() const {
   const ICameraManager* cam = Camera();
-  return cam ? cam->RightVisibleX() : 1e9f;
+  return cam && cam->EdgesBlockPlayers() ? cam->EdgeX(true) : 1e9f;
 }
 
 void GameManager::PlayerHasReachedBound(Character::IUnit& unit) {
   GameBound* right = Bound(GameBound::BoundType::Right);
-  if (auto* u = dynamic_cast<Character::Unit*>(&unit); u && right) right->onPlayerTriggerEvent.Invoke(u);
+  if (auto* u = dynamic_cast<Character::Unit*>(&unit); u && right) right->PlayerHasReachedBound(u);
 }
 
 void GameManager::DrawDebug(Engine::DebugDraw& out) const {

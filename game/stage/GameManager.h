@@ -24,7 +24,9 @@
 #include "game/core/scenes/SceneFlowServices.h"
 #include "game/stage/CharacterSpawner.h"
 #include "game/stage/GameBound.h"
+#include "game/combat/CombatServices.h"
 #include "game/stage/PlayerSlot.h"
+#include "game/stage/SlowdownEffectController.h"
 #include "game/stage/Stage.h"
 #include "game/stage/StageServices.h"
 
@@ -37,6 +39,8 @@ namespace Core {
 
 class BlinkingController;
 class BodiesController;
+class CameraManager;
+class ObstaclesManager;
 class StageChangeRegistry;
 
 class GameManager : public Singleton<GameManager>,
@@ -47,6 +51,7 @@ class GameManager : public Singleton<GameManager>,
                     public Character::IStageBounds,
                     public Character::IStageSurface,
                     public IDeathFlow,
+                    public IObstacleDamage,
                     public Core::AI::ICharacterRoster,
                     public Engine::DebugDrawSource {
  public:
@@ -72,6 +77,8 @@ class GameManager : public Singleton<GameManager>,
   /// The scene's dialogue manager (a component providing `IDialogueManager`); may be absent.
   Engine::Ref<Engine::Component> dialogueManager;
   bool isFinalLevel = false;
+  /// The finishing-blow slow-down and its switches.
+  SlowdownEffectController slowdownEffectController{this};
   /// The depth (z) range of the stage's floor, the band enemies keep to.
   float depthMin = -10, depthMax = 0;
   bool IsTestStage() const { return isTestStage_; }
@@ -108,7 +115,6 @@ class GameManager : public Singleton<GameManager>,
   BlinkingController* Blinking() const;
   BodiesController* Bodies() const;
   ISlowdownEffectController* Slowdown() const;
-  IObstaclesManager* ObstaclesManager() const;
   const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
   void SetSlot(int index, std::shared_ptr<PlayerSlot> slot) override;
   std::vector<Character::Unit*> Players() const override;
@@ -206,6 +212,9 @@ class GameManager : public Singleton<GameManager>,
   int CurrentSection() const override;
   Core::SurfaceType DefaultSurface() const override;
   void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) override;
+  /// Every visible obstacle of the stage takes `damage` from `from` at once (IObstacleDamage).
+  void DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) override;
+  ObstaclesManager* Obstacles() const { return obstaclesManager.get(); }
 
   // ---- IDeathFlow ----------------------------------------------------------------------------
   void PlayDieSound(Character::Unit& unit) override;
@@ -269,11 +278,14 @@ class GameManager : public Singleton<GameManager>,
   bool Guard(const char* step, const std::function<void()>& f);
   std::string Where() const;
   ICameraManager* Camera() const;
+  void ResetCameraPlayers();
   ISlotManager* SlotManager() const;
   const Stages::StageSectionSO* Current() const;
   const Stages::StageSectionSO* Next() const;
 
   std::unique_ptr<CharacterSpawner> characterSpawner;
+  std::unique_ptr<CameraManager> cameraManager;
+  std::unique_ptr<ObstaclesManager> obstaclesManager;
   std::array<std::shared_ptr<PlayerSlot>, 4> slots_;
   bool isTestStage_ = false;
   bool prepared_ = false;

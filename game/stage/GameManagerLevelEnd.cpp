@@ -177,7 +177,6 @@ ISlowdownEffectController* GameManager::Slowdown() const {
   return Engine::ServiceRegistry::Find<ISlowdownEffectController>(this);
 }
 
-IObstaclesManager* GameManager::ObstaclesManager() const { return Engine::ServiceRegistry::Find<IObstaclesManager>(this); }
 
 // Corpses and blinking go to the effects' controllers when the stage has them.
 bool GameManager::StartBlinking(Character::CharacterVisual& visual, std::function<void()> then, float startFrequency,

@@ -40,7 +40,7 @@ bool GameManager::TrySection(SectionEnableEvent e) {
 }
 
 void GameManager::OpenRightBound(bool open) {
-  if (GameBound* right = Bound(GameBound::BoundType::Right)) right->SetCollisionWithPlayers(!open);
+  if (GameBound* right = Bound(GameBound::BoundType::Right)) right->SetEnabled(!open);
 }
 
 // ---- groups -----------------------------------------------------------------------------------
@@ -271,7 +271,7 @@ void GameManager::SetBoundsToPlayers() {
   GameBound* right = Bound(GameBound::BoundType::Right);
   if (!s) return;
   if (left) {
-    left->SetCollisionWithPlayers(true);
+    left->SetEnabled(true);
     left->SetXPosAndYRot(s->LeftBoundAndRot().x, s->LeftBoundAndRot().y, false);
   }
   if (right) right->SetXPosAndYRot(s->RightBoundAndRot().x, s->RightBoundAndRot().y, false);

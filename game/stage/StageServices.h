@@ -116,6 +116,9 @@ class ICameraManager {
   virtual void SetBackwardBlock(bool block) = 0;
   /// The colliders at the picture's edges that keep players in view.
   virtual void SetEdgeColliders(bool on) { (void)on; }
+  virtual bool EdgesBlockPlayers() const { return true; }
+  /// Where the right (or left) edge stops the players.
+  virtual float EdgeX(bool right) const { return right ? RightVisibleX() : LeftVisibleX(); }
   /// The mirrored picture on or off after `delay` s, kept so for `forceTime` s.
   virtual void ForceCameraMirror(bool flip, float delay, float forceTime) { (void)flip, (void)delay, (void)forceTime; }
 };

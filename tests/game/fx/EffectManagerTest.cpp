@@ -11,6 +11,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/character/TestStage.h"
+#include "game/core/data/DataContainer.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/fx/SimpleSpriteAnimation.h"
 #include "game/fx/SpecificEffectSpawner.h"
@@ -51,6 +52,21 @@ TEST_F(Effects, AnAccessorSpawnsItsVariantsFromTheSeededSourceAtTheirOffsetsAndF
   EXPECT_EQ(std::set<float>(first.begin(), first.end()), (std::set<float>{-0.1f, 0.f, 0.1f}));
   w.fx->random.Seed(7);
   EXPECT_EQ(xs(), first) << "the same seed picks the same variants";
+}
+
+TEST_F(Effects, TheirPoolsAreMadeInTheOrderTheContainerListsThem) {
+  // The same order every run: two runs of one seed log the same pools.
+  ASSERT_TRUE(w.fx && w.fx->IsReady());
+  auto* container = Core::DataContainer::GetContainer("Core.EffectSO", Core::DataContainer::Accessor::NoTag);
+  ASSERT_TRUE(container);
+  std::vector<const Core::IPoolable*> listed, made;
+  for (const auto& asset : container->Data)
+    if (auto e = std::dynamic_pointer_cast<EffectSO>(asset); e && e->visual) listed.push_back(e.get());
+  ASSERT_GT(listed.size(), 2u);
+  const std::set<const Core::IPoolable*> effects(listed.begin(), listed.end());
+  for (const auto& [key, pool] : Core::PoolManager::Instance()->pools)
+    if (effects.count(key)) made.push_back(key);
+  EXPECT_EQ(made, listed);
 }
 
 TEST_F(Effects, AnEffectGoesAfterItsDurationOrOnceTheCallersConditionHolds) {

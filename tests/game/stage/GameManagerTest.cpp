@@ -126,7 +126,7 @@ TEST_F(GameManagerRun, PreparationRunsTheStageListsInOrderOnceTheStreamedAssetsA
   EXPECT_FALSE(finished);
   w.tw.StepSeconds(1);
   EXPECT_NEAR(gm->LevelTime(finished), t + 1, 0.02f) << "it keeps growing while the level runs";
-  EXPECT_NEAR(Hero()->transform()->position().x, -7, 0.1f) << "3 in from the camera's left edge";
+  EXPECT_NEAR(Hero()->transform()->position().x, 3, 0.1f) << "3 in from the camera's left edge, at 0 after its reset";
 }
 
 TEST_F(GameManagerRun, AssetsThatNeverReportReadyHoldTheStageFiveSecondsCountingDown) {

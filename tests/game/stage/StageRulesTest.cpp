@@ -19,7 +19,7 @@
 #include "game/core/pools/PoolManager.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/stage/CharacterReference.h"
-#include "game/stage/CameraStandIn.h"
+#include "game/stage/CameraMovement.h"
 #include "game/stage/GameBound.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/PlayerJoinStandIn.h"
@@ -98,10 +98,10 @@ struct SmallStage : ::testing::Test {
     gm->stage = stage;
     for (auto type : {GameBound::BoundType::Left, GameBound::BoundType::Right}) {
       auto* bound = w.tw.Create(type == GameBound::BoundType::Left ? "LeftBound" : "RightBound")->AddComponent<GameBound>();
-      bound->boundType = type;
+      bound->typeOfBound = type;
       gm->bounds.emplace_back(bound);
     }
-    w.tw.Create("Camera")->AddComponent<Core::Stages::CameraStandIn>();
+    w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
     auto* join = go->AddComponent<Core::Stages::PlayerJoinStandIn>();
     for (int i = 0; i < heroes; ++i) join->heroes.push_back(vava);
     if (heroes > 0) Engine::ScriptedInput::Of(w.world()).AddKeyboard();  // the hero's player

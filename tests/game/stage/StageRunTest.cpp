@@ -129,14 +129,18 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   EXPECT_EQ(join->Inputs()[0]->transform()->parent(), Hero()->transform());
   EXPECT_TRUE(gm->Slots()[0]->InputController());
   EXPECT_EQ(Hero()->gameObject()->layer(), Core::CharacterSpawner::PlayerLayer);
-  // Start x counts from the camera's left edge at the stage start (-10): 3 units in.
-  EXPECT_NEAR(Hero()->transform()->position().x, -7, 0.1f);
+  // Start x counts from the camera's left edge at the stage start, where the reset put the
+  // camera half its visible width in (edge at 0): 3 units in.
+  EXPECT_NEAR(Hero()->transform()->position().x, 3, 0.1f);
   auto enemies = gm->Spawner()->Enemies();
   ASSERT_EQ(enemies.size(), 2u);
   // Spawned at x 6 and 8; by now their trees walk them toward the hero on the left.
   EXPECT_LE(enemies[0]->transform()->position().x, 6.05f);
   EXPECT_GT(enemies[0]->transform()->position().x, 5.f);
-  EXPECT_NEAR(enemies[0]->transform()->position().z, 1, 0.05f);
+  // Spawned at depth 1; its walk may already have taken it part of the way to the hero's depth.
+  const float heroZ = Hero()->transform()->position().z, zombieZ = enemies[0]->transform()->position().z;
+  EXPECT_GE(zombieZ, std::min(1.f, heroZ) - 0.05f);
+  EXPECT_LE(zombieZ, std::max(1.f, heroZ) + 0.05f);
   EXPECT_LE(enemies[1]->transform()->position().x, 8.05f);
   EXPECT_GT(enemies[1]->transform()->position().x, 7.f);
   auto zombie = enemies[0]->GetCharacterSO();
@@ -148,6 +152,24 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
 
 // The debug view shows the section's bounds and the camera's edges where the rules use them,
 // and the edges follow the camera.
+TEST_F(Stage1Run, AHeroWalkingIntoTheStreetsFrontOrBackStaysOnTheStreet) {
+  // The street is the floor's depth, -2 to 6; past it there is nothing to stand on.
+  for (const char* key : {"downArrow", "upArrow"}) {
+    Engine::ScriptedInput::Of(w.world()).Press(keys, key);
+    float lowest = 1e9f;
+    for (int i = 0; i < 60 * 4; ++i) {
+      w.tw.Step(1);
+      lowest = std::min(lowest, Hero()->transform()->position().y);
+    }
+    Engine::ScriptedInput::Of(w.world()).Release(keys, key);
+    const Engine::Vector3 at = Hero()->transform()->position();
+    EXPECT_GT(lowest, -0.05f) << key << ": the hero never fell";
+    EXPECT_TRUE(at.z > -2 && at.z < 6) << key << ": z " << at.z;
+    EXPECT_GT(std::abs(at.z - 2), 3) << key << ": the hero walked up to the edge, z " << at.z;
+  }
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("inaccesible position"));
+}
+
 TEST_F(Stage1Run, TheDebugViewShowsTheSectionBoundsAndTheCameraEdges) {
   auto check = [&](const char* when) {
     Engine::DebugLineBatch batch;

@@ -1,0 +1,251 @@
+// The stage camera, its bounds and its screen-edge zones on Stage1's real camera rig: the visible
+// width as the engine camera sees it, the limits and the follow rules, the backward block while
+// the heroes play through, the shake, the slanted bounds and a hero walked back into view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "game/character/CharacterMovement.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/Unit.h"
+#include "game/stage/CameraColliderSafety.h"
+#include "game/stage/CameraMovement.h"
+#include "game/stage/GameManager.h"
+#include "tests/game/stage/StageFixtures.h"
+
+using Core::CameraMovement;
+using Core::GameBound;
+using Core::GameManager;
+using namespace StageTesting;
+
+namespace {
+
+constexpr float Width = 17.066668f, Half = Width / 2;
+
+struct CameraRig : ::testing::Test {
+  StageWorld w;
+  GameManager* gm = nullptr;
+  CameraMovement* cam = nullptr;
+  Engine::Keyboard* keys = nullptr;
+  void SetUp() override {
+    keys = Engine::ScriptedInput::Of(w.world()).AddKeyboard();
+    ASSERT_TRUE(w.LoadStage("Stage1"));
+    gm = w.world().FindObjectOfType<GameManager>();
+    cam = w.world().FindObjectOfType<CameraMovement>();
+    ASSERT_TRUE(gm && cam);
+  }
+  bool Playing() { return w.tw.StepUntil([&] { return gm->InPlay && gm->Slots()[0]->Unit(); }, 120); }
+  Core::Character::Unit* Hero(int i = 0) const { return gm->Slots()[static_cast<size_t>(i)]->Unit(); }
+  static void Put(Core::Character::Unit* u, float x) {
+    const Engine::Vector3 p = u->transform()->position();
+    u->MyCharacterMovement()->TeleportTo({x, p.y, p.z}, false);
+  }
+  // No section bounds and no backward block: the heroes go where they are put.
+  void Free() {
+    for (auto& b : gm->bounds) b->SetXPosAndYRot(0, 0, false);
+    cam->blockBackward = false;
+    cam->SetBounds(-10, 60, 0);
+  }
+  Core::Character::Unit* SecondHero() {
+    auto vava = Engine::AssetDatabase::Of(w.world()).Load<Core::Character::CharacterSO>("characters/heroes/Vava/Vava.json");
+    gm->SpawnPlayer(vava, nullptr);
+    const auto players = gm->Players();
+    return players.size() > 1 ? players.back() : nullptr;
+  }
+};
+
+TEST_F(CameraRig, TheVisibleWidthIsWhatTheEngineCameraSeesAtThePlayersDepth) {
+  const Engine::Camera* c = Engine::Camera::main(w.world());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->pixelWidth() * 9, c->pixelHeight() * 16) << "measured at 16:9";
+  EXPECT_NEAR(cam->screenLenght, Width, 1e-4f);
+  // The engine's own unprojection at the follow depth spans the same width.
+  const Engine::Vector3 l = c->ViewportToWorldPoint({0, 0.5f, cam->followDepth});
+  const Engine::Vector3 r = c->ViewportToWorldPoint({1, 0.5f, cam->followDepth});
+  EXPECT_NEAR((r - l).magnitude(), cam->screenLenght, 1e-3f);
+  // The right edge zone stands 8 from the centre: the margin is the rest of the half width.
+  EXPECT_NEAR(cam->padding, Half - 8 + 0.75f, 1e-4f);
+  ASSERT_TRUE(cam->RightBoundCollider() && cam->LeftBoundCollider());
+  EXPECT_EQ(cam->RightBoundCollider()->gameObject()->name(), "RightEdge");
+}
+
+TEST_F(CameraRig, LimitsNarrowerThanThePictureAreWidenedAroundTheirMiddle) {
+  struct Case {
+    float lo, hi, expectLo, expectHi;
+  };
+  const std::vector<Case> cases = {{10, 20, 15 - Half, 15 + Half}, {20, 10, 15 - Half, 15 + Half}, {0, 40, 0, 40}};
+  for (const Case& k : cases) {
+    cam->SetBounds(k.lo, k.hi, 3);
+    EXPECT_NEAR(cam->minX(), k.expectLo, 1e-4f) << k.lo << " " << k.hi;
+    EXPECT_NEAR(cam->maxX(), k.expectHi, 1e-4f) << k.lo << " " << k.hi;
+  }
+  cam->SetCenter(50, 2, 0);
+  EXPECT_NEAR(cam->minX(), 50 - Half - 2, 1e-4f);
+  EXPECT_NEAR(cam->maxX(), 50 + Half + 2, 1e-4f);
+}
+
+TEST_F(CameraRig, TheCameraFramesTheHeroesWithinItsLimitsAndHoldsWhenTheyAreTooFarApart) {
+  ASSERT_TRUE(Playing());
+  ASSERT_EQ(cam->Players.size(), 1u) << "the camera manager handed it the hero";
+  Free();
+  // A single hero at the lowest limit: the picture starts at the limit.
+  Put(Hero(), -10);
+  cam->FixPosition();
+  EXPECT_NEAR(cam->CameraX(), -10 + Half, 1e-3f);
+  // In the middle he is followed exactly.
+  Put(Hero(), 20);
+  cam->FixPosition();
+  EXPECT_NEAR(cam->CameraX(), 20, 1e-3f);
+  // Two heroes 20 apart do not fit: the camera keeps its x until they come closer.
+  Core::Character::Unit* second = SecondHero();
+  ASSERT_TRUE(second);
+  ASSERT_EQ(cam->Players.size(), 2u);
+  Put(Hero(), 10);
+  Put(second, 30);
+  cam->FixPosition();
+  EXPECT_NEAR(cam->CameraX(), 20, 1e-3f);
+  Put(second, 22);
+  cam->FixPosition();
+  EXPECT_NEAR(cam->CameraX(), 16, 1e-3f) << "their mean";
+  // The camera moves there at its speed limit, not at once.
+  Put(Hero(), 30);
+  Put(second, 32);
+  const float before = cam->CameraX();
+  w.tw.Step(1);
+  EXPECT_NEAR(cam->CameraX() - before, CameraMovement::DefaultMaxTravelSpeed / 60.f, 1e-3f);
+}
+
+TEST_F(CameraRig, PlayingThroughTheStageTheCameraNeverScrollsBackAndStaysInTheSectionLimits) {
+  ASSERT_TRUE(Playing());
+  ASSERT_TRUE(cam->blockBackward) << "Stage1 cannot go backwards";
+  // The stage-start reset left the camera at half its width; it first slides to the hero.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return std::fabs(cam->CameraX() - cam->cameraRawPosition.x) < 1e-3f; }, 180));
+  float highest = cam->CameraX();
+  Engine::Vector2 limits{cam->minX(), cam->maxX()};
+  int frame = 0, back = 0, outside = 0;
+  const bool done = w.tw.StepUntil(
+      [&] {
+        if (gm->GetStage()->currSectionIdx >= 3) return true;
+        if (frame % 30 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "rightArrow");
+        if (++frame % 30 == 0) Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
+        for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+        const float x = cam->CameraX();
+        if (x < highest - 1e-4f) ++back;
+        highest = std::max(highest, x);
+        // Checked against the limits the update saw: a section change sets new ones after it.
+        const float target = cam->cameraRawPosition.x;
+        const bool same = limits.x == cam->minX() && limits.y == cam->maxX();
+        if (same && (target < limits.x + Half - 1e-3f || target > limits.y - Half + 1e-3f)) ++outside;
+        limits = {cam->minX(), cam->maxX()};
+        return false;
+      },
+      60 * 90);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(back, 0);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(highest, 50) << "it followed the hero into the last section";
+  EXPECT_NEAR(cam->minX(), cam->cameraRawPosition.x - Half, 1e-3f);
+}
+
+TEST_F(CameraRig, AShakeStartsAtRestDecaysAndIgnoresASecondOneWhileItRuns) {
+  w.tw.Step(1);
+  cam->AddShake({1, 0, 0}, 2, 1);
+  EXPECT_FALSE(cam->allowShaking);
+  EXPECT_NEAR(cam->currentShakeOffset.x, 0, 1e-6f) << "sin 0 at its start";
+  cam->AddShake({0, 5, 0}, 2, 1);
+  const float t0 = Engine::Time::time();
+  w.tw.Step(10);
+  const float t = Engine::Time::time() - t0;
+  EXPECT_NEAR(cam->currentShakeOffset.x, std::exp(-5 * t) * std::sin(t * 6.28f * 2), 0.05f);
+  EXPECT_EQ(cam->currentShakeOffset.y, 0) << "the second shake was dropped";
+  w.tw.StepSeconds(1.1);
+  EXPECT_TRUE(cam->allowShaking);
+  EXPECT_EQ(cam->currentShakeOffset.x, 0);
+}
+
+TEST_F(CameraRig, BoundsSlantBlockEachSlotAndSwitchOffAtZero) {
+  ASSERT_TRUE(Playing());
+  GameBound* right = gm->Bound(GameBound::BoundType::Right);
+  ASSERT_TRUE(right);
+  struct Case {
+    float alpha, z, offset;
+  };
+  const std::vector<Case> cases = {{0, 0, 0}, {45, -6.5f, 0}, {45, 0, 6.5f}, {-45, 0, -6.5f}, {90, 0, 0}, {-90, 3, 0}};
+  for (const Case& k : cases) {
+    right->alpha = k.alpha;
+    const float o = right->GetXBoundOffset(k.z);
+    EXPECT_TRUE(std::isfinite(o));
+    EXPECT_NEAR(o, k.offset, 1e-4f) << k.alpha << " at z " << k.z;
+  }
+  right->SetXPosAndYRot(30, 0, false);
+  const Engine::Vector3 p = Hero()->transform()->position();
+  EXPECT_NEAR(right->GetDistance(*Hero()), 30 - p.x - right->boundWitdh, 1e-4f);
+  EXPECT_TRUE(right->IsPlayerBlocked(*Hero()));
+  right->SetCollisionWithPlayer(*Hero(), false);
+  EXPECT_FALSE(right->IsPlayerBlocked(*Hero()));
+  EXPECT_TRUE(right->blockPlayer[1]) << "the other slots stay blocked";
+  right->SetXPosAndYRot(20, 0, true);
+  EXPECT_EQ(right->X(), 30) << "it cannot go back";
+  EXPECT_TRUE(right->IsPlayerBlocked(*Hero())) << "placing it blocks every slot again";
+  right->SetXPosAndYRot(0, 0, false);
+  EXPECT_FALSE(right->BlocksPlayers());
+}
+
+TEST_F(CameraRig, AHeroLeftBehindTheLeftEdgeIsWalkedBackIntoView) {
+  ASSERT_TRUE(Playing());
+  Core::Character::Unit* second = SecondHero();
+  ASSERT_TRUE(second);
+  Free();
+  Put(Hero(), 10);
+  Put(second, 14);
+  cam->FixPosition();
+  const float camX = cam->CameraX();
+  // One runs far ahead: the camera holds, and the other is now left of the left edge zone.
+  Put(second, 30);
+  Core::CameraColliderSafety* left = nullptr;
+  for (auto* z : w.world().FindObjectsOfType<Core::CameraColliderSafety>())
+    if (!z->isRight) left = z;
+  ASSERT_TRUE(left);
+  ASSERT_EQ(left->players.size(), 2u) << "each spawned hero registered";
+  w.tw.Step(1);
+  EXPECT_NEAR(cam->CameraX(), camX, 1e-3f);
+  Put(Hero(), left->transform()->position().x - 1);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Hero()->MyController()->IsGoToActive(); }, 9));
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("CameraColliderSafety- player"));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !left->IsOutOfBounds(*Hero()); }, 240));
+}
+
+
+TEST_F(CameraRig, AHeroBeingWalkedBackIntoViewWhenTheSectionEndsStillWalksIntoTheNext) {
+  ASSERT_TRUE(Playing());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return std::fabs(cam->CameraX() - cam->cameraRawPosition.x) < 1e-3f; }, 180));
+  // Past x 4 the second group joins the first; all but one of them fall.
+  Put(Hero(), 4.5f);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->GetStage()->currGrpIdx == 1 && gm->Spawner()->Enemies().size() >= 3; }, 600));
+  Put(Hero(), 3);
+  auto enemies = gm->Spawner()->Enemies();
+  for (size_t i = 1; i < enemies.size(); ++i) enemies[i]->QuickStartDying();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Spawner()->Enemies().size() == 1; }, 300));
+  Core::CameraColliderSafety* right = nullptr;
+  for (auto* z : w.world().FindObjectsOfType<Core::CameraColliderSafety>())
+    if (z->isRight) right = z;
+  ASSERT_TRUE(right);
+  // The hero slips out past the right edge zone and is being walked back when the last falls.
+  const float out = right->transform()->position().x + 1.5f;
+  ASSERT_LT(out, gm->Bound(GameBound::BoundType::Right)->X() - 1);
+  Put(Hero(), out);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Hero()->MyController()->IsGoToActive(); }, 9));
+  ASSERT_TRUE(right->IsOutOfBounds(*Hero()));
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->GetStage()->currSectionIdx == 1; }, 60 * 10))
+      << "the hero stood at x " << Hero()->transform()->position().x;
+  w.tw.Step(2);
+  EXPECT_FALSE(Hero()->MyController()->ControllerBlocked()) << "the hero plays on";
+}
+
+}  // namespace
