@@ -94,9 +94,12 @@ bool RebindingOperation::Accepts(const InputControl& c) const {
   if (c.synthetic) return false;
   for (auto& p : excluded_)
     if (PathMatchesControl(p, c)) return false;
-  // The expected control type decides between whole sticks and their directions.
+  // The expected control type decides between whole sticks and their directions; a part of a
+  // composite ("up" of a 2D vector) is one button whatever the action's type.
   const std::string& expected = action_->expectedControlType;
-  if (EqualsIgnoreCase(expected, "Vector2")) return c.type == ControlType::Vector2;
+  const bool part = bindingIndex_ >= 0 && bindingIndex_ < action_->bindingCount() &&
+                    action_->binding(bindingIndex_).isPartOfComposite;
+  if (!part && EqualsIgnoreCase(expected, "Vector2")) return c.type == ControlType::Vector2;
   return c.type != ControlType::Vector2;
 }
 

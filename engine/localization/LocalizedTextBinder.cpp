@@ -24,13 +24,14 @@ void LocalizedTextBinder::SetStringReference(LocalizedString s) {
 void LocalizedTextBinder::RefreshString() {
   if (!IsActiveAndEnabled() || !world()) return;
   text_ = string_.GetLocalizedString(Localization::Of(*world()));
-  OnUpdateString.Invoke(text_);
+  // The label first, then the listeners: those that rework the label's text see the new one.
   if (updateOwnText && gameObject()) {
     MessageArg arg;
     arg.kind = MessageArg::Kind::String;
     arg.stringValue = text_;
     Messages::Send(*gameObject(), "SetText", arg);
   }
+  OnUpdateString.Invoke(text_);
 }
 
 void LocalizedTextBinder::OnEnable() {

@@ -11,6 +11,7 @@ namespace Engine {
 
 class Canvas;
 class Font;
+class SpriteSet;
 
 class CanvasSystem final : public WorldSystem, public RenderPass {
  public:
@@ -26,6 +27,9 @@ class CanvasSystem final : public WorldSystem, public RenderPass {
   /// The font of every label that names none (the language's font); none: Font::Default().
   void SetDefaultFont(std::shared_ptr<Font> font) { defaultFont_ = std::move(font); }
   const std::shared_ptr<Font>& defaultFont() const { return defaultFont_; }
+  /// The inline sprites of every label that has no set of its own (the controller's icons).
+  void SetDefaultSpriteAsset(std::shared_ptr<SpriteSet> set) { defaultSpriteAsset_ = std::move(set); }
+  const std::shared_ptr<SpriteSet>& defaultSpriteAsset() const { return defaultSpriteAsset_; }
 
   /// Elements and draws of the last frame.
   int lastElementCount() const { return elements_; }
@@ -35,6 +39,7 @@ class CanvasSystem final : public WorldSystem, public RenderPass {
   void DrawCanvas(Canvas& canvas, RenderDevice& device, int width, int height);
   std::shared_ptr<Material> material_;
   std::shared_ptr<Font> defaultFont_;
+  std::shared_ptr<SpriteSet> defaultSpriteAsset_;
   World* world_ = nullptr;
   int elements_ = 0, draws_ = 0;
   uint64_t frame_ = ~0ull;

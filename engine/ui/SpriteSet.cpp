@@ -8,6 +8,7 @@ std::shared_ptr<SpriteSet> SpriteSet::FromAtlas(const SpriteAtlas& atlas) {
   auto s = std::make_shared<SpriteSet>();
   s->name = atlas.name();
   s->sprites = atlas.GetSprites();
+  s->atlas = std::static_pointer_cast<SpriteAtlas>(std::const_pointer_cast<DataAsset>(atlas.weak_from_this().lock()));
   return s;
 }
 

@@ -23,6 +23,8 @@ class SpriteSet {
   std::vector<std::shared_ptr<Sprite>> sprites;
   /// Sets searched when a name is not here.
   std::vector<std::shared_ptr<SpriteSet>> fallbacks;
+  /// The atlas the set was made from, when it was: scene data names a set by its atlas.
+  std::shared_ptr<SpriteAtlas> atlas;
 };
 
 }  // namespace Engine

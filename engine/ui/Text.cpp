@@ -24,6 +24,13 @@ std::shared_ptr<Font> Text::ResolvedFont() const {
   return Font::Default();
 }
 
+std::shared_ptr<SpriteSet> Text::ResolvedSpriteAsset() const {
+  if (spriteAsset) return spriteAsset;
+  if (World* w = world())
+    if (auto* canvases = w->GetSystem<CanvasSystem>()) return canvases->defaultSpriteAsset();
+  return nullptr;
+}
+
 const std::vector<TextRun>& Text::runs() const {
   if (dirty_) {
     if (richText) {
@@ -56,6 +63,7 @@ void Text::Shape(float pixelScale, std::vector<Item>& out) {
   out.clear();
   std::shared_ptr<Font> regular = ResolvedFont();
   if (!regular) return;
+  const std::shared_ptr<SpriteSet> sprites = ResolvedSpriteAsset();
   for (const TextRun& run : runs()) {
     float size = std::max(1.f, fontSize * run.sizeScale * pixelScale);
     int px = static_cast<int>(std::lround(size));
@@ -63,7 +71,7 @@ void Text::Shape(float pixelScale, std::vector<Item>& out) {
     Color c = run.hasColor ? Color(run.color.r * base.r, run.color.g * base.g, run.color.b * base.b, run.color.a * base.a) : base;
     if (!run.spriteName.empty() || run.spriteIndex >= 0) {
       Item it;
-      it.sprite = spriteAsset ? (run.spriteName.empty() ? spriteAsset->At(run.spriteIndex) : spriteAsset->Find(run.spriteName)) : nullptr;
+      it.sprite = sprites ? (run.spriteName.empty() ? sprites->At(run.spriteIndex) : sprites->Find(run.spriteName)) : nullptr;
       if (!it.sprite) continue;
       Rect pr = it.sprite->pixelRect();
       float aspect = pr.height > 0 ? pr.width / pr.height : 1.f;

@@ -56,8 +56,12 @@ class Text : public Graphic {
   /// The label's own font material (outline and face settings), when one was given by code;
   /// drawing does not read it yet.
   std::shared_ptr<class Material> fontMaterial;
-  /// Inline sprites come from here.
+  /// Inline sprites come from here (scene data: an atlas path).
   std::shared_ptr<SpriteSet> spriteAsset;
+  /// The set inline sprites are drawn from now: the label's own, else the world's default.
+  std::shared_ptr<SpriteSet> ResolvedSpriteAsset() const;
+  /// Redraw after the sprite set changed.
+  void SetAllDirty() { dirty_ = true; }
 
   /// The styled runs of the current text.
   const std::vector<TextRun>& runs() const;

@@ -1,5 +1,6 @@
 // Data-file fields of the interface components.
 #include "engine/core/ClassRegistry.h"
+#include "engine/assets/SpriteAtlas.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Messages.h"
 #include "engine/serialization/EnumNames.h"
@@ -79,6 +80,10 @@ void Text::VisitFields(FieldVisitor& v) {
   v.Field("alignment", alignment);
   v.Field("verticalAlignment", verticalAlignment);
   v.Field("lineSpacing", lineSpacing);
+  // Scene data names the icon set by its atlas.
+  std::shared_ptr<SpriteAtlas> atlas = spriteAsset ? spriteAsset->atlas : nullptr;
+  if (v.Field("spriteAsset", atlas) && v.IsReading())
+    spriteAsset = atlas ? SpriteSet::FromAtlas(*atlas) : nullptr;
   if (v.IsReading()) dirty_ = true;
 }
 

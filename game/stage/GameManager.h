@@ -167,6 +167,9 @@ class GameManager : public Singleton<GameManager>,
   void CheckGroupXPos();
   void OnEnemyDie(DyingHandler& handler) override;
   void IrregularGroupChange() override;
+  /// Lifts a stage event's hold on group changes and tries the group (or section end) that
+  /// waited for the enemies to be down.
+  void ResumeGroupChanges();
   void ChangeGroup(Stages::StageEventKey eventType) override;
   void ChangeSection(float cameraTransitTime) override;
   void SubscribeEvent(Stages::StageEventKey eventType, std::function<void()> action,

@@ -63,6 +63,11 @@ void GameManager::OnEnemyDie(DyingHandler& handler) {
   Guard("an enemy's death", [this] { TryGroup(GroupEnableEvent::EnemiesKilled); });
 }
 
+void GameManager::ResumeGroupChanges() {
+  preventChangingSection = false;
+  Guard("a held group start", [this] { TryGroup(GroupEnableEvent::EnemiesKilled); });
+}
+
 void GameManager::IrregularGroupChange() {
   Guard("a scripted group start", [this] { TryGroup(GroupEnableEvent::InvokeFromIrregulerSource); });
 }

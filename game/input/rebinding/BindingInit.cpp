@@ -64,11 +64,15 @@ void RebindSaveLoad::OnEnable() {
 }
 
 void RebindSaveLoad::OnDisable() {
-  auto asset = StoredBindings::SharedAsset(*world(), actions);
+  // Never loaded: nothing was rebound and nothing was kept (the run may be ending).
+  auto asset = StoredBindings::FindShared(*world(), actions);
   if (!asset) return;
   const std::string text = asset->SaveBindingOverridesAsJson();
   if (unreadable_ && text == loadedAs_) return;
   Engine::Preferences& prefs = PreferencesOf(*world());
+  // Already kept: no write (the run may be ending with its folder gone).
+  const std::string kept = prefs.GetString(kPreferenceKey);
+  if (kept == text || (kept.empty() && text == Engine::InputActionAsset().SaveBindingOverridesAsJson())) return;
   prefs.SetString(kPreferenceKey, text);
   static_cast<void>(prefs.Save());  // a failed write is logged by the store
 }

@@ -15,6 +15,7 @@
 #include "game/input/InputManager.h"
 #include "game/input/rebinding/RebindActionUI.h"
 #include "game/input/rebinding/StoredBindings.h"
+#include "game/ui/hints/HintSystem.h"
 
 namespace UI {
 
@@ -155,6 +156,11 @@ void DeviceBindingsHandler::ResetAllBindings() {
   currentDirectionSet = 0;
   DistributeToPlayers(*world(), asset_->SaveBindingOverridesAsJson());
   CheckIfAllBindingsAssigned();
+  // The prompts redraw with the controls as they are now.
+  if (UI_Hint::HintSystem* hints = UI_Hint::HintSystem::Of(this)) {
+    hints->gameObject()->SetActive(false);
+    hints->gameObject()->SetActive(true);
+  }
 }
 
 void DeviceBindingsHandler::UpdateBindingDisplay() {

@@ -38,7 +38,8 @@ void SetTextForPlatforms::VisitFields(Engine::FieldVisitor& v) {
 }
 
 const std::string& RebindActionComplex::EntryBinding(const Rebinds& entry) const {
-  return ControllerKind() == Core::ControllerType::Keyboard ? entry.bindingPC : entry.bindingPad;
+  return Core::ControllerTypeSource::CurrentControllerType(this) == Core::ControllerType::Keyboard ? entry.bindingPC
+                                                                                          : entry.bindingPad;
 }
 
 bool RebindActionComplex::Resolve(const Rebinds& entry, Engine::InputAction*& action, int& index) const {

@@ -21,6 +21,7 @@
 #include "game/input/InputManager.h"
 #include "game/input/rebinding/DeviceBindingsHandler.h"
 #include "game/input/rebinding/StoredBindings.h"
+#include "game/ui/ControllerIconsHandler.h"
 
 namespace UI {
 
@@ -167,6 +168,10 @@ void RebindActionUI::UpdateBindingDisplay() {
 // ---- lifetime ----------------------------------------------------------------------------------
 
 void RebindActionUI::Start() {
+  if (ControllerIconsHandler* icons = ControllerIconsHandler::Of(this)) {
+    icons->AddTextForRefreshing(m_BindingText.Get());
+    state_.registeredText = m_BindingText;
+  }
   if (auto* change = Core::ControllerTypeSource::OnCurrentControllerTypeChange(this)) {
     change->AddListener(Engine::Callback<Core::ControllerType>(this, &RebindActionUI::CancelOnTypeChange, "CancelOngoing"));
     state_.subscribedAtStart = true;
@@ -174,6 +179,8 @@ void RebindActionUI::Start() {
 }
 
 void RebindActionUI::OnDestroy() {
+  if (ControllerIconsHandler* icons = ControllerIconsHandler::Of(this); icons && state_.registeredText.Get())
+    icons->RemoveTextForRefreshing(state_.registeredText.Get());
   if (!state_.subscribedAtStart) return;
   if (auto* change = Core::ControllerTypeSource::OnCurrentControllerTypeChange(this))
     change->RemoveListener(Engine::Callback<Core::ControllerType>(this, &RebindActionUI::CancelOnTypeChange, "CancelOngoing"));
@@ -243,7 +250,6 @@ Engine::Routine RebindActionUI::PerformInteractiveRebind(Engine::InputAction* ac
   CancelOngoing();
   DisposeOperation();
   ForEachPlayerMap(*world(), false);
-  state_.actionWasEnabled = action->enabled();
   action->Disable();
   state_.previousPath = action->binding(bindingIndex).effectivePath();
   ListenForDevices(true);
@@ -312,8 +318,7 @@ void RebindActionUI::DisposeOperation() {
 void RebindActionUI::OnRebindCanceled() {
   ListenForDevices(false);
   StartReenable();
-  if (Engine::InputAction* action = state_._rebindOperation ? state_._rebindOperation->action() : nullptr; action && state_.actionWasEnabled)
-    action->Enable();
+  if (Engine::InputAction* action = state_._rebindOperation ? state_._rebindOperation->action() : nullptr) action->Enable();
   m_RebindStopEvent.Invoke(this, state_._rebindOperation.get());
   if (gameObject()->activeInHierarchy()) StartRoutine(HideOverlayNextFrame());
   UpdateBindingDisplay();
@@ -323,7 +328,7 @@ void RebindActionUI::OnRebindCanceled() {
 void RebindActionUI::OnRebindCompleted(Engine::InputAction* action, int bindingIndex, bool allCompositeParts) {
   ListenForDevices(false);
   StartReenable();
-  if (state_.actionWasEnabled) action->Enable();
+  action->Enable();
   if (gameObject()->activeInHierarchy()) StartRoutine(HideOverlayNextFrame());
   m_RebindStopEvent.Invoke(this, state_._rebindOperation.get());
 
@@ -393,14 +398,16 @@ bool RebindActionUI::CheckIcon(Engine::InputAction& action, int bindingIndex) {
   // The icon set is the binding text's sprite set, which the controller-icon handler swaps;
   // without one there is nothing to check against.
   const Engine::Text* text = m_BindingText.Get();
-  if (!text || !text->spriteAsset) return false;
-  if (text->spriteAsset->Find(IconName(action, bindingIndex))) return false;
+  const std::shared_ptr<Engine::SpriteSet> icons = text ? text->ResolvedSpriteAsset() : nullptr;
+  if (!icons) return false;
+  if (icons->Find(IconName(action, bindingIndex))) return false;
   Engine::Log::InfoOn(this, "Icon not found: {}", action.binding(bindingIndex).effectivePath());
   return true;
 }
 
 bool RebindActionUI::CheckProhibited(Engine::InputAction& action, int bindingIndex) {
-  const std::vector<std::string>* list = page() ? page()->GetList(ControllerKind()) : nullptr;
+  const std::vector<std::string>* list =
+      page() ? page()->GetList(Core::ControllerTypeSource::CurrentControllerType(this)) : nullptr;
   if (!list || !Listed(*list, IconName(action, bindingIndex))) return false;
   Engine::Log::InfoOn(this, "Binding prohibited: {}", action.binding(bindingIndex).effectivePath());
   return true;

@@ -143,7 +143,7 @@ class RebindActionUI : public Engine::Component {
     /// The row's operation in progress.
     std::shared_ptr<Engine::RebindingOperation> _rebindOperation;
     std::string previousPath;
-    bool actionWasEnabled = false;
+    Engine::Ref<Engine::Text> registeredText;
     bool listeningDevices = false;
     bool joined = false;
     bool subscribedAtStart = false;

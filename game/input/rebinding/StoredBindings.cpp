@@ -29,6 +29,12 @@ void StoredBindings::Load(Engine::InputActionAsset& asset, const std::string& te
   if (!asset.LoadBindingOverridesFromJson(text, true, !warned) && state) state->unreadableText = text;
 }
 
+std::shared_ptr<Engine::InputActionAsset> StoredBindings::FindShared(Engine::World& world, const std::string& path) {
+  auto& shared = world.services().State<SharedAssets>().byPath;
+  auto it = shared.find(path);
+  return it != shared.end() ? it->second : nullptr;
+}
+
 std::shared_ptr<Engine::InputActionAsset> StoredBindings::SharedAsset(Engine::World& world, const std::string& path) {
   auto& shared = world.services().State<SharedAssets>().byPath;
   if (auto it = shared.find(path); it != shared.end()) return it->second;

@@ -30,6 +30,8 @@ struct StoredBindings {
   }
   /// True when the stored text is there but cannot be read.
   static bool StoredTextUnreadable();
+  /// The world's shared copy when it was loaded already; none otherwise.
+  static std::shared_ptr<Engine::InputActionAsset> FindShared(Engine::World& world, const std::string& path);
   /// The editable action asset at `path` shared by the world's pages and start-up components,
   /// as the project asset is; none (logged) when it cannot be loaded.
   static std::shared_ptr<Engine::InputActionAsset> SharedAsset(Engine::World& world, const std::string& path);

@@ -58,6 +58,13 @@ TEST(ComponentData, ComponentsAreCreatedByNameAndReadTheirFields) {
   EXPECT_EQ(FromJson(*text, R"({"text": "<b>Hi</b>", "fontSize": 20, "alignment": "Center"})"), 0u);
   EXPECT_EQ(text->GetParsedText(), "Hi");
   EXPECT_EQ(text->alignment, HorizontalAlignment::Center);
+  // inline sprites: a set named by its atlas, written back as that atlas
+  GameObject* tpl = db.LoadTemplate("tests/prefabs/IconLabel.json");
+  ASSERT_TRUE(tpl);
+  auto* label = tpl->GetComponent<Text>();
+  ASSERT_TRUE(label && label->spriteAsset);
+  EXPECT_TRUE(label->spriteAsset->Find("fighter_red"));
+  EXPECT_NE(Serialization::ToJson(*label).find("tests/render/fighters.json"), std::string::npos);
 
   auto* img = dynamic_cast<Image*>(go->AddComponent("Engine.Image"));
   EXPECT_EQ(FromJson(*img, R"({"imageType": "Filled", "fillAmount": 0.3, "fillMethod": "Vertical"})"), 0u);

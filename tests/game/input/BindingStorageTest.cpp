@@ -20,6 +20,7 @@
 #include "game/input/rebinding/StoredBindings.h"
 #include "game/input/rebinding/DeviceBindingsHandler.h"
 #include "game/input/rebinding/RebindActionComplex.h"
+#include "game/ui/ControllerIconsHandler.h"
 #include "tests/game/input/InputFixture.h"
 
 using namespace InputTesting;
@@ -77,7 +78,12 @@ struct ControlsPage : DesktopBindings {
     ASSERT_TRUE(preset);
     tw.Step(1);
   }
-  void UseController(Core::ControllerType t) { Core::ControllerTypeSource::Set(t, page); }
+  /// The developer override of the controller-icon handler: the kind and its icon set.
+  void UseController(Core::ControllerType t) {
+    auto* icons = UI::ControllerIconsHandler::Of(page);
+    ASSERT_TRUE(icons);
+    icons->CheatSetHint(t);
+  }
   /// The row of `action` listens, and `control` of `device` is pressed (and let go).
   void Rebind(const char* action, Engine::InputDevice* device, const char* control) {
     rows.at(action)->StartInteractiveRebind();
@@ -191,7 +197,9 @@ TEST_F(ControlsPage, RejectedControlsReturnToThePathBeforeListening) {
     rows.at(c.action)->m_BindingText.Get()->spriteAsset = c.type == Core::ControllerType::Xbox ? icons : nullptr;
     Rebind(c.action, c.device, c.control);
     EXPECT_EQ(PageBinding(c.action, c.index).effectivePath(), c.kept) << c.control;
-    if (c.logged) EXPECT_TRUE(Engine::Log::Contains(c.logged)) << c.logged;
+    if (c.logged) {
+      EXPECT_TRUE(Engine::Log::Contains(c.logged)) << c.logged;
+    }
   }
   EXPECT_EQ(PageBinding("Gameplay/BC1", 0).effectivePath(), "<Keyboard>/y");
 }
@@ -371,4 +379,118 @@ TEST_F(ControlsPage, APlayersMenuInputStartsARowAndOkSavesIt) {
   Tap(keys, "a");
   tw.Step(2);
   EXPECT_NE(store().Get("bindings", "").find("<Keyboard>/k"), std::string::npos);
+}
+
+// ---- rows and paths the page's template does not carry ----------------------------------------------
+
+namespace {
+/// A row of the page made as a scene would make it: configured before it wakes.
+UI::RebindActionUI* PlaceRow(Engine::Testing::TestWorld& tw, UI::DeviceBindingsHandler* page, const char* action,
+                             const char* keyboardBinding, bool withText = true) {
+  Engine::GameObject* go = tw.Create("Row");
+  go->SetActive(false);
+  auto* row = go->AddComponent<UI::RebindActionUI>();
+  row->m_DeviceBindinsHandler = Engine::Ref<UI::DeviceBindingsHandler>(page);
+  row->m_Action = action;
+  row->m_BindingIdPC = keyboardBinding;
+  if (withText) row->m_BindingText = Engine::Ref<Engine::Text>(tw.Create("Text")->AddComponent<Engine::Text>());
+  go->SetActive(true);
+  return row;
+}
+constexpr const char* kMovementKeys = "5fc1bcad-ab3d-42fb-8a7d-90e9aa16c39d";
+}  // namespace
+
+TEST_F(ControlsPage, ACompositeIsReboundPartByPartAndAPartTakenByAnEarlierOneIsRefused) {
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  UI::RebindActionUI* row = PlaceRow(tw, page, "Gameplay/Movement", kMovementKeys);
+  tw.Step(1);
+  row->StartInteractiveRebind();
+  tw.Step(2);
+  Tap(keys, "n");
+  EXPECT_EQ(PageBinding("Gameplay/Movement", 1).effectivePath(), "<Keyboard>/n") << "up";
+  tw.Step(1);
+  ASSERT_TRUE(row->ongoingRebind()) << "the next part listens at once";
+  Tap(keys, "n");
+  EXPECT_TRUE(Engine::Log::Contains("Duplicate binding found: <Keyboard>/n"));
+  EXPECT_EQ(PageBinding("Gameplay/Movement", 2).effectivePath(), "<Keyboard>/downArrow") << "down stays";
+  tw.Step(2);
+  EXPECT_FALSE(row->ongoingRebind()) << "a refused part ends the run of parts";
+}
+
+TEST_F(ControlsPage, ARowsEventsItsWaitingTextAndAnUnknownBinding) {
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  // no overlay, no rebind text, nobody at the start event: the binding text says it waits
+  UI::RebindActionUI* bare = PlaceRow(tw, page, "Gameplay/Taunt", "f79f36b4-ebe2-407f-b269-1fb55006e5f1");
+  tw.Step(1);
+  bare->StartInteractiveRebind();
+  tw.Step(2);
+  ASSERT_TRUE(bare->ongoingRebind());
+  EXPECT_EQ(bare->m_BindingText.Get()->text(), "<Waiting...>");
+  Tap(keys, "escape");
+  tw.StepSeconds(0.3);
+
+  UI::RebindActionUI* watched = PlaceRow(tw, page, "Gameplay/Jump", "32aca081-7891-44c6-8b46-9a3a3963a947");
+  std::vector<std::string> seen;
+  watched->m_RebindStartEvent.code.Add(
+      Engine::Callback<UI::RebindActionUI*, Engine::RebindingOperation*>::Lambda(
+          this, [&seen, watched](UI::RebindActionUI* r, Engine::RebindingOperation* op) {
+            seen.push_back(r == watched && op ? "start" : "start?");
+          }));
+  watched->m_UpdateBindingUIEvent.code.Add(
+      Engine::Callback<UI::RebindActionUI*, const std::string&, const std::string&, const std::string&>::Lambda(
+          this, [&seen](UI::RebindActionUI*, const std::string& text, const std::string&, const std::string&) {
+            seen.push_back(text);
+          }));
+  tw.Step(1);
+  watched->StartInteractiveRebind();
+  tw.Step(2);
+  EXPECT_NE(watched->m_BindingText.Get()->text(), "<Waiting...>") << "a start listener shows the wait itself";
+  Tap(keys, "m");
+  EXPECT_EQ(seen, (std::vector<std::string>{"start", "<sprite name=\"M\">"}));
+  watched->m_RebindStartEvent.code.RemoveTarget(this);
+  watched->m_UpdateBindingUIEvent.code.RemoveTarget(this);
+
+  UI::RebindActionUI* stale = PlaceRow(tw, page, "Gameplay/Attack", "00000000-0000-0000-0000-000000000000");
+  stale->StartInteractiveRebind();
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error,
+                                    "Cannot find binding with ID '00000000-0000-0000-0000-000000000000' on"));
+  EXPECT_FALSE(stale->ongoingRebind());
+}
+
+TEST_F(ControlsPage, WithNothingStoredStartUpAndCancelKeepTheDefaults) {
+  ASSERT_FALSE(store().Exists("bindings"));
+  auto* keys = scripted().AddKeyboard();
+  Tap(keys, "space");
+  for (const char* way : {"start-up", "cancel"}) {
+    SCOPED_TRACE(way);
+    page->actions()->FindAction("Gameplay/Jump")->ApplyBindingOverride(0, "<Keyboard>/m");
+    if (std::string(way) == "start-up") {
+      tw.Create("Start-up")->AddComponent<UI::BindingInit>();
+      tw.Step(1);
+    } else {
+      page->CancelChanges();
+      tw.Step(2);
+      EXPECT_FALSE(Binding(InputOf(keys), "Gameplay/Jump", 0).hasOverrides());
+    }
+    EXPECT_FALSE(PageBinding("Gameplay/Jump", 0).hasOverrides());
+    EXPECT_EQ(PageBinding("Gameplay/Jump", 0).effectivePath(), "<Keyboard>/d");
+  }
+}
+
+TEST_F(ControlsPage, TheOlderPathKeepsTheSharedOverridesUnderItsOwnPreferenceOnTheDesktop) {
+  Engine::GameObject* older = nullptr;
+  for (auto* c : world().FindObjectsOfType<UI::RebindSaveLoad>(true)) older = c->gameObject();
+  ASSERT_TRUE(older) << "the managers' scene carries the older path";
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  Rebind("Gameplay/Jump", keys, "m");
+  older->SetActive(false);
+  page->actions()->FindAction("Gameplay/Jump")->RemoveBindingOverride(0);
+  older->SetActive(true);
+  EXPECT_EQ(PageBinding("Gameplay/Jump", 0).effectivePath(), "<Keyboard>/m") << "enabling loads what disabling kept";
 }

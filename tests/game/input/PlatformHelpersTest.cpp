@@ -2,6 +2,7 @@
 // replacers of localised prompts.
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/input/InputAction.h"
 #include "engine/localization/Localization.h"
 #include "engine/ui/Text.h"
@@ -126,4 +127,26 @@ TEST_F(PhoneHelpers, PromptWordsBecomeThePhonesWordInTheSelectedLanguage) {
     tw.Step(1);
     EXPECT_EQ(text->text(), c.expected) << c.locale << ": " << c.text;
   }
+}
+
+TEST_F(PhoneHelpers, TheControlsPagesKeyboardPresetsAreNotOnThePhone) {
+  Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("ui/controls/ControlsPage.json");
+  ASSERT_TRUE(tpl);
+  Engine::GameObject* page = world().Instantiate(*tpl);
+  tw.Step(1);
+  Engine::GameObject* presets = nullptr;
+  for (auto* d : page->GetComponentsInChildren<DisableIfPlatform>(true)) presets = d->gameObject();
+  ASSERT_TRUE(presets);
+  EXPECT_EQ(presets->name(), "RowKeyboardPreset");
+  EXPECT_FALSE(presets->activeSelf());
+}
+
+TEST_F(DesktopHelpers, TheDesktopKeepsTheControlsPagesKeyboardPresets) {
+  Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("ui/controls/ControlsPage.json");
+  ASSERT_TRUE(tpl);
+  Engine::GameObject* page = world().Instantiate(*tpl);
+  tw.Step(1);
+  auto listed = page->GetComponentsInChildren<DisableIfPlatform>(true);
+  ASSERT_FALSE(listed.empty());
+  for (auto* d : listed) EXPECT_TRUE(d->gameObject()->activeSelf());
 }

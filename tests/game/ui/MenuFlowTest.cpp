@@ -1,8 +1,13 @@
 // The real main menu driven by scripted devices: the title screen, the main list, the view
-// guard, the placeholder pages and quitting.
+// guard, the placeholder pages, the controls page behind Options and quitting.
 #include <gtest/gtest.h>
 
+#include "engine/input/InputAction.h"
+#include "engine/input/InputActionAsset.h"
 #include "engine/ui/Text.h"
+#include "game/core/porting/SaveManager.h"
+#include "game/input/rebinding/DeviceBindingsHandler.h"
+#include "game/input/rebinding/RebindActionUI.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuViewsController.h"
 #include "game/ui/UIMenuManager.h"
@@ -90,4 +95,100 @@ TEST_F(MainMenu, QuitEndsTheRun) {
   EXPECT_FALSE(world().IsQuitRequested());
   Press(pad, "buttonSouth");
   EXPECT_TRUE(world().IsQuitRequested());
+}
+
+// ---- the controls page behind Options --------------------------------------------------------------
+
+namespace {
+const Engine::InputBinding& PadAttack(Engine::InputActionAsset* asset) {
+  return asset->FindAction("Gameplay/Attack")->binding(1);
+}
+}  // namespace
+
+TEST_F(MainMenu, OptionsOpensTheControlsPageWhoseOkKeepsAndCancelDropsTheRebinding) {
+  LoadMenu();
+  auto* pad = scripted().AddGamepad("Wireless Controller");
+  tw.StepSeconds(1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "dpad/down", 0.1);
+  Press(pad, "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("Options"));
+  Press(pad, "dpad/up", 0.1);
+  ASSERT_EQ(Selected(), "Controls");
+  Press(pad, "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("Controls"));
+  EXPECT_FALSE(Shown("Options"));
+  ASSERT_EQ(Selected(), "RowAttack");
+  auto* page = world().FindObjectOfType<UI::DeviceBindingsHandler>();
+  ASSERT_TRUE(page && page->actions());
+  Engine::PlayerInput* player = InputOf(pad);
+  ASSERT_TRUE(player);
+
+  // A rebinding the player cancels: the cancel button goes back to the stored controls.
+  struct Leave {
+    const char* way;
+    std::vector<const char*> moves;
+    const char* submit;
+    const char* kept;
+  } leaves[] = {
+      {"Cancel button", {"dpad/down", "dpad/down", "dpad/down", "dpad/down", "dpad/down", "dpad/down", "dpad/down", "dpad/right"},
+       "buttonSouth", "<Gamepad>/buttonSouth"},
+      {"cancel control", {}, "buttonEast", "<Gamepad>/buttonSouth"},
+      {"OK button", {"dpad/down", "dpad/down", "dpad/down", "dpad/down", "dpad/down", "dpad/down", "dpad/down"},
+       "buttonSouth", "<Gamepad>/leftShoulder"},
+  };
+  for (const Leave& l : leaves) {
+    SCOPED_TRACE(l.way);
+    ASSERT_EQ(Selected(), "RowAttack");
+    Press(pad, "buttonSouth", 0.05);
+    Press(pad, "leftShoulder", 0.4);
+    EXPECT_EQ(PadAttack(page->actions()).effectivePath(), "<Gamepad>/leftShoulder");
+    EXPECT_EQ(page->rebindSettings[0].Get()->m_BindingText.Get()->text(), "<sprite name=\"Left Shoulder\">");
+    for (const char* m : l.moves) Press(pad, m, 0.1);
+    Press(pad, l.submit, 0.6);
+    EXPECT_TRUE(Shown("Options"));
+    EXPECT_EQ(PadAttack(page->actions()).effectivePath(), l.kept);
+    EXPECT_EQ(PadAttack(player->actions()).effectivePath(), l.kept) << "the player plays with the page's outcome";
+    Press(pad, "dpad/up", 0.1);
+    Press(pad, "buttonSouth", 0.6);
+    ASSERT_TRUE(Shown("Controls"));
+  }
+  EXPECT_NE(Porting::GameServices::SaveManager->Get("bindings", "").find("<Gamepad>/leftShoulder"), std::string::npos);
+
+  // The row's own reset button gives the pad's default back.
+  Press(pad, "dpad/right", 0.1);
+  ASSERT_EQ(Selected(), "Reset");
+  Press(pad, "buttonSouth", 0.1);
+  EXPECT_EQ(PadAttack(page->actions()).effectivePath(), "<Gamepad>/buttonSouth");
+}
+
+TEST_F(MainMenu, PromptsSayTheWordForAButtonOfTheirLanguage) {
+  LoadMenu();
+  auto& loc = Engine::Localization::Of(world());
+  Engine::GameObject* prompt = Any("PressAnyButton");
+  ASSERT_TRUE(prompt);
+  struct Case {
+    const char* locale;
+    const char* text;
+  } cases[] = {{"de", "Taste drücken"}, {"it", "Premi un tasto"}, {"fr-FR", "Appuyez sur un touche"}, {"en-US", "Press any button"}};
+  for (const Case& c : cases) {
+    loc.SelectLocale(c.locale);
+    tw.Step(2);
+    EXPECT_EQ(prompt->GetComponent<Engine::Text>()->text(), c.text) << c.locale;
+  }
+  // the controls page's title names the buttons in the plural
+  auto* pad = scripted().AddGamepad();
+  tw.StepSeconds(1);
+  for (const char* move : {"buttonSouth", "dpad/down", "buttonSouth", "dpad/up", "buttonSouth"}) Press(pad, move, 0.6);
+  ASSERT_TRUE(Shown("Controls"));
+  Engine::GameObject* title = nullptr;
+  for (auto* t : View("Controls")->gameObject()->GetComponentsInChildren<Engine::Text>())
+    if (t->gameObject()->name() == "Title") title = t->gameObject();
+  ASSERT_TRUE(title);
+  loc.SelectLocale("fr-FR");
+  tw.Step(2);
+  EXPECT_EQ(title->GetComponent<Engine::Text>()->text(), "Touches");
+  loc.SelectLocale("it");
+  tw.Step(2);
+  EXPECT_EQ(title->GetComponent<Engine::Text>()->text(), "Tasti");
 }

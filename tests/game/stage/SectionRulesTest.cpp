@@ -1,0 +1,387 @@
+// The section rules beside Stage1's stage runner, on the real stage with its real enemies: the
+// idle spawner's waves on the street, the anti-stuck rule and an inside puller on the street's
+// enemies, the toss-off-screen rules and the depot's wind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterVisual.h"
+#include "game/character/Controller.h"
+#include "game/combat/DyingHandler.h"
+#include "game/combat/RandomCritical.h"
+#include "game/character/UnitCombat.h"
+#include "game/stage/CameraMovement.h"
+#include "game/stage/Stage.h"
+#include "game/stage/rules/IdleEnemySpawner.h"
+#include "game/stage/rules/InsidePuller.h"
+#include "game/stage/rules/SectionAntiStuck.h"
+#include "game/stage/rules/TossOffScreenManager.h"
+#include "game/stage/rules/WindForceApplier.h"
+#include "tests/game/stage/Stage1Play.h"
+
+using Core::Character::Unit;
+using namespace StageTesting;
+
+namespace {
+
+int CountLog(const std::string& text) { return static_cast<int>(Engine::Log::Count(text)); }
+
+struct SectionRules : Stage1Play {
+  // The enemy stands where it is put: its tree off and its controller held by the test.
+  void Freeze(Unit* e) {
+    StopThinking(e);
+    e->MyController()->SetControllerBlocked(this, Core::Character::Controller::BlockMode::StartBlock, true);
+  }
+  template <class T>
+  T* Rule() {
+    return stage->GetComponent<T>();
+  }
+  bool Visible(const Unit* u) const { return u->MyCharacterVisual()->IsVisibleRendererInCamera(0.5f); }
+  // Into section 1 with its first group down: the street where the idle spawner watches.
+  void ToQuietStreet() {
+    ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+    ASSERT_TRUE(w.tw.StepUntil([&] { return !Enemies().empty(); }, 60 * 5)) << "the street's first group";
+    ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Spawner()->NumberOfEnemiesAlive() == static_cast<int>(Enemies().size()); }, 300));
+    KillAll();
+    w.tw.Step(1);
+    ASSERT_EQ(gm->Spawner()->NumberOfEnemiesAlive(), 0);
+  }
+};
+
+TEST_F(SectionRules, IdleWavesComeAfterTheCameraStandsStillAndFollowTheirPattern) {
+  auto* idle = Rule<Ombrak::IdleEnemySpawner>();
+  ASSERT_TRUE(idle);
+  int started = 0, ended = 0;
+  stage->SubscribeOnIdleEnemySpawnerStarted(Engine::Callback<>::Lambda(this, [&] { ++started; }));
+  stage->SubscribeOnIdleEnemySpawnerEnded(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  ToQuietStreet();
+  ASSERT_TRUE(idle->CurrentData());
+  const IdleEnemySpawnerData& data = *idle->CurrentData();
+  ASSERT_EQ(data.Characters.size(), 2u);
+  EXPECT_FALSE(idle->activated);
+  // The camera settles, then the idle clock runs: 5 s still, 5 s wait, the first wave.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return idle->activated; }, 60 * 20));
+  const float activatedAt = Engine::Time::time();
+  EXPECT_NEAR(activatedAt - idle->lastTimeMoved, data.AfkTimeToActivate, 0.05f);
+  EXPECT_EQ(started, 1);
+  std::vector<size_t> waves;
+  float firstWaveAt = 0;
+  float killedAt = 0;
+  while (waves.size() < 5) {
+    ASSERT_TRUE(w.tw.StepUntil([&] { return !Enemies().empty(); }, 60 * 12)) << "wave " << waves.size();
+    const float now = Engine::Time::time();
+    if (waves.empty()) {
+      firstWaveAt = now;
+      EXPECT_NEAR(now - activatedAt, data.StartSpawningWavesTime, 0.05f);
+    } else {
+      EXPECT_NEAR(now - killedAt, data.SpawnEnemiesAfterWaveKilledTime, 0.05f) << "wave " << waves.size();
+    }
+    w.tw.Step(1);
+    waves.push_back(Enemies().size());
+    for (Unit* e : Enemies()) {
+      EXPECT_TRUE(e->MyStats()->NoPoints) << "wave enemies give no points";
+      EXPECT_FALSE(Visible(e)) << "waves come from outside the picture";
+    }
+    KillAll();
+    w.tw.Step(1);
+    killedAt = Engine::Time::time();
+  }
+  (void)firstWaveAt;
+  // Compositions A (one zombie) and B (two) in the order A, B, A, B, B.
+  EXPECT_EQ(waves, (std::vector<size_t>{1, 2, 1, 2, 2}));
+  EXPECT_EQ(ended, 0);
+  // Walking on starts the street's next group: the run ends, once.
+  ASSERT_TRUE(PlayUntil([&] { return !idle->activated; }, 60 * 30));
+  w.tw.Step(30);
+  EXPECT_EQ(ended, 1);
+  stage->UnsibscribeIdleEnemySpawnerStarted(Engine::Callback<>::Lambda(this, [] {}));
+}
+
+TEST_F(SectionRules, ALimitOfTwoStartsWavesWhileTwoEnemiesStillStand) {
+  auto* idle = Rule<Ombrak::IdleEnemySpawner>();
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  for (Unit* e : Enemies()) ASSERT_TRUE(StopThinking(e));
+  ASSERT_TRUE(idle->CurrentData());
+  EXPECT_FALSE(w.tw.StepUntil([&] { return idle->activated; }, 60 * 12)) << "limit 0: two standing enemies hold it";
+  idle->CurrentData()->EnemiesLimitToSpawnTrigger = 2;
+  EXPECT_TRUE(w.tw.StepUntil([&] { return idle->activated; }, 60 * 7));
+  idle->CurrentData()->EnemiesLimitToSpawnTrigger = 0;
+}
+
+TEST_F(SectionRules, StuckEnemiesOffScreenDieAfterThreeSecondsUnlessOneMovesOrAPlayerIsBlocked) {
+  auto* rule = stage->gameObject()->AddComponent<Ombrak::SectionAntiStuck>();
+  w.tw.Step(1);
+  ASSERT_TRUE(rule->Active);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  std::vector<Unit*> stuck = Enemies();
+  // Both zombies of the first group stand still far right, out of the picture.
+  float x = 40;
+  for (Unit* e : stuck) {
+    Freeze(e);
+    Put(e, x, 2);
+    x += 2;
+  }
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !Visible(stuck[0]) && !Visible(stuck[1]); }, 10));
+  w.tw.Step(30);  // they land and stand
+  // A player held by a scripted sequence: the rule waits.
+  Hero()->MyController()->SetControllerBlocked(this, Core::Character::Controller::BlockMode::StartBlock, true);
+  w.tw.StepSeconds(4);
+  EXPECT_EQ(CountLog("ANTI STUCK"), 0);
+  Hero()->MyController()->SetControllerBlocked(this, Core::Character::Controller::BlockMode::StopBlock, true);
+  // One of them moves a little: the 3 s start again.
+  w.tw.StepSeconds(2);
+  Put(stuck[0], 40.3f, 2);
+  w.tw.StepSeconds(2);
+  EXPECT_EQ(CountLog("ANTI STUCK"), 0);
+  const float before = Engine::Time::time();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return CountLog("ANTI STUCK") > 0; }, 60 * 5));
+  EXPECT_GT(Engine::Time::time() - before, 0.9f) << "counted from the last move";
+  EXPECT_EQ(CountLog("STUCK ENEMY: "), 2);
+  w.tw.Step(2);
+  for (Unit* e : stuck) EXPECT_FALSE(e->gameObject()->activeInHierarchy());
+}
+
+TEST_F(SectionRules, AntiStuckNeverFiresWithoutEnemies) {
+  stage->gameObject()->AddComponent<Ombrak::SectionAntiStuck>();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  KillAll();
+  w.tw.StepSeconds(5);
+  EXPECT_EQ(CountLog("ANTI STUCK"), 0);
+}
+
+TEST_F(SectionRules, AUnitDyingInsideAPullerAreaSlidesTowardItsMiddle) {
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  const float hx = Hero()->transform()->position().x;
+  // An area from hx+1 to hx+5 with its middle at hx+3, at the hero's depth, in the picture (a
+  // unit dying off screen is the toss rule's).
+  auto* left = w.tw.Create("PullerLeft");
+  auto* right = w.tw.Create("PullerRight");
+  auto* area = w.tw.Create("Puller");
+  left->transform()->SetPosition({hx + 1, 0, 2});
+  right->transform()->SetPosition({hx + 5, 0, 2});
+  area->transform()->SetPosition({hx + 3, 0.5f, 2});
+  auto* box = area->AddComponent<Engine::BoxCollider>();
+  box->isTrigger = true;
+  box->center = {3, 0, 0};
+  box->size = {12, 3, 10};
+  auto* puller = area->AddComponent<Ombrak::InsidePuller>();
+  puller->leftBound = left->transform();
+  puller->rightBound = right->transform();
+  // Rest points: at the middle it stays; 3 beyond the right end it comes back 1; half-way to the
+  // right end it moves at most the travel limit.
+  struct Case {
+    float x, expect;
+  };
+  for (const Case c : {Case{hx + 3, hx + 3}, Case{hx + 8, hx + 7}, Case{hx + 4, hx + 3}})
+    EXPECT_NEAR(puller->TargetX({c.x, 0.5f, 2}), c.expect, 1e-4f) << c.x - hx;
+  Unit* zombie = Enemies().at(0);
+  Freeze(zombie);
+  Put(zombie, hx + 8, 2);
+  auto inRange = [&] {
+    return std::any_of(puller->unitsInRange.begin(), puller->unitsInRange.end(), [&](auto& r) { return r.Get() == zombie; });
+  };
+  ASSERT_TRUE(w.tw.StepUntil(inRange, 30)) << "the zombie enters the area";
+  // It dies 3 beyond the right end: it comes to rest 1 nearer the middle.
+  w.tw.Step(20);
+  ASSERT_TRUE(Visible(zombie));
+  const float diedAt = zombie->transform()->position().x;
+  zombie->MyDyingHandler()->StartDying(5);
+  ASSERT_EQ(puller->slides.size(), 1u);
+  w.tw.StepSeconds(1.5);
+  EXPECT_NEAR(zombie->transform()->position().x, diedAt - 1, 0.05f);
+  area->SetActive(false);
+  EXPECT_TRUE(puller->unitsInRange.empty());
+  EXPECT_TRUE(puller->slides.empty());
+}
+
+TEST_F(SectionRules, AWeakEnemyPushedTowardAnOpenSideLosesItsBoundsAndOneDyingOffScreenGoesAtOnce) {
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  ASSERT_TRUE(toss);
+  using Dir = Ombrak::TossOffScreenManager::PossibleTossDirection;
+  // The street is given an open right side before the hero walks into it.
+  toss->tossOffInfo[1].PossibleDirection = Dir::Right;
+  toss->hpTrigger.HPToTriggerTossOffNormal = 40;
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  Core::CameraMovement* cam = w.world().FindObjectOfType<Core::CameraMovement>();
+  EXPECT_TRUE(cam->LeftBoundCollider()->IsEnabled());
+  EXPECT_FALSE(cam->RightBoundCollider()->IsEnabled()) << "the open side's screen edge is off";
+  Unit* zombie = Enemies().at(0);
+  auto* handler = zombie->GetComponent<Ombrak::TossOffScreenUnitHandler>();
+  ASSERT_TRUE(handler);
+  EXPECT_EQ(handler->PossibleDirection, Dir::Right);
+  EXPECT_FLOAT_EQ(handler->HPToTrigger, 40);
+  ASSERT_TRUE(StopThinking(zombie));
+  for (Unit* e : Enemies()) e->MyController()->SetControllerBlocked(this, Core::Character::Controller::BlockMode::StartBlock, true);
+  // Critical blows put a zombie down at once: the hero strikes normal blows only.
+  auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+  ASSERT_TRUE(crit && Hero()->MyCombat());
+  crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
+  auto strike = [&](bool fromLeft, float hp) {
+    // The last blow's knock-down and immunity are over.
+    w.tw.StepUntil([&] { return !zombie->IsImmune() && !zombie->MyCharacterMovement()->HasActiveConstantSpeedBehaviour(); }, 60 * 4);
+    w.tw.Step(60);
+    zombie->MyStats()->SetHP(hp, true, false);
+    zombie->MyCharacterMovement()->KeepInBounds = true;
+    zombie->MyCharacterMovement()->CurrentBoundsInteraction = Core::BoundsInteraction::hitByBounds;
+    const Engine::Vector3 z = zombie->transform()->position();
+    Put(Hero(), fromLeft ? z.x - 0.9f : z.x + 0.9f, z.z);
+    if (fromLeft) Hero()->MyCharacterMovement()->ForceFlipToRight();
+    else Hero()->MyCharacterMovement()->ForceFlipToLeft();
+    w.tw.Step(2);
+    const float hpBefore = zombie->MyStats()->hp;
+    for (int i = 0; i < 20 && zombie->MyStats()->hp >= hpBefore; ++i) Tap("a");
+    return zombie->MyStats()->hp < hpBefore;
+  };
+  struct Case {
+    bool fromLeft;
+    float hp;
+    bool tossed;
+    const char* what;
+  };
+  const Case cases[] = {
+      {false, 35, false, "weak, pushed left: the left side is closed"},
+      {true, 60, false, "strong, pushed right"},
+      {true, 35, true, "weak, pushed right"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(w.tw.StepUntil([&] { return handler->canEnable; }, 120)) << c.what;
+    ASSERT_TRUE(strike(c.fromLeft, c.hp)) << c.what;
+    w.tw.Step(1);
+    EXPECT_EQ(!zombie->MyCharacterMovement()->KeepInBounds, c.tossed) << c.what;
+    EXPECT_EQ(zombie->MyCharacterMovement()->CurrentBoundsInteraction == Core::BoundsInteraction::none, c.tossed) << c.what;
+  }
+  // The other zombie starts dying off screen: it is gone at once, without its dying sequence.
+  Unit* other = Enemies().at(1);
+  Put(other, cam->GetRightXPos() + 6, 2);
+  w.tw.Step(2);
+  ASSERT_FALSE(other->MyCharacterVisual()->IsVisibleRendererInCamera(0.5f));
+  other->MyDyingHandler()->StartDying(5);
+  EXPECT_FALSE(other->gameObject()->activeInHierarchy());
+}
+
+TEST_F(SectionRules, AWeakPlayerIsNoLongerHeldInsideTheBoundsUntilHealedOrTheSectionIsDone) {
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  toss->hpTrigger.HPToTriggerTossOffPlayer = 30;
+  toss->tossOffInfo[1].PossibleDirection = Ombrak::TossOffScreenManager::PossibleTossDirection::Both;
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  w.tw.Step(2);
+  auto* handler = Hero()->GetComponent<Ombrak::TossOffScreenUnitHandler>();
+  ASSERT_TRUE(handler);
+  EXPECT_FLOAT_EQ(handler->HPToTrigger, 30);
+  Core::Character::CharacterMovement* m = Hero()->MyCharacterMovement();
+  EXPECT_TRUE(m->KeepInBounds);
+  Hero()->MyStats()->SetHP(30, true, false);
+  EXPECT_FALSE(m->KeepInBounds) << "at the threshold";
+  Hero()->MyStats()->SetHP(60, true, false);
+  EXPECT_TRUE(m->KeepInBounds) << "healed";
+  Hero()->MyStats()->SetHP(10, true, false);
+  ASSERT_FALSE(m->KeepInBounds);
+  bool completed = false, keptAtCompletion = false;
+  gm->SubscribeOnSectionCompleted(Engine::Callback<>::Lambda(this, [&] {
+    completed = true;
+    keptAtCompletion = m->KeepInBounds;
+  }));
+  ASSERT_TRUE(PlayUntil([&] { return completed; }, 60 * 90));
+  EXPECT_TRUE(keptAtCompletion) << "a completed section restores the bounds";
+  gm->onSectionCompleted.RemoveTarget(this);
+}
+
+TEST_F(SectionRules, RulesBeyondTheLastOneLeaveTheRestOfTheStageAlone) {
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  toss->tossOffInfo.resize(1);
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  w.tw.Step(2);
+  // Unhooked: the wind's rule for the depot is never reached and units get no more handlers.
+  const size_t handlers = toss->handlers.size();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !Enemies().empty(); }, 60 * 5));
+  EXPECT_EQ(toss->handlers.size(), handlers);
+  EXPECT_EQ(toss->currentTossOffInfo.PossibleDirection, Ombrak::TossOffScreenManager::PossibleTossDirection::None);
+}
+
+TEST_F(SectionRules, TheDepotWindPushesEveryUnitUntilAPlayerReachesTheBound) {
+  auto* wind = Rule<Ombrak::WindForceApplier>();
+  ASSERT_TRUE(wind);
+  EXPECT_FALSE(wind->activated);
+  EXPECT_EQ(Hero()->MyCharacterMovement()->externalForce, Engine::Vector3{}) << "no wind on the street";
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 120));
+  ASSERT_TRUE(wind->activated);
+  const Engine::Vector3 depot{-0.5f, 0, 0};
+  EXPECT_EQ(wind->cachedForce, depot);
+  ASSERT_TRUE(PlayUntil([&] { return !Enemies().empty(); }, 60 * 20));
+  w.tw.Step(2);
+  for (Unit* u : Enemies()) EXPECT_EQ(u->MyCharacterMovement()->externalForce, depot) << "spawned into the wind";
+  EXPECT_EQ(Hero()->MyCharacterMovement()->externalForce, depot);
+  for (Unit* e : Enemies()) StopThinking(e);
+  // The hero standing still drifts with the wind.
+  w.tw.Step(60);
+  const float x0 = Hero()->transform()->position().x;
+  w.tw.StepSeconds(1);
+  EXPECT_NEAR(Hero()->transform()->position().x - x0, -0.5f, 0.1f);
+  // A change of wind replaces the force; it never adds up.
+  const Engine::Vector3 before = Hero()->MyCharacterMovement()->externalForce - wind->cachedForce;
+  wind->Activate({2, 0, 0});
+  const Engine::Vector3 at2 = Hero()->MyCharacterMovement()->externalForce;
+  wind->Activate({-1, 0, 0});
+  EXPECT_NEAR(Hero()->MyCharacterMovement()->externalForce.x - at2.x, -3, 1e-5f);
+  EXPECT_EQ(Hero()->MyCharacterMovement()->externalForce, (before + Engine::Vector3{-1, 0, 0}));
+  wind->Deactivate();
+  EXPECT_EQ(Hero()->MyCharacterMovement()->externalForce, before);
+  EXPECT_FALSE(wind->activated);
+}
+
+TEST_F(SectionRules, APlayerAtTheOpenBoundStopsDriftingUntilTheNextSectionStarts) {
+  auto* wind = Rule<Ombrak::WindForceApplier>();
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  toss->tossOffInfo[1].WindForce = {-0.5f, 0, 0};
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  ASSERT_TRUE(wind->activated);
+  Core::Character::CharacterMovement* m = Hero()->MyCharacterMovement();
+  EXPECT_TRUE(m->CanUseExternalForce);
+  bool reached = false, driftingAtReach = true, inListAtReach = false, started = false, driftingAtStart = false;
+  gm->OnPlayerReachedBound.Add(Engine::Callback<Unit*>::Lambda(this, [&](Unit*) {
+    if (reached) return;
+    reached = true;
+    driftingAtReach = m->CanUseExternalForce;
+    inListAtReach = std::any_of(wind->units.begin(), wind->units.end(), [&](auto& r) { return r.Get() == Hero(); });
+  }));
+  gm->SubscribeOnSectionStarted(Engine::Callback<>::Lambda(this, [&] {
+    if (!reached || started) return;
+    started = true;
+    driftingAtStart = m->CanUseExternalForce;
+  }));
+  ASSERT_TRUE(PlayUntil([&] { return started; }, 60 * 120));
+  EXPECT_FALSE(driftingAtReach);
+  EXPECT_TRUE(inListAtReach) << "still in the list";
+  EXPECT_TRUE(driftingAtStart);
+  gm->OnPlayerReachedBound.RemoveTarget(this);
+  gm->onSectionStarted.RemoveTarget(this);
+}
+
+TEST_F(SectionRules, AnEnemySpawnedWhileTheWindIsOffGetsNoForceUntilItBlows) {
+  auto* wind = Rule<Ombrak::WindForceApplier>();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  for (Unit* e : Enemies()) EXPECT_EQ(e->MyCharacterMovement()->externalForce, Engine::Vector3{});
+  wind->Activate({1, 0, 0});
+  for (Unit* e : Enemies()) EXPECT_EQ(e->MyCharacterMovement()->externalForce, (Engine::Vector3{1, 0, 0}));
+  EXPECT_EQ(Hero()->MyCharacterMovement()->externalForce, (Engine::Vector3{1, 0, 0}));
+  // A dead enemy leaves the wind with its force taken back.
+  Unit* dead = Enemies().at(0);
+  dead->QuickStartDying();
+  EXPECT_EQ(dead->MyCharacterMovement()->externalForce, Engine::Vector3{});
+  EXPECT_EQ(wind->units.size(), 2u);
+  wind->Deactivate();
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Stage hooks and falling bags on the real stages: the manhole down to Stage1's sewers, stage
+// events sharing a key, the level-completed signal (Stage1Short played to its end, and a
+// restart), and the depot's bags that drop, slide and let their zombies out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/Controller.h"
+#include "game/combat/RandomCritical.h"
+#include "game/character/UnitCombat.h"
+#include "game/core/events/SmallEventComponents.h"
+#include "game/stage/Bag.h"
+#include "game/stage/BagsStandIn.h"
+#include "game/stage/GoToSecretStage.h"
+#include "game/stage/OnStageCompletedSignalEmitter.h"
+#include "game/stage/Stage.h"
+#include "tests/game/stage/Stage1Play.h"
+
+using Core::Character::Unit;
+using Core::Stages::StageSO;
+using namespace StageTesting;
+
+namespace {
+
+struct StageHooks : Stage1Play {
+  Engine::GameObject* Manhole() { return w.world().Find("Manhole"); }
+  // The manhole is moved to where `u` stands: it enters the trigger at the next physics step.
+  void Enter(Unit* u) {
+    Engine::GameObject* m = Manhole();
+    const Engine::Vector3 p = u->transform()->position();
+    m->transform()->SetPosition({p.x, 0, p.z});
+    w.tw.Step(3);
+  }
+  void Leave() {
+    Manhole()->transform()->SetPosition({-40, 0, 5});
+    w.tw.Step(3);
+  }
+};
+
+TEST_F(StageHooks, TheManholeTakesAPlayerToTheSewersOnceTheSectionIsClearAndOnlyOnce) {
+  auto* secret = Manhole()->GetComponent<Core::GoToSecretStage>();
+  ASSERT_TRUE(secret);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !Enemies().empty(); }, 60 * 5));
+  // An enemy walking in does nothing.
+  Unit* zombie = Enemies().at(0);
+  StopThinking(zombie);
+  Enter(zombie);
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
+  Leave();
+  // A player does nothing while the section still has enemies and groups.
+  Enter(Hero());
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
+  EXPECT_FALSE(secret->triggered);
+  Leave();
+  // Once the street's first section is clear, the player goes down.
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 0 && stage->CanChanceStoryPath(StageSO::PathID::Secret1); }, 60 * 60));
+  int triggeredEvents = 0;
+  secret->onTriggered += Engine::Callback<>::Lambda(this, [&] { ++triggeredEvents; });
+  Enter(Hero());
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Secret1);
+  EXPECT_EQ(stage->currSectionIdx, 0);
+  EXPECT_TRUE(secret->triggered);
+  EXPECT_EQ(triggeredEvents, 1);
+  EXPECT_EQ(Engine::Log::Count("Secret path 1 taken"), 1u);
+  // Walking out and in again never fires it a second time in this run.
+  Leave();
+  Enter(Hero());
+  w.tw.StepSeconds(2);
+  Leave();
+  Enter(Hero());
+  EXPECT_EQ(triggeredEvents, 1);
+  EXPECT_EQ(Engine::Log::Count("Secret path 1 taken"), 1u);
+}
+
+TEST_F(StageHooks, TwoStageEventsWithOneKeyKeepTheFirstAction) {
+  auto* first = w.tw.Create("First bags")->AddComponent<Core::Stages::BagsStandIn>();
+  auto* second = w.tw.Create("Second bags")->AddComponent<Core::Stages::BagsStandIn>();
+  first->StageEventID = second->StageEventID = 7;
+  // Each holds one bag placed on the floor, which it would start.
+  for (auto* e : {first, second}) {
+    auto* bag = w.tw.Create("Bag", e->transform())->AddComponent<Core::Bag>();
+    e->bags.emplace_back(bag);
+  }
+  w.tw.Step(2);
+  const Core::Stages::StageEventKey key{StageEventType::Bags, 7};
+  ASSERT_EQ(gm->stageEvents.count(key), 1u);
+  gm->stageEvents[key].first();
+  EXPECT_TRUE(first->IsRunning());
+  EXPECT_FALSE(second->IsRunning());
+  EXPECT_EQ(first->bags[0]->currentState, Core::BagState::Falling);
+  EXPECT_EQ(second->bags[0]->currentState, Core::BagState::Idle);
+}
+
+// Counts into the test, which outlives the scene the receiver sits in.
+struct Receiver : Engine::Component, Core::Universal::ISignalReceiver {
+  int* signals = nullptr;
+  void Signal() override {
+    if (signals) ++*signals;
+  }
+};
+
+struct ShortStage : Stage1Play {
+  const char* SceneName() const override { return "Stage1Short"; }
+  int signals = 0;
+  void SetUp() override {
+    Stage1Play::SetUp();
+    if (HasFatalFailure()) return;
+    auto* go = w.tw.Create("Level end signal");
+    auto* receiver = go->AddComponent<Receiver>();
+    receiver->signals = &signals;
+    auto* emitter = go->AddComponent<Core::OnStageCompletedSignalEmitter>();
+    emitter->signalReceivers.emplace_back(receiver);
+    w.tw.Step(1);
+  }
+};
+
+TEST_F(ShortStage, TheLevelCompletedSignalGoesOutWhenTheLevelIsWon) {
+  bool completed = false;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { completed = true; }));
+  ASSERT_TRUE(PlayUntil([&] { return completed; }, 60 * 120));
+  EXPECT_EQ(signals, 1);
+}
+
+TEST_F(ShortStage, ARestartSendsNoSignal) {
+  gm->OnLevelCompleted(stage->stageSO, true, false);
+  w.tw.Step(10);
+  EXPECT_EQ(signals, 0);
+}
+
+struct Bags : Stage1Play {
+  Core::Stages::BagsStandIn* event = nullptr;
+  Core::Bag* bagA = nullptr;
+  Core::Bag* bagB = nullptr;
+  void SetUp() override {
+    Stage1Play::SetUp();
+    if (HasFatalFailure()) return;
+    event = w.world().Find("Bags 1")->GetComponent<Core::Stages::BagsStandIn>();
+    bagA = w.world().Find("Bag A")->GetComponent<Core::Bag>();
+    bagB = w.world().Find("Bag B")->GetComponent<Core::Bag>();
+    ASSERT_TRUE(event && bagA && bagB);
+    ASSERT_EQ(event->bags.size(), 2u);
+    // The critical blows' instant kill is not what these tests look at.
+    auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+    if (crit && Hero()->MyCombat()) crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
+  }
+  bool ToTheBags() {
+    return PlayUntil([&] { return event->IsRunning(); }, 60 * 180);
+  }
+};
+
+TEST_F(Bags, TheDepotsBagsDropSlideAndLetTheirZombiesOutLyingDown) {
+  EXPECT_EQ(bagA->currentState, Core::BagState::Idle);
+  ASSERT_TRUE(ToTheBags());
+  EXPECT_EQ(stage->currSectionIdx, 2);
+  EXPECT_TRUE(gm->PreventChangingSection()) << "the bags hold the stage";
+  EXPECT_EQ(bagA->currentState, Core::BagState::Falling);
+  const Engine::Vector3 dropAt = bagA->transform()->position();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagA->currentState == Core::BagState::Walk; }, 60 * 3));
+  EXPECT_LT(bagA->transform()->position().y, Core::Bag::GroundY);
+  EXPECT_NEAR(bagA->transform()->position().x, dropAt.x, 1e-4f) << "straight down";
+  const Engine::Vector3 landed = bagA->transform()->position();
+  EXPECT_EQ(bagA->targetPos, landed + bagA->walkingDir);
+  EXPECT_NEAR(bagA->walkingDir.magnitude(), 4.472f, 1e-3f);
+  const float landedAt = Engine::Time::time();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagA->AnimationFinished; }, 60 * 3));
+  EXPECT_NEAR(Engine::Time::time() - landedAt, 1, 0.1f) << "about a second of sliding";
+  EXPECT_LT((bagA->targetPos - bagA->transform()->position()).magnitude(), Core::Bag::ArriveDistance);
+  const float releasedAt = Engine::Time::time();
+  // The zombie is out, lying on the floor, a real enemy of the section.
+  Unit* fromBag = nullptr;
+  for (Unit* e : Enemies())
+    if ((e->transform()->position() - bagA->transform()->position()).magnitude() < 0.5f) fromBag = e;
+  ASSERT_TRUE(fromBag);
+  EXPECT_EQ(fromBag->Animator()->SpawnVariant, Core::Character::SpawnVariants::LayingOnTheGround);
+  // Both bags open: the hold ends.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagB->AnimationFinished; }, 60 * 4));
+  w.tw.Step(2);
+  EXPECT_FALSE(gm->PreventChangingSection());
+  // The emptied bag blinks out 2.5 s later for 1 s.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !bagA->gameObject()->activeInHierarchy(); }, 60 * 5));
+  EXPECT_NEAR(Engine::Time::time() - releasedAt, 3.5f, 0.1f);
+  // The released zombie can be hurt like any other: the hero's blow takes its hp.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !fromBag->IsImmune(); }, 60 * 3));
+  w.tw.Step(90);
+  const float hp = fromBag->MyStats()->hp;
+  StopThinking(fromBag);
+  fromBag->MyController()->SetControllerBlocked(this, Core::Character::Controller::BlockMode::StartBlock, true);
+  const Engine::Vector3 z = fromBag->transform()->position();
+  Put(Hero(), z.x - 0.9f, z.z);
+  Hero()->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step(2);
+  for (int i = 0; i < 20 && fromBag->MyStats()->hp >= hp; ++i) Tap("a");
+  EXPECT_LT(fromBag->MyStats()->hp, hp);
+  // With the bags' zombies down the depot is done and the next section starts.
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 3; }, 60 * 30));
+}
+
+TEST_F(Bags, ABagThatNeverOpensHoldsTheStageOnlyUntilTheTimeLimit) {
+  bagB->walkingSpeed = 0;  // it lands and never gets anywhere
+  ASSERT_TRUE(ToTheBags());
+  const float startedAt = Engine::Time::time();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !event->IsRunning(); }, 60 * 20));
+  EXPECT_NEAR(Engine::Time::time() - startedAt, event->timeLimit, 0.1f);
+  EXPECT_FALSE(bagB->AnimationFinished);
+  EXPECT_FALSE(gm->PreventChangingSection());
+  EXPECT_TRUE(Engine::Log::Contains("not every bag opened"));
+  // The stage goes on: with the zombies down, the next section starts.
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 3; }, 60 * 30));
+}
+
+}  // namespace
