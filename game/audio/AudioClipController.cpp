@@ -63,8 +63,8 @@ void AudioClipController::Play(AudioClipPtr audio, ClipType clipType, float volu
     SetVolume(0);
   }
   if (fadeOut) {
+    // With both fades the clip still rises first; the fade-out decides once it has begun.
     _isFadingOut = true;
-    _isFadingIn = false;
     _fadeOutTimestamp = _playTimestamp - fadeOutTime;
   }
 }

@@ -40,6 +40,7 @@ class AudioList : public Engine::DataAsset, public ObjList<T> {
     return nullptr;
   }
   /// The same by position; a position outside the entries logs "Wrong objID: ".
+  const CustomAudioClip* operator[](int index) const { return At(index); }
   const CustomAudioClip* At(int index) const {
     if (index < 0 || index >= static_cast<int>(this->objs.size())) {
       Engine::Log::Error("Wrong objID: {}", index);

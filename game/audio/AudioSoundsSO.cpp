@@ -28,7 +28,8 @@ const CustomAudioClip* MovementAudioSoundsSO::GetClip(CharacterAudioType charact
   auto pick = [&](const AudioOnSpecificSurface* e) -> const CustomAudioClip* {
     if (!e) return nullptr;
     const CustomAudioClip& c = movementType == MovementType::Walking ? e->walkClip : e->runClip;
-    return c.IsEmpty() ? nullptr : &c;
+    // Steps always play the first version, so only that one makes the entry count.
+    return c.audioClip.empty() ? nullptr : &c;
   };
   if (const CustomAudioClip* c = pick(Entry(*family, surface))) return c;
   return pick(Entry(*family, SurfaceType::Default));

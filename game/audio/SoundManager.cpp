@@ -98,15 +98,15 @@ Engine::Ref<AudioClipController> SoundManager::MakeController() {
 }
 
 AudioClipController* SoundManager::TakeController() {
-  // A sound object destroyed with its scene is replaced by a new one.
-  for (int tries = 0; tries < 64; ++tries) {
-    auto item = run_.pool->GetItem();
-    AudioClipController* c = item->WrappedObject.Get();
-    if (!c) continue;  // dropped: its handle goes without returning it
-    run_.handles[c] = std::move(item);
-    return c;
-  }
-  return nullptr;
+  // A destroyed sound object is dropped by the pool, which then makes a new one; one that died
+  // while it played leaves its dead entries behind here.
+  std::erase_if(run_.playingClips, [](const Engine::Ref<AudioClipController>& r) { return r.IsNone(); });
+  std::erase_if(run_.handles, [](const auto& h) { return h.second->WrappedObject.IsNone(); });
+  auto item = run_.pool->GetItem();
+  AudioClipController* c = item->WrappedObject.Get();
+  if (!c) return nullptr;
+  run_.handles[c] = std::move(item);
+  return c;
 }
 
 std::vector<AudioClipController*> SoundManager::PlayingClips() const {

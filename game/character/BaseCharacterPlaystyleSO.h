@@ -19,7 +19,9 @@
 namespace Core {
 struct CharacterAudioConfiguration {
   float volumeMultiplier = 1;
-  CharacterAudioType audioType = CharacterAudioType::Default;
+  Core::CharacterAudioType audioType = Core::CharacterAudioType::Default;
+  float VolumeMultiplier() const { return volumeMultiplier; }
+  Core::CharacterAudioType CharacterAudioType() const { return audioType; }
   void VisitFields(Engine::FieldVisitor& v) {
     v.Field("volumeMultiplier", volumeMultiplier);
     v.Field("audioType", audioType);

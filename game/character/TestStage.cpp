@@ -1,8 +1,6 @@
 #include "game/ai/CustomBehaviourManager.h"
 #include "game/character/TestStage.h"
 
-#include "game/audio/SoundtrackPlay.h"
-
 #include <algorithm>
 
 #include "engine/assets/AssetDatabase.h"
@@ -64,7 +62,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("borders", borders);
   v.Field("effects", effects);
   v.Field("audio", audio);
-  v.Field("soundtrackC", soundtrackC);
+  v.Field("music", music);
   v.Field("progression", progression);
 }
 
@@ -143,11 +141,8 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
     world.CreateGameObject("StageChangeRegistry")->AddComponent<Core::StageChangeRegistry>();
 
   if (Engine::GameObject* fx = data->effects.Get()) world.Instantiate(*fx);
-  if (Engine::GameObject* audio = data->audio.Get()) {
-    Engine::GameObject* managers = world.Instantiate(*audio);
-    auto* music = managers->AddComponent<Core::SoundtrackPlay>();
-    music->audioClipC = data->soundtrackC;
-  }
+  if (Engine::GameObject* audio = data->audio.Get()) world.Instantiate(*audio);
+  if (Engine::GameObject* music = data->music.Get()) world.Instantiate(*music);
   if (Engine::GameObject* p = data->progression.Get()) world.Instantiate(*p);
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");

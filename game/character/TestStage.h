@@ -66,8 +66,8 @@ class TestStageData : public Engine::DataAsset {
   Engine::Ref<Engine::GameObject> effects;
   /// The sound managers (a template); none: no sound.
   Engine::Ref<Engine::GameObject> audio;
-  /// The stage's music, started with the stage.
-  Core::CustomAudioClip soundtrackC;
+  /// The stage's music player (a template carrying `Core::SoundtrackPlay`); none: no music.
+  Engine::Ref<Engine::GameObject> music;
   /// The difficulty, achievement and statistics managers (a template); none: no progression.
   Engine::Ref<Engine::GameObject> progression;
 

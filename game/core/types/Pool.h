@@ -87,11 +87,12 @@ class Pool {
   }
   T TakeFree() {
     auto& free = state_->_poolItems;
-    if (!free.empty()) {
+    while (!free.empty()) {
       T obj = std::move(free.front());
       free.pop_front();
-      if constexpr (std::is_pointer_v<T> || requires { typename T::element_type; }) {
-        if (obj == nullptr) return Make();
+      // An object that died while it waited (a handle reading as none) is dropped for good.
+      if constexpr (requires(const T& t) { t == nullptr; }) {
+        if (obj == nullptr) continue;
       }
       return obj;
     }

@@ -5,7 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/ScriptedInput.h"
+#include "game/audio/SoundtrackPlay.h"
 #include "game/character/TestStage.h"
+#include "engine/settings/SettingsProvider.h"
+#include "game/core/settings/SettingsID.h"
 #include "game/character/UnitCombat.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/combat/CharacterGOActivator.h"
@@ -93,6 +96,40 @@ TEST(AudioOnStage, AChargingAuraSoundsItsChargingClipFirstAndItsReadyClipOnceCha
   }
   EXPECT_NEAR(charging, w.sound->AuraSoundStartTime, 0.05f) << "the charging clip as the aura builds up";
   EXPECT_NEAR(ready, w.sound->AuraReadySoundStartTime, 0.05f) << "the ready clip once charged";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioOnStage, TheStagesMusicPlayerIsReadFromItsSceneFileAndPlaysTheChosenVersionWithItsCut) {
+  struct Case {
+    bool original;
+    const char* clip;
+    float cut;
+  };
+  for (const Case& c : {Case{false, "music/TestStage_New", 0.25f}, Case{true, "music/TestStage", 0.5f}}) {
+    AudioWorld w(false);
+    Core::GameSettings(w.tw.world()).GetOrCreate<bool>(SettingsID::originalSoundtrackID, false)->SetAndApply(c.original);
+    auto stage = Core::Character::TestStage::Build(w.tw.world());
+    w.tw.Step();
+    w.sound = Engine::ServiceRegistry::Find<SoundManager>(nullptr);
+    ASSERT_TRUE(w.sound);
+    auto players = w.tw.world().FindObjectsOfType<Core::SoundtrackPlay>();
+    ASSERT_EQ(players.size(), 1u) << "one music player, from the stage's file";
+    EXPECT_EQ(players[0]->gameObject()->name(), "Music");
+    EXPECT_FALSE(players[0]->audioSettings) << "the stage's managers apply the settings themselves";
+    const Core::CustomAudioClip& record = players[0]->audioClipC;
+    EXPECT_EQ(record.AudioClip(), "music/TestStage");
+    EXPECT_EQ(record.VantorAudioClip(), "music/TestStage_New");
+    w.tw.Step(40);
+    EXPECT_EQ(w.Playing(ClipType::Soundtrack), std::vector<std::string>{c.clip}) << "original " << c.original;
+    AudioClipController* music = w.Controller(c.clip);
+    ASSERT_TRUE(music);
+    EXPECT_FLOAT_EQ(music->_cutTime, c.cut);
+    EXPECT_FLOAT_EQ(music->PlayVolume(), record.VolumeMultiplier());
+    EXPECT_TRUE(music->_source->loop);
+  }
 }
 
 }  // namespace

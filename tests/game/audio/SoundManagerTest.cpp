@@ -160,6 +160,12 @@ TEST_F(Sounds, TheStageShortcutsPlayTheirClipsAndTheAuraReadyClipOnlyOnceCharged
       {[&] { m.PlayBodyBagFallSound(); }, "stage/BodyBagFall", m.BodyBagFallVolume},
       {[&] { m.PlayOpenCaseSound(); }, "stage/OpenCase", m.OpenCaseSoundVolume},
       {[&] { m.PlayGiloutineMoveSound(true); }, "stage/GiloutineUp", m.GiloutineVolumeUp},
+      {[&] { m.PlayGiloutineMoveSound(false); }, "stage/GiloutineDown", m.GiloutineVolumeDown},
+      {[&] { m.PlayGiloutineHitSound(); }, "stage/GiloutineHit", m.GiloutineVolumeHit},
+      {[&] { m.PlayElevatorOpenSound(); }, "stage/ElevatorOpen", m.ElevatorVolume},
+      {[&] { m.PlayElevatorCloseSound(); }, "stage/ElevatorClose", m.ElevatorVolume},
+      {[&] { m.PlayHospitalBedRideSound(); }, "stage/HospitalBedRide", m.HospitalBedRideSoundVolume},
+      {[&] { m.PlayPlaneIntroLV5Sound(); }, "stage/PlaneIntroLV5", m.PlaneIntroLV5SoundVolume},
   };
   for (const Case& c : cases) {
     m.StopAll();
@@ -170,9 +176,14 @@ TEST_F(Sounds, TheStageShortcutsPlayTheirClipsAndTheAuraReadyClipOnlyOnceCharged
     EXPECT_FLOAT_EQ(played->PlayVolume(), c.volume) << c.clip;
   }
   EXPECT_LT(m.AuraSoundStartTime, m.AuraReadySoundStartTime) << "charging sounds first, ready after";
+  m.StopAll();
+  w.tw.StepSeconds(0.2);
   SoundHandle carriage = m.PlayCarriageSound();
+  SoundHandle bed = m.PlayHospitalBedRideSound();
   w.tw.StepSeconds(3);
-  EXPECT_TRUE(carriage) << "the carriage loops";
+  ASSERT_TRUE(carriage) << "the carriage loops";
+  ASSERT_TRUE(bed) << "the bed ride loops";
+  for (const SoundHandle* h : {&carriage, &bed}) EXPECT_TRUE((*h)->_source->loop);
 }
 
 TEST_F(Sounds, DelayedSoundsWaitInGameTimeAndLightningWaitsForItsRepeatTime) {
@@ -247,6 +258,124 @@ TEST_F(Sounds, TheSettingsVolumesReachTheMixerAtOnceAndMuteSilencesTheMaster) {
   w.sound->Unmute();
   ASSERT_TRUE(mixer.GetFloat("MasterVol", db));
   EXPECT_FLOAT_EQ(db, 0);
+}
+
+TEST_F(Sounds, BothFadesAtOnceRiseFirstAndFallOverTheLastSecondsNeverSilent) {
+  // A 3 s clip with a 1 s fade-in and a 1 s fade-out at volume 0.8.
+  SoundHandle h = w.sound->PlayClip(w.Clip("music/Stage1_Depot"), ClipType::SFX, 0.8f, false, 0, true, 1.f, true, 1.f);
+  ASSERT_TRUE(h);
+  w.tw.StepSeconds(0.5);
+  EXPECT_NEAR(w.Volume(h.Get()), 0.4f, 0.05f) << "rising";
+  w.tw.StepSeconds(1);
+  EXPECT_FLOAT_EQ(w.Volume(h.Get()), 0.8f) << "at its volume between the fades";
+  w.tw.StepSeconds(1);
+  EXPECT_NEAR(w.Volume(h.Get()), 0.4f, 0.06f) << "falling over the last second";
+  w.tw.StepSeconds(0.6);
+  EXPECT_FALSE(h) << "ended with its clip";
+}
+
+TEST_F(Sounds, ADestroyedSoundObjectIsDroppedFromThePoolAndReplaced) {
+  SoundHandle first = w.sound->PlayClip(w.Clip("sfx/Fall"), ClipType::SFX, 1);
+  ASSERT_TRUE(first);
+  const Engine::ObjectId dead = first->gameObject()->GetId();
+  w.tw.StepSeconds(0.5);  // back in the pool
+  ASSERT_FALSE(first);
+  w.tw.world().Destroy(first.controller->gameObject());
+  w.tw.Step();
+  for (const char* clip : {"sfx/Die", "sfx/Fall", "sfx/InfectedDie"}) {
+    SoundHandle next = w.sound->PlayClip(w.Clip(clip), ClipType::SFX, 1);
+    ASSERT_TRUE(next) << clip << ": a new sound object stands in";
+    EXPECT_FALSE(next->gameObject()->GetId() == dead);
+  }
+  EXPECT_EQ(w.sound->PoolSize(), 4) << "three new objects, the dead one never handed out";
+  EXPECT_EQ(w.Playing(ClipType::SFX).size(), 3u);
+
+  // One destroyed while it plays leaves the list; its clip's guard lapses as usual.
+  AudioClipController* playing = w.Controller("sfx/Die");
+  ASSERT_TRUE(playing);
+  w.tw.world().Destroy(playing->gameObject());
+  w.tw.StepSeconds(0.2);
+  EXPECT_TRUE(w.sound->PlayClip(w.Clip("sfx/Die"), ClipType::SFX, 1));
+  EXPECT_EQ(w.Playing(ClipType::SFX), std::vector<std::string>{"sfx/Die"});
+}
+
+TEST_F(Sounds, StoppingByClipByRecordAndByTypeFirstLastAll) {
+  const Core::CustomAudioClip accept{"ui/Accept", "ui/Accept_New", 1};
+  auto playFour = [&] {
+    w.sound->StopAll();
+    w.tw.StepSeconds(0.2);
+    w.sound->PlayClip(w.Clip("stage/Carriage"), ClipType::SFX, 1, true);
+    w.sound->PlayClip(w.Clip("stage/HospitalBedRide"), ClipType::SFX, 1, true);
+    w.sound->PlayClip(w.Clip("stage/ElevatorOpen"), ClipType::SFX, 1, true);
+    w.sound->PlayClip(w.Clip("music/TestStage"), ClipType::Soundtrack, 1, true);
+  };
+  playFour();
+  w.sound->StopClip(w.Clip("stage/HospitalBedRide"));
+  EXPECT_EQ(w.Playing(ClipType::SFX), (std::vector<std::string>{"stage/Carriage", "stage/ElevatorOpen"}));
+  w.sound->StopClip(w.Clip("stage/Carriage"), true, 0.25f);
+  w.tw.StepSeconds(0.1);
+  EXPECT_EQ(w.Playing(ClipType::SFX).size(), 2u) << "a fading clip stays listed until its fade ends";
+  w.tw.StepSeconds(0.3);
+  EXPECT_EQ(w.Playing(ClipType::SFX), std::vector<std::string>{"stage/ElevatorOpen"});
+
+  // A record stops the version PlayClip picked under the flag.
+  for (bool original : {false, true}) {
+    w.sound->StopAll();
+    w.tw.StepSeconds(0.2);
+    Core::AudioSettings::playOriginalSoundtrack = original;
+    w.sound->PlayClip(accept, ClipType::SFX, true);
+    ASSERT_EQ(w.Playing(ClipType::SFX).size(), 1u);
+    w.sound->StopClip(accept);
+    EXPECT_TRUE(w.Playing(ClipType::SFX).empty()) << "original " << original;
+  }
+  Core::AudioSettings::playOriginalSoundtrack = false;
+
+  struct Case {
+    ListSearchMode mode;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {ListSearchMode::First, {"stage/HospitalBedRide", "stage/ElevatorOpen"}},
+      {ListSearchMode::Last, {"stage/Carriage", "stage/HospitalBedRide"}},
+      {ListSearchMode::All, {}},
+  };
+  for (const Case& c : cases) {
+    playFour();
+    w.sound->StopClip(ClipType::SFX, false, 0, c.mode);
+    EXPECT_EQ(w.Playing(ClipType::SFX), c.left) << static_cast<int>(c.mode);
+    EXPECT_EQ(w.Playing(ClipType::Soundtrack), std::vector<std::string>{"music/TestStage"}) << "other types play on";
+  }
+}
+
+TEST_F(Sounds, FinishedPlayingHearsAClipThatEndsOnItsOwnButNotAStop) {
+  std::vector<std::string> ended;
+  w.sound->FinishedPlaying.Add(Engine::Callback<Core::Audio::AudioClipPtr>::Lambda(
+      &w, [&](Core::Audio::AudioClipPtr c) { ended.push_back(Core::Audio::AudioClips::PathOf(w.tw.world(), c.get())); },
+      "Ended"));
+  w.sound->PlayClip(w.Clip("sfx/Fall"), ClipType::SFX, 1);
+  w.sound->StopClip(w.sound->PlayClip(w.Clip("sfx/Die"), ClipType::SFX, 1));
+  w.sound->StopClip(w.sound->PlayClip(w.Clip("sfx/InfectedDie"), ClipType::SFX, 1), true, 0.05f);
+  w.tw.StepSeconds(1);
+  EXPECT_EQ(ended, (std::vector<std::string>{"sfx/InfectedDie", "sfx/Fall"}))
+      << "a fade-out runs to its end; a stop is no end";
+}
+
+TEST_F(Sounds, APauseMovesTheEndTimeByItsLength) {
+  // A 3 s clip, paused after 1 s for 2 s, ends 5 s after it began.
+  SoundHandle music = w.sound->PlayClip(w.Clip("music/Stage1_Depot"), ClipType::Soundtrack, 1);
+  ASSERT_TRUE(music);
+  w.tw.StepSeconds(1);
+  w.sound->PauseClip(ClipType::Soundtrack, true);
+  EXPECT_TRUE(music->IsPaused());
+  EXPECT_FLOAT_EQ(w.Volume(music.Get()), 0.f);
+  w.tw.StepSeconds(2);
+  w.sound->PauseClip(ClipType::Soundtrack, false);
+  EXPECT_FALSE(music->IsPaused());
+  EXPECT_FLOAT_EQ(w.Volume(music.Get()), 1.f);
+  w.tw.StepSeconds(1.8);
+  EXPECT_TRUE(music) << "still 0.2 s to go";
+  w.tw.StepSeconds(0.4);
+  EXPECT_FALSE(music);
 }
 
 }  // namespace
