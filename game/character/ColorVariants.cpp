@@ -10,6 +10,7 @@
 namespace Core {
 
 ENGINE_REGISTER_CLASS(ColorVariants, "Core.ColorVariants");
+ENGINE_REGISTER_CLASS(UnlockableColorVariants, "Core.UnlockableColorVariants");
 
 void ColorSwap::VisitFields(Engine::FieldVisitor& v) {
   v.Field("detectColor1", detectColor1);
@@ -46,6 +47,16 @@ void ColorVariants::SetupColorOnSpriteRenderer(Engine::SpriteRenderer& renderer)
     m->SetVector("_CompareFactorsHSV_" + n, s.compareFactorsHSV);
     m->EnableKeyword("_ENABLE_" + n);
   }
+}
+
+void UnlockableColorVariants::VisitFields(Engine::FieldVisitor& v) {
+  ColorVariants::VisitFields(v);
+  v.Field("unlockableModule", unlockableModule);
+}
+
+bool IsLockedColorSet(const ColorVariants* colors) {
+  const auto* unlockable = dynamic_cast<const UnlockableColorVariants*>(colors);
+  return unlockable && !unlockable->unlockableModule.Unlocked();
 }
 
 }  // namespace Core

@@ -8,6 +8,7 @@
 #include "engine/assets/DataAsset.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector4.h"
+#include "game/progression/UnlockableModule.h"
 
 namespace Engine {
 class FieldVisitor;
@@ -37,5 +38,17 @@ class ColorVariants : public Engine::DataAsset {
   /// Writes the swaps into `renderer`'s own material and switches on their slots (the others off).
   void SetupColorOnSpriteRenderer(Engine::SpriteRenderer& renderer) const;
 };
+
+/// A colour set a player has to earn: until its module is unlocked the menus show it locked and
+/// refuse it (the in-play picker passes over it).
+class UnlockableColorVariants : public ColorVariants, public ::IUnlockable {
+ public:
+  ::UnlockableModule unlockableModule;
+  const ::UnlockableModule& Unlockable() const override { return unlockableModule; }
+  void VisitFields(Engine::FieldVisitor& v) override;
+};
+
+/// True for an unlockable colour set whose module is not unlocked; false for none or a plain set.
+bool IsLockedColorSet(const ColorVariants* colors);
 
 }  // namespace Core

@@ -41,11 +41,18 @@ void CharacterCard::StartAwaiting() {
   manager->GrayedOut(false, false, false);
 }
 
+namespace {
+void ShowArrows(SlotManager* manager, bool show) {
+  if (IGameplayCharacterSelect* picker = manager ? manager->GameplayCharacterSelect() : nullptr) picker->EnableArrows(show);
+}
+}  // namespace
+
 void CharacterCard::StartSelecting() {
   State = SelectState::Selecting;
   if (!manager) return;
   manager->Selecting();
   manager->GrayedOut(false, false, false);
+  ShowArrows(manager, true);
 }
 
 void CharacterCard::StartReady() {
@@ -63,6 +70,7 @@ void CharacterCard::StartSpawned() {
 void CharacterCard::StartWaitingForSpawn() {
   State = SelectState::WaitingForSpawn;
   if (manager) manager->GrayedOut(true, true, false);
+  ShowArrows(manager, false);
 }
 
 void CharacterCard::StartWaitingForConnect() {
@@ -73,6 +81,7 @@ void CharacterCard::StartWaitingForConnect() {
 void CharacterCard::StartDead() {
   State = SelectState::Dead;
   if (manager) manager->GrayedOut(true, false, true);
+  ShowArrows(manager, false);
 }
 
 bool CharacterCard::IsOneOf(SelectState source, std::initializer_list<SelectState> targets) {

@@ -26,6 +26,7 @@
 #include "game/input/PlayerSelect.h"
 #include "game/input/SlotManager.h"
 #include "game/input/rebinding/StoredBindings.h"
+#include "game/input/selection/GameplayCharacterSelect.h"
 #include "game/stage/CharacterSpawner.h"
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/Stage.h"
@@ -361,7 +362,7 @@ bool InputManager::ConnectToSlot(PlayerSelect* select, SlotManager* slot, Core::
   input->transform()->SetParent(unit->transform(), false);
   auto* ic = input->GetComponent<Core::Character::InputController>();
   if (auto* ctr = unit->GetComponent<Core::Character::Controller>(); ctr && ic) ic->SetController(ctr);
-  slot->GameplayCharacterSelect()->SetSpawned();
+  GameplayCharacterSelect::SetSpawned(*world(), slot->index);
   const IPauseMenu* pause = PauseOf(*world());
   input->SwitchCurrentActionMap(pause && pause->IsActive() ? UIMap : GameplayMapName);
   return true;

@@ -40,12 +40,12 @@ class IGameplayCharacterSelect : public ICharacterSelect {
   virtual void StartSelecting() = 0;
   virtual void StartReady() = 0;
   virtual void StartWaitingForSpawn() = 0;
+  virtual void StartSpawned() = 0;
   /// Confirms the choice; spawns the character at once while the stage is in play.
   virtual void Go(bool isReconnected) = 0;
-  /// The card goes to `Spawn` and the slot's panel is shown un-greyed.
-  virtual void SetSpawned() = 0;
-  /// Frees the slot: `Dead` without lives left, else `Inactive`.
-  virtual void FreeSlot() = 0;
+  /// The slot was cleared: `Dead` without lives left, else `Inactive`.
+  virtual void Free() = 0;
+  virtual void EnableArrows(bool enable) = 0;
 };
 
 /// The pause menu as the input manager drives it.
@@ -71,9 +71,10 @@ class IMenuCharacterSelection {
   virtual bool IsActive() const = 0;
   virtual void DeactivateConfirmation() {}
   virtual void RefreshPanels() {}
-  virtual void OnPlayerJoinedSlot(int /*slot*/) {}
-  virtual void OnClearSlot(int /*slot*/) {}
-  virtual void OnBack() {}
+  virtual void PlayerJoinedSlot(int /*slot*/) {}
+  virtual void SlotCleared(int /*slot*/) {}
+  /// The screen's back event.
+  virtual void RaiseBack() {}
 };
 
 /// The game manager's spawning of a slot's character.

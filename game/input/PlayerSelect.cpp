@@ -15,6 +15,7 @@
 #include "game/input/InputManager.h"
 #include "game/input/SlotManager.h"
 #include "game/input/SlotRegistry.h"
+#include "game/input/selection/UIPlayerSelection.h"
 #include "game/progression/PointsCounter.h"
 #include "game/stage/PlayerSlot.h"
 
@@ -42,7 +43,7 @@ ICharacterSelect* PlayerSelect::CurrentSelect() const {
   SlotManager* slot = Slot();
   if (!slot) return nullptr;
   if (world()->services().Get<Core::IGameManager>()) return slot->GameplayCharacterSelect();
-  return nullptr;  // the menu panels come with the menu character selection
+  return slot->UIPlayerSelect();
 }
 
 std::vector<PlayerSelect*>& PlayerSelect::AllPlayerSelects(Engine::World& world) {
@@ -109,7 +110,7 @@ void PlayerSelect::OnJoinLeaveGameplay() {
   if (!slot || SlotManager::IsWaiting(w) || !slot->Card().Slot || slot->Card().Slot->Lives() <= 0) return;
   ConnectToSlot(slot, false, false);
   if (slot->Card().State != SelectState::WaitingForConnect) {
-    slot->GameplayCharacterSelect()->StartSelecting();
+    if (IGameplayCharacterSelect* picker = slot->GameplayCharacterSelect()) picker->StartSelecting();
   } else {
     TryStartWaitingForSpawn();
     Engine::Log::Error("Input manager couldn't connect to waiting slot, but player select could! {}", slot->index);
@@ -121,7 +122,7 @@ void PlayerSelect::ConnectToSlot(SlotManager* slot, bool /*stealLife*/, bool isR
   if (!slot) return;
   slot->Card().IsReconnected = isReconnected;
   slot->AddController(PlayerInput());
-  if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) menu->OnPlayerJoinedSlot(slot->index);
+  if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) menu->PlayerJoinedSlot(slot->index);
 }
 
 void PlayerSelect::ConnectToFirstFreeSlot() { ConnectToSlot(SlotManager::GetFirstFreeSlot(*world(), false), false, false); }
@@ -140,7 +141,7 @@ void PlayerSelect::DisconnectFromSlot(bool waitForInput, bool decommision) {
   slot_.Reset();
   if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) {
     SortSlotsHigherThan(*world(), index);
-    menu->OnClearSlot(index);
+    menu->SlotCleared(index);
   }
 }
 
@@ -170,7 +171,7 @@ void PlayerSelect::Cancel(const Engine::CallbackContext& ctx) {
   ICharacterSelect* current = CurrentSelect();
   if (!current)
     if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) {
-      menu->OnBack();
+      menu->RaiseBack();
       ClearAllSlots(*world());
     }
   if (current) current->Cancel();
@@ -178,16 +179,18 @@ void PlayerSelect::Cancel(const Engine::CallbackContext& ctx) {
 
 bool PlayerSelect::TryStartReady() {
   SlotManager* slot = Slot();
-  if (!slot || CurrentSelect() != slot->GameplayCharacterSelect()) return false;
-  slot->GameplayCharacterSelect()->StartReady();
-  slot->GameplayCharacterSelect()->Go(true);
+  IGameplayCharacterSelect* picker = slot ? slot->GameplayCharacterSelect() : nullptr;
+  if (!picker || CurrentSelect() != picker) return false;
+  picker->StartReady();
+  picker->Go(true);
   return true;
 }
 
 bool PlayerSelect::TryStartWaitingForSpawn() {
   SlotManager* slot = Slot();
-  if (!slot || CurrentSelect() != slot->GameplayCharacterSelect()) return false;
-  slot->GameplayCharacterSelect()->StartWaitingForSpawn();
+  IGameplayCharacterSelect* picker = slot ? slot->GameplayCharacterSelect() : nullptr;
+  if (!picker || CurrentSelect() != picker) return false;
+  picker->StartWaitingForSpawn();
   return true;
 }
 

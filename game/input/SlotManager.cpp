@@ -14,7 +14,9 @@
 #include "game/character/Controller.h"
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
-#include "game/input/GameplayPickStandIn.h"
+#include "game/input/selection/GameplayCharacterSelect.h"
+#include "game/input/selection/UIPlayerSelection.h"
+#include "game/ui/WidgetHelpers.h"
 #include "game/input/InputManager.h"
 #include "game/input/PlayerSelect.h"
 #include "game/input/SlotRegistry.h"
@@ -30,7 +32,7 @@ namespace {
 IPauseMenu* PauseOf(const Engine::World& w) { return w.services().Get<IPauseMenu>(); }
 }  // namespace
 
-SlotManager::SlotManager() : picker_(std::make_unique<GameplayPickStandIn>(*this)) {}
+SlotManager::SlotManager() = default;
 
 SlotManager::SlotManager(const SlotManager& o)
     : Engine::Component(o),
@@ -40,8 +42,9 @@ SlotManager::SlotManager(const SlotManager& o)
       onSelecting(Core::SceneEvent{o.onSelecting.calls, {}}),
       OnSelect(Core::SceneEvent{o.OnSelect.calls, {}}),
       waitText(o.waitText),
-      _timeToWait(o._timeToWait),
-      picker_(std::make_unique<GameplayPickStandIn>(*this)) {}
+      gameplayCharacterSelect(o.gameplayCharacterSelect),
+      playerColor(o.playerColor),
+      _timeToWait(o._timeToWait) {}
 
 SlotManager::~SlotManager() = default;
 
@@ -53,10 +56,16 @@ void SlotManager::VisitFields(Engine::FieldVisitor& v) {
   v.Field("onSelecting", onSelecting);
   v.Field("OnSelect", OnSelect);
   v.Field("waitText", waitText);
+  v.Field("gameplayCharacterSelect", gameplayCharacterSelect);
+  v.Field("playerColor", playerColor);
   v.Field("_timeToWait", _timeToWait);
 }
 
-IGameplayCharacterSelect* SlotManager::GameplayCharacterSelect() const { return picker_.get(); }
+IGameplayCharacterSelect* SlotManager::GameplayCharacterSelect() const { return gameplayCharacterSelect.Get(); }
+
+UIPlayerSelection* SlotManager::UIPlayerSelect() const { return UIPlayerSelect_.Get(); }
+
+void SlotManager::SetUIPlayerSelect(UIPlayerSelection* panel) { UIPlayerSelect_ = panel; }
 
 Core::IGameManager* SlotManager::manager() const {
   return world() ? world()->services().Get<Core::IGameManager>() : nullptr;
@@ -67,7 +76,8 @@ Core::StageChangeRegistry::Action SlotManager::Hook(void (SlotManager::*fn)(), c
 }
 
 void SlotManager::Awake() {
-  card_ = std::make_unique<CharacterCard>(picker_.get(), charactersSO, this);
+  if (!gameplayCharacterSelect) gameplayCharacterSelect = GetComponentInChildren<UI::GameplayCharacterSelect>(true);
+  card_ = std::make_unique<CharacterCard>(gameplayCharacterSelect.Get(), charactersSO, this);
   auto& reg = SlotRegistry::Of(*world());
   reg.slots.emplace_back(this);
   card_->Slot = std::make_shared<Core::PlayerSlot>(index, std::make_shared<Core::PointsCounter>());
@@ -210,10 +220,11 @@ void SlotManager::OnSectionCompleted(Engine::World& world) {
   for (SlotManager* s : slots)
     if (s->Card().State == SelectState::WaitingForConnect && s->CanBeReleased()) s->ClearSlot(false, true);
   for (SlotManager* s : slots)
-    if (s->Card().State == SelectState::WaitingForSpawn) {
-      s->GameplayCharacterSelect()->StartReady();
-      s->GameplayCharacterSelect()->Go(s->Card().IsReconnected);
-    }
+    if (s->Card().State == SelectState::WaitingForSpawn)
+      if (IGameplayCharacterSelect* picker = s->GameplayCharacterSelect()) {
+        picker->StartReady();
+        picker->Go(s->Card().IsReconnected);
+      }
 }
 
 void SlotManager::RemoveAllInputs(Engine::World& world) {
@@ -247,7 +258,11 @@ void SlotManager::ClearSlot(bool waitForInput, bool decommision) {
       if (auto* dying = dynamic_cast<Core::DyingHandler*>(unit->MyDyingHandler())) dying->Decommission();
   RemoveInput(waitForInput);
   if (waitText) waitText->SetActive(false);
-  if (manager() || card_->State == SelectState::WaitingForConnect) picker_->FreeSlot();
+  if (manager() || card_->State == SelectState::WaitingForConnect) {
+    if (IGameplayCharacterSelect* picker = GameplayCharacterSelect()) picker->Free();
+  } else if (UIPlayerSelection* panel = UIPlayerSelect()) {
+    panel->Free();
+  }
   if (decommision) card_->StartDead();
 }
 

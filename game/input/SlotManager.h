@@ -22,13 +22,17 @@ class PlayerInput;
 class World;
 }  // namespace Engine
 
+namespace Core {
+class PlayerColorSO;
+}
 namespace Core::Character {
 class Unit;
 }
 
 namespace UI {
 
-class GameplayPickStandIn;
+class GameplayCharacterSelect;
+class UIPlayerSelection;
 
 class SlotManager : public Engine::Component, public Core::ISlotManager {
  public:
@@ -48,6 +52,9 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   Core::SceneEvent onSelecting;
   Core::SceneEvent OnSelect;
   Engine::Ref<Engine::GameObject> waitText;
+  /// The slot's in-play picker; the first one among the children when unset.
+  Engine::Ref<UI::GameplayCharacterSelect> gameplayCharacterSelect;
+  std::shared_ptr<Core::PlayerColorSO> playerColor;
   float _timeToWait = 5;
 
   // ---- the slots of a world ------------------------------------------------------------------
@@ -76,10 +83,16 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   void OnSectionCompleted() override { OnSectionCompleted(*world()); }
 
   // ---- one slot ------------------------------------------------------------------------------
+  bool HasCard() const { return card_ != nullptr; }
   CharacterCard& Card() { return *card_; }
   const CharacterCard& Card() const { return *card_; }
   int PlayerIndex() const { return index; }
+  /// The in-play picker, or none when the slot has none.
   IGameplayCharacterSelect* GameplayCharacterSelect() const;
+  const std::shared_ptr<Core::PlayerColorSO>& PlayerColorSo() const { return playerColor; }
+  /// The menu panel of this slot, set by the panel; none outside the menu.
+  UIPlayerSelection* UIPlayerSelect() const;
+  void SetUIPlayerSelect(UIPlayerSelection* panel);
   /// The game manager of this world, or none.
   Core::IGameManager* manager() const;
   bool SlotIsFree() const;
@@ -131,8 +144,8 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   Core::StageChangeRegistry::Action Hook(void (SlotManager::*fn)(), const char* name);
   void RemoveHooks();
 
-  std::unique_ptr<GameplayPickStandIn> picker_;
   std::unique_ptr<CharacterCard> card_;
+  Engine::Ref<UIPlayerSelection> UIPlayerSelect_;
   std::shared_ptr<Core::Character::CharacterSelectSO> registered_;
   float _waitingTimer = 0;
   float panelTint_ = 1;

@@ -45,13 +45,26 @@ void FeedbackPlayer::PlayFeedbacks() {
   StopFeedbacks();
   Initialization();
   ++plays_;
+  running_ = 0;
+  const int play = plays_;
   auto setUp = [&](Engine::TweenHandle t) {
     t.SetDelay(InitialDelay).SetUnscaled(unscaledTime);
     if (loop) t.SetLoops(-1, Engine::LoopType::Yoyo);
+    ++running_;
+    Engine::Ref<FeedbackPlayer> self(this);
+    t.OnComplete([self, play] {
+      if (FeedbackPlayer* p = self.Get(); p && p->plays_ == play) p->Finished();
+    });
     return t;
   };
   if (auto* g = fadeTarget.Get()) fade_ = setUp(Engine::Tweens::Fade(*g, toAlpha, duration));
   if (auto* r = slideTarget.Get()) slide_ = setUp(Engine::Tweens::AnchorPos(*r, slideTo, duration));
+  // Nothing to play: the play is over at once.
+  if (running_ == 0) OnComplete.Invoke();
+}
+
+void FeedbackPlayer::Finished() {
+  if (--running_ == 0) OnComplete.Invoke();
 }
 
 void FeedbackPlayer::StopFeedbacks() {

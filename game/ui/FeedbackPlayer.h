@@ -2,6 +2,7 @@
 // A small stand-in for the feedback library's player: plays a fade of a canvas group (a pulse
 // when it loops) and a slide of a rect transform's anchored position, on scaled or real time.
 // The menus play and stop it (the title's press-any-button pulse, the header's entry).
+#include "engine/core/Multicast.h"
 #include "engine/math/Vector2.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -37,6 +38,8 @@ class FeedbackPlayer : public Engine::Component {
   void Initialization();
   bool IsPlaying() const;
   int playCount() const { return plays_; }
+  /// Raised when a play of the feedbacks has ended (never for a loop or a stopped play).
+  Engine::Multicast<> OnComplete;
 
  protected:
   void OnEnable() override;
@@ -44,8 +47,10 @@ class FeedbackPlayer : public Engine::Component {
   bool WantsFrameCallbacks() const override { return false; }
 
  private:
+  void Finished();
   Engine::TweenHandle fade_, slide_;
   int plays_ = 0;
+  int running_ = 0;
 };
 
 }  // namespace UI

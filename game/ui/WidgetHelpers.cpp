@@ -1,6 +1,7 @@
 #include "game/ui/WidgetHelpers.h"
 
 #include "engine/assets/Sprite.h"
+#include "engine/render/Material.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
@@ -149,8 +150,15 @@ void EditorButtonDeactivator::Deactivate() {
 }
 
 void PlayerColorSO::VisitFields(Engine::FieldVisitor& v) {
+  DataAsset::VisitFields(v);
+  v.Field("color", color);
   v.Field("gradientTexture", gradientTexture);
   v.Field("indicator", indicator);
+}
+
+void PlayerColorSO::OnLoaded() {
+  playerTextMaterial = Engine::Material::Create("UI-Default");
+  if (playerTextMaterial) playerTextMaterial->SetColor(color);
 }
 
 }  // namespace Core

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/DataAsset.h"
+#include "engine/math/Color.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -146,6 +147,9 @@ class EditorButtonDeactivator : public EditorObjectDeactivator {
 class PlayerColorSO : public Engine::DataAsset {
  public:
   void VisitFields(Engine::FieldVisitor& v) override;
+  void OnLoaded() override;
+  /// The slot's colour; the font material of its player texts is made from it on load.
+  Engine::Color color = Engine::Color::white();
   /// Code-given; materials are not data assets.
   std::shared_ptr<Engine::Material> playerTextMaterial;
   std::shared_ptr<Engine::Sprite> gradientTexture;

@@ -29,7 +29,14 @@ int* AnimatorManager::KeepAlive(const Engine::AssetReference& reference) {
   return nullptr;
 }
 
+void AnimatorManager::ForgetReleased(const Engine::AssetReference& reference) {
+  // A handle given back elsewhere no longer holds its controller: it must not answer as loaded.
+  auto it = _animatorsHandles.find(Guid(reference));
+  if (it != _animatorsHandles.end() && !it->second.IsValid() && !isReleasingAll_) _animatorsHandles.erase(it);
+}
+
 void AnimatorManager::LoadAnimator(const Engine::AssetReference& reference, Callback callback) {
+  ForgetReleased(reference);
   if (int* count = KeepAlive(reference))
     *count = 2;
   else
@@ -43,6 +50,7 @@ void AnimatorManager::LoadAnimator(const Engine::AssetReference& reference, Call
 }
 
 void AnimatorManager::LoadAnimator(const Engine::AssetReference& reference) {
+  ForgetReleased(reference);
   auto it = _animatorsHandles.find(Guid(reference));
   if (it == _animatorsHandles.end() || !it->second.IsDone()) StartRoutine(Request(reference, nullptr));
 }

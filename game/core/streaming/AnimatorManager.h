@@ -46,6 +46,7 @@ class AnimatorManager : public Singleton<AnimatorManager> {
   static bool AnyValid(const std::vector<Handle>& handles);
   std::vector<std::string> ReleaseList(const std::vector<std::string>& kept) const;
   int* KeepAlive(const Engine::AssetReference& reference);
+  void ForgetReleased(const Engine::AssetReference& reference);
 
   bool isReleasingAll_ = false;
 };

@@ -35,11 +35,12 @@ TEST_F(CharacterContentTest, RosterLoadsWithoutErrorsAndPlaysSensibly) {
   EXPECT_FALSE(Engine::Log::Contains(Engine::LogLevel::Error, "")) << "no error lines";
   ASSERT_EQ(heroes->objs.size(), 4u);
   ASSERT_EQ(enemies->objs.size(), 3u);
-  // The game's characters; test content (a test boss) lives under tests/.
+  // The game's seven characters and the heroes' two colour variants each; test content (a test
+  // boss) lives under tests/.
   const auto characterPaths = db->PathsOf<CharacterSO>();
   EXPECT_EQ(std::count_if(characterPaths.begin(), characterPaths.end(),
                           [](const std::string& p) { return p.rfind("characters/", 0) == 0; }),
-            7);
+            7 + 4 * 2);
 
   std::vector<std::string> names;
   float slowestHeroRun = 1e9f;
