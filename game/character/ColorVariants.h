@@ -44,6 +44,7 @@ class ColorVariants : public Engine::DataAsset {
 class UnlockableColorVariants : public ColorVariants, public ::IUnlockable {
  public:
   ::UnlockableModule unlockableModule;
+  ::UnlockableModule& Unlockable() override { return unlockableModule; }
   const ::UnlockableModule& Unlockable() const override { return unlockableModule; }
   void VisitFields(Engine::FieldVisitor& v) override;
 };
