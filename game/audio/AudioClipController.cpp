@@ -63,8 +63,10 @@ void AudioClipController::Play(AudioClipPtr audio, ClipType clipType, float volu
     SetVolume(0);
   }
   if (fadeOut) {
-    // With both fades the clip still rises first; the fade-out decides once it has begun.
+    // The fade-out wins over a fade-in: the clip starts at its volume, never silent.
     _isFadingOut = true;
+    _isFadingIn = false;
+    SetVolume(1);
     _fadeOutTimestamp = _playTimestamp - fadeOutTime;
   }
 }

@@ -260,14 +260,14 @@ TEST_F(Sounds, TheSettingsVolumesReachTheMixerAtOnceAndMuteSilencesTheMaster) {
   EXPECT_FLOAT_EQ(db, 0);
 }
 
-TEST_F(Sounds, BothFadesAtOnceRiseFirstAndFallOverTheLastSecondsNeverSilent) {
+TEST_F(Sounds, BothFadesAtOnceLetTheFadeOutWinNeverSilent) {
   // A 3 s clip with a 1 s fade-in and a 1 s fade-out at volume 0.8.
   SoundHandle h = w.sound->PlayClip(w.Clip("music/Stage1_Depot"), ClipType::SFX, 0.8f, false, 0, true, 1.f, true, 1.f);
   ASSERT_TRUE(h);
   w.tw.StepSeconds(0.5);
-  EXPECT_NEAR(w.Volume(h.Get()), 0.4f, 0.05f) << "rising";
+  EXPECT_FLOAT_EQ(w.Volume(h.Get()), 0.8f) << "no fade-in: it starts at its volume";
   w.tw.StepSeconds(1);
-  EXPECT_FLOAT_EQ(w.Volume(h.Get()), 0.8f) << "at its volume between the fades";
+  EXPECT_FLOAT_EQ(w.Volume(h.Get()), 0.8f) << "at its volume before the fade-out";
   w.tw.StepSeconds(1);
   EXPECT_NEAR(w.Volume(h.Get()), 0.4f, 0.06f) << "falling over the last second";
   w.tw.StepSeconds(0.6);
