@@ -31,6 +31,7 @@ void ScrollingText::VisitFields(Engine::FieldVisitor& v) {
 
 std::string ScrollingText::LineText(const ::UnlockableModule& module) const {
   std::string name = module.displayName.empty() ? " " : module.displayName;
+  if (module.IsVariableSet()) name += " " + module.variableToDisplay;
   return name + " - " + unlockedString.GetLocalizedString(Engine::Localization::Of(*world())) + " ";
 }
 

@@ -13,6 +13,7 @@
 #include "game/input/PlayerSelect.h"
 #include "game/input/rebinding/RebindActionUI.h"
 #include "game/ui/FeedbackPlayer.h"
+#include "game/progression/DifficultyManager.h"
 #include "game/ui/StartMenuManager.h"
 
 ENGINE_REGISTER_CLASS(UI::UIMenuManager, "UI.UIMenuManager");
@@ -97,7 +98,7 @@ Engine::Routine UIMenuManager::StartWithCharacterSelection(Core::SceneField scen
     co_await Engine::NextFrame{};
   }
   onCharacterSelectionView.Invoke();
-  (void)difficulty;
+  if (DifficultyManager* manager = DifficultyManager::Instance()) manager->difficulty = static_cast<int>(difficulty);
   if (!scene.SceneName().empty())
     if (Core::SceneLoader* loader = sceneLoader.Get()) loader->SetScenesToLoad({scene});
   co_return;

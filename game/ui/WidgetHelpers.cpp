@@ -1,5 +1,6 @@
 #include "game/ui/WidgetHelpers.h"
 
+#include "engine/render/Material.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/routines/Waits.h"
@@ -151,6 +152,7 @@ void EditorButtonDeactivator::Deactivate() {
 void PlayerColorSO::VisitFields(Engine::FieldVisitor& v) {
   v.Field("gradientTexture", gradientTexture);
   v.Field("indicator", indicator);
+  Engine::MaterialByShaderField(v, "playerTextMaterial", playerTextMaterial);
 }
 
 }  // namespace Core
