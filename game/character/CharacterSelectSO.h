@@ -34,6 +34,7 @@ class CharacterSelectSO : public Engine::DataAsset, public ::IUnlockable {
   std::array<CharacterSelection, SlotCount> currentSelection{};
 
   const std::shared_ptr<Engine::Sprite>& GameplayPortrait() const { return gameplayPortrait; }
+  ::UnlockableModule& Unlockable() override { return unlockableModule; }
   const ::UnlockableModule& Unlockable() const override { return unlockableModule; }
   const std::vector<CharacterSelection>& CharacterVariant() const { return character; }
   const std::string& CharacterName() const { return characterName; }

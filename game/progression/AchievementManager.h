@@ -13,10 +13,14 @@
 #include "game/progression/AchievementsAPI_Middleman.h"
 #include "game/progression/Difficulty.h"
 
+namespace Ombrak::MultipleGrab {
+enum class Character;
+}
+
 /// A finished run as a platform's statistics would take it; nothing reports it today.
 struct GameStatistics {
   int Mutators = 0;
-  int Character = 0;
+  Ombrak::MultipleGrab::Character Character{};
   ::Difficulty Difficulty = ::Difficulty::VeryEasy;
   std::string Caravan;
   int Time = 0;
@@ -79,7 +83,8 @@ class AchievementManager : public Core::Singleton<AchievementManager> {
   void ReportPending();
 
   std::unique_ptr<AchievementsAPI_Middleman> middleman;
-  /// `Init` has made the middleman; a second call keeps it.
+  /// `Init` has made the middleman; a second call keeps it. (The singleton base's own flag of
+  /// the same name is about its wake-up, not the middleman.)
   bool initialized = false;
   std::vector<Pending> pending_;
 };

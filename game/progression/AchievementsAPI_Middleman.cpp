@@ -21,10 +21,11 @@ IPlatformGameService* AchievementsAPI_Middleman::Service() const {
 }
 
 std::string AchievementsAPI_Middleman::User() {
-  if (!user.empty()) return user;
+  if (userKnown_ || !user.empty()) return user;
   bool local = true;
   if (std::optional<std::string> answer = GetUser(local)) {
     user = *answer;
+    userKnown_ = true;
     SetLocalUser(local);
     return user;
   }

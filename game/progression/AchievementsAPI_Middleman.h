@@ -26,8 +26,12 @@ class AchievementsAPI_Middleman {
 
   std::string user;
 
+  /// The cached user; the first answer is kept, even an empty one.
   virtual std::string User();
-  virtual void SetUser(std::string value) { user = std::move(value); }
+  virtual void SetUser(std::string value) {
+    user = std::move(value);
+    userKnown_ = true;
+  }
   virtual bool LocalUser() const { return localUser_; }
   virtual void SetLocalUser(bool value) { localUser_ = value; }
   virtual bool Initialized() { return true; }
@@ -67,4 +71,5 @@ class AchievementsAPI_Middleman {
   Porting::SaveManager* store_;
   const Engine::Component* owner_;
   bool localUser_ = false;
+  bool userKnown_ = false;
 };

@@ -7,10 +7,13 @@
 
 namespace Core {
 
-class MutatorSO : public Engine::DataAsset {
+class MutatorSO : public Engine::DataAsset, public ::IUnlockable {
  public:
   ::UnlockableModule unlockableModule;
+  ::UnlockableModule& Unlockable() override { return unlockableModule; }
+  const ::UnlockableModule& Unlockable() const override { return unlockableModule; }
   void VisitFields(Engine::FieldVisitor& v) override {
+    DataAsset::VisitFields(v);
     v.Field("unlockableModule", unlockableModule);
   }
 };

@@ -30,7 +30,8 @@ void ScrollingText::VisitFields(Engine::FieldVisitor& v) {
 }
 
 std::string ScrollingText::LineText(const ::UnlockableModule& module) const {
-  std::string name = module.displayName.empty() ? " " : module.displayName;
+  std::string name = module.DisplayText(Engine::Localization::Of(*world()));
+  if (name.empty()) name = " ";
   if (module.IsVariableSet()) name += " " + module.variableToDisplay;
   return name + " - " + unlockedString.GetLocalizedString(Engine::Localization::Of(*world())) + " ";
 }
@@ -69,7 +70,7 @@ Engine::Routine ScrollingText::Release() {
 Engine::Routine ScrollingText::Line(Engine::Ref<Engine::Text> line, size_t module, bool last) {
   if (module >= unLockable.size()) co_return;
   // A module without a name shows nothing, and its line goes straight back to the free ones.
-  if (unLockable[module].displayName.empty()) {
+  if (!unLockable[module].HasDisplayName()) {
     textMeshQueue.push_back(line);
     co_return;
   }

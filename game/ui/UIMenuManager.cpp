@@ -12,8 +12,8 @@
 #include "engine/input/RebindingOperation.h"
 #include "game/input/PlayerSelect.h"
 #include "game/input/rebinding/RebindActionUI.h"
-#include "game/ui/FeedbackPlayer.h"
 #include "game/progression/DifficultyManager.h"
+#include "game/ui/FeedbackPlayer.h"
 #include "game/ui/StartMenuManager.h"
 
 ENGINE_REGISTER_CLASS(UI::UIMenuManager, "UI.UIMenuManager");
@@ -98,7 +98,9 @@ Engine::Routine UIMenuManager::StartWithCharacterSelection(Core::SceneField scen
     co_await Engine::NextFrame{};
   }
   onCharacterSelectionView.Invoke();
-  if (DifficultyManager* manager = DifficultyManager::Instance()) manager->difficulty = static_cast<int>(difficulty);
+  // The stage is played on the difficulty it was started with.
+  if (auto* manager = dynamic_cast<DifficultyManager*>(Core::Character::IDifficultyService::Of(this)))
+    manager->difficulty = static_cast<int>(difficulty);
   if (!scene.SceneName().empty())
     if (Core::SceneLoader* loader = sceneLoader.Get()) loader->SetScenesToLoad({scene});
   co_return;

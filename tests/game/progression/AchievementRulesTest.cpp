@@ -6,6 +6,7 @@
 #include "game/character/BaseCharacterStats.h"
 #include "game/combat/CombatServices.h"
 #include "game/progression/PointsCounter.h"
+#include "game/core/scenes/LoadingHints.h"
 #include "game/stage/StageSO.h"
 #include "tests/game/progression/ProgressionFixtures.h"
 
@@ -184,6 +185,56 @@ TEST_F(AchievementRulesTest, TheTwentyFifthUnlockUnlocksTheAllAchievementsOne) {
     ++unlocked;
     EXPECT_EQ(run->Unlocked("ACH_STAGE_7"), unlocked == 25) << unlocked;
   }
+}
+
+TEST_F(AchievementRulesTest, ARealSuperThatLandsCountsAndCostsItsUserTheDifficultysShare) {
+  run->store->Set<int32_t>("STATS_Super_Attack_Count", 99);
+  run->LoadCounters();
+  run->difficulty().difficulty = static_cast<int>(Difficulty::Hard);
+  Spawn();
+  enemy->MyController()->SetEnabled(false);
+  hero->MyStats()->ResetValues();
+  const float hp = hero->MyStats()->hp;
+  run->Swing(hero, run->Attack("Vava_Super"), 4);
+  EXPECT_EQ(run->Stat("Super_Attack_Count"), 100);
+  EXPECT_TRUE(run->Unlocked("ACH_SPECIAL_100"));
+  // The authored super costs 11 hit points at the normal factor.
+  const float factor = run->difficulty().SelectedDifficultyLevel().reduceHpMultiplier;
+  ASSERT_NE(factor, 1.f);
+  EXPECT_NEAR(hp - hero->MyStats()->hp, 11 * factor, 1e-3f);
+}
+
+// The whack-a-mole and bowling games are not built yet; their reports' rules, as they will call them.
+TEST_F(AchievementRulesTest, WhackAMoleKillsOfOneUnitAndABowlingThrowAtTheirThresholds) {
+  run->LoadCounters();
+  AchievementChecks& c = run->checks();
+  ASSERT_EQ(c.whackAMoleCount, 18);
+  ASSERT_FLOAT_EQ(c.bowlingPower, 1.f);
+  const std::string mole = c.whackAMoleAchievement->NameInAPI(), bowling = c.bowlingAchievement->NameInAPI();
+  c.WhackAMoleDeaths(17);
+  c.WhackAMoleDeaths(10);  // another unit's count: counts are per unit, they never add up
+  EXPECT_FALSE(run->Unlocked(mole));
+  c.WhackAMoleDeaths(18);
+  EXPECT_TRUE(run->Unlocked(mole)) << "the 18th kill of one unit";
+  c.BowlingPower(0.99f);
+  EXPECT_FALSE(run->Unlocked(bowling));
+  c.BowlingPower(1.f);
+  EXPECT_TRUE(run->Unlocked(bowling)) << "a throw of power exactly 1";
+}
+
+TEST_F(AchievementRulesTest, TheKillCountHintOfTheLoadingScreenFollowsTheKills) {
+  run->store->Set<int32_t>("STATS_Kill_Count", 41);
+  run->LoadCounters();
+  auto set = Engine::AssetDatabase::Of(run->tw.world()).Load<Core::LoadingHintsSet>("ui/LoadingHints.json");
+  ASSERT_TRUE(set);
+  std::shared_ptr<Core::LoadingHint> hint;
+  for (const auto& h : set->hints)
+    if (h == run->checks().killHint) hint = h;
+  ASSERT_TRUE(hint) << "the hint the checks write is one the loading screen shows";
+  EXPECT_EQ(hint->HintText(), "You have defeated 41 enemies so far.");
+  Spawn();
+  KillEnemy();
+  EXPECT_EQ(hint->HintText(), "You have defeated 42 enemies so far.");
 }
 
 }  // namespace

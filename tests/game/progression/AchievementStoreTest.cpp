@@ -6,8 +6,11 @@
 #include <map>
 
 #include "game/character/CharacterSelectSO.h"
+#include "engine/localization/Localization.h"
 #include "game/progression/AndroidAchievementsMiddleman.h"
+#include "game/progression/MutatorSO.h"
 #include "game/progression/UnlockableModule.h"
+#include "tests/game/core/TempAssets.h"
 #include "tests/game/progression/ProgressionFixtures.h"
 
 using namespace ProgressionTesting;
@@ -166,6 +169,44 @@ TEST_F(AchievementStoreTest, DesktopReportsToTheLocalServiceAndCatchesUpOnAnEarl
   EXPECT_NE(listing.find("revealed ACH_SECRET\nunlocked ACH_SECRET\nstat Kill_Count 7\n"), std::string::npos) << listing;
 }
 
+TEST_F(AchievementStoreTest, ReplacingCountersReadinessTheStateLogAndTheTestMiddleman) {
+  ProgressionRun run;
+  AchievementManager& m = run.achievements();
+  EXPECT_TRUE(AchievementManager::IsReady(&m));
+  int old = 0;
+  EXPECT_TRUE(m.TryReplace(5, "Best", old));
+  EXPECT_EQ(old, -1) << "never stored: the int form writes";
+  EXPECT_FALSE(m.TryReplace(3, "Best", old));
+  EXPECT_EQ(old, 5);
+  EXPECT_EQ(run.Stat("Best"), 5);
+  float oldF = 0;
+  EXPECT_FALSE(m.TryReplace(2.5f, "BestTime", oldF));
+  EXPECT_FALSE(run.store->Exists("STATS_BestTime")) << "the float form leaves a never-stored counter unwritten";
+
+  auto a = run.Ach("ACH_KILL_5000");
+  Engine::Log::Clear();
+  a->LogUnlocked();
+  a->Unlock();
+  a->LogUnlocked();
+  auto blank = Engine::CreateAsset<Achievement>("Blank");
+  blank->LogUnlocked();
+  EXPECT_TRUE(Engine::Log::Contains("Achievement " + a->name() + " is unlocked = locked"));
+  EXPECT_TRUE(Engine::Log::Contains("Achievement " + a->name() + " is unlocked = unlocked"));
+  EXPECT_TRUE(Engine::Log::Contains("Achievement Blank is unlocked = null"));
+
+  TestAchievementMiddleman test(run.store, &m);
+  test.useDebugUser = true;
+  EXPECT_EQ(test.User(), "-1Default");
+  test.useDebugUnlocks = true;
+  test.unlocked = {run.Ach("ACH_SECRET")};
+  test.mockSuccess = false;
+  bool status = false;
+  EXPECT_FALSE(test.TryGetAchievementUnlocked("ACH_SECRET", status)) << "the mocked answer";
+  EXPECT_TRUE(status) << "a debug unlock";
+  EXPECT_FALSE(test.TryGetAchievementUnlocked("ACH_STAGE_2", status));
+  EXPECT_FALSE(status);
+}
+
 TEST_F(AchievementStoreTest, UnlockFlagsOfContent) {
   UnlockableModule m;
   EXPECT_TRUE(m.Unlocked()) << "unlocked until the stored flag is loaded";
@@ -188,6 +229,27 @@ TEST_F(AchievementStoreTest, UnlockFlagsOfContent) {
   ASSERT_TRUE(hero);
   const IUnlockable& content = *hero;
   EXPECT_TRUE(content.Unlockable().Unlocked());
+  Engine::Localization& loc = Engine::Localization::Of(run.tw.world());
+  EXPECT_EQ(content.Unlockable().DisplayText(loc), "Vava") << "a name stored as plain text still reads";
+}
+
+TEST_F(AchievementStoreTest, TheUnlockCodeSetsAModifiersFlagThroughItsContentAndNamesAreLocalised) {
+  ProgressionRun run;
+  CoreTesting::TempAssets files;
+  files.LinkGameAssets();
+  files.Use(run.tw.world());
+  files.Write("mutators/Tough.json", R"({"type": "Core.MutatorSO", "name": "Tough",
+    "unlockableModule": {"displayName": [{"table": "Menu", "entry": "Options"}, {"entry": " +1"}],
+                         "unlockedByDefault": false, "variableToDisplay": "0"}})");
+  auto mutator = Engine::AssetDatabase::Of(run.tw.world()).Load<Core::MutatorSO>("mutators/Tough.json");
+  ASSERT_TRUE(mutator);
+  IUnlockable& content = *mutator;
+  EXPECT_TRUE(content.Unlockable().Unlocked()) << "until the stored flag is loaded";
+  content.Unlockable().SetUnlockedState(false);
+  EXPECT_FALSE(mutator->unlockableModule.Unlocked());
+  ASSERT_EQ(content.Unlockable().DisplayName().size(), 2u);
+  Engine::Localization& loc = Engine::Localization::Of(run.tw.world());
+  EXPECT_EQ(content.Unlockable().DisplayText(loc), loc.GetString("Menu", "Options", {}, {}) + " +1");
 }
 
 }  // namespace

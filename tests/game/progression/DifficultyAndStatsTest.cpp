@@ -5,6 +5,7 @@
 
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
+#include "tests/game/core/SceneFlowDoubles.h"
 #include "tests/game/progression/ProgressionFixtures.h"
 
 using namespace ProgressionTesting;
@@ -81,9 +82,12 @@ TEST_F(DifficultyAndStatsTest, APlayerCountChangeRescalesLiveUnitsBackToOnePlaye
 
 TEST_F(DifficultyAndStatsTest, WithoutADifficultyManagerTheNormalFactorsApply) {
   CharacterTesting::DeathWorld w;
+  Core::BaseSingleton::ResetRunState();
+  CoreTesting::RecordSceneLoads(w.tw.world());  // a manager asked for must not bring the real ones
   Unit* hero = w.SpawnMortal("Vava", {0, 0, 2}, 1);
   Unit* enemy = w.SpawnMortal("Zombie", {0.8f, 0, 2}, 2);
   ASSERT_TRUE(hero && enemy);
+  ASSERT_FALSE(w.tw.world().FindObjectOfType<DifficultyManager>());
   EXPECT_FLOAT_EQ(enemy->MyStats()->DmgCharacterMultipler, 1);
   EXPECT_FLOAT_EQ(hero->MyStats()->DmgEnemyMultipler, 1);
   EXPECT_FLOAT_EQ(hero->MyStats()->HpReduceMultipler, 1);
@@ -146,6 +150,107 @@ TEST_F(DifficultyAndStatsTest, StatisticsPerCharacterUnderTheSelectedDifficultyS
   EXPECT_EQ(loaded[Difficulty::Hard][Core::Character::CharacterName::Vava].CountAllKills(), 1);
   EXPECT_EQ(loaded[Difficulty::Easy][zombie].data.jumps, 1);
   EXPECT_EQ(loaded[Difficulty::Easy].size(), 1u) << "each record under the difficulty of its key";
+}
+
+TEST_F(DifficultyAndStatsTest, RealBlowsJumpsAndADeathFillTheRecordsAndTheirDump) {
+  using Core::Character::CharacterName;
+  ProgressionRun run;
+  run.difficulty().difficulty = static_cast<int>(Difficulty::Medium);
+  Unit* hero = run.SpawnMortal("Vava", {0, 0, 2}, 1);
+  Unit* enemy = run.SpawnMortal("Zombie", {0.8f, 0, 2}, 2);
+  Unit* jumper = run.SpawnMortal("Zombie", {6, 0, 2}, 2);
+  ASSERT_TRUE(hero && enemy && jumper);
+  auto slot = std::make_shared<CharacterTesting::RecordingSlot>();
+  slot->playstyle = hero->MyCharacterPlaystyle();
+  hero->SetMyPlayerSlot(slot);
+  enemy->MyController()->SetEnabled(false);
+  jumper->MyController()->SetEnabled(false);
+  run.tw.StepSeconds(0.5);
+  auto& vava = run.stats().statsPerDifficulty[Difficulty::Medium][CharacterName::Vava].data;
+
+  // A critical jab on a common enemy finishes it at once: a critical hit and a kill.
+  hero->MyCombat()->MyAttackDealer()->SetIsCriticalDamage(true);
+  run.Swing(hero, run.Attack("Vava_Combo1"), 3);
+  hero->MyCombat()->MyAttackDealer()->SetIsCriticalDamage(false);
+  ASSERT_TRUE(enemy->IsDead);
+  EXPECT_EQ(vava.criticalCount, 1);
+  EXPECT_EQ(vava.killCount[enemy->MyCharacterPlaystyle()->name()], 1);
+
+  // The enemy's own jump, under its own name.
+  jumper->MyCharacterMovement()->SetJump(true);
+  run.tw.Step(3);
+  jumper->MyCharacterMovement()->SetJump(false);
+  EXPECT_EQ(run.stats().statsPerDifficulty[Difficulty::Medium][jumper->MyCharacterPlaystyle()->CharacterName].data.jumps, 1);
+
+  // The hero dies of a bite, then is taken out of play: a death and the time it played.
+  const float cameIn = Engine::Time::time() - 0.6f;
+  hero->MyStats()->SetHP(1, true, false);
+  Unit* biter = run.SpawnMortal("Zombie", {0.8f, 0, 2}, 2);
+  ASSERT_TRUE(biter);
+  biter->MyController()->SetEnabled(false);
+  biter->MyCharacterMovement()->ForceFlipToLeft();
+  run.Swing(biter, run.Attack("Zombie_Attack"), 3);
+  ASSERT_LE(hero->MyStats()->hp, 0);
+  run.tw.StepSeconds(3);
+  EXPECT_EQ(vava.deaths, 1);
+  CharacterTesting::DeathWorld::HandlerOf(hero)->Decommission();
+  EXPECT_GT(vava.time, Engine::Time::time() - cameIn - 1.0f) << "from coming into play to leaving it";
+
+  // An attack used three times with 10, 20 and 5 damage, a rarer one, and the dump's order.
+  auto& stats = run.stats();
+  struct Blow {
+    const char* attack;
+    float damage;
+  } blows[] = {{"Vava_Combo3", 4}, {"Vava_Combo2", 10}, {"Vava_Combo2", 20}, {"Vava_Combo2", 5}};
+  StatsManager::StatsPerCharacter& record = stats.Stats(CharacterName::Zeziz);
+  for (const Blow& b : blows) record.AddAttack(b.attack, b.damage);
+  EXPECT_EQ(record.data.attackCount["Vava_Combo2"], (std::pair<int, float>{3, 35}));
+  record.data.killCount = {{"Zombie", 1}, {"Brute", 2}};
+  record.data.time = 12.5f, record.data.distance = 3, record.data.jumps = 2, record.data.deaths = 1,
+  record.data.criticalCount = 4;
+  EXPECT_EQ(record.ToString(),
+            "stats:\ntime 12.5\ndistance 3\njumps 2\ndeaths 1\ncritical4\n"
+            "attacks, count-dmg-attack:\n3-35-Vava_Combo2\n1-4-Vava_Combo3"
+            "\nkills (3):\n2xBrute\n1xZombie");
+  Engine::Log::Clear();
+  stats.Log();
+  EXPECT_TRUE(Engine::Log::Contains("Log of saved all stats:\nDifficulty: Medium:\n"));
+  EXPECT_TRUE(Engine::Log::Contains("Character Zeziz:\n" + record.ToString() + "\n==================\n"));
+}
+
+TEST_F(DifficultyAndStatsTest, CoopSumsAreClampedOnlyInCoopAndTheFirstEntryForACountWins) {
+  ProgressionRun run;
+  CoopDifficultyLevel first;
+  first.PlayerCount = 2;
+  first.DealDamageMultiplier = -0.6f, first.ReceiveDamageMultiplier = -0.6f, first.Agression = 0.5f;
+  CoopDifficultyLevel second = first;  // the same count again: never consulted
+  second.DealDamageMultiplier = -5, second.ReceiveDamageMultiplier = 1, second.Agression = -0.5f;
+  auto coop = std::make_shared<CoopDifficultyLevelSO>();
+  coop->CoopDifficultyLevels = {first, second};
+  DifficultyLevel level = DifficultyLevel::Normal();
+  level.difficulty = Difficulty::VeryEasy;
+  level.coopDifficulty = coop;
+  level.dealDamageMultipler = 12, level.receiveDamageMultiplier = 0.6f, level.agression = 0.8f;
+  auto table = std::make_shared<DifficultyLevelSO>();
+  table->DifficultyLevels = {level};
+  run.difficulty().difficultyLevels = table;
+  run.difficulty().difficulty = 0;
+  Unit* enemy = run.SpawnMortal("Zombie", {0.8f, 0, 2}, 2);
+  ASSERT_TRUE(enemy);
+  auto& stats = *static_cast<Core::Character::EnemyCharacterStats*>(enemy->MyStats());
+  struct Row {
+    int players;
+    float deal, receive, aggression;
+  } rows[] = {{1, 12, 0.6f, 0.8f},    // one player: the level's own values, outside the co-op clamps
+              {2, 10, 0.1f, 1.f}};   // 11.4 down to 10, 0 up to 0.1, 1.3 down to 1
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.players);
+    run.game.players = r.players;
+    stats.ResetValues();
+    EXPECT_FLOAT_EQ(stats.DmgCharacterMultipler, r.deal);
+    EXPECT_FLOAT_EQ(stats.DmgEnemyMultipler, r.receive);
+    EXPECT_FLOAT_EQ(stats.aggression, r.aggression);
+  }
 }
 
 }  // namespace

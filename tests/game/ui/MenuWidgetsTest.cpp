@@ -24,8 +24,8 @@
 #include "game/ui/LanguageFonts.h"
 #include "game/ui/LivesScroller.h"
 #include "game/ui/MenuButton.h"
-#include "game/ui/ScrollingText.h"
 #include "game/progression/DifficultyManager.h"
+#include "game/ui/ScrollingText.h"
 #include "game/ui/StartMenuManager.h"
 #include "game/ui/UIFeedbacksHandler.h"
 #include "game/ui/UIMenuManager.h"
@@ -291,8 +291,8 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   ticker->scrollSpeed = 2, ticker->timeBetweenReleases = 0.5f;
   ticker->unlockedString = {"Menu", "Play"};
   std::vector<::UnlockableModule> modules(3);
-  modules[0].displayName = "Vava";
-  modules[2].displayName = "Stage 2";
+  modules[0].SetPlainDisplayName("Vava");
+  modules[2].displayName = {{"Menu", "Music room"}, {"", " 2"}};  // a localised part, then a plain one
   modules[2].variableToDisplay = "x2";  // a set value follows the name; the default "0" does not
   ticker->amountOfReleasedTexts = 3;
   ticker->Init(modules);
@@ -301,7 +301,7 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   tw.StepSeconds(0.6);
   EXPECT_EQ(ticker->textMeshQueue.size(), 1u) << "the nameless module's line went straight back";
   tw.StepSeconds(0.6);
-  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Stage 2 x2 - Play ") << "and carried the next name with its value";
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room 2 x2 - Play ") << "and carried the next name with its value";
   tw.StepSeconds(3);
   EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
   EXPECT_FALSE(ticker->gameObject()->activeSelf()) << "hidden after the third entry crossed";
@@ -363,7 +363,7 @@ TEST_F(MenuWidgets, AStageCanOpenTheMenuStraightIntoCharacterSelectionOnce) {
   EXPECT_EQ(StartMenuManager::Instance(), start) << "the same request object after the scene change";
   EXPECT_FALSE(Shown("TitleScreen")) << "the title screen is not opened";
   EXPECT_EQ(start->InitType(), StartMenuManager::MenuInitType::FromTitleMenu) << "the request is consumed";
-  EXPECT_EQ(DifficultyManager::Instance()->difficulty, static_cast<int>(Difficulty::Hard));
+  EXPECT_EQ(difficulty->difficulty, static_cast<int>(Difficulty::Hard)) << "the stage is played on its difficulty";
   auto* loader = world().Find("PlayLoader")->GetComponent<Core::SceneLoader>();
   ASSERT_EQ(loader->scenesToInstantlyLoad.size(), 1u);
   EXPECT_EQ(loader->scenesToInstantlyLoad[0].SceneName(), "Stage1");
