@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/serialization/FieldVisitor.h"
+
 namespace Engine {
 
 uint64_t Material::NextVersion() {
@@ -97,6 +99,14 @@ int Material::ColorId() {
 int Material::MainTexId() {
   static const int id = Shader::PropertyToID("_MainTex");
   return id;
+}
+
+void MaterialByShaderField(FieldVisitor& v, const char* name, std::shared_ptr<Material>& material) {
+  std::string shader = material && material->shader() ? material->shader()->name() : "";
+  v.Field(name, shader);
+  if (!v.IsReading()) return;
+  if (shader.empty()) material.reset();
+  else if (!material || !material->shader() || material->shader()->name() != shader) material = Material::Create(shader);
 }
 
 }  // namespace Engine

@@ -16,6 +16,8 @@
 
 namespace Engine {
 
+class FieldVisitor;
+
 using MaterialValue = std::variant<float, int, Color, Vector4, Matrix4x4, std::shared_ptr<Texture>>;
 
 class Material {
@@ -93,5 +95,8 @@ class Material {
   uint64_t version_ = NextVersion();
   static uint64_t NextVersion();
 };
+
+/// A material field that scene data gives as a shader name; empty leaves none.
+void MaterialByShaderField(FieldVisitor& v, const char* name, std::shared_ptr<Material>& material);
 
 }  // namespace Engine

@@ -42,6 +42,10 @@ class Messages {
         [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(a.kind == MessageArg::Kind::Float ? int(a.floatValue) : a.intValue); });
   }
   template <class T>
+  static void Register(std::string name, void (T::*fn)(bool)) {
+    Add(std::move(name), typeid(T), Matcher<T>(), [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(AsBool(a)); });
+  }
+  template <class T>
   static void Register(std::string name, void (T::*fn)(const std::string&)) {
     Add(std::move(name), typeid(T), Matcher<T>(),
         [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(a.stringValue); });
@@ -52,10 +56,26 @@ class Messages {
         [fn](Component& c, const MessageArg& a) { (static_cast<T&>(c).*fn)(a.objectValue); });
   }
 
+  /// A method whose call depends on the argument's kind (say, an overload without one).
+  template <class T, class F>
+  static void RegisterCall(std::string name, F f) {
+    Add(std::move(name), typeid(T), Matcher<T>(), [f](Component& c, const MessageArg& a) { f(static_cast<T&>(c), a); });
+  }
+
   /// Calls `name` on every component of `go` that registered it. Returns whether any did.
   static bool Send(const GameObject& go, std::string_view name, const MessageArg& arg = {});
   /// True when some class registered `name`.
   static bool IsKnown(std::string_view name);
+  /// A toggle's state as an event hands it over: a non-zero number, or the text "true".
+  static bool AsBool(const MessageArg& a) {
+    switch (a.kind) {
+      case MessageArg::Kind::Int: return a.intValue != 0;
+      case MessageArg::Kind::Float: return a.floatValue != 0;
+      case MessageArg::Kind::String: return a.stringValue == "true";
+      case MessageArg::Kind::Object: return a.objectValue != nullptr;
+      default: return false;
+    }
+  }
 
  private:
   template <class T>

@@ -34,6 +34,11 @@ void ContentScroller::VisitFields(Engine::FieldVisitor& v) {
   v.Field("currentIndex", currentIndex);
 }
 
+void LanguageScroller::VisitFields(Engine::FieldVisitor& v) {
+  ContentScroller::VisitFields(v);
+  v.Field("settings", settingsName);
+}
+
 void ContentScroller::Start() {
   CustomSelectable::Start();
   InitContentScroller();

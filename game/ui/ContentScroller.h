@@ -57,6 +57,10 @@ class LanguageScroller : public ContentScroller {
   static constexpr const char* LANGUAGE_TABLE_NAME_CONST = "Languages";
   /// None: the game's settings.
   Engine::SettingsProvider* settings = nullptr;
+  /// Scene data names the settings: "GameSettings" (or none) is the game's.
+  std::string settingsName;
+
+  void VisitFields(Engine::FieldVisitor& v) override;
 
   void SaveSettings();
   void CancelChanges();

@@ -10,6 +10,16 @@
 
 ENGINE_REGISTER_CLASS(UI::LivesScroller, "UI.LivesScroller");
 ENGINE_REGISTER_CLASS(UI::ResolutionScroller, "UI.ResolutionScroller");
+ENGINE_REGISTER_MESSAGE(UI::LivesScroller, FormatContentText);
+ENGINE_REGISTER_MESSAGE(UI::LivesScroller, ChangeValue);
+// With an index the row moves there; without one it shows its current value again.
+static Engine::detail::MessageRegistrar livesScrollerMessages([] {
+  Engine::Messages::RegisterCall<UI::LivesScroller>("SetContent", [](UI::LivesScroller& s, const Engine::MessageArg& a) {
+    if (a.kind == Engine::MessageArg::Kind::Int) s.SetContent(a.intValue);
+    else if (a.kind == Engine::MessageArg::Kind::Float) s.SetContent(static_cast<int>(a.floatValue));
+    else s.SetContent();
+  });
+});
 
 namespace UI {
 
@@ -102,6 +112,7 @@ void LivesScroller::OnDisable() {
 void ResolutionScroller::VisitFields(Engine::FieldVisitor& v) {
   CustomSelectable::VisitFields(v);
   v.Field("button", button);
+  v.Field("provider", providerName);
 }
 
 void ResolutionScroller::ChangeValue(int moveValue) {

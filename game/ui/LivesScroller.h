@@ -2,6 +2,7 @@
 // The modifier page's lives row (a list of counts: submit enters and leaves editing, left and
 // right step only while editing, a click always steps) and the resolution row (it drives the
 // settings' options button).
+#include <string>
 #include <vector>
 
 #include "engine/ui/EventData.h"
@@ -53,6 +54,8 @@ class ResolutionScroller : public CustomSelectable {
   ENGINE_CLONEABLE(ResolutionScroller)
   void VisitFields(Engine::FieldVisitor& v) override;
   Engine::SettingsProvider* provider = nullptr;
+  /// Scene data names the provider: "GameSettings" (or none) is the game's settings.
+  std::string providerName;
   Engine::Ref<Engine::OptionsButton> button;
 
   void ChangeValue(int moveValue);

@@ -1,5 +1,6 @@
 #include "game/ui/MenuButton.h"
 
+#include "engine/render/Material.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/input/InputSystem.h"
 #include "engine/routines/Waits.h"
@@ -60,6 +61,8 @@ void MenuButton::VisitFields(Engine::FieldVisitor& v) {
   v.Field("basicWeight", basicWeight);
   v.Field("onSelectWeight", onSelectWeight);
   v.Field("basicFontSize", basicFontSize);
+  Engine::MaterialByShaderField(v, "onSelectTextMaterial", onSelectTextMaterial);
+  Engine::MaterialByShaderField(v, "textBaseMaterial", textBaseMaterial);
   v.Field("onSelectFontSize", onSelectFontSize);
   v.Field("onInteractable", onInteractable);
   v.Field("useItalic", useItalic);

@@ -53,7 +53,7 @@ class MenuButton : public GameButton, public Engine::IPointerDownHandler, public
   Engine::FontWeight basicWeight = Engine::FontWeight::Regular;
   Engine::FontWeight onSelectWeight = Engine::FontWeight::Bold;
   int basicFontSize = 36, onSelectFontSize = 40;
-  /// Optional label materials (code-given); none leaves the label's material alone.
+  /// Optional label materials, given by shader name; none leaves the label's material alone.
   std::shared_ptr<Engine::Material> onSelectTextMaterial, textBaseMaterial;
   Core::SceneEvent onInteractable;
   bool isSelected = false;

@@ -76,8 +76,9 @@ void MenuView::SetAsCurrentMenuView() {
 }
 
 void MenuView::RefreshCurrentView() {
+  // Hosted on this view: switching the view out during the wait ends the refresh.
   if (MenuViewsController* controller = menuViewsController.Get())
-    controller->StartRoutine(controller->RefreshCurrentView(Engine::Ref<MenuView>(this)));
+    StartRoutine(controller->RefreshCurrentView(Engine::Ref<MenuView>(this)));
 }
 
 }  // namespace UI

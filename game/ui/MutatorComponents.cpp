@@ -17,6 +17,16 @@ ENGINE_REGISTER_CLASS(LabelMouseEvents, "LabelMouseEvents");
 ENGINE_REGISTER_CLASS(MutatorMouseEvents, "MutatorMouseEvents");
 ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, ResetMutators);
 ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, NumberOfLives);
+// The modifier page's toggles hand their state to these.
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, NoItems);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, ExplodingCorpses);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, NoSpecialAttacks);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, NoContinues);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, FasterEnemies);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, NoChargedAttacks);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, TrappedDamage);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, StrongerEnemies);
+ENGINE_REGISTER_MESSAGE(UI::UIMutatorsHandler, CustomLives);
 
 namespace Core {
 

@@ -32,6 +32,7 @@ void ScrollingText::VisitFields(Engine::FieldVisitor& v) {
 std::string ScrollingText::LineText(const ::UnlockableModule& module) const {
   std::string name = module.DisplayText(Engine::Localization::Of(*world()));
   if (name.empty()) name = " ";
+  if (module.IsVariableSet()) name += " " + module.variableToDisplay;
   return name + " - " + unlockedString.GetLocalizedString(Engine::Localization::Of(*world())) + " ";
 }
 

@@ -10,9 +10,10 @@
 ENGINE_REGISTER_CLASS(UI::UIHighlightGraphicChanger, "UI.UIHighlightGraphicChanger");
 
 namespace {
-// Scene events call these without an argument.
+// A toggle's event hands its state to HighlightImages; plain events call the other two.
 struct HighlightMessages {
   HighlightMessages() {
+    Engine::Messages::Register<UI::UIHighlightGraphicChanger>("HighlightImages", &UI::UIHighlightGraphicChanger::HighlightImages);
     Engine::Messages::Register<UI::UIHighlightGraphicChanger>("Highlight", &UI::UIHighlightGraphicChanger::Highlight);
     Engine::Messages::Register<UI::UIHighlightGraphicChanger>("Unhighlight", &UI::UIHighlightGraphicChanger::Unhighlight);
   }

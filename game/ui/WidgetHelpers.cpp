@@ -1,5 +1,6 @@
 #include "game/ui/WidgetHelpers.h"
 
+#include "engine/render/Material.h"
 #include "engine/assets/Sprite.h"
 #include "engine/render/Material.h"
 #include "engine/core/ClassRegistry.h"
@@ -154,6 +155,7 @@ void PlayerColorSO::VisitFields(Engine::FieldVisitor& v) {
   v.Field("color", color);
   v.Field("gradientTexture", gradientTexture);
   v.Field("indicator", indicator);
+  Engine::MaterialByShaderField(v, "playerTextMaterial", playerTextMaterial);
 }
 
 void PlayerColorSO::OnLoaded() {

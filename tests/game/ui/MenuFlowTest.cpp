@@ -192,3 +192,33 @@ TEST_F(MainMenu, PromptsSayTheWordForAButtonOfTheirLanguage) {
   tw.Step(2);
   EXPECT_EQ(title->GetComponent<Engine::Text>()->text(), "Tasti");
 }
+
+TEST_F(MainMenu, RefreshReopensTheCurrentViewButEndsWhenTheViewIsSwitchedOut) {
+  LoadMenu();
+  auto* keys = scripted().AddKeyboard();
+  tw.StepSeconds(1);
+  Press(keys, "space", 0.6);
+  UI::MenuView* list = View("MainList");
+  UI::MenuView* options = View("Options");
+  ASSERT_TRUE(list && options);
+  ASSERT_TRUE(Shown("MainList"));
+  int reopened = 0;
+  list->onActive += Engine::Callback<>::Lambda(this, [&] { ++reopened; });
+
+  list->RefreshCurrentView();
+  tw.Step(3);
+  EXPECT_EQ(reopened, 1) << "the view's enable hooks run again";
+  EXPECT_TRUE(Shown("MainList"));
+  EXPECT_FALSE(Shown("Options"));
+
+  // Switched out during the one-frame wait: the refresh ends with its view.
+  list->RefreshCurrentView();
+  auto* controller = list->menuViewsController.Get();
+  ASSERT_TRUE(controller);
+  controller->SetCurrentMenuView(options);
+  controller->HandleViews();
+  tw.Step(3);
+  EXPECT_EQ(reopened, 1);
+  EXPECT_TRUE(Shown("Options"));
+  EXPECT_FALSE(Shown("MainList"));
+}

@@ -3,6 +3,8 @@
 // row, the unlock ticker and the small helpers.
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
+#include "engine/render/Material.h"
 #include "engine/settings/SettingsProvider.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiInputModule.h"
@@ -27,6 +30,7 @@
 #include "game/ui/UIFeedbacksHandler.h"
 #include "game/ui/UIMenuManager.h"
 #include "game/ui/WidgetHelpers.h"
+#include "tests/game/core/TempAssets.h"
 #include "tests/game/ui/MenuFixture.h"
 
 using namespace MenuTesting;
@@ -289,6 +293,7 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   std::vector<::UnlockableModule> modules(3);
   modules[0].SetPlainDisplayName("Vava");
   modules[2].displayName = {{"Menu", "Music room"}, {"", " 2"}};  // a localised part, then a plain one
+  modules[2].variableToDisplay = "x2";  // a set value follows the name; the default "0" does not
   ticker->amountOfReleasedTexts = 3;
   ticker->Init(modules);
   tw.Step(2);
@@ -296,7 +301,7 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   tw.StepSeconds(0.6);
   EXPECT_EQ(ticker->textMeshQueue.size(), 1u) << "the nameless module's line went straight back";
   tw.StepSeconds(0.6);
-  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room 2 - Play ") << "and carried the next name";
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room 2 x2 - Play ") << "and carried the next name with its value";
   tw.StepSeconds(3);
   EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
   EXPECT_FALSE(ticker->gameObject()->activeSelf()) << "hidden after the third entry crossed";
@@ -344,20 +349,24 @@ TEST_F(MenuWidgets, DotsCountUpOncePerPeriodAndTheFeedbackListSkipsDisabledAndSe
 }
 
 TEST_F(MenuWidgets, AStageCanOpenTheMenuStraightIntoCharacterSelectionOnce) {
-  auto* start = tw.Create("StartMenu")->AddComponent<StartMenuManager>();
-  tw.Step(1);
-  ASSERT_EQ(StartMenuManager::Instance(), start);
+  // The request is placed by the managers' scene and kept across scene loads.
+  StartMenuManager* start = StartMenuManager::Instance();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->gameObject()->name(), "StartMenuManager");
+  EXPECT_TRUE(start->_DontDestroyOnLoad);
+  DifficultyManager* difficulty = DifficultyManager::Instance();
+  ASSERT_TRUE(difficulty);
+  ASSERT_NE(difficulty->difficulty, static_cast<int>(Difficulty::Hard));
   start->StartWithCharacterSelection(Core::SceneField("Stage1"), Difficulty::Hard);
   tw.StepSeconds(1);  // past the view guard, as a menu loaded after a stage is
   LoadMenu();
+  EXPECT_EQ(StartMenuManager::Instance(), start) << "the same request object after the scene change";
   EXPECT_FALSE(Shown("TitleScreen")) << "the title screen is not opened";
   EXPECT_EQ(start->InitType(), StartMenuManager::MenuInitType::FromTitleMenu) << "the request is consumed";
+  EXPECT_EQ(difficulty->difficulty, static_cast<int>(Difficulty::Hard)) << "the stage is played on its difficulty";
   auto* loader = world().Find("PlayLoader")->GetComponent<Core::SceneLoader>();
   ASSERT_EQ(loader->scenesToInstantlyLoad.size(), 1u);
   EXPECT_EQ(loader->scenesToInstantlyLoad[0].SceneName(), "Stage1");
-  auto* difficulty = world().FindObjectOfType<DifficultyManager>();
-  ASSERT_TRUE(difficulty);
-  EXPECT_EQ(difficulty->difficulty, static_cast<int>(Difficulty::Hard)) << "the stage is played on its difficulty";
 }
 
 TEST(LanguagesTable, RegionsAndTheAsianTest) {
@@ -382,4 +391,59 @@ TEST(LanguagesTable, RegionsAndTheAsianTest) {
     EXPECT_EQ(LanguagesHelper::IsCurrentLocalAsian(), i >= 11) << i;
     EXPECT_EQ(LanguagesHelper::GetLocalIdentifier(i), loc.AvailableLocales()[static_cast<size_t>(i)].code);
   }
+}
+
+TEST_F(MenuWidgets, AuthoredRowsReadTheirEditorValuesAndAToggleDrivesTheHighlightByName) {
+  CoreTesting::TempAssets files;
+  files.LinkGameAssets();
+  files.Use(world());
+  files.Write("t/Row.json", R"({"root": {"id": 1, "name": "Row", "components": [
+      {"type": "Engine.RectTransform", "id": 2},
+      {"type": "Engine.Toggle", "id": 3, "onValueChanged": {"calls": [{"target": 10, "method": "HighlightImages"}]}}],
+    "children": [
+      {"id": 10, "name": "Highlighter", "components": [
+        {"type": "UI.UIHighlightGraphicChanger", "id": 11, "colorChangeDuration": 0.1,
+         "disabledColor": [0.25, 0.25, 0.25, 1], "imagesToHighlight": [{"image": 21, "basicColor": [1, 0, 0, 1]}]}]},
+      {"id": 20, "name": "Icon", "components": [
+        {"type": "Engine.RectTransform", "id": 22}, {"type": "Engine.Image", "id": 21}]},
+      {"id": 30, "name": "Entry", "components": [
+        {"type": "Engine.RectTransform", "id": 31},
+        {"type": "MenuButton", "id": 32, "onSelectTextMaterial": "UI-Default", "textBaseMaterial": "Unlit-Default"}]},
+      {"id": 40, "name": "Resolution", "components": [
+        {"type": "Engine.RectTransform", "id": 41}, {"type": "UI.ResolutionScroller", "id": 42, "provider": "GameSettings"}]},
+      {"id": 50, "name": "Language", "components": [
+        {"type": "Engine.RectTransform", "id": 51}, {"type": "UI.LanguageScroller", "id": 52, "settings": "GameSettings"}]}]}})");
+  files.Write("t/PlayerColor.json", R"({"type": "Core.PlayerColorSO", "name": "PlayerColor", "playerTextMaterial": "UI-Default"})");
+  Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("t/Row.json");
+  ASSERT_TRUE(tpl);
+  Engine::GameObject* row = world().Instantiate(*tpl, canvas->transform());
+  ASSERT_TRUE(row);
+  auto child = [&](const char* name) {
+    for (int i = 0; i < row->transform()->childCount(); ++i)
+      if (Engine::GameObject* c = row->transform()->GetChild(i)->gameObject(); c->name() == name) return c;
+    return static_cast<Engine::GameObject*>(nullptr);
+  };
+
+  auto* entry = child("Entry")->GetComponent<MenuButton>();
+  ASSERT_TRUE(entry->onSelectTextMaterial && entry->textBaseMaterial);
+  EXPECT_EQ(entry->onSelectTextMaterial->shader()->name(), "UI-Default");
+  EXPECT_EQ(entry->textBaseMaterial->shader()->name(), "Unlit-Default");
+  EXPECT_EQ(child("Resolution")->GetComponent<UI::ResolutionScroller>()->providerName, "GameSettings");
+  EXPECT_EQ(child("Language")->GetComponent<UI::LanguageScroller>()->settingsName, "GameSettings");
+  auto color = Engine::AssetDatabase::Of(world()).Load<Core::PlayerColorSO>("t/PlayerColor.json");
+  ASSERT_TRUE(color && color->PlayerTextMaterial());
+  EXPECT_EQ(color->PlayerTextMaterial()->shader()->name(), "UI-Default");
+
+  // The toggle's event hands its state to the named setter.
+  auto* icon = child("Icon")->GetComponent<Engine::Image>();
+  auto* pad = scripted().AddGamepad();
+  tw.Step(2);
+  es->SetSelectedGameObject(row);
+  Tap(pad, "buttonSouth");
+  tw.StepSeconds(0.3);
+  ASSERT_TRUE(row->GetComponent<Engine::Toggle>()->isOn());
+  EXPECT_EQ(icon->color, (Engine::Color{1, 0, 0, 1}));
+  Tap(pad, "buttonSouth");
+  tw.StepSeconds(0.3);
+  EXPECT_EQ(icon->color, (Engine::Color{0.25f, 0.25f, 0.25f, 1}));
 }
