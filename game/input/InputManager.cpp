@@ -46,6 +46,11 @@ bool Contains(const std::vector<Engine::InputDevice*>& list, const Engine::Input
   return std::find(list.begin(), list.end(), d) != list.end();
 }
 IPauseMenu* PauseOf(const Engine::World& w) { return w.services().Get<IPauseMenu>(); }
+bool KeyPressedNow(const Engine::InputDevice& d) {
+  for (int i = 0; i < d.slotCount(); ++i)
+    if (d.state(i) >= 0.5f && d.state(i, true) < 0.5f) return true;
+  return false;
+}
 }  // namespace
 
 void InputManager::VisitFields(Engine::FieldVisitor& v) {
@@ -57,6 +62,8 @@ void InputManager::Awake() {
   world()->services().Provide<InputManager>(this);
   world()->services().Provide<IPlayerSpawner>(this);
   world()->services().Provide<IStagePlayerInputs>(this);
+  world()->services().Provide<Core::Character::IInputHome>(this);
+  world()->services().Provide<Core::IInputActivity>(this);
   phone_ = dynamic_cast<Porting::AndroidPlatform*>(Porting::GameServices::currentPlatform) != nullptr;
 }
 
@@ -98,9 +105,10 @@ void InputManager::Update() {
   // The last pad's panel may have come up after the forced pause opened: the menu stays on top.
   if (const IPauseMenu* pause = PauseOf(*world()); pause && pause->IsActive()) YieldDisconnectPanel();
   if (phone_) return;
-  // The keyboard joins at its first key press, not when it is plugged in.
+  // The keyboard joins at a key pressed now, not when it is plugged in nor for a press from
+  // before a seat came free (that seat may be a lost pad's, coming back).
   for (Engine::InputDevice* d : std::vector<Engine::InputDevice*>(Engine::InputSystem::Of(*world()).devices()))
-    if (dynamic_cast<Engine::Keyboard*>(d) && d->lastUpdateTime() > 0 && !IsPaired(d)) JoinDesktop(d, "Keyboard");
+    if (dynamic_cast<Engine::Keyboard*>(d) && KeyPressedNow(*d) && !IsPaired(d)) JoinDesktop(d, "Keyboard");
 }
 
 void InputManager::PruneInputs() {
@@ -412,8 +420,7 @@ Engine::PlayerInput* InputManager::TestSpawnInput() {
 
 bool InputManager::IsInPlay() const {
   auto* gm = world()->services().Get<Core::IGameManager>();
-  auto* stage = world()->FindObjectOfType<Core::Stages::Stage>();
-  return gm && gm->Spawner() && stage && stage->stageSO;
+  return gm && gm->IsInPlay();
 }
 
 bool InputManager::IsPeaceful() const {

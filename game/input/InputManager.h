@@ -16,6 +16,8 @@
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/character/CharacterServices.h"
+#include "game/core/scenes/SceneFlowServices.h"
 #include "game/input/InputServices.h"
 
 namespace Engine {
@@ -35,7 +37,23 @@ namespace UI {
 class PlayerSelect;
 class SlotManager;
 
-class InputManager : public Engine::Component, public IPlayerSpawner, public IStagePlayerInputs {
+// The idle loader's view of the players' activity. The manager keeps the times as plain fields
+// of the same names, so it answers through these two.
+class InputActivityView : public Core::IInputActivity {
+ public:
+  float LastInputTime() const final { return InputTime(); }
+  float LastMouseMove() const final { return MouseTime(); }
+
+ private:
+  virtual float InputTime() const = 0;
+  virtual float MouseTime() const = 0;
+};
+
+class InputManager : public Engine::Component,
+                     public IPlayerSpawner,
+                     public IStagePlayerInputs,
+                     public Core::Character::IInputHome,
+                     public InputActivityView {
  public:
   ENGINE_CLONEABLE(InputManager)
   static constexpr const char* UIMap = "UI";
@@ -68,6 +86,8 @@ class InputManager : public Engine::Component, public IPlayerSpawner, public ISt
   bool Phone() const { return phone_; }
   void SetPhone(bool phone) { phone_ = phone; }
   bool CanContinueGame() const;
+  /// A destroyed unit's player-input object waits here for its next character.
+  Engine::Transform* InputParent() const override { return transform(); }
 
   void SpawnPlayerInput(Engine::InputDevice* device);
   void RemovePlayerInput(Engine::InputDevice* device);
@@ -113,6 +133,9 @@ class InputManager : public Engine::Component, public IPlayerSpawner, public ISt
   /// The last gamepad's panel and the forced pause agree: the panel steps aside for the menu.
   void YieldDisconnectPanel();
   void PruneInputs();
+  float InputTime() const override { return LastInputTime; }
+  // The pointer is the cursor's business; the manager has seen no movement.
+  float MouseTime() const override { return -1; }
 
   bool phone_ = false;
   bool started_ = false;

@@ -192,6 +192,23 @@ void SlotManager::SetWaitAll(Engine::World& world, bool wait) {
   for (SlotManager* s : GetSlots(world)) s->ShowWait(wait);
 }
 
+void SlotManager::SetWaitDelay(bool wait, float delay) {
+  for (SlotManager* s : GetSlots(*world())) s->ShowWaitDelayed(wait, delay);
+}
+
+void SlotManager::DisconnectFromSlot(int playerIndex) { PlayerSelect::DisconnectFromSlot(*world(), playerIndex); }
+
+void SlotManager::DisconnectAllPlayers(bool waitForInput) {
+  PlayerSelect::DisconnectAllPlayers(*world(), waitForInput);
+}
+
+bool SlotManager::SlotsBlocked(Engine::World& world) { return SlotRegistry::Of(world).slotsBlocked; }
+void SlotManager::SetSlotsBlocked(Engine::World& world, bool blocked) { SlotRegistry::Of(world).slotsBlocked = blocked; }
+bool SlotManager::SavingBlocked(Engine::World& world) { return SlotRegistry::Of(world).savingBlocked; }
+void SlotManager::SetSavingBlocked(Engine::World& world, bool blocked) {
+  SlotRegistry::Of(world).savingBlocked = blocked;
+}
+
 void SlotManager::RestoreStage(Engine::World& world) {
   for (SlotManager* s : GetSlots(world)) s->Card().RestoreStage();
 }
@@ -212,7 +229,10 @@ void SlotManager::ResetStage(Engine::World& world) {
 
 void SlotManager::NextLevel(Engine::World& world) {
   for (SlotManager* s : GetSlots(world))
-    if (s->Card().Slot && s->Card().Slot->Points()) if (!s->SlotIsFree()) s->Card().Slot->Points()->LevelCompleted();
+    if (s->Card().Slot && s->Card().Slot->Points() && !s->SlotIsFree()) {
+      Engine::Log::Info("Slot {}: level completed with {} points", s->index, s->Card().Slot->PointsAmount());
+      s->Card().Slot->Points()->LevelCompleted();
+    }
 }
 
 void SlotManager::OnSectionCompleted(Engine::World& world) {

@@ -75,12 +75,23 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   static void RemoveAllInputs(Engine::World& world);
   static void ResetStaticField(Engine::World& world);
   static bool IsWaiting(Engine::World& world);
+  /// No slot is free for anybody.
+  static bool SlotsBlocked(Engine::World& world);
+  static void SetSlotsBlocked(Engine::World& world, bool blocked);
+  /// The before-stage-change snapshot is skipped.
+  static bool SavingBlocked(Engine::World& world);
+  static void SetSavingBlocked(Engine::World& world, bool blocked);
   /// Raises the game's wait request on every slot.
   static void SetWaitAll(Engine::World& world, bool wait);
 
   // ---- Core::ISlotManager (the game manager's calls) --------------------------------------
   void SetWait(bool wait) override { SetWaitAll(*world(), wait); }
+  void SetWaitDelay(bool wait, float delay) override;
   void OnSectionCompleted() override { OnSectionCompleted(*world()); }
+  void NextLevel() override { NextLevel(*world()); }
+  void DisconnectFromSlot(int index) override;
+  void SetSavingBlocked(bool blocked) override { SetSavingBlocked(*world(), blocked); }
+  void DisconnectAllPlayers(bool waitForInput) override;
 
   // ---- one slot ------------------------------------------------------------------------------
   bool HasCard() const { return card_ != nullptr; }

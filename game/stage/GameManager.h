@@ -124,6 +124,7 @@ class GameManager : public Singleton<GameManager>,
   BodiesController* Bodies() const;
   ISlowdownEffectController* Slowdown() const;
   const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
+  bool IsInPlay() const override { return InPlay; }
   void SetSlot(int index, std::shared_ptr<PlayerSlot> slot) override;
   std::vector<Character::Unit*> Players() const override;
   GameBound* Bound(GameBound::BoundType boundType) const;

@@ -207,16 +207,20 @@ std::vector<SlotCard> GameManager::Cards() const {
 void GameManager::DisconnectFromSlot(int index) {
   if (index < 0 || index >= static_cast<int>(slots_.size())) return;
   slots_[static_cast<size_t>(index)]->OnDisconnectDecommision.Invoke();
+  if (auto* slots = SlotManager()) slots->DisconnectFromSlot(index);
 }
 
 void GameManager::SetBlackScreen(float in, float hold, float out) {
   if (auto* black = Engine::ServiceRegistry::Find<IIntroController>(this)) black->SetBlackScreen(in, hold, out);
 }
 
-void GameManager::SetSavingBlocked(bool /*blocked*/) {}
+void GameManager::SetSavingBlocked(bool blocked) {
+  if (auto* slots = SlotManager()) slots->SetSavingBlocked(blocked);
+}
 
-void GameManager::DisconnectAllPlayers(bool /*destroy*/) {
+void GameManager::DisconnectAllPlayers(bool destroy) {
   for (const auto& s : slots_) s->OnDisconnectDecommision.Invoke();
+  if (auto* slots = SlotManager()) slots->DisconnectAllPlayers(destroy);
 }
 
 void GameManager::GoToLose(float delay) {

@@ -85,6 +85,8 @@ class IGameManager {
                                            PlayerCard& card, bool isReconnected) = 0;
   /// The stage's character spawner; none before the stage is prepared.
   virtual CharacterSpawner* Spawner() const = 0;
+  /// The stage-play list has set the stage going (the game manager's `InPlay`).
+  virtual bool IsInPlay() const = 0;
   /// An enemy has been registered.
   virtual void AfterEnemySpawn(Character::Unit& /*unit*/) {}
   /// The finishing-blow slow-down's reaction to an enemy's last attack.
@@ -138,6 +140,12 @@ class ISlotManager {
   virtual void OnSectionCompleted() {}
   /// The level is won: every slot's points counter closes its level.
   virtual void NextLevel() {}
+  /// Slot `index`'s player is out of lives: its input leaves the slot, its unit goes, the card is dead.
+  virtual void DisconnectFromSlot(int index) { (void)index; }
+  /// While set, the slots take no stage snapshot before a stage change.
+  virtual void SetSavingBlocked(bool blocked) { (void)blocked; }
+  /// Every player leaves its slot (`waitForInput`: a spawned card with lives waits for its pad).
+  virtual void DisconnectAllPlayers(bool waitForInput) { (void)waitForInput; }
 };
 
 /// The black screen and the cut-scene player of the story subsystem.

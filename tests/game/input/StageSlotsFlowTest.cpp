@@ -1,0 +1,204 @@
+// The stage's own flows reaching the players' slots on Stage1: a removed unit leaving its
+// player's input under the manager, a player out of lives, the game over, the level end, the
+// keyboard not taking a returning pad's seat, "in play" as the game manager says it, and the
+// players' presses keeping the menu's attract intro away.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
+#include "game/character/Unit.h"
+#include "game/combat/DyingHandler.h"
+#include "game/core/scenes/SceneChangeComponents.h"
+#include "game/core/scenes/SceneLoader.h"
+#include "game/stage/GameManager.h"
+#include "game/stage/PlayerSlot.h"
+#include "game/stage/Stage.h"
+#include "game/stage/StageServices.h"
+#include "tests/game/input/InputFixture.h"
+
+using namespace InputTesting;
+using UI::SelectState;
+
+namespace {
+
+/// Pads plugged in the menu, then Stage1: the stage spawns a hero for each of them.
+struct StageWithPads : InputRun {
+  std::vector<Engine::Gamepad*> pads;
+  Core::GameManager* gm = nullptr;
+  void Begin(int count) {
+    Start(Porting::PlatformKind::PC);
+    for (int i = 0; i < count; ++i) pads.push_back(scripted().AddGamepad("Pad " + std::to_string(i + 1)));
+    tw.Step(1);
+    LoadStage("Stage1");
+    gm = world().FindObjectOfType<Core::GameManager>();
+    ASSERT_TRUE(gm);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(State(i), SelectState::Spawn) << "slot " << i;
+  }
+  Core::PlayerSlot& Record(int i) { return *Slot(i)->Card().Slot; }
+  Core::Character::Unit* Hero(int i) { return Record(i).Unit(); }
+  /// The hero of slot `i` dies with its last life; true once the death reached the slot.
+  bool KillLastLife(int i) {
+    Record(i).SetLives(1);
+    Hero(i)->QuickKill();
+    return tw.StepUntil([&] { return Record(i).Lives() == 0; }, 300);
+  }
+};
+
+struct CountingLoader : Core::SceneLoader {
+  int runs = 0;
+  void LoadScenes() override { ++runs; }
+};
+
+}  // namespace
+
+TEST_F(StageWithPads, ARemovedUnitLeavesItsPlayersInputWithTheManager) {
+  Begin(1);
+  Core::Character::Unit* hero = Hero(0);
+  ASSERT_EQ(InputOf(pads[0])->transform()->parent(), hero->transform());
+  Engine::Ref<Engine::PlayerInput> input(InputOf(pads[0]));
+  auto* dying = dynamic_cast<Core::DyingHandler*>(hero->MyDyingHandler());
+  ASSERT_TRUE(dying);
+  dying->Decommission();  // the stage takes the unit away
+  tw.Step(2);
+  ASSERT_TRUE(input.Get()) << "the pad's player is not lost with the unit";
+  EXPECT_EQ(input->transform()->parent(), im->transform());
+  EXPECT_EQ(InputOf(pads[0]), input.Get()) << "still paired with its pad";
+  EXPECT_EQ(LiveInputs(), 1);
+}
+
+TEST_F(StageWithPads, APlayerOutOfLivesLeavesItsSlotDeadAndKeepsItsInput) {
+  Begin(2);
+  Engine::Ref<Core::Character::Unit> second(Hero(1));
+  Engine::Log::Clear();
+  ASSERT_TRUE(KillLastLife(1));
+  tw.Step(2);
+  EXPECT_EQ(State(1), SelectState::Dead);
+  EXPECT_FALSE(second.Get()) << "the unit is decommissioned";
+  Engine::PlayerInput* input = InputOf(pads[1]);
+  ASSERT_TRUE(input) << "the player stays with its pad";
+  EXPECT_EQ(input->transform()->parent(), im->transform());
+  EXPECT_EQ(Map(input), "UI");
+  EXPECT_EQ(State(0), SelectState::Spawn) << "the other player goes on";
+  EXPECT_TRUE(UI::SlotManager::CanContinueGame(world()));
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("GameManager: game over"));
+}
+
+TEST_F(StageWithPads, AtGameOverTheStageStartSnapshotSurvivesAndEveryPlayerLeaves) {
+  Begin(1);
+  ASSERT_EQ(Record(0).StageLives(), 3);
+  Record(0).AddPointsRaw(120);
+  Engine::Log::Clear();
+  ASSERT_TRUE(KillLastLife(0));
+  ASSERT_TRUE(tw.StepUntil([] { return Engine::Testing::TestWorld::LogContains("GameManager: game over"); }, 10));
+  EXPECT_EQ(Record(0).StageLives(), 3) << "no snapshot of the lost stage";
+  EXPECT_FALSE(UI::SlotManager::SavingBlocked(world())) << "cleared after the before-stage-change list";
+  EXPECT_EQ(State(0), SelectState::Dead);
+  EXPECT_EQ(Record(0).PointsAmount(), 0) << "the counters start over";
+  Engine::PlayerInput* input = InputOf(pads[0]);
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->transform()->parent(), im->transform());
+  EXPECT_EQ(Map(input), "UI");
+  EXPECT_FALSE(UI::SlotManager::CanContinueGame(world()));
+}
+
+TEST_F(StageWithPads, TheWonLevelsEndClosesEveryOccupiedSlotsLevel) {
+  Begin(2);
+  Engine::Log::Clear();
+  gm->OnLevelCompleted(std::shared_ptr<Core::Stages::StageSO>{}, false, true);
+  tw.Step(1);
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Slot 0: level completed"));
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Slot 1: level completed"));
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Slot 2: level completed")) << "a free slot adds nothing";
+  EXPECT_TRUE(UI::SlotManager::IsWaiting(world())) << "the players wait for the next stage";
+}
+
+TEST_F(StageWithPads, TheKeyboardPressedBeforeASeatFreedDoesNotTakeTheReturningPadsSeat) {
+  Begin(4);
+  auto* keyboard = scripted().AddKeyboard();
+  scripted().Press(keyboard, "space");  // refused: four players
+  tw.Step(1);
+  scripted().Release(keyboard, "space");
+  tw.Step(1);
+  EXPECT_EQ(InputOf(keyboard), nullptr);
+  Engine::Ref<Core::Character::Unit> hero(Hero(1));
+  const std::string identity = pads[1]->identity();
+  scripted().Remove(pads[1]);
+  tw.Step(5);
+  EXPECT_EQ(InputOf(keyboard), nullptr) << "an old press joins nobody";
+  EXPECT_EQ(State(1), SelectState::WaitingForConnect);
+
+  auto* back = scripted().PlugGamepadBack(identity, "Pad 2");
+  tw.Step(1);
+  Tap(back, "start");
+  EXPECT_EQ(State(1), SelectState::Spawn);
+  EXPECT_EQ(Hero(1), hero.Get()) << "the same hero";
+  ASSERT_TRUE(InputOf(back));
+  EXPECT_EQ(InputOf(back)->transform()->parent(), hero->transform());
+  EXPECT_EQ(LiveInputs(), 4);
+}
+
+TEST_F(StageWithPads, AKeyPressedNowJoinsTheKeyboardToAFreeSeat) {
+  Begin(1);
+  auto* keyboard = scripted().AddKeyboard();
+  tw.Step(2);
+  EXPECT_EQ(InputOf(keyboard), nullptr) << "plugged in, not pressed";
+  Tap(keyboard, "space");
+  ASSERT_TRUE(InputOf(keyboard));
+  EXPECT_EQ(LiveInputs(), 2);
+}
+
+TEST_F(StageWithPads, TheManagerIsInPlayExactlyWhenTheGameManagerIs) {
+  Start(Porting::PlatformKind::PC);
+  pads.push_back(scripted().AddGamepad("Pad 1"));
+  tw.Step(1);
+  Engine::SceneManager::Of(world()).LoadScene("Stage1", Engine::LoadSceneMode::Additive);
+  tw.Step(1);
+  Engine::Scene* s = world().GetSceneByName("Stage1");
+  ASSERT_TRUE(s);
+  world().SetActiveScene(s);
+  gm = world().FindObjectOfType<Core::GameManager>();
+  ASSERT_TRUE(gm);
+  int preparedNotInPlay = 0;
+  ASSERT_TRUE(tw.StepUntil(
+      [&] {
+        EXPECT_EQ(im->IsInPlay(), gm->InPlay);
+        auto* stage = world().FindObjectOfType<Core::Stages::Stage>();
+        if (gm->Spawner() && stage && stage->stageSO && !gm->InPlay) ++preparedNotInPlay;
+        return gm->InPlay;
+      },
+      120));
+  EXPECT_GT(preparedNotInPlay, 0) << "the stage was prepared a while before play began";
+  EXPECT_TRUE(im->IsInPlay());
+}
+
+TEST_F(StageWithPads, PlayersPressingInTheMenuKeepTheAttractIntroAway) {
+  Start(Porting::PlatformKind::PC);
+  auto* pad = scripted().AddGamepad("Pad 1");
+  tw.Step(1);
+  Engine::GameObject* page = tw.Create("MainPage");
+  auto* loader = tw.Create("IntroLoader")->AddComponent<CountingLoader>();
+  auto* idle = tw.Create("Idle")->AddComponent<IntroIdleLoader>();
+  idle->introSceneLoader = Engine::Ref<Core::SceneLoader>(loader);
+  idle->requiredActiveObj = {Engine::Ref<Engine::GameObject>(page)};
+  for (int i = 0; i < 4; ++i) {
+    tw.StepSeconds(5);
+    Tap(pad, "dpad/down");
+  }
+  EXPECT_EQ(loader->runs, 0) << "a press every 5 s restarts the count";
+  tw.StepSeconds(13);
+  EXPECT_EQ(loader->runs, 1) << "idle long enough, the intro plays";
+}
+
+TEST_F(StageWithPads, ARespawnOnAStageThatHidesTheWaitHidesItAfterItsDelay) {
+  Begin(1);
+  auto* stage = world().FindObjectOfType<Core::Stages::Stage>();
+  ASSERT_TRUE(stage && stage->stageSO);
+  stage->stageSO->instantHideWait = true;  // this world's copy of the stage data
+  gm->StartBossIntro();
+  ASSERT_TRUE(UI::SlotManager::IsWaiting(world()));
+  gm->RespawnPlayer(Hero(0));
+  tw.StepSeconds(1.5);
+  EXPECT_TRUE(UI::SlotManager::IsWaiting(world())) << "still within the delay";
+  tw.StepSeconds(0.5);
+  EXPECT_FALSE(UI::SlotManager::IsWaiting(world()));
+}
