@@ -448,9 +448,12 @@ class InputHome : public Provides<IInputHome> {
 TEST(UnitLifecycle, ADestroyedUnitHandsItsPlayersInputBackToTheInputManager) {
   for (bool withManager : {true, false}) {
     UnitWorld w;
-    InputHome* home = withManager ? &w.Provide<InputHome>("InputManager") : nullptr;
+    if (withManager) w.Provide<InputHome>("InputManager");
     Unit* hero = w.Spawn("Vava");
     ASSERT_NE(hero, nullptr);
+    // The real input manager takes the service over once the managers' scene is up.
+    auto* home = Engine::ServiceRegistry::Find<IInputHome>(hero);
+    if (withManager) ASSERT_NE(home, nullptr);
     Engine::GameObject* inputGo = w.tw.Create("PlayerInput");
     inputGo->transform()->SetParent(hero->transform(), false);
     inputGo->SetActive(false);  // an inactive input object is found too
@@ -458,9 +461,9 @@ TEST(UnitLifecycle, ADestroyedUnitHandsItsPlayersInputBackToTheInputManager) {
     w.tw.Step(1);
     Engine::Destroy(hero->gameObject());
     w.tw.Step(1);
-    if (withManager) {
+    if (home) {
       ASSERT_TRUE(input.Get()) << "the input object went with its unit";
-      EXPECT_EQ(input->transform()->parent(), home->transform());
+      EXPECT_EQ(input->transform()->parent(), home->InputParent());
     } else {
       EXPECT_FALSE(input.Get()) << "without an input manager the input object goes with the unit";
     }
