@@ -436,7 +436,7 @@ Core::Character::Unit* InputManager::SpawnSlotPlayer(CharacterCard& card, Engine
   if (!selection.characterVariant) return nullptr;
   // The stage keeps the slot's own record: lives and points the slot carries from stage to stage.
   if (card.Slot) gm->SetSlot(card.Slot->Index(), card.Slot);
-  Core::PlayerCard spawn{card.Slot.get(), input, isReconnected};
+  Core::PlayerCard spawn{card.Slot.get(), input, isReconnected, nullptr};
   Core::Character::Unit* unit = gm->SpawnSlotPlayer(selection.characterVariant, spawn, isReconnected);
   card.IsReconnected = spawn.IsReconnected;
   if (!unit || input->transform()->parent() != unit->transform()) return nullptr;

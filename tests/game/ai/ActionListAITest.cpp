@@ -210,8 +210,11 @@ TEST(ActionListAI, TheSimpleAIPicksFromItsThreeTablesByWhatItDidLastAndWhetherIt
       continue;
     }
     EXPECT_TRUE(attack.count(names[0])) << "in reach at once: " << names[0];
-    for (size_t i = 0; i + 1 < names.size(); ++i)
-      if (attack.count(names[i])) EXPECT_TRUE(after.count(names[i + 1])) << names[i] << " then " << names[i + 1];
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+      if (attack.count(names[i])) {
+        EXPECT_TRUE(after.count(names[i + 1])) << names[i] << " then " << names[i + 1];
+      }
+    }
   }
 }
 

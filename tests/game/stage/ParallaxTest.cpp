@@ -75,7 +75,9 @@ TEST_F(Backdrop, EachLayerSlidesByTheCamerasTravelScaledByItsDistance) {
     Parallax* p = Layer(cases[i].layer);
     // The skyline's pivot may have jumped a whole strip; its offset from the pivot is what counts.
     EXPECT_NEAR(p->transform()->position().x - p->pivotStartPos.x, -cases[i].multiplier * travel, 1e-3f) << cases[i].layer;
-    if (std::string(cases[i].layer) != "Skyline") EXPECT_FLOAT_EQ(p->pivotStartPos.x, startX[i]);
+    if (std::string(cases[i].layer) != "Skyline") {
+      EXPECT_FLOAT_EQ(p->pivotStartPos.x, startX[i]);
+    }
   }
   // The near lamps slide left against the camera; the far sky travels with it.
   EXPECT_NEAR(Layer("Lamps")->transform()->position().x, startX[2] - 2.5f, 0.06f);

@@ -289,10 +289,10 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   for (int i = 0; i < 2; ++i)
     ticker->texts.emplace_back(Rect("Line" + std::to_string(i), {0, 0}, ticker->transform())->gameObject()->AddComponent<Engine::Text>());
   ticker->scrollSpeed = 2, ticker->timeBetweenReleases = 0.5f;
-  ticker->unlockedString = {"Menu", "Play"};
+  ticker->unlockedString = {"Menu", "Play", {}, {}};
   std::vector<::UnlockableModule> modules(3);
   modules[0].SetPlainDisplayName("Vava");
-  modules[2].displayName = {{"Menu", "Music room"}, {"", " 2"}};  // a localised part, then a plain one
+  modules[2].displayName = {{"Menu", "Music room", {}, {}}, {"", " 2", {}, {}}};  // a localised part, then a plain one
   modules[2].variableToDisplay = "x2";  // a set value follows the name; the default "0" does not
   ticker->amountOfReleasedTexts = 3;
   ticker->Init(modules);
