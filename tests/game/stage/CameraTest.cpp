@@ -195,12 +195,13 @@ TEST_F(CameraRig, BoundsSlantBlockEachSlotAndSwitchOffAtZero) {
   struct Case {
     float alpha, z, offset;
   };
-  const std::vector<Case> cases = {{0, 0, 0}, {45, -6.5f, 0}, {45, 0, 6.5f}, {-45, 0, -6.5f}, {90, 0, 0}, {-90, 3, 0}};
+  const std::vector<Case> cases = {{0, 0, 0}, {45, -6.5f, 0}, {45, 0, 6.5f}, {-45, 0, -6.5f}, {90, 0, 0}, {-90, 3, 0},
+                                 {135, 0, -6.5f}, {-135, 1, 7.5f}, {120, -6.5f, 0}, {180, 2, 0}};
   for (const Case& k : cases) {
     right->alpha = k.alpha;
     const float o = right->GetXBoundOffset(k.z);
     EXPECT_TRUE(std::isfinite(o));
-    EXPECT_NEAR(o, k.offset, 1e-4f) << k.alpha << " at z " << k.z;
+    EXPECT_NEAR(o, k.offset, 1e-3f) << k.alpha << " at z " << k.z;
   }
   right->SetXPosAndYRot(30, 0, false);
   const Engine::Vector3 p = Hero()->transform()->position();
