@@ -182,6 +182,32 @@ TEST_F(MainMenu, OptionsOpensTheControlsPageWhoseOkKeepsAndCancelDropsTheRebindi
   EXPECT_EQ(PadAttack(page->actions()).effectivePath(), "<Gamepad>/buttonSouth");
 }
 
+TEST_F(MainMenu, TheControlsPageFirstOpenedShowsTheStoredControls) {
+  // Stored by an earlier run; the older "rebinds" preference holds nothing, so only the menu's
+  // start-up can have applied it by the time the page draws its rows.
+  auto stored = Engine::InputActionAsset::LoadFromFile(BRAWLER_SOURCE_DIR "/assets/input/PlayerControls.json");
+  ASSERT_TRUE(stored);
+  stored->FindAction("Gameplay/Attack")->ApplyBindingOverride(1, "<Gamepad>/leftShoulder");
+  Porting::GameServices::SaveManager->Set("bindings", stored->SaveBindingOverridesAsJson());
+
+  LoadMenu();
+  auto* pad = scripted().AddGamepad("Wireless Controller");
+  tw.StepSeconds(1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "dpad/down", 0.1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "dpad/up", 0.1);
+  Press(pad, "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("Controls"));
+  auto* page = world().FindObjectOfType<UI::DeviceBindingsHandler>();
+  ASSERT_TRUE(page && page->actions());
+  EXPECT_EQ(PadAttack(page->actions()).effectivePath(), "<Gamepad>/leftShoulder");
+  EXPECT_EQ(page->rebindSettings[0].Get()->m_BindingText.Get()->text(), "<sprite name=\"Left Shoulder\">");
+  Engine::PlayerInput* player = InputOf(pad);
+  ASSERT_TRUE(player);
+  EXPECT_EQ(PadAttack(player->actions()).effectivePath(), "<Gamepad>/leftShoulder");
+}
+
 TEST_F(MainMenu, PromptsSayTheWordForAButtonOfTheirLanguage) {
   LoadMenu();
   auto& loc = Engine::Localization::Of(world());
