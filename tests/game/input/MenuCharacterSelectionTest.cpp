@@ -4,15 +4,21 @@
 // the level from the prompt.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/audio/AudioClips.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/CharacterSelectSO.h"
 #include "game/input/selection/GameplayCharacterSelect.h"
 #include "game/input/selection/UICharacterSelectButton.h"
@@ -259,4 +265,33 @@ TEST_F(CharacterSelection, TheHintBarShowsEachHeldSlotsDeviceKindWhenTheHintsAre
   EXPECT_EQ(shown(1), iconOf(1, Core::ControllerType::PS5)) << "the second player's pad is a PS5 pad";
   EXPECT_EQ(shown(0), iconOf(0, Core::ControllerType::Xbox));
   EXPECT_EQ(shown(2), nullptr) << "nobody holds slot 3";
+}
+
+TEST_F(CharacterSelection, APanelsStepsConfirmationAndCancelPlayTheScreensSoundsAndTheHerosReadyLine) {
+  Open(2);  // the second player still chooses, so the prompt stays shut and the panel hears the cancel
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+  ASSERT_TRUE(sound);
+  std::set<std::string> heard;
+  auto press = [&](const char* control) {
+    heard.clear();
+    Tap(pads[0], control);
+    for (int i = 0; i < 12; ++i) {
+      tw.Step();
+      for (auto* c : sound->PlayingClips()) heard.insert(Core::Audio::AudioClips::PathOf(world(), c->Clip().get()));
+    }
+  };
+  press("dpad/right");
+  EXPECT_EQ(Hero(0), "Zeziz") << "the second player's cursor holds nothing";
+  EXPECT_TRUE(heard.count("ui/CharacterSelect"));
+  press("dpad/up");
+  EXPECT_TRUE(heard.count("ui/CharacterColorVariant"));
+  press("buttonSouth");
+  ASSERT_EQ(State(0), SelectState::Ready);
+  EXPECT_TRUE(heard.count("ui/CharacterAccept"));
+  bool line = false;
+  for (const auto& h : heard) line = line || h.starts_with("voice/Zeziz");
+  EXPECT_TRUE(line) << "Zeziz says its ready line";
+  press("buttonEast");
+  EXPECT_EQ(State(0), SelectState::Selecting);
+  EXPECT_TRUE(heard.count("ui/SelectScreenCancel"));
 }
