@@ -178,6 +178,8 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
    private:
     /// The blow whose entry ran last: an animation sync that re-enters the hit replays nothing.
     std::weak_ptr<Core::AttackInstance> entered_;
+    /// The frame of the hit trigger that brought the unit into this state.
+    int enteredOnTrigger_ = -1;
   };
   class SlideHit : public GetHitState {
    public:

@@ -80,6 +80,7 @@ UnitCombat* B::GetHitState::combat() const {
 
 void B::GetHitState::OnStateEnter(bool isRepeating) {
   State::OnStateEnter(isRepeating);
+  if (AnimatorController* a = bridge()) enteredOnTrigger_ = a->hitTriggerFrame;
   Unit* u = unit();
   UnitCombat* uc = combat();
   std::shared_ptr<Core::AttackInstance> received = uc ? uc->enemyAttackInstance : nullptr;
@@ -170,8 +171,10 @@ void B::GetHitState::OnStateExit(bool isRepeating) {
   State::OnStateExit(isRepeating);
   if (isRepeating) return;
   AnimatorController* a = bridge();
-  // A trigger fired this frame or the last hands the record to the next hit state.
-  if (!a || a->HitTrigger()) return;
+  // A trigger fired this frame or the last hands the record to the next hit state. The trigger
+  // that brought the unit here is not one: a hit cut to a frame (its pose set in step with a
+  // grab punch near its end) still ends, or the unit would stay "hit" and out of its own control.
+  if (!a || (a->HitTrigger() && a->hitTriggerFrame != enteredOnTrigger_)) return;
   a->ResetHit(true);
   if (UnitCombat* uc = combat()) uc->enemyAttackInstance.reset();
 }

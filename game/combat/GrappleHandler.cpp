@@ -8,6 +8,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/Transform.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
@@ -347,6 +348,13 @@ Engine::Routine FixGrappleEnemyPositionsCO(Engine::Ref<GrappleHandler> holderRef
       Engine::Vector3 o = holder->PlacementOffset();
       if (VisualX(holder->unit()) < 0) o.x = -o.x;
       target = target + o;
+    }
+    // The victim's controller is off while it is held: held high and behind by a holder at the
+    // street's back, it would hang in the wall and drop behind it when let go. It is held within
+    // the stage's depth band, as far from its edges as the enemies keep.
+    if (auto* bounds = Engine::ServiceRegistry::Find<Core::Character::IStageBounds>(holder)) {
+      const float near = bounds->DepthMinZ() + 0.5f, far = bounds->DepthMaxZ() - 0.5f;
+      if (near <= far) target.z = std::clamp(target.z, near, far);
     }
     const Engine::Vector3 victimPos = victim->transform()->position();
     Engine::Vector3 move;

@@ -1,11 +1,14 @@
 // Grabs played on the test stage with a scripted keyboard: the hero walks into the enemy and
 // holds it, punches it, throws it either way; holds run out, a blow on the holder frees the
-// victim, a held hero struggles free; two heroes hold one enemy together.
+// victim (no hit left on it when its own was cut short), a held hero struggles free, a hero lifted
+// at the back of the floor stays over it; two heroes hold one enemy together.
 #include <gtest/gtest.h>
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/time/Time.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterServices.h"
 #include "game/character/Controller.h"
 #include "game/character/HitStateServices.h"
 #include "game/character/TestStage.h"
@@ -184,6 +187,30 @@ TEST_F(GrabPlay, ABlowOnTheHolderFreesTheVictim) {
   EXPECT_FALSE(Hands(zombie)->IsPredictedTobeGrappled());
 }
 
+// A held victim's hit takes the punch's place in its animation, so a late punch cuts it to a
+// frame. Freed by a blow on its holder just after, it is itself again: no hit left standing that
+// would keep its mind "taking a beating" while it walks on with its last step.
+TEST_F(GrabPlay, AVictimFreedRightAfterAHitCutToAFrameIsNoLongerHit) {
+  WalkIntoTheZombie();
+  Tap("a", 0);
+  ASSERT_TRUE(StepUntil([&] { return StateOf(zombie) == "Hit"; }, 30)) << StateOf(zombie);
+  auto* zombieCombat = zombie->GetComponent<Core::Character::UnitCombat>();
+  auto* heroCombat = hero->GetComponent<Core::Character::UnitCombat>();
+  zombieCombat->SyncNormalizedTime(*heroCombat, 3);  // the punch landing late, as its sync module does
+  ASSERT_TRUE(StepUntil([&] { return StateOf(zombie) != "Hit"; }, 2)) << "the hit is over within a frame";
+  Unit* other = w.Spawn("Zombie", hero->transform()->position() - Engine::Vector3{0.9f, 0, 0}, 2, 2);
+  w.SettleSpawn(other);
+  other->MyController()->SetEnabled(false);
+  other->MyCharacterMovement()->ForceFlipToRight();
+  auto* dealer = other->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer();
+  dealer->SetAttackConfig(Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/Zombie_Attack.json"));
+  dealer->EnableAttackCollider(0.05f);
+  ASSERT_TRUE(StepUntil([&] { return !Hands(zombie)->IsPredictedTobeGrappled(); }, 10)) << "the blow frees it";
+  ASSERT_TRUE(StepUntil([&] { return StateOf(zombie) == "Idle" || StateOf(zombie) == "Move"; }, 30)) << StateOf(zombie);
+  w.tw.Step(2);
+  EXPECT_FALSE(zombie->Animator()->IsHit) << StateOf(zombie);
+}
+
 TEST_F(GrabPlay, AHeldHeroMashesFreeAndThrowsItsHolderBack) {
   // This zombie's hands take heroes.
   GrappleHandler* zh = Hands(zombie);
@@ -206,6 +233,37 @@ TEST_F(GrabPlay, AHeldHeroMashesFreeAndThrowsItsHolderBack) {
   EXPECT_FALSE(zh->IsGrappling());
   EXPECT_TRUE(hero->IsGrabImmune());
   EXPECT_EQ(Core::Character::HitStateServices::Count("PushUnit", zombie->UnitName()), 1) << "the holder is pushed away";
+}
+
+// A hero lifted overhead by a holder at the back of the floor is held within the stage's depth,
+// not over the edge behind it, and lands on the floor when it struggles free.
+TEST_F(GrabPlay, AHeroLiftedAtTheBackOfTheFloorIsHeldOverItAndLandsOnIt) {
+  GrappleHandler* zh = Hands(zombie);
+  zh->GrappleTypeSingle = GrappleHandler::grappleType::Above;
+  zh->MaxGrappleWithAllies = 4;
+  auto* bounds = Engine::ServiceRegistry::Find<Core::Character::IStageBounds>(hero);
+  ASSERT_TRUE(bounds);
+  const float back = bounds->DepthMaxZ();
+  hero->TeleportNow({hero->transform()->position().x, 0, back - 0.4f});
+  w.tw.Step(2);
+  // Facing right, the holder's overhead hold reaches behind it, deeper into the picture.
+  zombie->TeleportNow(hero->transform()->position() - Engine::Vector3{0.6f, 0, 0});
+  zombie->MyCharacterMovement()->ForceFlipToRight();
+  ASSERT_TRUE(StepUntil([&] { return Hands(hero)->IsGrappled(); }, 30)) << StateOf(zombie);
+  float deepest = -100;
+  for (int f = 0; f < 60; ++f) {
+    w.tw.Step(1);
+    deepest = std::max(deepest, hero->transform()->position().z);
+  }
+  EXPECT_LE(deepest, back - 0.5f + 1e-3f) << "held over the floor";
+  for (int i = 0; i < 14 && Hands(hero)->IsPredictedTobeGrappled(); ++i) {
+    Tap("a", 1);
+    Tap("s", 1);
+  }
+  ASSERT_FALSE(Hands(hero)->IsPredictedTobeGrappled()) << "mashed free";
+  w.tw.Step(90);
+  EXPECT_GT(hero->transform()->position().y, -0.5f) << "on the floor at z " << hero->transform()->position().z;
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("inaccesible position"));
 }
 
 // The stage camera's lock, as the camera manager gives it.
