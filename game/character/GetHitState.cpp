@@ -171,12 +171,16 @@ void B::GetHitState::OnStateExit(bool isRepeating) {
   State::OnStateExit(isRepeating);
   if (isRepeating) return;
   AnimatorController* a = bridge();
+  if (!a) return;
+  UnitCombat* uc = combat();
   // A trigger fired this frame or the last hands the record to the next hit state. The trigger
-  // that brought the unit here is not one: a hit cut to a frame (its pose set in step with a
-  // grab punch near its end) still ends, or the unit would stay "hit" and out of its own control.
-  if (!a || (a->HitTrigger() && a->hitTriggerFrame != enteredOnTrigger_)) return;
+  // and blow that brought the unit here are not a next one: a hit cut to a frame (its pose set in
+  // step with a grab punch near its end) still ends, or the unit would stay "hit" and out of its
+  // own control.
+  const bool sameBlow = a->hitTriggerFrame == enteredOnTrigger_ && uc && uc->enemyAttackInstance == entered_.lock();
+  if (a->HitTrigger() && !sameBlow) return;
   a->ResetHit(true);
-  if (UnitCombat* uc = combat()) uc->enemyAttackInstance.reset();
+  if (uc) uc->enemyAttackInstance.reset();
 }
 
 // ---- slid into a wall ----------------------------------------------------------------------
