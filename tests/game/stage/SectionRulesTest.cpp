@@ -14,6 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Controller.h"
@@ -21,6 +22,7 @@
 #include "game/combat/RandomCritical.h"
 #include "game/character/UnitCombat.h"
 #include "game/stage/CameraMovement.h"
+#include "game/stage/GameBound.h"
 #include "game/stage/Stage.h"
 #include "game/stage/rules/IdleEnemySpawner.h"
 #include "game/stage/rules/InsidePuller.h"
@@ -309,6 +311,76 @@ TEST_F(SectionRules, AWeakEnemyPushedTowardAnOpenSideLosesItsBoundsAndOneDyingOf
   ASSERT_FALSE(other->MyCharacterVisual()->IsVisibleRendererInCamera(0.5f));
   other->MyDyingHandler()->StartDying(5);
   EXPECT_FALSE(other->gameObject()->activeInHierarchy());
+}
+
+TEST_F(SectionRules, InTheDepotAWeakZombieStruckRightLosesItsBoundsAndAStrongOneIsBroughtBack) {
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  using Dir = Ombrak::TossOffScreenManager::PossibleTossDirection;
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 240));
+  // The depot's authored rule: open on the right, the strong held inside.
+  EXPECT_EQ(toss->currentTossOffInfo.PossibleDirection, Dir::Right);
+  ASSERT_TRUE(toss->currentTossOffInfo.ForceKeepInBoundsAboveTriggerHP);
+  Core::CameraMovement* cam = w.world().FindObjectOfType<Core::CameraMovement>();
+  EXPECT_TRUE(cam->LeftBoundCollider()->IsEnabled());
+  EXPECT_FALSE(cam->RightBoundCollider()->IsEnabled());
+  ASSERT_TRUE(PlayUntil([&] { return Enemies().size() >= 2; }, 60 * 20));
+  Core::GameBound* left = gm->Bound(Core::GameBound::BoundType::Left);
+  Core::GameBound* right = gm->Bound(Core::GameBound::BoundType::Right);
+  ASSERT_TRUE(left && right);
+  w.tw.Step(2);
+  // Set in the frame's update; the camera follows the drifting hero later in the frame.
+  EXPECT_NEAR(left->transform()->position().x, cam->GetLeftXPos(), 0.25f) << "the left bound follows the camera";
+  Unit* strong = Enemies().at(0);
+  Unit* weak = Enemies().at(1);
+  for (Unit* e : Enemies()) Freeze(e);
+  w.tw.Step(60);
+  const int trigger = toss->hpTrigger.GetHPToTrigger(*strong);
+  ASSERT_GT(trigger, 0);
+  ASSERT_GE(strong->MyStats()->hp, trigger);
+  // A strong enemy past the right bound is put back inside it, its animator told how far.
+  const float bx = right->transform()->position().x;
+  Put(strong, bx + 3, 2);
+  weak->MyStats()->SetHP(static_cast<float>(trigger) - 5, true, false);
+  Put(weak, bx + 3, 4);
+  w.tw.Step(1);
+  EXPECT_GE(right->GetDistance(*strong), -1e-3f) << strong->transform()->position().x;
+  EXPECT_LT(right->GetDistance(*strong), 0.1f) << "put back at the bound";
+  EXPECT_FLOAT_EQ(strong->Animator()->DistanceToNearestBound,
+                  std::min(strong->Animator()->DistanceToBoundL, strong->Animator()->DistanceToBoundR));
+  // A weak one is left where it is (but for the wind's drift).
+  EXPECT_NEAR(weak->transform()->position().x, bx + 3, 0.05f);
+  // Struck toward the open side by the hero's combo, its last blow landing on a weakened zombie,
+  // it loses its bounds. By the picture's right end, where the camera stops.
+  auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+  ASSERT_TRUE(crit && Hero()->MyCombat());
+  crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
+  Press("rightArrow");  // the camera runs on to its stop
+  w.tw.StepSeconds(2);
+  Release("rightArrow");
+  w.tw.Step(30);
+  const float edge = cam->GetRightXPos();
+  weak->MyStats()->SetHP(60, true, false);
+  Put(weak, edge - 2, 2);
+  w.tw.Step(2);
+  Put(Hero(), weak->transform()->position().x - 0.9f, 2);
+  Hero()->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step(2);
+  ASSERT_TRUE(Visible(weak));
+  int hits = 0;
+  float hp = weak->MyStats()->hp;
+  for (int i = 0; i < 30 && hits < 3; ++i) {
+    Tap("a");
+    if (weak->MyStats()->hp < hp) ++hits;
+    if (hits == 2) weak->MyStats()->SetHP(static_cast<float>(trigger) - 5, true, false);
+    hp = weak->MyStats()->hp;
+  }
+  ASSERT_EQ(hits, 3);
+  auto* handler = weak->GetComponent<Ombrak::TossOffScreenUnitHandler>();
+  ASSERT_TRUE(handler);
+  EXPECT_FALSE(handler->canEnable) << "tossed: armed again once the flight ends";
+  EXPECT_FALSE(weak->MyCharacterMovement()->KeepInBounds);
+  EXPECT_EQ(weak->MyCharacterMovement()->CurrentBoundsInteraction, Core::BoundsInteraction::none);
+  EXPECT_FALSE(cam->RightBoundCollider()->IsEnabled()) << "no screen edge to stop its flight";
 }
 
 TEST_F(SectionRules, AWeakPlayerIsNoLongerHeldInsideTheBoundsUntilHealedOrTheSectionIsDone) {
