@@ -21,6 +21,8 @@
 #include "game/combat/DyingHandler.h"
 #include "game/combat/RandomCritical.h"
 #include "game/character/UnitCombat.h"
+#include "game/fx/BodiesController.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/stage/CameraMovement.h"
 #include "game/stage/GameBound.h"
 #include "game/stage/Stage.h"
@@ -494,6 +496,54 @@ TEST_F(SectionRules, AnEnemySpawnedWhileTheWindIsOffGetsNoForceUntilItBlows) {
   EXPECT_EQ(dead->MyCharacterMovement()->externalForce, Engine::Vector3{});
   EXPECT_EQ(wind->units.size(), 2u);
   wind->Deactivate();
+}
+
+TEST_F(SectionRules, ACorpseInTheDepotDriftsWithTheWindAndIsHiddenOnceBlownOffScreen) {
+  auto* wind = Rule<Ombrak::WindForceApplier>();
+  ASSERT_TRUE(wind->moveEnvironmentalObjects);
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 120));
+  ASSERT_TRUE(wind->activated);
+  ASSERT_TRUE(PlayUntil([&] { return !Enemies().empty(); }, 60 * 20));
+  Unit* zombie = Enemies().at(0);
+  Freeze(zombie);
+  Put(zombie, Hero()->transform()->position().x + 2, 2);
+  w.tw.Step(30);
+  ASSERT_TRUE(Visible(zombie));
+  // The body an enemy leaves where it fell, as its dying handler sets it up.
+  std::vector<Engine::SpriteRenderer*> sprites;
+  for (auto& r : zombie->MyCharacterVisual()->visual)
+    if (r) sprites.push_back(r.Get());
+  ASSERT_FALSE(sprites.empty());
+  ASSERT_TRUE(gm->Bodies());
+  ASSERT_TRUE(wind->environmentalObjects.empty());
+  gm->Bodies()->SetupBody(zombie->UnitPosition(), sprites);
+  ASSERT_EQ(wind->environmentalObjects.size(), 1u);
+  Engine::Transform* corpse = wind->environmentalObjects[0].Get();
+  ASSERT_TRUE(corpse);
+  Core::Body* body = corpse->gameObject()->GetComponent<Core::Body>();
+  ASSERT_TRUE(body && !body->SpriteRenderers().empty());
+  Engine::SpriteRenderer* first = body->SpriteRenderers()[0].Get();
+  ASSERT_TRUE(first && gm->IsObjectVisibleForCamera(*first, 0.5f));
+  // It drifts at the wind's speed.
+  const float x0 = corpse->position().x;
+  w.tw.StepSeconds(1);
+  EXPECT_NEAR(corpse->position().x - x0, wind->force.x, 0.02f);
+  // Brought near the picture's left edge, the wind blows it out: hidden the frame after.
+  Core::CameraMovement* cam = w.world().FindObjectOfType<Core::CameraMovement>();
+  const Engine::Vector3 p = corpse->position();
+  corpse->SetPosition({cam->GetLeftXPos() + 0.2f, p.y, p.z});
+  w.tw.Step(1);
+  int unseenFrames = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (!corpse->gameObject()->activeInHierarchy()) return true;
+        if (!gm->IsObjectVisibleForCamera(*first, 0.5f)) ++unseenFrames;
+        return false;
+      },
+      60 * 10));
+  EXPECT_LE(unseenFrames, 1);
+  EXPECT_LT(corpse->position().x, cam->GetLeftXPos()) << "blown out on the left";
+  EXPECT_TRUE(wind->environmentalObjects.empty());
 }
 
 }  // namespace
