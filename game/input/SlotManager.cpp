@@ -196,6 +196,14 @@ void SlotManager::SetWaitDelay(bool wait, float delay) {
   for (SlotManager* s : GetSlots(*world())) s->ShowWaitDelayed(wait, delay);
 }
 
+std::vector<Core::SlotCard> SlotManager::Cards() const {
+  std::vector<Core::SlotCard> out;
+  for (SlotManager* s : GetSlots(*world()))
+    if (s->HasCard())
+      out.push_back({static_cast<Core::SlotCardState>(s->Card().State), s->Card().Slot ? s->Card().Slot->Lives() : 0});
+  return out;
+}
+
 void SlotManager::DisconnectFromSlot(int playerIndex) { PlayerSelect::DisconnectFromSlot(*world(), playerIndex); }
 
 void SlotManager::DisconnectAllPlayers(bool waitForInput) {

@@ -92,6 +92,7 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   void DisconnectFromSlot(int index) override;
   void SetSavingBlocked(bool blocked) override { SetSavingBlocked(*world(), blocked); }
   void DisconnectAllPlayers(bool waitForInput) override;
+  std::vector<Core::SlotCard> Cards() const override;
 
   // ---- one slot ------------------------------------------------------------------------------
   bool HasCard() const { return card_ != nullptr; }

@@ -199,6 +199,9 @@ void GameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::
 }
 
 std::vector<SlotCard> GameManager::Cards() const {
+  // The join screen's cards know a player about to spawn; the stage's own records do not.
+  if (ISlotManager* slots = SlotManager())
+    if (auto cards = slots->Cards(); !cards.empty()) return cards;
   std::vector<SlotCard> cards;
   for (const auto& s : slots_) cards.push_back({s->Unit() ? SlotCardState::Spawn : SlotCardState::Inactive, s->Lives()});
   return cards;

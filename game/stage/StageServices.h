@@ -14,6 +14,7 @@
 #include "engine/core/Multicast.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "game/combat/IDeathFlow.h"
 #include "game/fx/CustomAudioClip.h"
 #include "game/progression/Achievement.h"
 #include "game/stage/StageEnums.h"
@@ -146,6 +147,9 @@ class ISlotManager {
   virtual void SetSavingBlocked(bool blocked) { (void)blocked; }
   /// Every player leaves its slot (`waitForInput`: a spawned card with lives waits for its pad).
   virtual void DisconnectAllPlayers(bool waitForInput) { (void)waitForInput; }
+  /// Every slot's card as the join screen shows it, with its lives; empty when the slots keep
+  /// no cards.
+  virtual std::vector<SlotCard> Cards() const { return {}; }
 };
 
 /// The black screen and the cut-scene player of the story subsystem.
