@@ -92,6 +92,7 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   void DisconnectFromSlot(int index) override;
   void SetSavingBlocked(bool blocked) override { SetSavingBlocked(*world(), blocked); }
   void DisconnectAllPlayers(bool waitForInput) override;
+  std::vector<Core::SlotCard> Cards() const override;
 
   // ---- one slot ------------------------------------------------------------------------------
   bool HasCard() const { return card_ != nullptr; }
@@ -103,7 +104,8 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   const std::shared_ptr<Core::PlayerColorSO>& PlayerColorSo() const { return playerColor; }
   /// The menu panel of this slot, set by the panel; none outside the menu.
   UIPlayerSelection* UIPlayerSelect() const;
-  void SetUIPlayerSelect(UIPlayerSelection* panel);
+  /// Takes the panel when it is this slot's (same player index); returns this slot, else none.
+  SlotManager* SetUIPlayerSelect(UIPlayerSelection* panel);
   /// The game manager of this world, or none.
   Core::IGameManager* manager() const;
   bool SlotIsFree() const;

@@ -14,6 +14,7 @@
 #include "engine/core/Multicast.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "game/combat/IDeathFlow.h"
 #include "game/fx/CustomAudioClip.h"
 #include "game/progression/Achievement.h"
 #include "game/stage/StageEnums.h"
@@ -87,6 +88,13 @@ class IGameManager {
   virtual CharacterSpawner* Spawner() const = 0;
   /// The stage-play list has set the stage going (the game manager's `InPlay`).
   virtual bool IsInPlay() const = 0;
+  /// Seconds of this level: to its end once it ended (`outFinished`), else until now.
+  virtual float LevelTime(bool& outFinished) const {
+    outFinished = false;
+    return 0;
+  }
+  /// Places a player's unit again at the player start, active, back in the player list.
+  virtual void RespawnPlayer(Character::Unit* unit) { (void)unit; }
   /// An enemy has been registered.
   virtual void AfterEnemySpawn(Character::Unit& /*unit*/) {}
   /// The finishing-blow slow-down's reaction to an enemy's last attack.
@@ -146,6 +154,8 @@ class ISlotManager {
   virtual void SetSavingBlocked(bool blocked) { (void)blocked; }
   /// Every player leaves its slot (`waitForInput`: a spawned card with lives waits for its pad).
   virtual void DisconnectAllPlayers(bool waitForInput) { (void)waitForInput; }
+  /// The slots' cards by slot index (phase and lives); empty when no slot keeps a card.
+  virtual std::vector<SlotCard> Cards() const { return {}; }
 };
 
 /// The black screen and the cut-scene player of the story subsystem.
@@ -212,6 +222,8 @@ class IMutatorSystem {
   virtual ~IMutatorSystem() = default;
   virtual bool CustomLives() const = 0;
   virtual int NumberOfLives() const = 0;
+  /// A player out of lives may not come back during the stage.
+  virtual bool NoContinues() const { return false; }
 };
 
 class IAchievementChecks {
