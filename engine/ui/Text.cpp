@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/TextCase.h"
+#include "engine/render/Material.h"
 #include "engine/scene/World.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/UiBatch.h"
@@ -171,35 +172,65 @@ void Text::Populate(UiBatch& batch, const Rect& rect, float alpha, float scale) 
   float top = verticalAlignment == VerticalAlignment::Top      ? rect.yMax()
               : verticalAlignment == VerticalAlignment::Middle ? rect.y + (rect.height + total) * 0.5f
                                                                : rect.y + total;
-  for (size_t li = 0; li < lines.size(); ++li) {
-    const Line& L = lines[li];
-    float x = alignment == HorizontalAlignment::Left     ? rect.x
-              : alignment == HorizontalAlignment::Center ? rect.x + (rect.width - L.width) * 0.5f
-                                                         : rect.xMax() - L.width;
-    float baseline = top - basePage.ascent - lineHeight * static_cast<float>(li);
-    for (size_t i = L.begin; i < L.end; ++i) {
-      Item& it = items[i];
-      Color c = it.color;
-      c.a *= alpha;
-      if (it.sprite) {
-        float h = it.size, sw = it.advance;
-        batch.AddRect(it.sprite->texture, Rect(x, baseline + basePage.descent * 0.5f, sw, h), it.sprite->uvRect(), c);
-      } else if (it.glyph && !it.space) {
-        const Font::Glyph& g = *it.glyph;
-        float x0 = x + g.x0, x1 = x + g.x1, yTop = baseline - g.y0, yBottom = baseline - g.y1;
-        float shear = it.italic ? (yTop - yBottom) * 0.2f : 0.f;
-        float lean = it.italic ? (baseline - yBottom) * 0.2f : 0.f;
-        Vector2 p[4] = {{x0 - lean, yBottom}, {x1 - lean, yBottom}, {x1 - lean + shear, yTop}, {x0 - lean + shear, yTop}};
-        Vector2 uv[4] = {{g.uv.x, g.uv.yMax()}, {g.uv.xMax(), g.uv.yMax()}, {g.uv.xMax(), g.uv.y}, {g.uv.x, g.uv.y}};
-        batch.AddQuad(it.texture, p, uv, c);
-        if (it.fauxBold) {
-          for (auto& q : p) q.x += 1.f;
-          batch.AddQuad(it.texture, p, uv, c);
+  // The outline goes under every face of the label, so a neighbour's rim never covers a glyph.
+  const float outline = OutlineWidth();
+  const Color rim = OutlineColor();
+  const bool outlined = outline > 0.f && rim.a > 0.f;
+  for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
+    for (size_t li = 0; li < lines.size(); ++li) {
+      const Line& L = lines[li];
+      float x = alignment == HorizontalAlignment::Left     ? rect.x
+                : alignment == HorizontalAlignment::Center ? rect.x + (rect.width - L.width) * 0.5f
+                                                           : rect.xMax() - L.width;
+      float baseline = top - basePage.ascent - lineHeight * static_cast<float>(li);
+      for (size_t i = L.begin; i < L.end; ++i) {
+        Item& it = items[i];
+        Color c = it.color;
+        c.a *= alpha;
+        if (it.sprite) {
+          float h = it.size, sw = it.advance;
+          if (pass == 1)
+            batch.AddRect(it.sprite->texture, Rect(x, baseline + basePage.descent * 0.5f, sw, h), it.sprite->uvRect(), c);
+        } else if (it.glyph && !it.space) {
+          const Font::Glyph& g = *it.glyph;
+          float x0 = x + g.x0, x1 = x + g.x1, yTop = baseline - g.y0, yBottom = baseline - g.y1;
+          float shear = it.italic ? (yTop - yBottom) * 0.2f : 0.f;
+          float lean = it.italic ? (baseline - yBottom) * 0.2f : 0.f;
+          Vector2 p[4] = {{x0 - lean, yBottom}, {x1 - lean, yBottom}, {x1 - lean + shear, yTop}, {x0 - lean + shear, yTop}};
+          Vector2 uv[4] = {{g.uv.x, g.uv.yMax()}, {g.uv.xMax(), g.uv.yMax()}, {g.uv.xMax(), g.uv.y}, {g.uv.x, g.uv.y}};
+          if (pass == 0) {
+            // The glyph's coverage stamped around it in the rim colour.
+            const float d = std::max(1.f, outline * it.size * kOutlinePerPixelSize);
+            Color oc = rim;
+            oc.a *= c.a;
+            for (int k = 0; k < 8; ++k) {
+              const float ang = static_cast<float>(k) * 0.78539816f;
+              const Vector2 off{std::round(std::cos(ang) * d * 100.f) / 100.f, std::round(std::sin(ang) * d * 100.f) / 100.f};
+              Vector2 q[4] = {p[0] + off, p[1] + off, p[2] + off, p[3] + off};
+              batch.AddQuad(it.texture, q, uv, oc);
+            }
+          } else {
+            batch.AddQuad(it.texture, p, uv, c);
+            if (it.fauxBold) {
+              for (auto& q : p) q.x += 1.f;
+              batch.AddQuad(it.texture, p, uv, c);
+            }
+          }
         }
+        x += it.advance;
       }
-      x += it.advance;
     }
   }
+}
+
+float Text::OutlineWidth() const {
+  if (fontMaterial && fontMaterial->HasProperty(kOutlineWidthProperty)) return fontMaterial->GetFloat(kOutlineWidthProperty);
+  return outlineWidth;
+}
+
+Color Text::OutlineColor() const {
+  if (fontMaterial && fontMaterial->HasProperty(kOutlineColorProperty)) return fontMaterial->GetColor(kOutlineColorProperty);
+  return outlineColor;
 }
 
 }  // namespace Engine

@@ -53,9 +53,19 @@ class Text : public Graphic {
   VerticalAlignment verticalAlignment = VerticalAlignment::Top;
   /// Multiplies the font's line height.
   float lineSpacing = 1.f;
-  /// The label's own font material (outline and face settings), when one was given by code;
-  /// drawing does not read it yet.
+  /// The rim drawn around every glyph: its width is a fraction of the glyph size (0 draws none),
+  /// a quarter of the size at 1.
+  float outlineWidth = 0.f;
+  Color outlineColor = Color(0, 0, 0, 1);
+  /// The label's own font material: its "_OutlineWidth" and "_OutlineColor", when set, take the
+  /// place of the two fields above (a per-language material copy switches the rim off).
   std::shared_ptr<class Material> fontMaterial;
+  static constexpr const char* kOutlineWidthProperty = "_OutlineWidth";
+  static constexpr const char* kOutlineColorProperty = "_OutlineColor";
+  static constexpr float kOutlinePerPixelSize = 0.25f;
+  /// The rim drawn now, from the material when it carries one, else from the fields.
+  float OutlineWidth() const;
+  Color OutlineColor() const;
   /// Inline sprites come from here (scene data: an atlas path).
   std::shared_ptr<SpriteSet> spriteAsset;
   /// The set inline sprites are drawn from now: the label's own, else the world's default.

@@ -80,6 +80,8 @@ void Text::VisitFields(FieldVisitor& v) {
   v.Field("alignment", alignment);
   v.Field("verticalAlignment", verticalAlignment);
   v.Field("lineSpacing", lineSpacing);
+  v.Field("outlineWidth", outlineWidth);
+  v.Field("outlineColor", outlineColor);
   // Scene data names the icon set by its atlas.
   std::shared_ptr<SpriteAtlas> atlas = spriteAsset ? spriteAsset->atlas : nullptr;
   if (v.Field("spriteAsset", atlas) && v.IsReading())

@@ -90,7 +90,10 @@ void ContentScroller::OnMove(Engine::AxisEventData& eventData) {
 }
 
 // ---- languages ---------------------------------------------------------------------------------
-Engine::SettingsProvider& LanguageScroller::Settings() { return settings ? *settings : Core::GameSettings(*world()); }
+Engine::SettingsProvider& LanguageScroller::Settings() {
+  if (!settings) settings = Core::SettingsProviderNamed(*world(), settingsName);
+  return settings ? *settings : Core::GameSettings(*world());
+}
 
 int LanguageScroller::StoredLanguage() {
   auto* s = Settings().GetOrCreate<int>(SettingsID::LanguageID, 0);

@@ -55,7 +55,7 @@ class LanguageScroller : public ContentScroller {
  public:
   ENGINE_CLONEABLE(LanguageScroller)
   static constexpr const char* LANGUAGE_TABLE_NAME_CONST = "Languages";
-  /// None: the game's settings.
+  /// The provider `settingsName` names, taken at first use; the game's when the name is unknown.
   Engine::SettingsProvider* settings = nullptr;
   /// Scene data names the settings: "GameSettings" (or none) is the game's.
   std::string settingsName;

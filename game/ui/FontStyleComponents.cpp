@@ -15,7 +15,7 @@ ENGINE_REGISTER_CLASS(SetAsianFontStyle, "SetAsianFontStyle");
 ENGINE_REGISTER_CLASS(SetHeaderFontStyle, "SetHeaderFontStyle");
 
 namespace {
-constexpr const char* kOutlineWidth = "_OutlineWidth";
+constexpr const char* kOutlineWidth = Engine::Text::kOutlineWidthProperty;
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;

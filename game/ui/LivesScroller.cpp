@@ -6,6 +6,7 @@
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/ui/OptionsButton.h"
+#include "game/core/settings/SettingsID.h"
 #include "game/ui/MutatorServices.h"
 
 ENGINE_REGISTER_CLASS(UI::LivesScroller, "UI.LivesScroller");
@@ -113,6 +114,11 @@ void ResolutionScroller::VisitFields(Engine::FieldVisitor& v) {
   CustomSelectable::VisitFields(v);
   v.Field("button", button);
   v.Field("provider", providerName);
+}
+
+void ResolutionScroller::Awake() {
+  CustomSelectable::Awake();
+  if (!provider) provider = Core::SettingsProviderNamed(*world(), providerName);
 }
 
 void ResolutionScroller::ChangeValue(int moveValue) {

@@ -53,10 +53,16 @@ class ResolutionScroller : public CustomSelectable {
  public:
   ENGINE_CLONEABLE(ResolutionScroller)
   void VisitFields(Engine::FieldVisitor& v) override;
+  /// The provider `providerName` names, taken when the row wakes (none for an unknown name).
   Engine::SettingsProvider* provider = nullptr;
   /// Scene data names the provider: "GameSettings" (or none) is the game's settings.
   std::string providerName;
   Engine::Ref<Engine::OptionsButton> button;
+
+ protected:
+  void Awake() override;
+
+ public:
 
   void ChangeValue(int moveValue);
   using CustomSelectable::OnMove;

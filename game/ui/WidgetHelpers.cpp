@@ -7,6 +7,7 @@
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/EnumNames.h"
 #include "engine/serialization/FieldVisitor.h"
@@ -17,7 +18,6 @@
 #include "game/GameInfo.h"
 #include "game/ui/MenuButton.h"
 
-ENGINE_ENUM_NAMES(Core::GlobalCursor::Mode, {"Awake", 0}, {"Disable", 1}, {"Both", 2})
 ENGINE_REGISTER_CLASS(DelayedShow, "DelayedShow");
 ENGINE_REGISTER_CLASS(DisplayProjectVersion, "DisplayProjectVersion");
 ENGINE_REGISTER_CLASS(Core::DeactiveOnStart, "Core.DeactiveOnStart");
@@ -94,6 +94,17 @@ void CursorController::VisitFields(Engine::FieldVisitor& v) {
   BaseSingleton::VisitFields(v);
   v.Field("turnOffAfterTime", turnOffAfterTime);
   v.Field("cursorCanBeActive", cursorCanBeActive);
+}
+
+void CursorController::Awake() {
+  Singleton::Awake();
+  auto& r = world()->services();
+  if (!IsDestroyRequested() && !r.Get<IMouseCursor>()) r.Provide<IMouseCursor>(this);
+}
+
+void CursorController::OnDestroy() {
+  world()->services().Withdraw<IMouseCursor>(this);
+  Singleton::OnDestroy();
 }
 
 void GlobalCursor::VisitFields(Engine::FieldVisitor& v) {

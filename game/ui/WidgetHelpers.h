@@ -9,9 +9,11 @@
 #include "engine/assets/DataAsset.h"
 #include "engine/math/Color.h"
 #include "engine/routines/Routine.h"
+#include "engine/serialization/EnumNames.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/core/Singleton.h"
+#include "game/core/scenes/LoadingScreen.h"
 #include "game/core/scenes/SceneEvent.h"
 
 namespace Engine {
@@ -82,23 +84,29 @@ class DotAnimation : public Engine::Component {
   void Update() override;
 };
 
-/// The mouse-cursor show and hide hook; the game leaves the cursor as the system shows it.
-class CursorController : public Singleton<CursorController>, public CanCreateSingletonInstanceAtGetAttribute {
+/// The mouse-cursor show and hide hook (the loading screen finds it as the world's cursor); the
+/// game leaves the cursor as the system shows it.
+class CursorController : public Singleton<CursorController>,
+                         public CanCreateSingletonInstanceAtGetAttribute,
+                         public IMouseCursor {
  public:
   ENGINE_CLONEABLE(CursorController)
   void VisitFields(Engine::FieldVisitor& v) override;
   float turnOffAfterTime = 5;
   bool cursorCanBeActive = true;
   float LastMouseMove = -100;
-  void SetCursor(bool) {}
+  void SetCursor(bool) override {}
 
  protected:
+  void Awake() override;
+  void OnDestroy() override;
   bool WantsFrameCallbacks() const override { return false; }
 };
 
 class GlobalCursor : public Engine::Component {
  public:
   enum class Mode { Awake = 0, Disable = 1, Both = 2 };
+  ENGINE_ENUM_NAMES_FRIEND(Mode, {"Awake", 0}, {"Disable", 1}, {"Both", 2})
   ENGINE_CLONEABLE(GlobalCursor)
   void VisitFields(Engine::FieldVisitor& v) override;
   Mode mode = Mode::Awake;

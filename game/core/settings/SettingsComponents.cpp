@@ -25,6 +25,12 @@ namespace Core {
 Engine::SettingsProvider& GameSettings(Engine::World& world) {
   return world.services().State<Engine::SettingsProvider>();
 }
+
+Engine::SettingsProvider* SettingsProviderNamed(Engine::World& world, const std::string& name) {
+  if (name.empty() || name == "GameSettings") return &GameSettings(world);
+  Engine::Log::Error("No settings provider named \"{}\"", name);
+  return nullptr;
+}
 }  // namespace Core
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // The setting keys the code uses.
+#include <string>
 
 struct SettingsID {
   static constexpr const char* masterVolID = "audioMasterVolume";
@@ -29,4 +30,7 @@ namespace Core {
 /// The game's settings provider of `world`: the components that take a provider use it unless
 /// the scene gives them another.
 Engine::SettingsProvider& GameSettings(Engine::World& world);
+/// The provider a scene names: "GameSettings" or nothing is the game's; any other name is
+/// logged and answers none.
+Engine::SettingsProvider* SettingsProviderNamed(Engine::World& world, const std::string& name);
 }  // namespace Core

@@ -2,13 +2,31 @@
 // guard, the placeholder pages, the controls page behind Options and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "engine/input/InputAction.h"
 #include "engine/input/InputActionAsset.h"
+#include "engine/loading/SceneManager.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "game/core/porting/SaveManager.h"
 #include "game/input/rebinding/DeviceBindingsHandler.h"
 #include "game/input/rebinding/RebindActionUI.h"
+#include "engine/localization/Localization.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "engine/ui/UiInputModule.h"
+#include "game/GameInfo.h"
+#include "game/core/scenes/LoadingScreen.h"
+#include "game/ui/CustomButton.h"
+#include "game/ui/WidgetHelpers.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/UIHighlightGraphicChanger.h"
 #include "game/ui/MenuViewsController.h"
 #include "game/ui/UIMenuManager.h"
 #include "tests/game/ui/MenuFixture.h"
@@ -221,4 +239,225 @@ TEST_F(MainMenu, RefreshReopensTheCurrentViewButEndsWhenTheViewIsSwitchedOut) {
   EXPECT_EQ(reopened, 1);
   EXPECT_TRUE(Shown("Options"));
   EXPECT_FALSE(Shown("MainList"));
+}
+
+namespace {
+// Keeps the colour of every vertex the canvas pass draws.
+struct ColourRecorder final : Engine::RenderDevice {
+  std::vector<Engine::Color> colours;
+  void BeginFrame(int, int) override { colours.clear(); }
+  void SetViewport(const Engine::Rect&) override {}
+  void Clear(bool, Engine::Color, bool) override {}
+  void SetViewProjection(const Engine::Matrix4x4&, const Engine::Matrix4x4&) override {}
+  void Draw(const Engine::DrawItem& d) override {
+    for (uint32_t i = 0; i < d.vertexCount; ++i) colours.push_back(d.vertices[i].color);
+  }
+  void ClearMask() override {}
+  void EndFrame() override {}
+  bool ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+};
+}  // namespace
+
+TEST_F(MainMenu, TheHeaderDrawsItsOutlineInItsColourButNotInJapanese) {
+  auto device = std::make_unique<ColourRecorder>();
+  ColourRecorder* dev = device.get();
+  Engine::RenderPipeline::Of(world()).SetDevice(std::move(device));
+  Engine::RenderPipeline::Of(world()).SetScreenSize(1280, 720);
+  auto& loc = Engine::Localization::Of(world());
+  auto* keys = scripted().AddKeyboard();
+  struct Case {
+    const char* locale;
+    bool rim;
+  } cases[] = {{"en-GB", true}, {"ja", false}, {"ko", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    loc.SelectLocale(c.locale);
+    LoadMenu();
+    tw.StepSeconds(1);
+    Press(keys, "space", 0.8);
+    Press(keys, "downArrow", 0.3);
+    Press(keys, "a", 0.8);
+    ASSERT_TRUE(Shown("Options"));
+    Engine::Text* header = Any("HeaderText")->GetComponent<Engine::Text>();
+    ASSERT_TRUE(header);
+    const std::string shown = header->GetParsedText();
+    long inked = 0;
+    for (size_t i = 0; i < shown.size();)
+      if (Engine::DecodeUtf8(shown, i) != ' ') ++inked;
+    ASSERT_GT(inked, 0);
+    EXPECT_FLOAT_EQ(header->OutlineWidth(), c.rim ? 0.2f : 0.f);
+    tw.Step(1);
+    const Engine::Color rim{0.12f, 0.04f, 0.3f, 1};
+    const auto rimVertices = std::count_if(dev->colours.begin(), dev->colours.end(), [&](const Engine::Color& v) {
+      return std::fabs(v.r - rim.r) < 1e-4f && std::fabs(v.g - rim.g) < 1e-4f && std::fabs(v.b - rim.b) < 1e-4f && v.a > 0;
+    });
+    // Eight stamps of four corners around each glyph of the header.
+    EXPECT_EQ(rimVertices, c.rim ? 32 * inked : 0) << header->GetParsedText();
+    Engine::SceneManager::Of(world()).UnloadSceneAsync("MainMenu");
+    tw.Step(3);
+    ASSERT_FALSE(world().GetSceneByName("MainMenu"));
+  }
+}
+
+namespace {
+// The stage and difficulty buttons derive from the custom button; this one only keeps its steps.
+class StepButton : public CustomButton {
+ public:
+  ENGINE_CLONEABLE(StepButton)
+  void OnMove(float) override {}
+};
+}  // namespace
+
+TEST_F(MainMenu, ACustomButtonOnTheListHighlightsAnnouncesClicksAndTintsItsIcon) {
+  LoadMenu();
+  auto* keys = scripted().AddKeyboard();
+  tw.StepSeconds(1);
+  Press(keys, "space", 0.6);
+  ASSERT_TRUE(Shown("MainList"));
+  auto* mouse = scripted().AddMouse();
+  scripted().Set(mouse, "position", Engine::Vector2{5, 5});
+
+  // A custom entry at the foot of the main list: label, selector, and an icon its highlight tints;
+  // a lit toggle elsewhere keeps the icon lit.
+  Engine::GameObject* buttons = world().Find("Quit")->transform()->parent()->gameObject();
+  Engine::GameObject* go = tw.Create("Extra", buttons->transform());
+  go->AddComponent<Engine::RectTransform>()->sizeDelta = {320, 56};
+  auto* selector = tw.Create("Selector", go->transform());
+  selector->AddComponent<Engine::RectTransform>();
+  selector->SetActive(false);
+  auto* labelGo = tw.Create("Label", go->transform());
+  labelGo->AddComponent<Engine::RectTransform>();
+  auto* label = labelGo->AddComponent<Engine::Text>();
+  label->SetText("Extra");
+  auto* iconGo = tw.Create("Icon", go->transform());
+  iconGo->AddComponent<Engine::RectTransform>();
+  auto* icon = iconGo->AddComponent<Engine::Image>();
+  auto* keep = tw.Create("Keep", buttons->transform());
+  keep->AddComponent<Engine::RectTransform>();
+  auto* toggle = keep->AddComponent<Engine::Toggle>();
+  toggle->SetInteractable(false);
+  auto* custom = go->AddComponent<StepButton>();
+  custom->selector = Engine::Ref<Engine::RectTransform>(selector->GetComponent<Engine::RectTransform>());
+  custom->header = Engine::Ref<Engine::Text>(label);
+  custom->basicFontSize = 30, custom->onSelectFontSize = 44;
+  auto* tint = go->AddComponent<UI::UIHighlightGraphicChanger>();
+  const Engine::Color own{1, 0, 0, 1}, dim{0.25f, 0.25f, 0.25f, 1};
+  tint->imagesToHighlight.push_back({Engine::Ref<Engine::Graphic>(icon), own});
+  tint->disabledColor = dim, tint->colorChangeDuration = 0.1f;
+  tint->toggle = Engine::Ref<Engine::Toggle>(toggle);
+  tint->leaveHighlightOnToggleOn = true;
+  int announced = 0, selects = 0, deselects = 0, clicks = 0, disables = 0;
+  CustomButton* lastAnnounced = nullptr;
+  CustomButton::OnSelectAction(world()) += Engine::Callback<CustomButton*>::Lambda(this, [&](CustomButton* b) {
+    ++announced;
+    lastAnnounced = b;
+  });
+  custom->onSelect += Engine::Callback<>::Lambda(this, [&] {
+    ++selects;
+    tint->HighlightImages(true);
+  });
+  custom->onDeselect += Engine::Callback<>::Lambda(this, [&] {
+    ++deselects;
+    tint->HighlightImages(false);
+  });
+  custom->onClick += Engine::Callback<>::Lambda(this, [&] { ++clicks; });
+  custom->onDisable += Engine::Callback<>::Lambda(this, [&] { ++disables; });
+  tw.StepSeconds(0.3);
+  tint->HighlightImages(false);
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(icon->color, dim);
+
+  // Selected by code: announced first, then the highlight.
+  custom->Select();
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(lastAnnounced, custom);
+  EXPECT_EQ(Selected(), "Extra");
+  EXPECT_TRUE(selector->activeSelf());
+  EXPECT_EQ(label->fontWeight, Engine::FontWeight::Bold);
+  EXPECT_FLOAT_EQ(label->fontSize, 44);
+  EXPECT_EQ(label->fontStyle, Engine::FontStyles::Bold | Engine::FontStyles::Italic | Engine::FontStyles::UpperCase);
+  EXPECT_EQ(selects, 1);
+  tw.StepSeconds(0.3);
+  EXPECT_EQ(icon->color, own);
+
+  // The keyboard's submit presses it; up leaves it and the look goes back.
+  Press(keys, "a", 0.3);
+  EXPECT_EQ(clicks, 1);
+  Press(keys, "upArrow", 0.3);
+  EXPECT_NE(Selected(), "Extra");
+  EXPECT_FALSE(selector->activeSelf());
+  EXPECT_EQ(label->fontWeight, Engine::FontWeight::Regular);
+  EXPECT_FLOAT_EQ(label->fontSize, 30);
+  EXPECT_EQ(label->fontStyle, Engine::FontStyles::UpperCase);
+  EXPECT_EQ(deselects, 1);
+  EXPECT_EQ(icon->color, dim);
+
+  // The mouse: hovering announces and raises onSelect; only the left button clicks.
+  const Engine::Rect r = go->GetComponent<Engine::RectTransform>()->CanvasRect();
+  scripted().Set(mouse, "position", Engine::Vector2{r.x + r.width / 2, 720 - (r.y + r.height / 2)});
+  tw.StepSeconds(0.3);
+  EXPECT_EQ(announced, 2);
+  EXPECT_EQ(lastAnnounced, custom);
+  EXPECT_GE(selects, 2);
+  scripted().Press(mouse, "rightButton");
+  tw.Step(1);
+  scripted().Release(mouse, "rightButton");
+  tw.Step(1);
+  EXPECT_EQ(clicks, 1) << "not the right button";
+  scripted().Press(mouse, "leftButton");
+  tw.Step(1);
+  scripted().Release(mouse, "leftButton");
+  tw.Step(1);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_NE(Selected(), "Extra") << "a pointer press does not take the selection";
+
+  // With the toggle on the icon stays lit when the button is left.
+  toggle->SetIsOn(true);
+  scripted().Set(mouse, "position", Engine::Vector2{5, 5});
+  custom->Select();
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(Selected(), "Extra");
+  Press(keys, "upArrow", 0.3);
+  ASSERT_NE(Selected(), "Extra");
+  EXPECT_EQ(icon->color, own);
+
+  // In Japanese a selected label keeps its upper case without bold italic.
+  Engine::Localization::Of(world()).SelectLocale("ja");
+  tw.Step(1);
+  custom->Select();
+  tw.Step(1);
+  EXPECT_EQ(Selected(), "Extra");
+  EXPECT_EQ(label->fontWeight, Engine::FontWeight::Bold);
+  EXPECT_EQ(label->fontStyle, Engine::FontStyles::UpperCase);
+
+  custom->SetInteractable(false);
+  const int before = clicks;
+  Press(keys, "a", 0.3);
+  EXPECT_EQ(clicks, before) << "not while non-interactable";
+  go->SetActive(false);
+  EXPECT_EQ(disables, 1);
+}
+
+TEST_F(MainMenu, TheTitleShowsItsVersionAfterAHalfSecondAndKeepsACursorAndAFreshInputModule) {
+  LoadMenu();
+  Engine::GameObject* version = Any("Version");
+  ASSERT_TRUE(version);
+  EXPECT_FALSE(version->activeSelf()) << "held back when the title opens";
+  tw.StepSeconds(0.6);
+  EXPECT_TRUE(version->activeSelf());
+  EXPECT_EQ(version->GetComponent<Engine::Text>()->text(), std::string("v") + Core::kGameVersion);
+
+  // The loading screen finds the menu's cursor hook as the world's cursor.
+  Engine::EventSystem* es = Engine::EventSystem::Current(world());
+  ASSERT_TRUE(es);
+  Core::IMouseCursor* cursor = Engine::ServiceRegistry::Find<Core::IMouseCursor>(es);
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(cursor, static_cast<Core::IMouseCursor*>(Core::CursorController::Instance()));
+  // The input module was restarted once and the helper went; the keyboard still drives the menu.
+  EXPECT_FALSE(es->GetComponent<Core::ReloadInputActions>());
+  EXPECT_TRUE(es->GetComponent<Engine::UiInputModule>()->IsEnabled());
+  auto* keys = scripted().AddKeyboard();
+  tw.StepSeconds(0.5);
+  Press(keys, "space", 0.6);
+  EXPECT_TRUE(Shown("MainList"));
 }

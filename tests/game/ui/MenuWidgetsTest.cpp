@@ -430,6 +430,10 @@ TEST_F(MenuWidgets, AuthoredRowsReadTheirEditorValuesAndAToggleDrivesTheHighligh
   EXPECT_EQ(entry->textBaseMaterial->shader()->name(), "Unlit-Default");
   EXPECT_EQ(child("Resolution")->GetComponent<UI::ResolutionScroller>()->providerName, "GameSettings");
   EXPECT_EQ(child("Language")->GetComponent<UI::LanguageScroller>()->settingsName, "GameSettings");
+  // The names reach the game's provider itself.
+  tw.Step(1);
+  EXPECT_EQ(child("Resolution")->GetComponent<UI::ResolutionScroller>()->provider, &Core::GameSettings(world()));
+  EXPECT_EQ(child("Language")->GetComponent<UI::LanguageScroller>()->settings, &Core::GameSettings(world()));
   auto color = Engine::AssetDatabase::Of(world()).Load<Core::PlayerColorSO>("t/PlayerColor.json");
   ASSERT_TRUE(color && color->PlayerTextMaterial());
   EXPECT_EQ(color->PlayerTextMaterial()->shader()->name(), "UI-Default");
