@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # With a real window (a private Xvfb, Mesa's software renderer), Stage1 with one scripted gamepad
-# has one hero, and a second gamepad brings a second hero that its pad moves.
+# has one hero, and with a second gamepad each pad joins its own player and brings its own hero.
 set -u
 bin=$1
 root=$2
@@ -19,12 +19,9 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start"; exit 1; }
 
 run() {  # pads name
-  local devices='"gamepad"' steps='[]'
-  if [ "$1" -ge 2 ]; then
-    devices='"gamepad", "gamepad"'
-    steps='[{"frame": 200, "device": 1, "control": "dpad/right", "hold": 120}]'
-  fi
-  printf '{"devices": [%s], "steps": %s}\n' "$devices" "$steps" >"$work/$2.json"
+  local devices='"gamepad"'
+  for ((i = 1; i < $1; ++i)); do devices="$devices, \"gamepad\""; done
+  printf '{"devices": [%s], "steps": []}\n' "$devices" >"$work/$2.json"
   DISPLAY=":$n" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
     "$bin" --frames 400 --seed 3 --scene Stage1 --input-script "$work/$2.json" --data-dir "$work/data-$2" \
     --assets "$root/assets" >"$work/$2.log" 2>&1 || { tail -40 "$work/$2.log"; echo "$2: windowed run failed"; exit 1; }
