@@ -25,6 +25,7 @@
 #include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/input/rebinding/StoredBindings.h"
 
 namespace Core::Character {
 
@@ -214,9 +215,11 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
       out.input->defaultActionMap = "Gameplay";
       std::shared_ptr<const Engine::InputActionAsset> actions =
           Engine::InputActionAsset::LoadFromFile((db.root() / data->inputActions).string());
-      if (actions)
+      if (actions) {
         out.input->SetActions(std::move(actions));
-      else
+        // The player's stored controls, as for every player the input layer makes.
+        if (Engine::InputActionAsset* own = out.input->actions()) UI::StoredBindings::LoadStored(*own, out.input);
+      } else
         Engine::Log::Error("Test stage: input actions {} did not load; the hero stands still", data->inputActions);
       auto* ic = pi->AddComponent<InputController>();
       ic->SetController(out.hero->MyController());

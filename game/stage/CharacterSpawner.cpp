@@ -67,7 +67,7 @@ void CharacterSpawner::Drop(UnitRefs& list, const Unit* unit) {
   std::erase_if(list, [unit](const Engine::Ref<Unit>& r) { return !r.Get() || r.Get() == unit; });
 }
 
-std::vector<Unit*> CharacterSpawner::Players() const { return Live(players_); }
+std::vector<Unit*> CharacterSpawner::Players() const { return Live(*players_); }
 std::vector<Unit*> CharacterSpawner::Enemies() const { return Live(enemies_); }
 std::vector<Unit*> CharacterSpawner::DyingEnemies() const { return Live(dyingEnemies_); }
 std::vector<Unit*> CharacterSpawner::HiddenEnemies() const { return Live(hidenEmies_); }
@@ -77,7 +77,7 @@ int CharacterSpawner::NumberOfEnemiesAlive() const {
 }
 
 Engine::Vector3 CharacterSpawner::CalclatePlayerOffset() const {
-  const size_t n = players_.size();
+  const size_t n = players_->size();
   return {n >= 3 ? -2.f : 0.f, 0, n == 2 || n == 3 ? 1.5f : 0.f};
 }
 
@@ -161,8 +161,8 @@ Character::CharacterBehaviour* CharacterSpawner::SpawnPlayer(const std::shared_p
   dying->Bind(unit, HandlerCallback(&DyingDelegates::OnPlayerDie, "OnPlayerDie"),
               HandlerCallback(&DyingDelegates::OnPlayerDecomission, "OnPlayerDecomission"));
   unit->Init(characterSO, dying, MakeTeam(1, unit));
-  players_.emplace_back(unit);
-  OnPlayerCountChanged.Invoke(static_cast<int>(players_.size()));
+  players_->emplace_back(unit);
+  OnPlayerCountChanged.Invoke(static_cast<int>(players_->size()));
   AddToTeams(unit);
   Face(unit);
   if (auto* bridge = unit->Animator()) {
@@ -182,9 +182,9 @@ void CharacterSpawner::RespawnPlayer(Unit* unit, Engine::Vector3 pos) {
   else
     unit->transform()->SetPosition(target);
   unit->gameObject()->SetActive(true);
-  if (std::none_of(players_.begin(), players_.end(), [unit](const auto& r) { return r.Get() == unit; })) {
-    players_.emplace_back(unit);
-    OnPlayerCountChanged.Invoke(static_cast<int>(players_.size()));
+  if (std::none_of(players_->begin(), players_->end(), [unit](const auto& r) { return r.Get() == unit; })) {
+    players_->emplace_back(unit);
+    OnPlayerCountChanged.Invoke(static_cast<int>(players_->size()));
   }
   AddToTeams(unit);
   Face(unit);
@@ -254,7 +254,7 @@ Engine::Routine CharacterSpawner::SpawnEnemies(Stages::EnemySpawnGroup group, fl
     co_return;
   }
   PoolManager* pools = PoolManager::Instance();
-  const int playerCount = static_cast<int>(players_.size());
+  const int playerCount = static_cast<int>(players_->size());
   for (const Stages::EnemySpawn& entry : group.enemySpawn) {
     if (playerCount < entry.minNumberOfPlayers || !entry.enemy || !pools) continue;
     Stages::CharacterReference::Ensure(*entry.enemy);
@@ -297,7 +297,7 @@ void CharacterSpawner::OnChangeTeam(Character::IUnit* unit, int oldTeam) {
   AddToTeams(dynamic_cast<Unit*>(unit));
 }
 
-void CharacterSpawner::InvokeOnPlayerCountChanged() { OnPlayerCountChanged.Invoke(static_cast<int>(players_.size())); }
+void CharacterSpawner::InvokeOnPlayerCountChanged() { OnPlayerCountChanged.Invoke(static_cast<int>(players_->size())); }
 
 void CharacterSpawner::AddDyingEnemy(Unit* unit) {
   Drop(enemies_, unit);
@@ -305,14 +305,14 @@ void CharacterSpawner::AddDyingEnemy(Unit* unit) {
 }
 void CharacterSpawner::RemoveEnemy(Unit* unit) { Drop(enemies_, unit); }
 void CharacterSpawner::RemovePlayer(Unit* unit) {
-  Drop(players_, unit);
+  Drop(*players_, unit);
   InvokeOnPlayerCountChanged();
 }
 void CharacterSpawner::RemoveDyingEnemy(Unit* unit) { Drop(dyingEnemies_, unit); }
 
 void CharacterSpawner::SetBlockedPlayers(const void* obj, bool enable) {
   using Mode = Character::Controller::BlockMode;
-  for (Unit* p : Live(players_))
+  for (Unit* p : Live(*players_))
     if (auto* c = p->MyController()) c->SetControllerBlocked(obj, enable ? Mode::StartBlock : Mode::StopBlock, enable);
 }
 
@@ -330,7 +330,7 @@ void CharacterSpawner::SetBlockedAllCharacters(const void* obj, bool enable) {
 }
 
 void CharacterSpawner::RemovePlayersAllBlocks() {
-  for (Unit* p : Live(players_))
+  for (Unit* p : Live(*players_))
     if (auto* c = p->MyController()) c->SetControllerBlocked(nullptr, Character::Controller::BlockMode::RemoveAllBlocks, true);
 }
 

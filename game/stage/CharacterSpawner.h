@@ -54,6 +54,10 @@ class CharacterSpawner {
   Engine::Multicast<Character::Unit*> OnPlayerSpawned;
 
   std::vector<Character::Unit*> Players() const;
+  using UnitRefs = std::vector<Engine::Ref<Character::Unit>>;
+  /// The list itself, shared: a holder sees every later join and leave, and keeps the list
+  /// (not the spawner) alive.
+  std::shared_ptr<const UnitRefs> PlayersList() const { return players_; }
   std::vector<Character::Unit*> Enemies() const;
   std::vector<Character::Unit*> DyingEnemies() const;
   /// Live registered enemies plus the entries of groups still waiting out their delay.
@@ -108,7 +112,6 @@ class CharacterSpawner {
   std::string ToString() const;
 
  private:
-  using UnitRefs = std::vector<Engine::Ref<Character::Unit>>;
   static std::vector<Character::Unit*> Live(const UnitRefs& list);
   static void Drop(UnitRefs& list, const Character::Unit* unit);
   Engine::Vector3 PlayerTarget(Engine::Vector3 pos) const;
@@ -117,7 +120,7 @@ class CharacterSpawner {
   DyingHandler* EnemyHandler(Character::Unit& unit);
 
   IGameManager* gameManager_;
-  UnitRefs players_;
+  std::shared_ptr<UnitRefs> players_ = std::make_shared<UnitRefs>();
   UnitRefs dyingEnemies_;
   UnitRefs enemies_;
   UnitRefs hidenEmies_;

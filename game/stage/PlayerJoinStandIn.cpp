@@ -17,6 +17,7 @@
 #include "game/combat/DyingHandler.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/input/InputServices.h"
+#include "game/input/rebinding/StoredBindings.h"
 #include "game/stage/GameManager.h"
 
 namespace Core::Stages {
@@ -85,9 +86,11 @@ Engine::PlayerInput* PlayerJoinStandIn::MakeInput(int slot, bool& outJoined) {
   auto* input = go->AddComponent<Engine::PlayerInput>();
   input->defaultActionMap = "Gameplay";
   auto& db = Engine::AssetDatabase::Of(*world());
-  if (auto actions = Engine::InputActionAsset::LoadFromFile((db.root() / inputActions).string()))
+  if (auto actions = Engine::InputActionAsset::LoadFromFile((db.root() / inputActions).string())) {
     input->SetActions(std::move(actions));
-  else
+    // The player's stored controls, as for every player the input layer makes.
+    if (Engine::InputActionAsset* own = input->actions()) UI::StoredBindings::LoadStored(*own, this);
+  } else
     Engine::Log::Error("Player join: input actions {} did not load; player {} stands still", inputActions, slot + 1);
   go->AddComponent<Character::InputController>();
   return input;

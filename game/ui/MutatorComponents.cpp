@@ -87,11 +87,11 @@ void LabelMouseEvents::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void LabelMouseEvents::OnPointerEnter(Engine::PointerEventData& eventData) {
-  if (eventData.button == Engine::PointerEventData::InputButton::Left && Allowed()) onPointerEnter.Invoke();
+  if (eventData.button == Engine::PointerEventData::InputButton::Left && Allowed()) onPointerEnter.Invoke(eventData);
 }
 
 void LabelMouseEvents::OnPointerClick(Engine::PointerEventData& eventData) {
-  if (eventData.button == Engine::PointerEventData::InputButton::Left && Allowed()) onPointerClick.Invoke();
+  if (eventData.button == Engine::PointerEventData::InputButton::Left && Allowed()) onPointerClick.Invoke(eventData);
 }
 
 void MutatorMouseEvents::VisitFields(Engine::FieldVisitor& v) {

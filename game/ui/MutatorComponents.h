@@ -78,7 +78,8 @@ class LabelMouseEvents : public Engine::Component, public Engine::IPointerEnterH
  public:
   ENGINE_CLONEABLE(LabelMouseEvents)
   void VisitFields(Engine::FieldVisitor& v) override;
-  Engine::UiEvent<> onPointerEnter, onPointerClick;
+  /// Raised with the pointer's event data.
+  Engine::UiEvent<Engine::PointerEventData&> onPointerEnter, onPointerClick;
   void OnPointerEnter(Engine::PointerEventData& eventData) override;
   void OnPointerClick(Engine::PointerEventData& eventData) override;
 

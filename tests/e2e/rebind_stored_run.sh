@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A key rebound on the controls page is saved, and the next run starts with it: the second run
 # rebinds the attack to the jump key, and the jump takes the attack key of the first run
-# (without it, the jump would get the attack's default key).
+# (without it, the jump would get the attack's default key); a third run plays the test stage,
+# where the hero jumps on the stored key (K has no default binding).
 set -u
 bin=$1
 root=$2
@@ -36,4 +37,9 @@ grep -qF "Swapped bindings: Attack (binding 0) with Jump (binding 0)" "$tmp/seco
   || { cat "$tmp/second"; echo "the second run did not swap the attack and jump keys"; exit 1; }
 override $attack d "$tmp/second.save" && override $jump k "$tmp/second.save" \
   || { cat "$tmp/second.save"; echo "the second run did not start from the first run's keys"; exit 1; }
+printf '{"devices": ["keyboard"], "steps": [{"frame": 80, "device": 0, "control": "k", "hold": 3}]}\n' >"$tmp/play.json"
+"$bin" --headless --frames 200 --seed 3 --scene TestStage --input-script "$tmp/play.json" --data-dir "$tmp/data" \
+  --assets "$root/assets" >"$tmp/third" 2>&1 || { cat "$tmp/third"; echo "the test-stage run failed"; exit 1; }
+"$save_tool" "$tmp/data/data.sav" >"$tmp/third.save" || { cat "$tmp/third.save"; echo "no readable save after the stage"; exit 1; }
+grep -qE '"jumps": 1\b' "$tmp/third.save" || { cat "$tmp/third.save"; echo "the hero did not jump on the stored key"; exit 1; }
 echo ok

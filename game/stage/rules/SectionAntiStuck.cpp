@@ -30,13 +30,8 @@ void SectionAntiStuck::ResetCooldown() { currentCooldown = Engine::Time::time() 
 void SectionAntiStuck::Start() {
   Active = true;
   ResetCooldown();
-}
-
-// The spawner's own lists, read each frame, so joins and leaves are followed.
-std::vector<Unit*> SectionAntiStuck::Players() const {
   auto* gm = Engine::ServiceRegistry::Find<Core::IGameManager>(this);
-  Core::CharacterSpawner* spawner = gm ? gm->Spawner() : nullptr;
-  return spawner ? spawner->Players() : std::vector<Unit*>{};
+  if (Core::CharacterSpawner* spawner = gm ? gm->Spawner() : nullptr) players = spawner->PlayersList();
 }
 
 std::vector<Unit*> SectionAntiStuck::Enemies() const {
@@ -47,8 +42,10 @@ std::vector<Unit*> SectionAntiStuck::Enemies() const {
 
 void SectionAntiStuck::Update() {
   if (!Active) return;
-  const std::vector<Unit*> players = Players();
-  if (players.empty() || std::any_of(players.begin(), players.end(), [](Unit* p) {
+  // A player gone from the world (destroyed) is not counted as one.
+  const bool anyPlayer = players && std::any_of(players->begin(), players->end(), [](auto& r) { return r.Get(); });
+  if (!anyPlayer || std::any_of(players->begin(), players->end(), [](auto& r) {
+        const Unit* p = r.Get();
         return p && p->MyController() && p->MyController()->ControllerBlocked();
       })) {
     ResetCooldown();

@@ -2,6 +2,7 @@
 // Keeps a section from dead-locking: when none of the running section's enemies has been on
 // screen and none has moved for a few seconds while every player is free to act, they all die
 // so the section can end.
+#include <memory>
 #include <vector>
 
 #include "engine/math/Vector3.h"
@@ -32,6 +33,8 @@ class SectionAntiStuck : public Engine::Component {
   /// Game time at which the enemies count as stuck.
   float currentCooldown = 0;
   std::vector<AntiStuckInfo> enemiesInfo;
+  /// The character spawner's own list of players, taken at start: joins and leaves show in it.
+  std::shared_ptr<const std::vector<Engine::Ref<Core::Character::Unit>>> players;
 
   void ResetCooldown();
 
@@ -42,7 +45,6 @@ class SectionAntiStuck : public Engine::Component {
   void Update() override;
 
  private:
-  std::vector<Core::Character::Unit*> Players() const;
   std::vector<Core::Character::Unit*> Enemies() const;
   void Synchronise(const std::vector<Core::Character::Unit*>& enemies);
   void Perform(const std::vector<Core::Character::Unit*>& enemies);

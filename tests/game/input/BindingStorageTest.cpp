@@ -461,6 +461,46 @@ TEST_F(ControlsPage, ARowsEventsItsWaitingTextAndAnUnknownBinding) {
   EXPECT_FALSE(stale->ongoingRebind());
 }
 
+TEST_F(ControlsPage, ARowsLabelShowsItsActionOrItsOwnTextAndItsStopEventFollowsEveryEnd) {
+  UseController(Core::ControllerType::Keyboard);
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  UI::RebindActionUI* row = PlaceRow(tw, page, "Gameplay/Jump", "32aca081-7891-44c6-8b46-9a3a3963a947");
+  auto* label = tw.Create("Label")->AddComponent<Engine::Text>();
+  row->SetActionLabel(label);
+  EXPECT_EQ(label->text(), "Jump");
+  row->m_OverrideActionLabel = true;
+  row->m_actionLabelString = "Hop";
+  row->SetActionReference("Gameplay/Attack");
+  EXPECT_EQ(label->text(), "Hop") << "the row's own text wins over the action's name";
+  row->m_OverrideActionLabel = false;
+  row->SetActionReference("Gameplay/Jump");
+  EXPECT_EQ(label->text(), "Jump");
+  EXPECT_TRUE(row->m_actionLabelString.empty()) << "the own text is dropped once the name shows";
+  row->SetActionReference("");
+  EXPECT_EQ(label->text(), "") << "no action, no name";
+  row->SetActionReference("Gameplay/Jump");
+
+  int stops = 0;
+  row->m_RebindStopEvent.code.Add(Engine::Callback<UI::RebindActionUI*, Engine::RebindingOperation*>::Lambda(
+      this, [&stops, row](UI::RebindActionUI* r, Engine::RebindingOperation* op) { stops += r == row && op ? 1 : 100; }));
+  tw.Step(1);
+  for (const char* end : {"m", "escape"}) {
+    SCOPED_TRACE(end);
+    const int before = stops;
+    row->StartInteractiveRebind();
+    tw.Step(2);
+    ASSERT_TRUE(row->ongoingRebind());
+    EXPECT_EQ(stops, before) << "nothing stops while the row listens";
+    Tap(keys, end);
+    tw.StepSeconds(0.3);
+    EXPECT_FALSE(row->ongoingRebind());
+    EXPECT_EQ(stops, before + 1) << "a completed or cancelled rebind raises the stop event once";
+  }
+  EXPECT_EQ(PageBinding("Gameplay/Jump", 0).effectivePath(), "<Keyboard>/m");
+  row->m_RebindStopEvent.code.RemoveTarget(this);
+}
+
 TEST_F(ControlsPage, WithNothingStoredStartUpAndCancelKeepTheDefaults) {
   ASSERT_FALSE(store().Exists("bindings"));
   auto* keys = scripted().AddKeyboard();

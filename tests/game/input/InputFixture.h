@@ -81,10 +81,6 @@ class InputRun : public ::testing::Test {
     Porting::GameServices::Shutdown();
     Core::Character::CharacterServices::Reset();
   }
-  ~InputRun() override {
-    Engine::DataFolder::SetOverride("");
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
   Engine::World& world() { return tw.world(); }
   Engine::ScriptedInput& scripted() { return Engine::ScriptedInput::Of(world()); }
   /// Loads the stage scene `name` beside the managers, makes it active and waits for play.
@@ -114,8 +110,16 @@ class InputRun : public ::testing::Test {
     return p && p->currentActionMap() ? p->currentActionMap()->name() : std::string{};
   }
 
+  /// The run's data folder, removed only after the world (its teardown still writes preferences).
+  struct DataDir {
+    std::filesystem::path path;
+    ~DataDir() {
+      Engine::DataFolder::SetOverride("");
+      if (!path.empty()) std::filesystem::remove_all(path);
+    }
+  } data;
+  std::filesystem::path& dir = data.path;
   Engine::Testing::TestWorld tw;
-  std::filesystem::path dir;
   UI::InputManager* im = nullptr;
 };
 

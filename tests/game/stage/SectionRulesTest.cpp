@@ -1,6 +1,6 @@
 // The section rules beside Stage1's stage runner, on the real stage with its real enemies: the
-// idle spawner's waves on the street, the anti-stuck rule and an inside puller on the street's
-// enemies, the toss-off-screen rules and the depot's wind.
+// idle spawner's waves on the street, the stage's anti-stuck rule and the street's inside puller,
+// the toss-off-screen rules and the depot's wind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,9 +120,11 @@ TEST_F(SectionRules, ALimitOfTwoStartsWavesWhileTwoEnemiesStillStand) {
 }
 
 TEST_F(SectionRules, StuckEnemiesOffScreenDieAfterThreeSecondsUnlessOneMovesOrAPlayerIsBlocked) {
-  auto* rule = stage->gameObject()->AddComponent<Ombrak::SectionAntiStuck>();
-  w.tw.Step(1);
+  auto* rule = Rule<Ombrak::SectionAntiStuck>();
+  ASSERT_TRUE(rule) << "the stage carries the rule";
   ASSERT_TRUE(rule->Active);
+  ASSERT_TRUE(rule->players);
+  EXPECT_EQ(rule->players->size(), 1u) << "the spawner's own list of players";
   ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
   std::vector<Unit*> stuck = Enemies();
   // Both zombies of the first group stand still far right, out of the picture.
@@ -147,59 +149,97 @@ TEST_F(SectionRules, StuckEnemiesOffScreenDieAfterThreeSecondsUnlessOneMovesOrAP
   const float before = Engine::Time::time();
   ASSERT_TRUE(w.tw.StepUntil([&] { return CountLog("ANTI STUCK") > 0; }, 60 * 5));
   EXPECT_GT(Engine::Time::time() - before, 0.9f) << "counted from the last move";
+  EXPECT_EQ(CountLog("ANTI STUCK"), 1);
   EXPECT_EQ(CountLog("STUCK ENEMY: "), 2);
   w.tw.Step(2);
   for (Unit* e : stuck) EXPECT_FALSE(e->gameObject()->activeInHierarchy());
 }
 
 TEST_F(SectionRules, AntiStuckNeverFiresWithoutEnemies) {
-  stage->gameObject()->AddComponent<Ombrak::SectionAntiStuck>();
+  ASSERT_TRUE(Rule<Ombrak::SectionAntiStuck>());
   ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
   KillAll();
   w.tw.StepSeconds(5);
   EXPECT_EQ(CountLog("ANTI STUCK"), 0);
 }
 
-TEST_F(SectionRules, AUnitDyingInsideAPullerAreaSlidesTowardItsMiddle) {
-  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
-  const float hx = Hero()->transform()->position().x;
-  // An area from hx+1 to hx+5 with its middle at hx+3, at the hero's depth, in the picture (a
-  // unit dying off screen is the toss rule's).
-  auto* left = w.tw.Create("PullerLeft");
-  auto* right = w.tw.Create("PullerRight");
-  auto* area = w.tw.Create("Puller");
-  left->transform()->SetPosition({hx + 1, 0, 2});
-  right->transform()->SetPosition({hx + 5, 0, 2});
-  area->transform()->SetPosition({hx + 3, 0.5f, 2});
-  auto* box = area->AddComponent<Engine::BoxCollider>();
-  box->isTrigger = true;
-  box->center = {3, 0, 0};
-  box->size = {12, 3, 10};
-  auto* puller = area->AddComponent<Ombrak::InsidePuller>();
-  puller->leftBound = left->transform();
-  puller->rightBound = right->transform();
+TEST_F(SectionRules, AntiStuckLeavesTheEnemiesWaitingHiddenForTheNextSectionAlone) {
+  // The depot's first group is spawned ahead, out of the picture, while the street ends: it
+  // waits there by design and is not among the live enemies the rule watches.
+  ASSERT_TRUE(PlayUntil([&] { return !gm->Spawner()->HiddenEnemies().empty(); }, 60 * 120));
+  const std::vector<Unit*> hidden = gm->Spawner()->HiddenEnemies();
+  ASSERT_EQ(hidden.size(), 2u);
+  for (Unit* e : hidden) EXPECT_FALSE(Visible(e));
+  ASSERT_TRUE(Enemies().empty());
+  // The hero stands still well past the rule's 3 s.
+  w.tw.StepSeconds(5);
+  EXPECT_EQ(CountLog("ANTI STUCK"), 0);
+  for (Unit* e : hidden) EXPECT_TRUE(e->gameObject()->activeInHierarchy());
+}
+
+TEST_F(SectionRules, AZombieStruckDownOnTheStreetSlidesTowardThePullerAreasMiddle) {
+  Engine::GameObject* area = w.world().Find("StreetPuller");
+  ASSERT_TRUE(area);
+  auto* puller = area->GetComponent<Ombrak::InsidePuller>();
+  ASSERT_TRUE(puller && puller->leftBound.Get() && puller->rightBound.Get());
+  const float lx = puller->leftBound->position().x, rx = puller->rightBound->position().x;
+  const float mx = area->transform()->position().x;
+  ASSERT_LT(lx, mx);
+  ASSERT_LT(mx, rx);
   // Rest points: at the middle it stays; 3 beyond the right end it comes back 1; half-way to the
   // right end it moves at most the travel limit.
   struct Case {
     float x, expect;
   };
-  for (const Case c : {Case{hx + 3, hx + 3}, Case{hx + 8, hx + 7}, Case{hx + 4, hx + 3}})
-    EXPECT_NEAR(puller->TargetX({c.x, 0.5f, 2}), c.expect, 1e-4f) << c.x - hx;
-  Unit* zombie = Enemies().at(0);
-  Freeze(zombie);
-  Put(zombie, hx + 8, 2);
-  auto inRange = [&] {
-    return std::any_of(puller->unitsInRange.begin(), puller->unitsInRange.end(), [&](auto& r) { return r.Get() == zombie; });
+  for (const Case c : {Case{mx, mx}, Case{rx + 3, rx + 2}, Case{(mx + rx) / 2, (mx + rx) / 2 - 1}})
+    EXPECT_NEAR(puller->TargetX({c.x, 0, 2}), c.expect, 1e-4f) << c.x;
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  auto listed = [&](Unit* u) {
+    return std::count_if(puller->unitsInRange.begin(), puller->unitsInRange.end(), [&](auto& r) { return r.Get() == u; });
   };
-  ASSERT_TRUE(w.tw.StepUntil(inRange, 30)) << "the zombie enters the area";
-  // It dies 3 beyond the right end: it comes to rest 1 nearer the middle.
-  w.tw.Step(20);
-  ASSERT_TRUE(Visible(zombie));
-  const float diedAt = zombie->transform()->position().x;
-  zombie->MyDyingHandler()->StartDying(5);
-  ASSERT_EQ(puller->slides.size(), 1u);
+  Unit* zombie = Enemies().at(0);
+  EXPECT_GE(listed(zombie), 1) << "spawned inside the area";
+  EXPECT_GE(listed(Hero()), 1);
+  for (Unit* e : Enemies()) Freeze(e);
+  Put(zombie, (mx + rx) / 2 + 1, 2);
+  w.tw.Step(5);
+  // The hero strikes it down with real blows; where it starts dying it stops flying and slides.
+  float diedAt = 0;
+  bool died = false;
+  auto* dying = dynamic_cast<Core::DyingHandler*>(zombie->MyDyingHandler());
+  ASSERT_TRUE(dying);
+  dying->OnUnitStartedDying.Add(Engine::Callback<Unit*>::Lambda(this, [&](Unit* u) {
+    died = true;
+    diedAt = u->transform()->position().x;
+  }));
+  auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+  ASSERT_TRUE(crit && Hero()->MyCombat());
+  crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
+  zombie->MyStats()->SetHP(1, true, false);
+  const Engine::Vector3 z = zombie->transform()->position();
+  Put(Hero(), z.x - 0.9f, z.z);
+  Hero()->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step(2);
+  for (int i = 0; i < 20 && !died; ++i) Tap("a");
+  ASSERT_TRUE(died) << "the hero's blow kills it";
+  EXPECT_FALSE(zombie->MyCharacterMovement()->HasActiveConstantSpeedBehaviour()) << "its knock-back is stopped";
+  const float rest = puller->TargetX({diedAt, 0, 2});
+  EXPECT_LT(rest, diedAt) << "toward the middle";
+  EXPECT_LE(diedAt - rest, puller->maxDistanceToTravel + 1e-4f);
+  // The hero steps back out of its way (bodies are pushed out of the capsules they overlap).
+  Put(Hero(), Hero()->transform()->position().x - 3, z.z);
   w.tw.StepSeconds(1.5);
-  EXPECT_NEAR(zombie->transform()->position().x, diedAt - 1, 0.05f);
+  EXPECT_NEAR(zombie->transform()->position().x, rest, 0.05f);
+  dying->OnUnitStartedDying.RemoveTarget(this);
+  // A hero who leaves the area and comes in again is listed again (once per collider entering).
+  const long heroListed = listed(Hero());
+  ASSERT_GE(heroListed, 1);
+  const Engine::Vector3 home = area->transform()->position();
+  area->transform()->SetPosition(home + Engine::Vector3{0, 40, 0});
+  w.tw.Step(3);
+  area->transform()->SetPosition(home);
+  w.tw.Step(3);
+  EXPECT_GT(listed(Hero()), heroListed) << "listed again, not replaced";
   area->SetActive(false);
   EXPECT_TRUE(puller->unitsInRange.empty());
   EXPECT_TRUE(puller->slides.empty());

@@ -23,7 +23,9 @@
 #include "engine/ui/UiInputModule.h"
 #include "game/GameInfo.h"
 #include "game/core/scenes/LoadingScreen.h"
+#include "game/progression/UnlockableModule.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/ScrollingText.h"
 #include "game/ui/WidgetHelpers.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIHighlightGraphicChanger.h"
@@ -178,6 +180,32 @@ TEST_F(MainMenu, OptionsOpensTheControlsPageWhoseOkKeepsAndCancelDropsTheRebindi
   ASSERT_EQ(Selected(), "Reset");
   Press(pad, "buttonSouth", 0.1);
   EXPECT_EQ(PadAttack(page->actions()).effectivePath(), "<Gamepad>/buttonSouth");
+}
+
+TEST_F(MainMenu, TheControlsPageFirstOpenedShowsTheStoredControls) {
+  // Stored by an earlier run; the older "rebinds" preference holds nothing, so only the menu's
+  // start-up can have applied it by the time the page draws its rows.
+  auto stored = Engine::InputActionAsset::LoadFromFile(BRAWLER_SOURCE_DIR "/assets/input/PlayerControls.json");
+  ASSERT_TRUE(stored);
+  stored->FindAction("Gameplay/Attack")->ApplyBindingOverride(1, "<Gamepad>/leftShoulder");
+  Porting::GameServices::SaveManager->Set("bindings", stored->SaveBindingOverridesAsJson());
+
+  LoadMenu();
+  auto* pad = scripted().AddGamepad("Wireless Controller");
+  tw.StepSeconds(1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "dpad/down", 0.1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "dpad/up", 0.1);
+  Press(pad, "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("Controls"));
+  auto* page = world().FindObjectOfType<UI::DeviceBindingsHandler>();
+  ASSERT_TRUE(page && page->actions());
+  EXPECT_EQ(PadAttack(page->actions()).effectivePath(), "<Gamepad>/leftShoulder");
+  EXPECT_EQ(page->rebindSettings[0].Get()->m_BindingText.Get()->text(), "<sprite name=\"Left Shoulder\">");
+  Engine::PlayerInput* player = InputOf(pad);
+  ASSERT_TRUE(player);
+  EXPECT_EQ(PadAttack(player->actions()).effectivePath(), "<Gamepad>/leftShoulder");
 }
 
 TEST_F(MainMenu, PromptsSayTheWordForAButtonOfTheirLanguage) {
@@ -460,4 +488,52 @@ TEST_F(MainMenu, TheTitleShowsItsVersionAfterAHalfSecondAndKeepsACursorAndAFresh
   tw.StepSeconds(0.5);
   Press(keys, "space", 0.6);
   EXPECT_TRUE(Shown("MainList"));
+}
+
+TEST_F(MainMenu, TheUnlockTickerTakesEachNameOnAFreeLineAndGivesUpWhenNoneComesBack) {
+  LoadMenu();
+  auto* keys = scripted().AddKeyboard();
+  tw.StepSeconds(1);
+  Press(keys, "space", 0.6);
+  Engine::GameObject* strip = Any("UnlockTicker");
+  ASSERT_TRUE(strip);
+  EXPECT_FALSE(strip->activeSelf()) << "hidden until content is unlocked";
+  auto* ticker = strip->GetComponent<ScrollingText>();
+  ASSERT_TRUE(ticker && ticker->texts.size() == 2u);
+  auto modules = [](std::initializer_list<const char*> names) {
+    std::vector<::UnlockableModule> out;
+    for (const char* n : names) out.emplace_back().SetPlainDisplayName(n);
+    return out;
+  };
+
+  // Two lines, five names: the third waits until the first line has crossed (10 s).
+  ticker->Init(modules({"Vava", "Zeziz", "Stage 2", "Hard", "Music"}));
+  tw.Step(2);
+  EXPECT_TRUE(strip->activeSelf());
+  EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Vava - Unlocked ");
+  tw.StepSeconds(3.2);
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Zeziz - Unlocked ");
+  tw.StepSeconds(5);
+  EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Vava - Unlocked ") << "no free line yet";
+  EXPECT_TRUE(ticker->textMeshQueue.empty());
+  tw.StepSeconds(2.5);
+  EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Stage 2 - Unlocked ") << "the first line came back";
+  tw.StepSeconds(40);
+  EXPECT_EQ(ticker->textMeshQueue.size(), 2u) << "every name crossed";
+  EXPECT_TRUE(strip->activeSelf()) << "with no entry to hide after, the strip stays";
+
+  // Lines that take 45 s to cross: the third name gives up after 20 s without a free line.
+  ticker->scrollSpeed = 45;
+  ticker->Init(modules({"Vava", "Zeziz", "Stage 2"}));
+  tw.StepSeconds(3.5);
+  tw.StepSeconds(50);
+  EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
+  EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Vava - Unlocked ") << "the third name was never released";
+
+  // In German the word follows the language.
+  Engine::Localization::Of(world()).SelectLocale("de");
+  ticker->scrollSpeed = 10;
+  ticker->Init(modules({"Vava"}));
+  tw.Step(2);
+  EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Vava - Freigeschaltet ");
 }
