@@ -29,7 +29,7 @@ namespace Core::Character {
 void BossCharacterPlaystyleSO::MinionSpawn::Spawn(IMinionSpawner& spawner) const {
   if (!minion) return;
   const float cameraX = spawner.CameraX();
-  for (const Engine::Vector3& p : spawnPositions) spawner.SpawnEnemy(*minion, {cameraX + p.x, p.y, p.z - 5}, spawnVariant);
+  for (const Engine::Vector3& p : spawnPositions) spawner.SpawnEnemy(minion, {cameraX + p.x, p.y, p.z - 5}, spawnVariant);
 }
 
 }  // namespace Core::Character

@@ -117,7 +117,8 @@ class IMinionSpawner {
   virtual ~IMinionSpawner() = default;
   /// The camera rig's x position.
   virtual float CameraX() const = 0;
-  virtual void SpawnEnemy(const CharacterSO& character, Engine::Vector3 position, SpawnVariants variant) = 0;
+  virtual void SpawnEnemy(const std::shared_ptr<CharacterSO>& character, Engine::Vector3 position,
+                          SpawnVariants variant) = 0;
 };
 
 class BossCharacterPlaystyleSO : public EnemyCharacterPlaystyleSO {

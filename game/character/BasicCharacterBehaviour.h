@@ -14,6 +14,7 @@
 #include "game/character/CharacterBehaviour.h"
 #include "game/audio/AudioClipController.h"
 #include "game/character/MoveType.h"
+#include "game/combat/ConstantSpeedInstance.h"
 
 namespace Engine {
 class GameObject;
@@ -353,8 +354,23 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     void StopSound();
     Core::Audio::SoundHandle sound_;
   };
-  class BossJump : public State { public: using State::State; };
-  class SpawnMinions : public State { public: using State::State; };
+  /// A boss leaps towards the roomier side of the arena, immune while in the air.
+  class BossJump : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+    void OnStateExit(bool isRepeating) override;
+    /// The leap's motion from the unit's position with `velocity`.
+    static Core::ConstantSpeedInstance Leap(Engine::Vector3 from, Engine::Vector3 velocity);
+  };
+  /// A boss calls its minions in, standing still and immune.
+  class SpawnMinions : public State {
+   public:
+    using State::State;
+    void OnStateEnter(bool isRepeating) override;
+    void OnStateUpdate() override;
+  };
   class DyingState : public GetHitState {
    public:
     DyingState(IUnit* c, std::vector<std::string> n, float delay)

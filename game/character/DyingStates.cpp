@@ -76,6 +76,9 @@ void B::DyingState::OnStateEnter(bool isRepeating) {
   if (Core::IDyingHandler* d = u->MyDyingHandler()) d->StartDying(delay);
   if (AnimatorController* a = bridge()) a->ResetHit(true);
   u->SetEnemyAttackInstance(nullptr);
+  // A body blown apart (hit kinds 40 to 49) leaves nothing to step in.
+  const int select = bridge() ? bridge()->LastHitSelectValue : -1;
+  if (select < 40 || select > 49) u->EnableElipseCollisionChecker(true);
   doOnce = true;
   const RunningAnimOptimize* record = CurrentStateData();
   AttackConfig = record ? record->AttackConfig : nullptr;

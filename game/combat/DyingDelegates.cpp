@@ -70,6 +70,10 @@ IDeathFlow* DyingDelegates::spawner(const DyingHandler* handler) {
   return Engine::ServiceRegistry::Find<IDeathFlow>(handler);
 }
 
+Character::IGameService* DyingDelegates::gameManager(const DyingHandler* handler) {
+  return Engine::ServiceRegistry::Find<Character::IGameService>(handler);
+}
+
 void DyingDelegates::OnPlayerDie(DyingHandler* handler) {
   Unit* u = handler ? handler->unit() : nullptr;
   if (!u) return;
@@ -115,7 +119,7 @@ void DyingDelegates::OnEnemyDie(DyingHandler* handler) {
     if (slot) {
       if (flow) flow->RecordKill(slot, u->InGround());
       if (auto* checks = Engine::ServiceRegistry::Find<IAchievementCounters>(u)) checks->RecordKill(u->InGround());
-      auto* game = Engine::ServiceRegistry::Find<Character::IGameService>(u);
+      auto* game = gameManager(handler);
       if (game && game->IsBonusLevel()) {
         slot->AddPointsRaw(flow ? flow->BonusGameKillPoints(slot, stats->bonusLvlScore) : stats->bonusLvlScore);
       } else if (auto* points = slot->PointsCounter()) {

@@ -3,6 +3,7 @@
 // a player the lives, the last player's corpse, game over and the push-back of enemies; for an
 // enemy the kill credit (once per life), the game manager's hook and the team books.
 namespace Core::Character {
+class IGameService;
 class Unit;
 }
 
@@ -14,6 +15,8 @@ class IDeathFlow;
 struct DyingDelegates {
   /// The stage's death services near `handler` (spawner, game manager, slots), or none.
   static IDeathFlow* spawner(const DyingHandler* handler);
+  /// The stage's game manager near `handler`, or none off a stage.
+  static Character::IGameService* gameManager(const DyingHandler* handler);
 
   static void OnPlayerDie(DyingHandler* handler);
   static void OnEnemyDie(DyingHandler* handler);

@@ -1,5 +1,6 @@
 #include "game/combat/DyingHandler.h"
 
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/physics/CharacterController.h"
@@ -15,6 +16,7 @@
 #include "game/character/CharacterServices.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Controller.h"
+#include "game/character/HitStateServices.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitAttachmentViews.h"
 #include "game/character/UnitCombat.h"
@@ -148,6 +150,7 @@ void EnemyDyingHandler::StartDying(float eventDelay) {
   IDeathFlow* flow = Flow(this);
   if (flow && flow->LockCorpsMovement() && u->Animator() && u->Animator()->DistanceToTheGround == 0)
     if (auto* cc = u->MyCharacterController()) cc->SetEnabled(false);
+  u->EnableElipseCollisionChecker(true);
 }
 
 void EnemyDyingHandler::Die() {
@@ -201,7 +204,10 @@ void EnemyDyingHandler::AfterDie() {
   u->SetResistant(-1);
   if (auto* cc = u->MyCharacterController()) cc->SetEnabled(true);
   if (auto* a = u->Animator()) a->ResetHit(true);
+  u->EnableElipseCollisionChecker(false);
   if (u->IsIntroCharacter) Decommission();
+  // The tree comes back with the unit from its pool.
+  if (auto* tree = u->GetComponent<Engine::BT::BehaviorTree>()) tree->SetEnabled(true);
 }
 
 // ---- players -------------------------------------------------------------------------------
@@ -216,7 +222,14 @@ Engine::Routine PlayerAfterDie(Engine::Ref<PlayerDyingHandler> handler) {
 void PlayerDyingHandler::AfterDie() {
   Unit* u = unit();
   if (!u) return;
-  MonoExtensions::PlayUniqueCoroutine(this, afterDie_, PlayerAfterDie(Engine::Ref<PlayerDyingHandler>(this)));
+  // The delay runs on the effect manager: switching the unit's children off must not lose the life.
+  auto* effects = Engine::ServiceRegistry::Find<Character::IHitStateServices>(this);
+  Engine::Component* host = effects ? effects->EffectHost() : nullptr;
+  if (!host) host = this;
+  if (Engine::Component* old = afterDieHost_.Get(); old && afterDie_) old->StopRoutine(afterDie_);
+  afterDie_ = {};
+  afterDieHost_ = host;
+  MonoExtensions::PlayUniqueCoroutine(host, afterDie_, PlayerAfterDie(Engine::Ref<PlayerDyingHandler>(this)));
   if (IDeathFlow* flow = Flow(this)) flow->AddDeath(*u);
   if (auto* stats = Engine::ServiceRegistry::Find<Character::IStatisticsService>(this)) stats->AddDeath(u->MyCharacterPlaystyle());
 }
@@ -225,7 +238,8 @@ void PlayerDyingHandler::FinishDeath() {
   // One death is reported once: a decommission the report itself causes finds it under way.
   if (finishing_) return;
   finishing_ = true;
-  if (afterDie_) StopRoutine(afterDie_);
+  if (Engine::Component* host = afterDieHost_.Get(); host && afterDie_) host->StopRoutine(afterDie_);
+  afterDie_ = {};
   DyingHandler::AfterDie();
   if (Unit* u = unit(); u && u->MyStats()) u->MyStats()->ResetValues();
   finishing_ = false;

@@ -103,6 +103,8 @@ class PlayerDyingHandler : public DyingHandler {
 
  private:
   Engine::RoutineHandle afterDie_;
+  /// Runs the after-death delay: the effect manager, which outlives the unit's children.
+  Engine::Ref<Engine::Component> afterDieHost_;
   bool finishing_ = false;
 };
 

@@ -93,6 +93,7 @@ void GameManager::Awake() {
   services.Provide<Character::IPlayerCountSource>(this);
   services.Provide<Character::IStageBounds>(this);
   services.Provide<Character::IStageSurface>(this);
+  services.Provide<Character::IMinionSpawner>(this);
   services.Provide<IDeathFlow>(this);
   services.Provide<IObstacleDamage>(this);
   // The AI reads the spawner's enemies and players through it.

@@ -50,6 +50,7 @@ class GameManager : public Singleton<GameManager>,
                     public Character::IPlayerCountSource,
                     public Character::IStageBounds,
                     public Character::IStageSurface,
+                    public Character::IMinionSpawner,
                     public IDeathFlow,
                     public IObstacleDamage,
                     public Core::AI::ICharacterRoster,
@@ -223,6 +224,10 @@ class GameManager : public Singleton<GameManager>,
   void PlayerHasReachedBound(Character::IUnit& unit) override;
   int CurrentSection() const override;
   Core::SurfaceType DefaultSurface() const override;
+  /// A boss's minion call: the camera's x, and each minion from its pool as an enemy.
+  float CameraX() const override;
+  void SpawnEnemy(const std::shared_ptr<Character::CharacterSO>& character, Engine::Vector3 position,
+                  Character::SpawnVariants variant) override;
   void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) override;
   /// Every visible obstacle of the stage takes `damage` from `from` at once (IObstacleDamage).
   void DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) override;

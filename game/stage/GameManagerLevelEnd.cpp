@@ -199,6 +199,7 @@ void GameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::
 }
 
 std::vector<SlotCard> GameManager::Cards() const {
+  // The join screen's cards know a player about to spawn; the stage's own records do not.
   std::vector<SlotCard> cards;
   if (const ISlotManager* slots = SlotManager()) cards = slots->Cards();
   cards.resize(slots_.size());

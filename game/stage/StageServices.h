@@ -154,7 +154,8 @@ class ISlotManager {
   virtual void SetSavingBlocked(bool blocked) { (void)blocked; }
   /// Every player leaves its slot (`waitForInput`: a spawned card with lives waits for its pad).
   virtual void DisconnectAllPlayers(bool waitForInput) { (void)waitForInput; }
-  /// The slots' cards by slot index (phase and lives); empty when no slot keeps a card.
+  /// Every slot's card as the join screen shows it, with its lives; empty when the slots keep
+  /// no cards.
   virtual std::vector<SlotCard> Cards() const { return {}; }
 };
 

@@ -84,7 +84,7 @@ TEST(CharacterDataTest, PlaystyleDefaultsAndStatsTemplates) {
 struct RecordingSpawner : Provides<IMinionSpawner> {
   std::vector<Engine::Vector3> spawned;
   float CameraX() const override { return 40; }
-  void SpawnEnemy(const CharacterSO&, Engine::Vector3 p, SpawnVariants v) override {
+  void SpawnEnemy(const std::shared_ptr<CharacterSO>&, Engine::Vector3 p, SpawnVariants v) override {
     EXPECT_EQ(v, SpawnVariants::JumpIn);
     spawned.push_back(p);
   }
