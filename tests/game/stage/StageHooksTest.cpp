@@ -1,6 +1,7 @@
 // Stage hooks and falling bags on the real stages: the manhole down to Stage1's sewers, stage
 // events sharing a key, the level-completed signal (Stage1Short played to its end, and a
-// restart), and the depot's bags that drop, slide and let their zombies out.
+// restart), the short stage's second zombie that comes for a hero who waits, and the depot's
+// bags that drop, slide and let their zombies out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,21 @@ TEST_F(ShortStage, ARestartSendsNoSignal) {
   gm->OnLevelCompleted(stage->stageSO, true, false);
   w.tw.Step(10);
   EXPECT_EQ(signals, 0);
+}
+
+// The enemies think within the stage's depth band: a band that misses the street sends the
+// zombie off to the band's edge, where it stands while the hero waits in its lane.
+TEST_F(ShortStage, TheSecondSectionsZombieComesForAHeroWhoWaits) {
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1 && !Enemies().empty(); }, 60 * 60));
+  Unit* zombie = Enemies().front();
+  auto apart = [&] {
+    const auto h = Hero()->transform()->position(), z = zombie->transform()->position();
+    return std::hypot(h.x - z.x, h.z - z.z);
+  };
+  EXPECT_GT(apart(), 4.f) << "it spawns ahead of the hero";
+  EXPECT_TRUE(w.tw.StepUntil([&] { return apart() < 1.5f; }, 60 * 10))
+      << "hero at " << Hero()->transform()->position().x << ", " << Hero()->transform()->position().z
+      << "; zombie at " << zombie->transform()->position().x << ", " << zombie->transform()->position().z;
 }
 
 struct Bags : Stage1Play {
