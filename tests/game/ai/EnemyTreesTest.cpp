@@ -81,6 +81,36 @@ TEST(EnemyTrees, AZombieWaitsInTheRingWhileAnAllyNearerTheHeroFights) {
   EXPECT_LT(farClosest, 4.5f) << "... close enough to step in";
 }
 
+// The brute's own ring: while an ally stands nearer the hero on its side it circles at
+// 3 + 0.5 per such ally, walking round until it comes out on the far side.
+TEST(EnemyTrees, ABruteCirclesInItsRingWhileAnAllyNearerTheHeroFights) {
+  AIWorld w;
+  Unit* hero = w.Hero({0, 0, -4});
+  Unit* near = w.Enemy("Brute", {2, 0, -4});
+  Unit* far = w.Enemy("Brute", {5.5f, 0, -4.2f});
+  w.Ready(near);
+  w.Ready(far);
+  w.tw.StepSeconds(1);  // both pick the hero and the near one closes in
+  float ringClosest = 1e9f, ringFarthest = 0, nearClosest = 1e9f;
+  int framesInRing = 0;
+  bool walked = false;
+  for (int f = 0; f < 60 * 2; ++f) {
+    w.tw.Step();
+    nearClosest = std::min(nearClosest, FlatDistance(near, hero));
+    if (BT(far)->InfoGatherer()->AlliesNearbyTarget < 1) continue;
+    ++framesInRing;
+    ringClosest = std::min(ringClosest, FlatDistance(far, hero));
+    ringFarthest = std::max(ringFarthest, FlatDistance(far, hero));
+    walked |= BT(far)->IsGoToActive();
+    EXPECT_NE(StateOf(far), "Attack");
+  }
+  EXPECT_LT(nearClosest, 1.3f) << "the near one is up at the hero";
+  EXPECT_GT(framesInRing, 60) << "the near brute stands between";
+  EXPECT_TRUE(walked) << "it walks its ring";
+  EXPECT_GT(ringClosest, 3.5f - 0.5f - 0.3f) << "it keeps to its ring of 3.5 (aiming 0.5 inside it)";
+  EXPECT_LT(ringFarthest, 3.5f + 0.6f);
+}
+
 TEST(EnemyTrees, AHurtBruteBacksOffForAWhile) {
   AIWorld w;
   Unit* hero = w.Hero({0, 0, -4});

@@ -26,6 +26,10 @@
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/SideRunningDoubleTap.h"
 #include "game/character/TestStage.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackConfig.h"
+#include "game/combat/AttackDealer.h"
+#include "game/combat/GrappleHandler.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -52,9 +56,8 @@ struct TreeWorld : UnitWorld {
   TestStageCast& cast = Provide<TestStageCast>("Cast");
   StageBounds& bounds = Provide<StageBounds>("Bounds");
   Core::AI::CustomBehaviourManager& ticks = Provide<Core::AI::CustomBehaviourManager>("AI");
-  Unit* Lookout(Engine::Vector3 at) {
-    auto t = Engine::AssetDatabase::Of(tw.world())
-                 .Load<Core::Character::CharacterTemplate>("tests/ai/LookoutZombie.template.json");
+  Unit* Lookout(Engine::Vector3 at, const char* path = "tests/ai/LookoutZombie.template.json") {
+    auto t = Engine::AssetDatabase::Of(tw.world()).Load<Core::Character::CharacterTemplate>(path);
     Unit* u = t ? t->Instantiate(tw.world(), at, 2) : nullptr;
     if (u) cast.enemies.emplace_back(u);
     return u;
@@ -297,15 +300,74 @@ TEST(TreeAntiOverlap, PushesOfTheFormula) {
   EXPECT_GT(-crowd[0].x, 4 * most * 0.99f);
 }
 
+Core::GrappleHandler* Hands(Unit* u) { return u->GetComponentInChildren<Core::GrappleHandler>(true); }
+
+/// A hero standing `gap` to the right of `u` (to its left when `gap` is negative), facing it,
+/// past its spawn.
+Unit* HeroBeside(TreeWorld& w, Unit& u, float gap) {
+  w.SettleSpawn(&u);
+  Unit* hero = w.Hero(u.transform()->position() + Engine::Vector3{gap, 0, 0});
+  w.SettleSpawn(hero);
+  if (gap > 0)
+    hero->MyCharacterMovement()->ForceFlipToLeft();
+  else
+    hero->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step();
+  return hero;
+}
+
+/// `holder` takes hold of `victim` through its grapple handler, as a grabbing blow does.
+void Grab(TreeWorld& w, Unit& holder, Unit& victim) {
+  Core::GrappleHandler* mine = Hands(&holder);
+  Core::GrappleHandler* theirs = Hands(&victim);
+  ASSERT_TRUE(mine && theirs);
+  ASSERT_TRUE(theirs->CanBeGrappled(mine));
+  mine->SetEnemyToGrapple(theirs);
+  mine->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return theirs->IsGrappled(); }, 30));
+  w.tw.Step(10);  // pulled into place
+}
+
 TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
+  using HS = Core::HitTrigger::HitSelect;
+  using HV = Core::HitTrigger::HitVariant;
+  const char* lookout = "tests/ai/LookoutZombie.template.json";
   struct Case {
     const char* what;
-    std::function<void(Unit&)> make;
+    const char* enemy;  // the template of the enemy put in that state
+    std::function<void(TreeWorld&, Unit&)> make;
+    std::function<bool(Unit&)> holds;  // the state still holds when the pass is done
   } cases[] = {
-      {"immune", [](Unit& u) { u.SetImmune(100); }},
-      {"its capsule off", [](Unit& u) { u.MyCharacterController()->SetEnabled(false); }},
+      {"immune", lookout, [](TreeWorld&, Unit& u) { u.SetImmune(100); }, [](Unit& u) { return u.IsImmune(); }},
+      {"its capsule off", lookout,
+       [](TreeWorld&, Unit& u) { u.MyCharacterController()->SetEnabled(false); },
+       [](Unit& u) { return !u.MyCharacterController()->IsEnabled(); }},
       // A soft hit: the reaction's flag without the knock-back of its clip, which would move it too.
-      {"in a hit reaction", [](Unit& u) { u.Animator()->SetHit(100, 100, false, true); }},
+      {"in a hit reaction", lookout,
+       [](TreeWorld&, Unit& u) { u.Animator()->SetHit(100, 100, false, true); },
+       [](Unit& u) { return u.Animator()->IsHit; }},
+      // A real blow that drives it into the ground; measured once the immunity of its fall is
+      // over. (The hit's flag stays up while it is stuck, as no hit state clears it.)
+      {"lying in the ground", lookout,
+       [](TreeWorld& w, Unit& u) {
+         Unit* hero = HeroBeside(w, u, 0.8f);
+         auto cfg = Core::AttackConfig::DullAttack({HS::InGroundHit, HV::Variant1});
+         cfg->CoreModule()->damage = 1;
+         auto* dealer = hero->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer();
+         dealer->SetAttackConfig(cfg);
+         dealer->EnableAttackCollider(0.05f);
+         ASSERT_TRUE(w.tw.StepUntil([&] { return u.Animator()->InGround; }, 30)) << StateOf(&u);
+         hero->TeleportNow({-6, 0, 2});
+         ASSERT_TRUE(w.tw.StepUntil([&] { return !u.IsImmune(); }, 60));
+       },
+       [](Unit& u) { return u.Animator()->InGround && !u.IsImmune() && StateOf(&u) == "Trapped"; }},
+      // The game's zombie, its tree off: it has the grab volume the lookout lacks.
+      {"grabbed", "characters/templates/Zombie.template.json",
+       [](TreeWorld& w, Unit& u) {
+         Unit* hero = HeroBeside(w, u, 1);
+         Grab(w, *hero, u);
+       },
+       [](Unit& u) { return Hands(&u)->IsGrappled(); }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -313,11 +375,18 @@ TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
     Unit* a = w.Lookout({0, 0, 2});
     Unit* b = w.Lookout({0.4f, 0, 2});
     Unit* c = w.Lookout({8, 0, 2});
-    Unit* d = w.Lookout({8.4f, 0, 2});
+    Unit* d = w.Lookout({8.4f, 0, 2}, k.enemy);
+    ASSERT_TRUE(d);
+    BT(d)->SetAIEnabled(false);  // still pushed by the pass, and nothing else moves it
     w.tw.Step(2);
-    k.make(*d);
+    k.make(w, *d);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The making took time, in which the pass pushed them apart: back beside it.
+    c->TeleportNow(d->transform()->position() - Engine::Vector3{0.4f, 0, 0});
+    b->TeleportNow(a->transform()->position() + Engine::Vector3{0.4f, 0, 0});
+    w.tw.Step();
     const float ab = std::fabs(b->transform()->position().x - a->transform()->position().x);
-    const float cx = c->transform()->position().x, dx = d->transform()->position().x;
+    const float cx = c->transform()->position().x, dx = d->transform()->position().x, dz = d->transform()->position().z;
     EXPECT_TRUE(w.tw.StepUntil(
         [&] {
           return std::fabs(b->transform()->position().x - a->transform()->position().x) > ab + 0.1f &&
@@ -326,6 +395,8 @@ TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
         20000))
         << "it still pushes the other one";
     EXPECT_NEAR(d->transform()->position().x, dx, 1e-4f) << "but is not moved itself";
+    EXPECT_NEAR(d->transform()->position().z, dz, 1e-4f);
+    EXPECT_TRUE(k.holds(*d)) << "still in that state: " << StateOf(d);
     EXPECT_GT(BehaviourTreeAIController::AntiOverlapLastInvokeTime(a), 0);
   }
 }
