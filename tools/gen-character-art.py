@@ -472,6 +472,8 @@ def grapple_handler(hero):
 
 
 # Weapons an enemy carries from its spawn: the puppet shoots pebbles with a slingshot.
+# Heroes whose sprite draws with the improved custom-lights shader (its softer swaps and rim light).
+IMPROVED_SHADER = {"Vedade"}
 CARRIED_WEAPONS = {"Puppet": ["items/Slingshot.template.json"]}
 
 
@@ -487,6 +489,10 @@ def template(name, data, hero, scale):
             # The charge glow the aura measures, and the heroes' grab-punch flash.
             "activatorKeys": ["characters/common/StunA.json"] + (["effects/VavaGrabAttack.json"] if hero else []),
             "grabBox": {"center": [0.3, 0.75 * scale, 0], "size": [0.2, 1.0 * scale, 0.4]}}
+    if name in IMPROVED_SHADER:
+        items = list(out.items())
+        at = list(out).index("spriteScale") + 1
+        out = dict(items[:at] + [("spriteShader", "Shader Graphs/CustomLightsImproved")] + items[at:])
     if hero:
         # Heroes' criticals are on.
         out["enableSmashCrushEffect"] = True

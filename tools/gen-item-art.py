@@ -66,6 +66,13 @@ ITEMS = {
     "FoodPlate": shape(lambda x, y: (1 <= x <= 14 and 0 <= y <= 1) or ((x - 7.5) ** 2 / 20 + (y - 3.5) ** 2 / 4 <= 1),
                        (235, 225, 200)),
     "Shadow": shape(lambda x, y: ((x - 7.5) / 6) ** 2 + ((y - 1) / 1.2) ** 2 <= 1, (0, 0, 0)),
+    # a red box: the critical-strike power-up
+    "PowerBox": shape(lambda x, y: 2 <= x <= 13 and 0 <= y <= 11, (200, 30, 60)),
+    # a standing coffin: its open body, and the lid that comes off when it breaks
+    "Coffin": shape(lambda x, y: 3 <= x <= 12 and 0 <= y <= 15 and not (5 <= x <= 10 and 2 <= y <= 13), (70, 40, 80)),
+    "CoffinLid": shape(lambda x, y: 4 <= x <= 11 and 1 <= y <= 14, (120, 80, 140)),
+    # a tyre a hero grabs like an enemy and hurls
+    "Tire": shape(lambda x, y: 9 <= (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 49, (40, 40, 45)),
 }
 
 

@@ -25,6 +25,8 @@ uint32_t Rng::NextU32() {
 
 float Rng::Value() { return static_cast<float>(NextU32() / 4294967295.0); }
 
+float Rng::Fraction() { return FractionOf(NextU32()); }
+
 int Rng::Range(int min, int max) {
   if (max <= min) return min;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);

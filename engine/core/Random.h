@@ -15,6 +15,10 @@ class Rng {
   uint32_t NextU32();
   /// [0, 1]
   float Value();
+  /// [0, 1): a chance roll that a chance of 1 always passes.
+  float Fraction();
+  /// The [0, 1) fraction a raw draw maps to (24 bits: every value exact in a float).
+  static float FractionOf(uint32_t draw) { return static_cast<float>(draw >> 8) * (1.0f / 16777216.0f); }
   /// [min, max) for ints; returns min when max <= min.
   int Range(int min, int max);
   /// [min, max] for floats.
@@ -34,6 +38,7 @@ class Random {
   static Rng& Stream();
   static void InitState(uint64_t seed) { Stream().Seed(seed); }
   static float Value() { return Stream().Value(); }
+  static float Fraction() { return Stream().Fraction(); }
   static int Range(int min, int max) { return Stream().Range(min, max); }
   static float Range(float min, float max) { return Stream().Range(min, max); }
   static Vector2 InsideUnitCircle() { return Stream().InsideUnitCircle(); }

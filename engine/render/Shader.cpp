@@ -25,10 +25,14 @@ Library& Lib() {
 }
 uint64_t nextShaderId = 1;
 
+// Names may hold inner spaces, as authored shader groups do ("Shader Graphs/..."); never a
+// leading or trailing one, nor anything that leaves the shader folder.
 bool SafeName(std::string_view name) {
   if (name.empty() || name.find("..") != std::string_view::npos || name[0] == '/') return false;
+  if (name.front() == ' ' || name.back() == ' ') return false;
   for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '/' || c == '.')) return false;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '/' || c == '.' || c == ' '))
+      return false;
   return true;
 }
 }  // namespace

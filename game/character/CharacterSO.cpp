@@ -1,8 +1,13 @@
 #include "game/character/CharacterSO.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "game/character/CharacterSelectSO.h"
+#include "game/character/CharacterTemplate.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 
@@ -21,10 +26,20 @@ std::shared_ptr<CharacterBehaviour> CharacterSO::CopyCharacterBehaviour() {
 }
 
 bool CharacterSO::IsImprovedShader() const {
-  const Engine::GameObject* t = reference.Get();
-  auto* sprite = t ? t->GetComponentInChildren<Engine::SpriteRenderer>(true) : nullptr;
-  auto* material = sprite ? sprite->sharedMaterial().get() : nullptr;
-  return material && material->shader() && material->shader()->name() == ImprovedShaderName;
+  if (const Engine::GameObject* t = reference.Get()) {
+    auto* sprite = t->GetComponentInChildren<Engine::SpriteRenderer>(true);
+    auto* material = sprite ? sprite->sharedMaterial().get() : nullptr;
+    return material && material->shader() && material->shader()->name() == ImprovedShaderName;
+  }
+  // Before a stage builds the template object (the menu's previews ask), the character template
+  // that builds it tells which shader its sprite will get.
+  Engine::World* world = Engine::World::Current();
+  if (!world) return false;
+  auto& db = Engine::AssetDatabase::Of(*world);
+  for (const std::string& path : db.PathsOf<CharacterTemplate>())
+    if (auto tpl = db.Load<CharacterTemplate>(path); tpl && tpl->character.get() == this)
+      return tpl->spriteShader == ImprovedShaderName;
+  return false;
 }
 
 CharacterSelection CharacterSelectSO::GetCurrentSelection(int slotID) const {

@@ -21,7 +21,7 @@ class CharacterSO : public Core::PoolableSO {
  public:
   bool HoldsCharacters() const override { return true; }
   /// The shader name IsImprovedShader looks for.
-  static constexpr const char* ImprovedShaderName = "Sprites/CustomLightsImproved";
+  static constexpr const char* ImprovedShaderName = "Shader Graphs/CustomLightsImproved";
   static constexpr const char* DefaultBehaviourClass = "Core.Character.CharacterBehaviour";
 
   Engine::Ref<Engine::GameObject> reference;

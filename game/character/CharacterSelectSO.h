@@ -7,6 +7,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "game/audio/AudioEnums.h"
 #include "game/character/CharacterSO.h"
 #include "game/progression/UnlockableModule.h"
 
@@ -27,7 +28,7 @@ class CharacterSelectSO : public Engine::DataAsset, public ::IUnlockable {
   std::string atlasName;
   std::string animator;
   std::vector<Engine::Color> defaultColors;
-  int characterReadyVoiceOver = 0;
+  Ombrak::Audio::VoiceOverTypes characterReadyVoiceOver = Ombrak::Audio::VoiceOverTypes::None;
   float yPosition = 0;
   Engine::Vector3 characterSelectionScale{60, 60, 60};
   int moveCount = 30;
@@ -44,7 +45,7 @@ class CharacterSelectSO : public Engine::DataAsset, public ::IUnlockable {
   const std::string& AtlasName() const { return atlasName; }
   const std::string& Animator() const { return animator; }
   Engine::Vector3 CharacterSelectionScale() const { return characterSelectionScale; }
-  int CharacterReadyVoiceOver() const { return characterReadyVoiceOver; }
+  Ombrak::Audio::VoiceOverTypes CharacterReadyVoiceOver() const { return characterReadyVoiceOver; }
   const std::shared_ptr<Engine::Sprite>& MenuPortrait() const { return menuPortrait; }
   const std::shared_ptr<Engine::Sprite>& MenuBackground() const { return menuBackground; }
   Engine::Vector2 MenuBackgroundOffset() const { return menuBackgroundOffset; }

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/render/Material.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -48,6 +49,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("controller", controller);
   v.Field("firstSprite", firstSprite);
   v.Field("spriteScale", spriteScale);
+  v.Field("spriteShader", spriteShader);
   v.Field("capsuleRadius", capsuleRadius);
   v.Field("capsuleHeight", capsuleHeight);
   v.Field("bodyBox", bodyBox);
@@ -149,6 +151,11 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   spriteGo->transform()->SetLocalScale({spriteScale, spriteScale, 1});
   auto* sprite = spriteGo->AddComponent<Engine::SpriteRenderer>();
   if (!firstSprite.empty()) sprite->SetSprite(db.Load<Engine::Sprite>(firstSprite));
+  if (!spriteShader.empty()) {
+    const int queue = sprite->sharedMaterial() ? sprite->sharedMaterial()->renderQueue : 3000;
+    sprite->SetSharedMaterial(Engine::Material::Create(spriteShader));
+    sprite->sharedMaterial()->renderQueue = queue;
+  }
 
   Engine::GameObject* body = world.CreateGameObject("BodyHitbox", root->transform());
   body->SetLayer(BodyHitboxLayer);

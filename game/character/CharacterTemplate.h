@@ -59,6 +59,8 @@ class CharacterTemplate : public Engine::DataAsset {
   std::string controller;   // animator controller under the assets folder
   std::string firstSprite;  // "atlas.json#sprite" shown before the animator's first pass
   float spriteScale = 1;
+  /// The sprite's shader by name; empty keeps the sprite renderer's own.
+  std::string spriteShader;
   float capsuleRadius = 0.3f;
   float capsuleHeight = 1.45f;
   TemplateBox bodyBox;

@@ -38,10 +38,11 @@ bool GameBound::IsPlayerBlocked(const Character::Unit& unit) const {
 }
 
 float GameBound::GetXBoundOffset(float z) const {
-  // 1 / tan(90° - a) is tan(a): written so, a straight bound needs no division, and a bound
-  // slanted a right angle (parallel to the stage) has no finite offset and is taken as straight.
+  // 1 / tan(90° - a) is tan(a): written so, a straight bound needs no division. A bound slanted a
+  // right angle (parallel to the stage) has no finite offset and is taken as straight; past it the
+  // slant leans back the other way, up to a straight bound again at 180°.
   const float a = std::fabs(alpha);
-  if (a == 0 || a >= 90) return 0;
+  if (a == 0 || std::fmod(a, 180.f) == 90) return 0;
   constexpr float degToRad = 3.14159265358979f / 180.f;
   const float o = (z - SlantOriginZ) * std::tan(a * degToRad);
   return alpha < 0 ? -o : o;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Prints how many pixels of an 8-bit RGB/RGBA PNG are within 3 of the colour R,G,B."""
+"""Prints how many pixels of an 8-bit RGB/RGBA PNG are within 3 of the colour R,G,B; an optional
+X0,Y0,X1,Y1 (pixels from the top left, end excluded) counts only inside that box."""
 import struct
 import sys
 import zlib
@@ -39,5 +40,6 @@ def pixels(path):
 
 rows, width, channels = pixels(sys.argv[1])
 want = [int(v) for v in sys.argv[2].split(',')]
-print(sum(1 for row in rows for x in range(width)
+x0, y0, x1, y1 = [int(v) for v in sys.argv[3].split(',')] if len(sys.argv) > 3 else (0, 0, width, len(rows))
+print(sum(1 for row in rows[y0:y1] for x in range(x0, min(x1, width))
           if all(abs(row[x * channels + k] - want[k]) <= 3 for k in range(3))))

@@ -43,4 +43,31 @@ struct SceneEvent {
   }
 };
 
+/// A scene event that hands an object to its listeners: scene calls get it as their argument.
+template <class T>
+struct SceneEventOf {
+  std::vector<SceneEventCall> calls;
+  Engine::Multicast<T*> code;
+
+  void VisitFields(Engine::FieldVisitor& v) { v.Field("calls", calls); }
+  SceneEventOf& operator+=(Engine::Callback<T*> c) {
+    code += std::move(c);
+    return *this;
+  }
+  SceneEventOf& operator-=(const Engine::Callback<T*>& c) {
+    code -= c;
+    return *this;
+  }
+  size_t ListenerCount() const { return calls.size() + code.Count(); }
+  void Invoke(T* arg) const {
+    Engine::MessageArg a;
+    a.kind = Engine::MessageArg::Kind::Object;
+    a.objectValue = arg;
+    auto snapshot = calls;
+    for (auto& c : snapshot)
+      if (auto* go = c.target.Get()) Engine::Messages::Send(*go, c.method, a);
+    code.Invoke(arg);
+  }
+};
+
 }  // namespace Core

@@ -2,9 +2,10 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Messages.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
+#include "game/ui/hints/HintSystem.h"
+#include "game/ui/hints/UISlotHint.h"
 
 ENGINE_REGISTER_CLASS(UI::UICharacterSelectionHintsHandler, "UI.UICharacterSelectionHintsHandler");
 ENGINE_REGISTER_CLASS(UI::CharacterDatabase, "UI.CharacterDatabase");
@@ -21,16 +22,24 @@ UICharacterSelectionHintsHandler* UICharacterSelectionHintsHandler::Instance(Eng
 }
 
 void UICharacterSelectionHintsHandler::SetActive(Engine::World& world, bool val) {
+  if (world.IsTearingDown()) return;
   if (UICharacterSelectionHintsHandler* h = Instance(world)) h->gameObject()->SetActive(val);
 }
 
-void UICharacterSelectionHintsHandler::Awake() { world()->services().Provide<UICharacterSelectionHintsHandler>(this); }
+void UICharacterSelectionHintsHandler::Awake() {
+  world()->services().Provide<UICharacterSelectionHintsHandler>(this);
+  // The bar shows while the control hints do.
+  if (UI_Hint::HintSystem* hints = UI_Hint::HintSystem::Of(this))
+    gameObject()->SetActive(hints->gameObject()->activeInHierarchy());
+}
 
 void UICharacterSelectionHintsHandler::OnDestroy() { world()->services().WithdrawAll(this); }
 
-void UICharacterSelectionHintsHandler::OnEnable() {
+void UICharacterSelectionHintsHandler::OnEnable() { ChangeHints(); }
+
+void UICharacterSelectionHintsHandler::ChangeHints() {
   for (auto& slot : slots)
-    if (Engine::GameObject* go = slot.Get()) Engine::Messages::Send(*go, "ChangeHint");
+    if (UISlotHint* hint = slot.Get()) hint->ChangeHint();
 }
 
 }  // namespace UI

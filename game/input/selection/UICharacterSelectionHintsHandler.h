@@ -13,16 +13,20 @@ class World;
 
 namespace UI {
 
+class UISlotHint;
+
 class UICharacterSelectionHintsHandler : public Engine::Component {
  public:
   ENGINE_CLONEABLE(UICharacterSelectionHintsHandler)
   void VisitFields(Engine::FieldVisitor& v) override;
-  /// The slots' hint elements; each is asked to "ChangeHint" when the bar is shown.
-  std::vector<Engine::Ref<Engine::GameObject>> slots;
+  /// The slots' device icons; each refreshes when the bar is shown.
+  std::vector<Engine::Ref<UISlotHint>> slots;
 
   static UICharacterSelectionHintsHandler* Instance(Engine::World& world);
   /// Shows or hides the bar's object when one exists.
   static void SetActive(Engine::World& world, bool val);
+  /// Every slot hint shows its player's last device kind.
+  void ChangeHints();
 
  protected:
   void Awake() override;

@@ -483,7 +483,7 @@ void UIPlayerSelection::GetReadyCharacterQuoteVoiceOver() {
   auto* lists = Ombrak::OmbrakObjListManager::Instance();
   const auto* voice = lists ? lists->VoiceOverList() : nullptr;
   if (!voice) return;
-  const auto* clip = (*voice)[static_cast<Ombrak::Audio::VoiceOverTypes>(button->Character->characterReadyVoiceOver)];
+  const auto* clip = (*voice)[button->Character->characterReadyVoiceOver];
   Core::UISFXSounds::PlaySound(this, clip, Core::Audio::ClipType::SFX);
 }
 

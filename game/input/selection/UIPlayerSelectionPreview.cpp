@@ -24,7 +24,7 @@
 namespace UI {
 
 namespace {
-constexpr const char* ImprovedShader = "Shader Graphs/CustomLightsImproved";
+constexpr const char* ImprovedShader = Core::Character::CharacterSO::ImprovedShaderName;
 constexpr double PollSeconds = 0.025;
 /// Real seconds a preview waits for its load to start at all.
 constexpr double PreviewGiveUpSeconds = 10;

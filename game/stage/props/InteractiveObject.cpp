@@ -12,6 +12,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -36,6 +37,13 @@
 namespace Core {
 
 ENGINE_REGISTER_CLASS(InteractiveObject, "Core.InteractiveObject");
+// Scene events break or put away a prop: `Destroyed` takes the dealer they hand over, if any.
+static Engine::detail::MessageRegistrar interactiveObjectMessages([] {
+  Engine::Messages::RegisterCall<InteractiveObject>("Destroyed", [](InteractiveObject& o, const Engine::MessageArg& a) {
+    o.Destroyed(a.kind == Engine::MessageArg::Kind::Object ? dynamic_cast<AttackDealer*>(a.objectValue) : nullptr);
+  });
+  Engine::Messages::Register<InteractiveObject>("Deactive", &InteractiveObject::Deactive);
+});
 
 InteractiveObject::InteractiveObject(const InteractiveObject& o)
     : Engine::Component(o),
@@ -52,7 +60,9 @@ InteractiveObject::InteractiveObject(const InteractiveObject& o)
       timeToStartBlinking(o.timeToStartBlinking),
       objCollider(o.objCollider),
       canBeThrown(o.canBeThrown),
-      gMultiplicator(o.gMultiplicator) {}
+      gMultiplicator(o.gMultiplicator) {
+  onBorderCollision.calls = o.onBorderCollision.calls;
+}
 
 void InteractiveObject::VisitFields(Engine::FieldVisitor& v) {
   Component::VisitFields(v);
@@ -232,10 +242,8 @@ void InteractiveObject::OnTriggerHandler(Engine::Collider* other) {
       const bool sameSide = (collisionVector.x >= 0) == (vx >= 0);
       if (borderCollisionRiseEvent && hasSpeed && std::fabs(vx) > 0.1f && sameSide) {
         StopRoutine(borderRoutine_);
-        if (border->destroyProjectilesImmidiate) {
-          lastBorder = border;
-          onBorderCollision.Invoke();
-        }
+        if (border->destroyProjectilesImmidiate)
+          onBorderCollision.Invoke(border);
         else
           borderRoutine_ = StartRoutine(WaitOffScreen(border));
       }
@@ -261,8 +269,7 @@ Engine::Routine InteractiveObject::WaitOffScreen(Engine::Ref<Border> border) {
     co_await Engine::NextFrame();
   }
   borderRoutine_ = {};
-  lastBorder = border.Get();
-  onBorderCollision.Invoke();
+  onBorderCollision.Invoke(border.Get());
 }
 
 void InteractiveObject::Destroyed(AttackDealer* dealer) {

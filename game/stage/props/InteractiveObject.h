@@ -60,10 +60,8 @@ class InteractiveObject : public Engine::Component, public IItem, public IBlinka
   Engine::AssetReference addressableEffect;
   CustomAudioClip SFX;
   bool borderCollisionRiseEvent = false;
-  /// Raised when the prop left the picture past a border (scene calls take no argument: the
-  /// border is in `lastBorder`).
-  SceneEvent onBorderCollision;
-  Engine::Ref<AttackDealer> lastBorder;
+  /// Raised with the border when the prop left the picture past it.
+  SceneEventOf<AttackDealer> onBorderCollision;
   std::vector<Engine::Ref<Engine::SpriteRenderer>> visual;
   float blinkingDuration = 1;
   float timeToStartBlinking = 0;

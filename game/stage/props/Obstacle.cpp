@@ -26,6 +26,7 @@
 #include "game/combat/MotionModules.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/fx/EffectSO.h"
+#include "game/stage/CharacterReference.h"
 #include "game/stage/GameManager.h"
 
 namespace Core {
@@ -59,7 +60,7 @@ void Obstacle::EnemySpawnChance::VisitFields(Engine::FieldVisitor& v) {
 
 bool Obstacle::EnemySpawnChance::TryGetSpawn(const Stages::EnemySpawn*& outSpawn) const {
   outSpawn = spawn.enemy ? &spawn : nullptr;
-  return Engine::Random::Value() < dropChance;
+  return Engine::Random::Fraction() < dropChance;
 }
 
 void Obstacle::VisitFields(Engine::FieldVisitor& v) {
@@ -96,7 +97,11 @@ void Obstacle::Awake() {
       else
         ++it->second;
     }
-    for (const auto& [enemy, count] : counts) pools->CreateItemPool(enemy, count, true);
+    // The enemy's template is built on demand: a pool made before it has nothing to copy.
+    for (const auto& [enemy, count] : counts) {
+      Stages::CharacterReference::Ensure(*world(), *enemy);
+      pools->CreateItemPool(enemy, count, true);
+    }
   }
   matRenderer_ = GetComponentInChildren<Engine::SpriteRenderer>(true);
   if (pools)
@@ -208,7 +213,7 @@ void Obstacle::TryDrop(bool lookLeft) {
     dropped_ = true;
     auto* gm = Engine::ServiceRegistry::Find<IGameManager>(this);
     auto* manager = dynamic_cast<GameManager*>(gm);
-    if (Engine::Random::Value() < dropChance && !PossibleDrops.empty() && manager) {
+    if (Engine::Random::Fraction() < dropChance && !PossibleDrops.empty() && manager) {
       const auto& drop = PossibleDrops[static_cast<size_t>(
           Engine::Random::Range(0, static_cast<int>(PossibleDrops.size())))];
       if (Engine::GameObject* go = drop ? manager->Spawn(drop.get(), transform()->position(), {}) : nullptr)

@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
 #include "engine/scene/World.h"
+#include "game/input/selection/UICharacterSelectionHintsHandler.h"
 
 namespace UI_Hint {
 
@@ -31,9 +32,9 @@ HintSystem* HintSystem::Of(const Engine::Component* near) {
 void HintSystem::Awake() { world()->services().Provide<HintSystem>(this); }
 void HintSystem::OnDestroy() { world()->services().Withdraw<HintSystem>(this); }
 
-// The character-selection hint bar follows the system's object; the bar is not built yet.
-void HintSystem::OnEnable() {}
-void HintSystem::OnDisable() {}
+// The character-selection hint bar follows the system's object.
+void HintSystem::OnEnable() { UI::UICharacterSelectionHintsHandler::SetActive(*world(), true); }
+void HintSystem::OnDisable() { UI::UICharacterSelectionHintsHandler::SetActive(*world(), false); }
 
 bool HintSystem::Blocked(HintType hint) const {
   return std::find(blockedHints.begin(), blockedHints.end(), hint) != blockedHints.end();

@@ -100,6 +100,14 @@ TEST(RandomTest, RangesAndSeeding) {
   EXPECT_NEAR(a.OnUnitSphere().magnitude(), 1.f, 1e-4f);
 }
 
+TEST(RandomTest, AChanceRollStaysBelowOneEvenOnTheLargestDraw) {
+  // Value() reaches 1 on the largest draw; a chance of 1 compared with it could fail.
+  EXPECT_EQ(Rng::FractionOf(0), 0.f);
+  EXPECT_LT(Rng::FractionOf(0xFFFFFFFFu), 1.f);
+  EXPECT_GT(Rng::FractionOf(0xFFFFFFFFu), 0.9999f);
+  EXPECT_EQ(Rng::FractionOf(0x80000000u), 0.5f);
+}
+
 TEST(MathTest, Helpers) {
   EXPECT_FLOAT_EQ(Mathf::InverseLerp(2, 4, 3), 0.5f);
   EXPECT_FLOAT_EQ(Mathf::InverseLerp(2, 2, 3), 0.f);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/character/CharacterSelectSO.h"
 #include "game/character/Unit.h"
 #include "game/input/selection/GameplayCharacterSelect.h"
+#include "game/ui/FeedbackPlayer.h"
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/StageServices.h"
 #include "tests/game/input/InputFixture.h"
@@ -58,16 +60,33 @@ TEST_F(InPlayChoosing, AJoiningPlayerPassesOverHeldHeroesAndLockedVariantsAndSpa
   auto* pad2 = Join("Pad 2", 1);
   EXPECT_EQ(HeroAt(1), "Zeziz") << "Vava is held by the first slot";
   EXPECT_TRUE(Slot(1)->GameplayCharacterSelect());
+  // The arrows have their art; a step plays the feedback of the arrow of its direction.
+  auto& arrows = Picker(1)->arrows;
+  ASSERT_EQ(arrows.size(), 2u);
+  for (auto& a : arrows) {
+    ASSERT_TRUE(a.ArrowGraphic() && a.ArrowFeedback());
+    auto* art = a.ArrowGraphic()->gameObject()->GetComponent<Engine::Image>();
+    ASSERT_TRUE(art && art->sprite);
+  }
+  EXPECT_EQ(arrows[0].ArrowGraphic()->gameObject()->GetComponent<Engine::Image>()->sprite->name(), "arrowLeft");
+  EXPECT_EQ(arrows[1].ArrowGraphic()->gameObject()->GetComponent<Engine::Image>()->sprite->name(), "arrowRight");
+  EXPECT_TRUE(arrows[0].ArrowGraphic()->gameObject()->activeInHierarchy()) << "the arrows show while choosing";
+  const int leftPlays = arrows[0].ArrowFeedback()->playCount(), rightPlays = arrows[1].ArrowFeedback()->playCount();
   Tap(pad2, "dpad/left");
   EXPECT_EQ(HeroAt(1), "VuzeDad") << "left from Zeziz wraps past the held Vava";
+  EXPECT_GT(arrows[0].ArrowFeedback()->playCount(), leftPlays);
+  EXPECT_EQ(arrows[1].ArrowFeedback()->playCount(), rightPlays);
+  EXPECT_EQ(PortraitOf(1), "VuzeDadDefault");
   Tap(pad2, "dpad/right");
+  EXPECT_GT(arrows[1].ArrowFeedback()->playCount(), rightPlays);
   Tap(pad2, "dpad/right");
   EXPECT_EQ(HeroAt(1), "Vedade");
-  EXPECT_EQ(PortraitOf(1), "Idle_0");
+  EXPECT_EQ(PortraitOf(1), "VedadeDefault") << "the variant's own portrait";
 
   // Variants: Default, Alt, then Gold, which is still locked.
   Tap(pad2, "dpad/up");
   EXPECT_EQ(Picker(1)->variantIndex, 1);
+  EXPECT_EQ(PortraitOf(1), "VedadeAlt");
   Tap(pad2, "dpad/up");
   EXPECT_EQ(Picker(1)->variantIndex, 0) << "the locked variant is skipped";
   Tap(pad2, "dpad/down");

@@ -4,16 +4,29 @@
 // the level from the prompt.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/animation/Animator.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/audio/AudioClips.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/CharacterSelectSO.h"
 #include "game/input/selection/GameplayCharacterSelect.h"
 #include "game/input/selection/UICharacterSelectButton.h"
 #include "game/input/selection/UICharacterSelectionManager.h"
 #include "game/input/selection/UIPlayerSelection.h"
 #include "game/input/selection/UI_ConfirmationController.h"
+#include "game/ui/hints/HintSystem.h"
+#include "game/ui/hints/UISlotHint.h"
 #include "tests/game/ui/MenuFixture.h"
 
 using namespace MenuTesting;
@@ -180,4 +193,105 @@ TEST_F(CharacterSelection, CancelTakesAReadyPlayerBackAndAChoosingOneOutOfItsSlo
   EXPECT_FALSE(Slot(1)->Card().Input.Get()) << "the player left the slot";
   EXPECT_EQ(State(1), SelectState::Awaiting);
   EXPECT_FALSE(Panel(1)->spawnedCharacter.Get()) << "the panel is cleared";
+}
+
+TEST_F(CharacterSelection, EveryPreviewIsDrawnByThePreviewCameraInsideItsPanelOverTheCanvas) {
+  Open(4);
+  tw.Step(2);
+  Engine::Camera* previewCam = world().Find("PreviewCamera")->GetComponent<Engine::Camera>();
+  Engine::Camera* menuCam = world().Find("MenuCamera")->GetComponent<Engine::Camera>();
+  auto* canvas = world().Find("MenuCanvas")->GetComponent<Engine::Canvas>();
+  ASSERT_TRUE(previewCam && menuCam && canvas);
+  EXPECT_EQ(canvas->worldCamera.Get(), menuCam);
+  EXPECT_GT(previewCam->depth, menuCam->depth) << "the previews go over the canvas drawn after the menu camera";
+  const auto& drawn = Engine::RenderPipeline::Of(world()).lastFrame();
+  for (int i = 0; i < 4; ++i) {
+    Engine::SpriteRenderer* sprite = Panel(i)->spriteRenderer.Get();
+    ASSERT_TRUE(sprite) << i;
+    bool byPreview = false, byMenu = false;
+    for (const auto& d : drawn)
+      if (d.renderer == sprite) (d.camera == previewCam ? byPreview : byMenu) = true;
+    EXPECT_TRUE(byPreview) << "panel " << i << "'s preview is drawn";
+    EXPECT_FALSE(byMenu) << "panel " << i << "'s preview is drawn once";
+    // Its feet stand inside its own panel on screen.
+    const Engine::Vector3 feet = previewCam->WorldToScreenPoint(sprite->transform()->position());
+    const Engine::Rect r = Panel(i)->gameObject()->GetComponent<Engine::RectTransform>()->CanvasRect();
+    const float s = canvas->scaleFactor();
+    EXPECT_TRUE(feet.x > r.x * s && feet.x < (r.x + r.width) * s && feet.y > r.y * s && feet.y < (r.y + r.height) * s)
+        << "panel " << i << ": feet at " << feet.x << "," << feet.y;
+  }
+  // Vedade's sprite draws with the improved shader, in the stage and so on its preview.
+  ASSERT_EQ(Hero(2), "Vedade");
+  const Engine::Shader* improved = PreviewMaterial(2)->shader().get();
+  ASSERT_TRUE(improved);
+  EXPECT_EQ(improved->name(), "Shader Graphs/CustomLightsImproved");
+  EXPECT_TRUE(improved->valid() && improved->HasKeyword("_ENABLE_0")) << "a real program with the colour swaps";
+  EXPECT_NE(PreviewMaterial(0)->shader()->name(), improved->name()) << "Vava keeps the character sprite shader";
+}
+
+TEST_F(CharacterSelection, TheHintBarShowsEachHeldSlotsDeviceKindWhenTheHintsAreShown) {
+  LoadMenu();
+  pads.push_back(scripted().AddGamepad("Pad 1"));
+  pads.push_back(scripted().AddGamepad("DualSense Wireless Controller"));
+  tw.StepSeconds(1);
+  Press(pads[0], "buttonSouth", 0.6);
+  Press(pads[0], "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("CharacterSelection"));
+  Press(pads[1], "start", 0.3);
+  ASSERT_TRUE(Slot(1)->Card().Input.Get()) << "the second pad holds slot 2";
+  auto slotHint = [&](int i) { return Any("SlotHint" + std::to_string(i + 1))->GetComponent<UI::UISlotHint>(); };
+  // The icon a slot shows, or none while its image is off.
+  auto shown = [&](int i) -> std::shared_ptr<Engine::Sprite> {
+    Engine::Image* image = slotHint(i)->hintImage.Get();
+    return image && image->IsEnabled() ? image->sprite : nullptr;
+  };
+  auto iconOf = [&](int i, Core::ControllerType kind) -> std::shared_ptr<Engine::Sprite> {
+    for (const auto& h : slotHint(i)->hints)
+      if (h.ControllerType == kind) return h.DeviceIcon;
+    return nullptr;
+  };
+  Engine::GameObject* bar = Any("HintBar");
+  ASSERT_TRUE(bar && bar->activeInHierarchy()) << "the control hints are on";
+  ASSERT_TRUE(iconOf(0, Core::ControllerType::Xbox));
+  EXPECT_EQ(shown(0), iconOf(0, Core::ControllerType::Xbox)) << "the player who opened the screen";
+  EXPECT_EQ(shown(1), nullptr) << "the bar refreshes when it is shown, not on every join";
+
+  Engine::GameObject* hints = UI_Hint::HintSystem::Of(slotHint(0))->gameObject();
+  hints->SetActive(false);
+  EXPECT_FALSE(bar->activeSelf()) << "the bar follows the hint system";
+  hints->SetActive(true);
+  ASSERT_TRUE(bar->activeInHierarchy());
+  ASSERT_TRUE(iconOf(1, Core::ControllerType::PS5));
+  EXPECT_EQ(shown(1), iconOf(1, Core::ControllerType::PS5)) << "the second player's pad is a PS5 pad";
+  EXPECT_EQ(shown(0), iconOf(0, Core::ControllerType::Xbox));
+  EXPECT_EQ(shown(2), nullptr) << "nobody holds slot 3";
+}
+
+TEST_F(CharacterSelection, APanelsStepsConfirmationAndCancelPlayTheScreensSoundsAndTheHerosReadyLine) {
+  Open(2);  // the second player still chooses, so the prompt stays shut and the panel hears the cancel
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+  ASSERT_TRUE(sound);
+  std::set<std::string> heard;
+  auto press = [&](const char* control) {
+    heard.clear();
+    Tap(pads[0], control);
+    for (int i = 0; i < 12; ++i) {
+      tw.Step();
+      for (auto* c : sound->PlayingClips()) heard.insert(Core::Audio::AudioClips::PathOf(world(), c->Clip().get()));
+    }
+  };
+  press("dpad/right");
+  EXPECT_EQ(Hero(0), "Zeziz") << "the second player's cursor holds nothing";
+  EXPECT_TRUE(heard.count("ui/CharacterSelect"));
+  press("dpad/up");
+  EXPECT_TRUE(heard.count("ui/CharacterColorVariant"));
+  press("buttonSouth");
+  ASSERT_EQ(State(0), SelectState::Ready);
+  EXPECT_TRUE(heard.count("ui/CharacterAccept"));
+  bool line = false;
+  for (const auto& h : heard) line = line || h.starts_with("voice/Zeziz");
+  EXPECT_TRUE(line) << "Zeziz says its ready line";
+  press("buttonEast");
+  EXPECT_EQ(State(0), SelectState::Selecting);
+  EXPECT_TRUE(heard.count("ui/SelectScreenCancel"));
 }

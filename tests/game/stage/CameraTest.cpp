@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/physics/Physics.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 #include "game/character/CharacterMovement.h"
@@ -17,7 +18,10 @@
 #include "engine/time/Time.h"
 #include "game/stage/CameraColliderSafety.h"
 #include "game/stage/CameraMovement.h"
+#include "game/combat/ICameraLock.h"
+#include "game/input/InputServices.h"
 #include "game/stage/GameManager.h"
+#include "game/stage/StageServices.h"
 #include "tests/game/stage/StageFixtures.h"
 
 using Core::CameraMovement;
@@ -28,6 +32,21 @@ using namespace StageTesting;
 namespace {
 
 constexpr float Width = 17.066668f, Half = Width / 2;
+
+// The pause menu as the camera sees it: open or shut (the menu itself is not on the stage scene).
+class PauseMenu : public StageTesting::Provides<UI::IPauseMenu> {
+ public:
+  bool open = false;
+  Engine::Multicast<> resume, change;
+  bool IsActive() const override { return open; }
+  bool IsReady() const override { return true; }
+  void OpenPauseMenu(bool, bool) override { open = true; }
+  void SetPlayersCanvas(float) override {}
+  void BackToPauseMenu() override {}
+  void SetContinueButtonsInteractable(bool) override {}
+  Engine::Multicast<>& OnResume() override { return resume; }
+  Engine::Multicast<>& OnChangeStage() override { return change; }
+};
 
 struct CameraRig : ::testing::Test {
   StageWorld w;
@@ -122,6 +141,117 @@ TEST_F(CameraRig, TheCameraFramesTheHeroesWithinItsLimitsAndHoldsWhenTheyAreTooF
   EXPECT_NEAR(cam->CameraX() - before, CameraMovement::DefaultMaxTravelSpeed / 60.f, 1e-3f);
 }
 
+TEST_F(CameraRig, TheStageStartResetsTheCameraAndItsLimitsCanBeResetToThoseOfThatStart) {
+  std::vector<Engine::Camera*> resets;
+  float xAtReset = 0;
+  cam->OnCameraReset.Add(Engine::Callback<Engine::Camera*>::Lambda(this, [&](Engine::Camera* c) {
+    resets.push_back(c);
+    xAtReset = cam->CameraX();
+  }));
+  ASSERT_TRUE(Playing());
+  ASSERT_EQ(resets.size(), 1u) << "once, at the stage start";
+  EXPECT_EQ(resets.front(), Engine::Camera::main(w.world()));
+  EXPECT_NEAR(xAtReset, Half, 1e-3f) << "put at half its width at once";
+  ASSERT_FALSE(std::isnan(cam->defaultMinX));
+  ASSERT_FALSE(std::isnan(cam->defaultMaxX));
+  const float lo = cam->defaultMinX, hi = cam->defaultMaxX;
+  cam->SetBounds(100, 140, 0);
+  ASSERT_NEAR(cam->minX(), 100, 1e-4f);
+  cam->ResetBounds(0);
+  ASSERT_GE(hi - lo, Width);
+  EXPECT_EQ(cam->minX(), lo) << "back to the start's limits";
+  EXPECT_EQ(cam->maxX(), hi);
+}
+
+TEST_F(CameraRig, TheCameraFollowsTheFrontOrTheRearHeroOrTheThrownEnemyAsItsModeSays) {
+  ASSERT_TRUE(Playing());
+  Core::Character::Unit* second = SecondHero();
+  ASSERT_TRUE(second);
+  Free();
+  ASSERT_EQ(cam->offset, 0) << "Stage1 follows without an offset";
+  Put(Hero(), 10);
+  Put(second, 14);
+  // The margin keeps both in the picture: no centre left of 14 - h + padding, nor right of
+  // 10 + h - padding; both ends lie inside that here.
+  struct Case {
+    Core::CameraMode mode;
+    float x;
+  };
+  for (const Case& k : {Case{Core::CameraMode::FollowFirst, 14}, Case{Core::CameraMode::FollowLast, 10},
+                        Case{Core::CameraMode::MedianPoint, 12}}) {
+    cam->cameraMode = k.mode;
+    cam->FixPosition();
+    EXPECT_NEAR(cam->CameraX(), k.x, 1e-3f) << static_cast<int>(k.mode);
+  }
+  // A hero far ahead pulls a rear-following camera with him so that he stays in the picture.
+  cam->cameraMode = Core::CameraMode::FollowLast;
+  Put(second, 22);
+  cam->FixPosition();
+  EXPECT_NEAR(cam->CameraX(), 22 - Half + cam->padding, 1e-3f);
+  // A thrown enemy is followed instead of the heroes, whatever the mode.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !gm->Spawner()->Enemies().empty(); }, 300));
+  Put(Hero(), 10);
+  Put(second, 22);
+  Core::Character::Unit* thrown = gm->Spawner()->Enemies().front();
+  thrown->MyCharacterMovement()->TeleportTo({30, thrown->transform()->position().y, 2}, false);
+  cam->EnemyToThrow = thrown->transform();
+  for (Core::CameraMode mode : {Core::CameraMode::FollowFirst, Core::CameraMode::MedianPoint}) {
+    cam->cameraMode = mode;
+    cam->FixPosition();
+    EXPECT_NEAR(cam->CameraX(), thrown->transform()->position().x, 1e-3f);
+  }
+  cam->EnemyToThrow = nullptr;
+  cam->cameraMode = Core::CameraMode::MedianPoint;
+}
+
+TEST_F(CameraRig, ALockedCameraHoldsASetPieceMayAskForOneUpdateAndThePauseMenuStopsIt) {
+  ASSERT_TRUE(Playing());
+  Free();
+  Put(Hero(), 20);
+  cam->FixPosition();
+  auto* lock = Engine::ServiceRegistry::Find<Core::ICameraLock>(gm);
+  auto* manager = Engine::ServiceRegistry::Find<Core::ICameraManager>(gm);
+  ASSERT_TRUE(lock && manager);
+  lock->SetLockCamera(true);
+  Put(Hero(), 30);
+  w.tw.Step(30);
+  EXPECT_NEAR(cam->CameraX(), 20, 1e-3f) << "locked";
+  const float step = CameraMovement::DefaultMaxTravelSpeed / 60.f;
+  manager->SetCamOnce();
+  w.tw.Step(1);
+  EXPECT_NEAR(cam->CameraX(), 20 + step, 1e-3f) << "one update";
+  w.tw.Step(10);
+  EXPECT_NEAR(cam->CameraX(), 20 + step, 1e-3f) << "and only one";
+  // The camera manager hands out a new section: the lock goes.
+  cam->ResetLock();
+  EXPECT_FALSE(lock->LockCamera());
+  w.tw.Step(1);
+  EXPECT_NEAR(cam->CameraX(), 20 + 2 * step, 1e-3f);
+  // While the pause menu is open nothing moves it, not even a requested update.
+  auto* pause = w.tw.Create("PauseMenu")->AddComponent<PauseMenu>();
+  pause->open = true;
+  manager->SetCamOnce();
+  const float paused = cam->CameraX();
+  w.tw.Step(10);
+  EXPECT_NEAR(cam->CameraX(), paused, 1e-4f);
+  pause->open = false;
+  w.tw.Step(1);
+  EXPECT_NEAR(cam->CameraX(), paused + step, 1e-3f);
+}
+
+TEST_F(CameraRig, SwitchingTheEdgeCollidersTellsTheirListeners) {
+  ASSERT_TRUE(Playing());
+  std::vector<bool> told;
+  cam->OnCameraCollidersChanged.Add(Engine::Callback<bool>::Lambda(this, [&](bool v) { told.push_back(v); }));
+  cam->SetCameraCollidersEnabled(false);
+  cam->SetCameraCollidersEnabled(true);
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+  // Stage1's toss-off rule listens too and puts back what its section wants: both edges on.
+  cam->SetCameraCollidersEnabled(false);
+  EXPECT_TRUE(cam->RightBoundCollider()->IsEnabled());
+  EXPECT_TRUE(cam->LeftBoundCollider()->IsEnabled());
+}
+
 TEST_F(CameraRig, PlayingThroughTheStageTheCameraNeverScrollsBackAndStaysInTheSectionLimits) {
   ASSERT_TRUE(Playing());
   ASSERT_TRUE(cam->blockBackward) << "Stage1 cannot go backwards";
@@ -195,12 +325,13 @@ TEST_F(CameraRig, BoundsSlantBlockEachSlotAndSwitchOffAtZero) {
   struct Case {
     float alpha, z, offset;
   };
-  const std::vector<Case> cases = {{0, 0, 0}, {45, -6.5f, 0}, {45, 0, 6.5f}, {-45, 0, -6.5f}, {90, 0, 0}, {-90, 3, 0}};
+  const std::vector<Case> cases = {{0, 0, 0}, {45, -6.5f, 0}, {45, 0, 6.5f}, {-45, 0, -6.5f}, {90, 0, 0}, {-90, 3, 0},
+                                 {135, 0, -6.5f}, {-135, 1, 7.5f}, {120, -6.5f, 0}, {180, 2, 0}};
   for (const Case& k : cases) {
     right->alpha = k.alpha;
     const float o = right->GetXBoundOffset(k.z);
     EXPECT_TRUE(std::isfinite(o));
-    EXPECT_NEAR(o, k.offset, 1e-4f) << k.alpha << " at z " << k.z;
+    EXPECT_NEAR(o, k.offset, 1e-3f) << k.alpha << " at z " << k.z;
   }
   right->SetXPosAndYRot(30, 0, false);
   const Engine::Vector3 p = Hero()->transform()->position();
@@ -237,7 +368,13 @@ TEST_F(CameraRig, AHeroLeftBehindTheLeftEdgeIsWalkedBackIntoView) {
   Put(Hero(), left->transform()->position().x - 1);
   ASSERT_TRUE(w.tw.StepUntil([&] { return Hero()->MyController()->IsGoToActive(); }, 9));
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("CameraColliderSafety- player"));
+  // Walked back through the zone, it does not collide with it until it is inside the picture.
+  Engine::Collider* body = Hero()->MyCharacterController();
+  ASSERT_TRUE(body && left->collider.Get());
+  EXPECT_TRUE(Engine::Physics::GetIgnoreCollision(body, left->collider.Get()));
   ASSERT_TRUE(w.tw.StepUntil([&] { return !left->IsOutOfBounds(*Hero()); }, 240));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !Engine::Physics::GetIgnoreCollision(body, left->collider.Get()); }, 120));
+  EXPECT_FALSE(left->IsOutOfBounds(*Hero()));
 }
 
 

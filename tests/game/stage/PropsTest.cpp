@@ -11,11 +11,14 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/time/Time.h"
 #include "game/audio/AudioClips.h"
 #include "game/audio/SoundManager.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
+#include "game/combat/AttackDealer.h"
 #include "game/combat/CombatServices.h"
 #include "game/combat/RandomCritical.h"
 #include "game/character/UnitCombat.h"
@@ -27,6 +30,7 @@
 #include "game/stage/GameManager.h"
 #include "game/stage/ItemManager.h"
 #include "game/stage/ObstaclesManager.h"
+#include "game/stage/StageSectionSO.h"
 #include "game/stage/props/Activators.h"
 #include "game/stage/props/Actions.h"
 #include "game/stage/props/CarriedProps.h"
@@ -95,7 +99,7 @@ TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers)
   const auto barrels = Obstacles("Barrel"), crates = Obstacles("Crate");
   ASSERT_EQ(barrels.size(), 2u);
   ASSERT_EQ(crates.size(), 2u);
-  ASSERT_EQ(gm->Obstacles()->obstacles.size(), 4u) << "the manager gathered the stage's obstacles";
+  ASSERT_EQ(gm->Obstacles()->obstacles.size(), 5u) << "the manager gathered the stage's obstacles, the coffin too";
   const size_t chickens = InUse("items/Chicken.json");
   // The super calls twice before the break effect has streamed in: the broken barrel is still
   // active the second time, and drops nothing more.
@@ -139,6 +143,95 @@ TEST_F(Props, TheHerosBlowsBreakTheBarrelWhichLeavesAChickenOnTheStreet) {
   EXPECT_TRUE(heard.count("Crate_Break")) << "the break effect's own sound";
 }
 
+TEST_F(Props, TheCoffinOpensAndLetsItsGhoulOutLaterWhileTheCrateReleasesItsOneAtOnce) {
+  struct Case {
+    const char* name;
+    float delay;  // from the break to the ghoul
+    bool staysOpen;
+  };
+  for (const Case& k : {Case{"Crate", 0, false}, Case{"Coffin", Core::Obstacle::GhoulCoffinDelay, true}}) {
+    SCOPED_TRACE(k.name);
+    Core::Obstacle* box = Obstacles(k.name).front();
+    ASSERT_FALSE(box->enemyDrop.empty());
+    const Core::Stages::EnemySpawn& entry = box->enemyDrop.front().spawn;
+    Engine::Vector3 at = box->transform()->position();
+    Engine::Vector3 out = at + entry.spawnPoint;
+    auto ghoul = [&]() -> Core::Character::Unit* {
+      for (auto* e : gm->Spawner()->Enemies()) {
+        const Engine::Vector3 p = e->transform()->position();
+        if (std::abs(p.x - out.x) < 0.05f && std::abs(p.z - out.z) < 0.05f) return e;
+      }
+      return nullptr;
+    };
+    ASSERT_FALSE(ghoul());
+    // The hero's blows, one press every few frames, watched frame by frame; he follows a crate
+    // his blows push along.
+    int frame = 0;
+    ASSERT_TRUE(w.tw.StepUntil(
+        [&] {
+          if (box->IsDestroyed()) return true;
+          const Engine::Vector3 now = box->transform()->position();
+          if (frame % 6 == 0 && std::abs(Hero()->transform()->position().x - (now.x - 0.9f)) > 0.3f) Put(now.x - 0.9f, now.z);
+          if (frame % 6 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
+          if (frame++ % 6 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+          return false;
+        },
+        400));
+    Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+    const float brokeAt = Engine::Time::time();
+    at = box->transform()->position();
+    out = at + entry.spawnPoint;
+    Core::Character::Unit* out1 = nullptr;
+    ASSERT_TRUE(w.tw.StepUntil([&] { return (out1 = ghoul()) != nullptr; }, 200));
+    EXPECT_NEAR(Engine::Time::time() - brokeAt, k.delay, 1.5f / 60);
+    ASSERT_TRUE(out1->Animator());
+    EXPECT_EQ(out1->Animator()->SpawnVariant, entry.spawnVariant);
+    // The coffin's second ghoul wants two heroes: one plays.
+    w.tw.StepSeconds(0.5);
+    for (size_t i = 1; i < box->enemyDrop.size(); ++i)
+      for (auto* e : gm->Spawner()->Enemies()) {
+        const Engine::Vector3 p = e->transform()->position(), q = at + box->enemyDrop[i].spawn.spawnPoint;
+        EXPECT_FALSE(std::abs(p.x - q.x) < 0.05f && std::abs(p.z - q.z) < 0.05f) << "entry " << i;
+      }
+    EXPECT_EQ(box->gameObject()->activeSelf(), k.staysOpen);
+    if (k.staysOpen) {
+      EXPECT_FALSE(box->IsEnabled()) << "open, it is no obstacle any more";
+      ASSERT_TRUE(box->thisHitBoxInParent.Get());
+      EXPECT_FALSE(box->thisHitBoxInParent.Get()->activeSelf()) << "its lid is off";
+    }
+    out1->QuickStartDying();
+    w.tw.StepSeconds(1);
+  }
+}
+
+TEST_F(Props, ThePowerBoxGivesCriticalBlowsAndIsPutAwayAMomentLater) {
+  auto* box = Named<Core::InteractiveObject>("PowerBox");
+  ASSERT_TRUE(box);
+  auto* later = box->GetComponent<Core::EventAction>();
+  ASSERT_TRUE(later && later->use.ListenerCount() > 0) << "the scene binds what comes after";
+  Core::AttackDealer* dealer = Hero()->MyCombat()->MyAttackDealer();
+  ASSERT_TRUE(dealer);
+  // No lucky critical roll: what turns it on here is the box.
+  auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+  ASSERT_TRUE(crit);
+  crit->DisableCritical(dealer);
+  ASSERT_FALSE(dealer->IsCriticalDamage());
+  const Engine::Vector3 at = box->transform()->position();
+  Put(at.x, at.z);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (Engine::Testing::TestWorld::LogContains("Have Critical Strike")) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  const float usedAt = Engine::Time::time();
+  EXPECT_TRUE(dealer->IsCriticalDamage());
+  EXPECT_TRUE(box->gameObject()->activeSelf()) << "it waits before it goes";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !box->gameObject()->activeSelf(); }, 120));
+  EXPECT_NEAR(Engine::Time::time() - usedAt, later->timeDelay, 4.5f / 60) << "within the frames of the press";
+}
+
 TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHeroFaces) {
   auto* can = Named<Core::InteractiveObject>("TrashCan");
   ASSERT_TRUE(can);
@@ -171,6 +264,7 @@ TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHe
       120));
   EXPECT_FALSE(can->transform()->IsChildOf(Hero()->transform()));
   EXPECT_FALSE(carry->Active()) << "thrown: it cannot be picked up again until reset";
+  EXPECT_FALSE(breakable->Active()) << "nor broken";
   EXPECT_EQ(carry->Uses(), 0);
   EXPECT_EQ(Hero()->Weapons()->GetWeapon(Core::Character::MoveType::A), nullptr) << "the slot is empty again";
   w.tw.Step(10);
@@ -179,12 +273,91 @@ TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHe
   EXPECT_FALSE(can->transform()->IsChildOf(Hero()->transform())) << "a thrown prop is not taken again";
 }
 
+TEST_F(Props, TheGuardDropsTheCarriedTrashCanWhichFallsToTheFloorAndCanBeBrokenAgain) {
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  ASSERT_TRUE(can);
+  auto* carry = can->GetComponent<Core::PickAndThrow>();
+  auto* breakable = can->GetComponent<Core::Destroyable>();
+  const Engine::Vector3 at = can->transform()->position();
+  Put(at.x, at.z);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (carry->used) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  ASSERT_FALSE(breakable->Active());
+  w.tw.Step(30);
+  Engine::ScriptedInput::Of(w.world()).Press(keys, "f");
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !carry->used; }, 30)) << "the guard lets go of it";
+  Engine::ScriptedInput::Of(w.world()).Release(keys, "f");
+  EXPECT_FALSE(can->transform()->IsChildOf(Hero()->transform()));
+  EXPECT_EQ(Hero()->Weapons()->GetWeapon(Core::Character::MoveType::A), nullptr);
+  EXPECT_TRUE(can->gravityDrop) << "it falls from above the hero's head";
+  EXPECT_GT(can->transform()->position().y, 1.5f);
+  // The hero steps aside: the guard's own blow would break it as it falls through.
+  Put(at.x - 3, at.z);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !can->hasSpeed; }, 240)) << "it lands";
+  EXPECT_NEAR(can->transform()->position().y, Core::InteractiveObject::GroundY, 0.3f);
+  EXPECT_TRUE(breakable->Active()) << "lying again, blows break it";
+  EXPECT_TRUE(carry->Active());
+  EXPECT_TRUE(can->gameObject()->activeSelf());
+  // Beside it, the hero's blows break it.
+  const Engine::Vector3 now = can->transform()->position();
+  Put(now.x - 0.9f, now.z);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (!can->gameObject()->activeSelf() || carry->used) return true;
+        Tap("a");
+        return false;
+      },
+      240));
+  EXPECT_FALSE(carry->used);
+  EXPECT_FALSE(can->gameObject()->activeSelf());
+}
+
+TEST_F(Props, AThrownTrashCanBreaksOnceItFliesPastTheArenaBorderOutOfThePicture) {
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* cam = w.world().FindObjectOfType<Core::CameraMovement>();
+  ASSERT_TRUE(can && cam);
+  auto* carry = can->GetComponent<Core::PickAndThrow>();
+  std::vector<std::string> borders;
+  float xWhenRaised = 0;
+  can->onBorderCollision += Engine::Callback<Core::AttackDealer*>::Lambda(this, [&](Core::AttackDealer* d) {
+    borders.push_back(d ? d->gameObject()->name() : "none");
+    xWhenRaised = can->transform()->position().x;
+  });
+  const Engine::Vector3 at = can->transform()->position();
+  Put(at.x, at.z);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (carry->used) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  w.tw.Step(30);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (can->hasSpeed) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !can->gameObject()->activeSelf(); }, 300)) << "it breaks out there";
+  ASSERT_EQ(borders, std::vector<std::string>{"RightBorder"}) << "once, with the border it flew through";
+  EXPECT_GT(xWhenRaised, cam->GetRightXPos()) << "only once out of the picture";
+  Listen();
+  EXPECT_TRUE(heard.count("Crate_Break")) << "it broke, with its destruction effect";
+}
+
 TEST_F(Props, APropPushedSlowlyIntoTheScreenBorderGivesUpWaitingToLeaveThePicture) {
   auto* can = Named<Core::InteractiveObject>("TrashCan");
   auto* cam = w.world().FindObjectOfType<Core::CameraMovement>();
   ASSERT_TRUE(can && cam);
   int raised = 0;
-  can->onBorderCollision += Engine::Callback<>::Lambda(this, [&] { ++raised; });
+  can->onBorderCollision += Engine::Callback<Core::AttackDealer*>::Lambda(this, [&](Core::AttackDealer*) { ++raised; });
   // It creeps against the right arena border, far too slowly to leave the picture in time.
   can->transform()->SetPosition({cam->CameraX() + 6.4f, 0.08f, 1});
   can->StartConstantSpeed(
@@ -271,15 +444,43 @@ TEST_F(Props, TheMapPlacesItsPickupsOnceAndTheItemManagerDrivesTheirEffect) {
   ASSERT_EQ(InUse("items/Chicken.json"), 1u) << "the food on the street";
   auto* items = w.world().FindObjectOfType<Core::ItemManager>();
   ASSERT_TRUE(items);
-  // A pick-up carried has no glow; dropped it gets the manager's strength back.
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
-  ASSERT_TRUE(can);
-  can->onPickUp().Invoke(can);
-  auto* r = can->GetComponentInChildren<Engine::SpriteRenderer>();
+  ASSERT_GT(items->effectStrenghtScale, 0);
+  auto gunSo = Engine::AssetDatabase::Of(w.world()).Load<Core::PoolableSO>("items/Gun.json");
+  Engine::GameObject* gun = Core::PoolManager::Instance()->GetAllInUse(gunSo.get()).front();
+  auto* r = gun->GetComponentInChildren<Engine::SpriteRenderer>();
   ASSERT_TRUE(r && r->material());
+  EXPECT_EQ(r->material()->GetFloat("_Strenght"), items->effectStrenghtScale) << "it glows on the street";
+  auto* weapons = Hero()->Weapons();
+  auto takeIt = [&] {
+    const Engine::Vector3 at = gun->transform()->position();
+    Put(at.x, at.z);
+    return w.tw.StepUntil(
+        [&] {
+          if (weapons->HasWeapon(Core::Character::MoveType::A)) return true;
+          Tap("a");
+          return false;
+        },
+        120);
+  };
+  // Carried it has no glow; the guard drops it, and on the street it glows again.
+  ASSERT_TRUE(takeIt());
   EXPECT_EQ(r->material()->GetFloat("_Strenght"), 0);
-  can->onDrop().Invoke(can);
+  Engine::ScriptedInput::Of(w.world()).Press(keys, "f");
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !weapons->HasWeapon(Core::Character::MoveType::A); }, 30));
+  Engine::ScriptedInput::Of(w.world()).Release(keys, "f");
   EXPECT_EQ(r->material()->GetFloat("_Strenght"), items->effectStrenghtScale);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gun->transform()->position().y <= 0.01f; }, 180)) << "it falls";
+  w.tw.Step(10);
+  // Shot empty it goes back to its pool: gone from the manager, its drop leaves it dark.
+  ASSERT_TRUE(takeIt());
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (!gun->activeSelf()) return true;
+        Tap("a");
+        return false;
+      },
+      600));
+  EXPECT_EQ(r->material()->GetFloat("_Strenght"), 0) << "no longer touched by the manager";
 }
 
 TEST_F(Props, AWeightedSpawnerNeverPicksAZeroWeightAndWarnsWhenAllAreZero) {
@@ -307,12 +508,24 @@ TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {
   // Judged by the groups as they stood before the frame that played it: the finishing blow
   // itself moves the section on.
   bool hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
+  // The world clock runs at a quarter for 0.6 s of real time, then at full speed again.
+  float scaleAtPlay = -1, playedAt = -1, restoredAt = -1;
+  auto watchClock = [&] {
+    if (playedAt >= 0 && restoredAt < 0 && Engine::Time::timeScale() == 1)
+      restoredAt = Engine::Time::unscaledTime();
+  };
+  int frame = 0;
   const bool done = w.tw.StepUntil(
       [&] {
+        watchClock();
         const int now = Core::CombatServices::Count("Feedback", "Slowdown");
         if (now > played) {
           (hadNextGroup ? withNextGroup : lastGroup) += now - played;
           played = now;
+          if (!hadNextGroup && playedAt < 0) {
+            scaleAtPlay = Engine::Time::timeScale();
+            playedAt = Engine::Time::unscaledTime();
+          }
         }
         hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
         const auto enemies = gm->Spawner()->Enemies();
@@ -329,13 +542,24 @@ TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {
         Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
         const Engine::Vector3 e = target->transform()->position();
         if (std::abs(Hero()->transform()->position().x - (e.x - 0.9f)) > 0.3f) Put(e.x - 0.9f, e.z);
-        Tap("a");
+        // A press every four frames, the clock watched on every one.
+        if (frame % 4 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
+        if (frame++ % 4 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
         return false;
       },
       60 * 120);
   ASSERT_TRUE(done);
   EXPECT_EQ(withNextGroup, 0);
   EXPECT_GE(lastGroup, 1);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        watchClock();
+        return restoredAt >= 0;
+      },
+      120));
+  EXPECT_FLOAT_EQ(scaleAtPlay, 0.25f);
+  // Seen the frame it began, and back within a frame of its end.
+  EXPECT_NEAR(restoredAt - playedAt, 0.6f, 1.5f / 60);
 }
 
 }  // namespace

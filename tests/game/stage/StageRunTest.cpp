@@ -148,7 +148,8 @@ TEST_F(Stage1Run, PreparationBuildsTheMeshEntersSection0AndSpawnsTheHeroAndTheFi
   auto zombie = enemies[0]->GetCharacterSO();
   ASSERT_TRUE(zombie);
   EXPECT_EQ(zombie->name(), "Zombie");
-  EXPECT_EQ(Core::PoolManager::Instance()->GetSize(zombie.get()), 7) << "the pool fits the busiest section";
+  // The busiest section's 7, and one for each ghoul the coffin and the crate hold.
+  EXPECT_EQ(Core::PoolManager::Instance()->GetSize(zombie.get()), 7 + 3) << "the pool fits the busiest section";
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Core: change section group to 0"));
 }
 
