@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the placeholder art of the stage scenery: the backdrop layers (sky, a skyline strip that
-tiles, street lamps in front) and the falling body bag.
+tiles, street lamps in front), the falling body bag and its animation frames, the depot's freight
+lift door (shut and open) and the street sign that lights up when the level is won.
 
 Pure Python (zlib only); the outputs are committed: assets/stages/art/StageArt.png and its atlas.
 """
@@ -67,6 +68,52 @@ def bag(w, h):
     return px
 
 
+def bag_frame(w, h, tilt=0, squash=0, opened=0):
+    """The bag leaning by `tilt` pixels at the top, flattened by `squash` rows, its zip `opened`
+    rows wide open (the zombie's grey hand showing)."""
+    px = [[CLEAR] * w for _ in range(h)]
+    top = squash
+    hh = h - squash
+    for y in range(top, h):
+        shift = int(round(tilt * (h - y) / h))
+        for x in range(w):
+            dx = (x - shift - w / 2 + 0.5) / (w / 2)
+            dy = (y - top - hh / 2 + 0.5) / (hh / 2)
+            if dx * dx + dy * dy <= 1:
+                on_zip = abs(x - shift - w / 2 + 0.5) < 1 + opened and top + 3 < y < h - 3
+                colour = (200, 200, 200, 255) if on_zip and not opened else (30, 30, 30, 255)
+                if on_zip and opened:
+                    colour = (120, 150, 110, 255)
+                px[y][x] = colour
+    return px
+
+
+def lift_door(w, h, open_px):
+    """A grey frame with two sliding leaves; `open_px` is how far each leaf has slid away."""
+    px = [[(70, 70, 78, 255)] * w for _ in range(h)]
+    inner = [(x, y) for y in range(2, h) for x in range(2, w - 2)]
+    mid = w // 2
+    for x, y in inner:
+        leaf_left = x < mid - open_px
+        leaf_right = x >= mid + open_px
+        px[y][x] = (150, 150, 160, 255) if leaf_left or leaf_right else (15, 15, 20, 255)
+    return px
+
+
+def sign(w, h, lit):
+    """A street sign board: dark at night, bright with a check mark once the level is won."""
+    board = (235, 200, 60, 255) if lit else (60, 55, 70, 255)
+    px = [[board] * w for _ in range(h)]
+    for x in range(w):
+        px[0][x] = px[h - 1][x] = (30, 30, 30, 255)
+    if lit:
+        for i in range(5):
+            px[h // 2 + i - 1][4 + i] = (40, 140, 60, 255)
+        for i in range(9):
+            px[h // 2 + 3 - i][8 + i] = (40, 140, 60, 255)
+    return px
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
     cells = [
@@ -74,6 +121,17 @@ def main(out):
         ("Skyline", skyline(96, 24), [0.0, 0.0]),
         ("Lamp", lamp(8, 40), [0.5, 0.0]),
         ("Bag", bag(12, 20), [0.5, 0.0]),
+        ("Bag_Sway_0", bag_frame(12, 20, tilt=2), [0.5, 0.0]),
+        ("Bag_Sway_1", bag_frame(12, 20, tilt=-2), [0.5, 0.0]),
+        ("Bag_Slide_0", bag_frame(12, 20, squash=3), [0.5, 0.0]),
+        ("Bag_Slide_1", bag_frame(12, 20, squash=4), [0.5, 0.0]),
+        ("Bag_Open_0", bag_frame(12, 20, squash=4, opened=1), [0.5, 0.0]),
+        ("Bag_Open_1", bag_frame(12, 20, squash=5, opened=2), [0.5, 0.0]),
+        ("Lift_Closed", lift_door(12, 16, 0), [0.5, 0.0]),
+        ("Lift_Open_0", lift_door(12, 16, 2), [0.5, 0.0]),
+        ("Lift_Open_1", lift_door(12, 16, 5), [0.5, 0.0]),
+        ("Sign_Night", sign(20, 10, False), [0.5, 0.0]),
+        ("Sign_Clear", sign(20, 10, True), [0.5, 0.0]),
     ]
     width = sum(len(c[1][0]) for c in cells)
     height = max(len(c[1]) for c in cells)

@@ -18,6 +18,11 @@
 #include "game/input/selection/UIPlayerSelection.h"
 #include "game/progression/PointsCounter.h"
 #include "game/stage/PlayerSlot.h"
+#include "game/stage/Stage.h"
+#include "game/stage/StageSO.h"
+#include "game/stage/StageServices.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/ServiceRegistry.h"
 
 namespace UI {
 
@@ -145,13 +150,28 @@ void PlayerSelect::DisconnectFromSlot(bool waitForInput, bool decommision) {
   }
 }
 
+bool PlayerSelect::OutsideBuiltScenes() const {
+  const Engine::Scene* scene = gameObject()->scene();
+  return !scene || scene->buildIndex() == -1;
+}
+
+bool PlayerSelect::NoContinues() const {
+  const auto* mutators = Engine::ServiceRegistry::Find<Core::IMutatorSystem>(this);
+  return mutators && mutators->NoContinues();
+}
+
+bool PlayerSelect::OnBonusStage() const {
+  const auto* stage = world()->FindObjectOfType<Core::Stages::Stage>();
+  return stage && stage->stageSO && stage->stageSO->IsBonusLevel();
+}
+
 void PlayerSelect::ChangeCharacter(const Engine::CallbackContext& ctx) {
-  if (!ctx.started() || !Slot()) return;
+  if (!ctx.started() || OutsideBuiltScenes() || !Slot()) return;
   if (ICharacterSelect* s = CurrentSelect()) s->InputDirection(ctx.ReadValue<Engine::Vector2>());
 }
 
 void PlayerSelect::SpawnCharacter(const Engine::CallbackContext& ctx) {
-  if (!ctx.started() || SceneLoading()) return;
+  if (!ctx.started() || OutsideBuiltScenes() || SceneLoading()) return;
   SlotRegistry::Of(*world()).lastActivePlayer = this;
   if (Slot() && Slot()->SlotIsFree()) Select();
 }
@@ -159,7 +179,9 @@ void PlayerSelect::SpawnCharacter(const Engine::CallbackContext& ctx) {
 void PlayerSelect::Select() {
   SlotManager* slot = Slot();
   if (world()->services().Get<Core::IGameManager>()) {
-    if (slot && slot->Card().State == SelectState::Awaiting) slot->Selecting();
+    // Without continues a player who is out does not choose a way back in.
+    if (NoContinues()) return;
+    if (slot && slot->Card().State == SelectState::Awaiting && !OnBonusStage()) slot->Selecting();
   } else if (IMenuCharacterSelection* menu = MenuSelection(); !menu || !menu->IsActive()) {
     return;
   }
@@ -167,7 +189,7 @@ void PlayerSelect::Select() {
 }
 
 void PlayerSelect::Cancel(const Engine::CallbackContext& ctx) {
-  if (!ctx.performed() || SceneLoading()) return;
+  if (!ctx.performed() || OutsideBuiltScenes() || SceneLoading()) return;
   ICharacterSelect* current = CurrentSelect();
   if (!current)
     if (IMenuCharacterSelection* menu = MenuSelection(); menu && menu->IsActive()) {

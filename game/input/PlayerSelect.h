@@ -57,6 +57,10 @@ class PlayerSelect : public Engine::Component {
   void OnJoinLeaveMenu();
   void OnJoinLeaveGameplay();
   bool SceneLoading() const;
+  /// The object's scene is none of the build's scenes (build index -1).
+  bool OutsideBuiltScenes() const;
+  bool NoContinues() const;
+  bool OnBonusStage() const;
   IMenuCharacterSelection* MenuSelection() const;
   Engine::Ref<SlotManager> slot_;
   bool listening_ = false;

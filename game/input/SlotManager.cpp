@@ -14,6 +14,8 @@
 #include "game/character/Controller.h"
 #include "game/character/Unit.h"
 #include "game/combat/DyingHandler.h"
+#include "game/core/streaming/AnimatorManager.h"
+#include "game/character/BaseCharacterStats.h"
 #include "game/input/selection/GameplayCharacterSelect.h"
 #include "game/input/selection/UIPlayerSelection.h"
 #include "game/ui/WidgetHelpers.h"
@@ -23,6 +25,9 @@
 #include "game/progression/PointsCounter.h"
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/Stage.h"
+#include "game/stage/StageSO.h"
+#include "game/character/CharacterServices.h"
+#include "game/progression/DifficultyLevel.h"
 
 namespace UI {
 
@@ -65,7 +70,11 @@ IGameplayCharacterSelect* SlotManager::GameplayCharacterSelect() const { return 
 
 UIPlayerSelection* SlotManager::UIPlayerSelect() const { return UIPlayerSelect_.Get(); }
 
-void SlotManager::SetUIPlayerSelect(UIPlayerSelection* panel) { UIPlayerSelect_ = panel; }
+SlotManager* SlotManager::SetUIPlayerSelect(UIPlayerSelection* panel) {
+  if (!panel || panel->PlayerIndex() != index) return nullptr;
+  UIPlayerSelect_ = panel;
+  return this;
+}
 
 Core::IGameManager* SlotManager::manager() const {
   return world() ? world()->services().Get<Core::IGameManager>() : nullptr;
@@ -196,18 +205,21 @@ void SlotManager::SetWaitDelay(bool wait, float delay) {
   for (SlotManager* s : GetSlots(*world())) s->ShowWaitDelayed(wait, delay);
 }
 
-std::vector<Core::SlotCard> SlotManager::Cards() const {
-  std::vector<Core::SlotCard> out;
-  for (SlotManager* s : GetSlots(*world()))
-    if (s->HasCard())
-      out.push_back({static_cast<Core::SlotCardState>(s->Card().State), s->Card().Slot ? s->Card().Slot->Lives() : 0});
-  return out;
-}
-
 void SlotManager::DisconnectFromSlot(int playerIndex) { PlayerSelect::DisconnectFromSlot(*world(), playerIndex); }
 
 void SlotManager::DisconnectAllPlayers(bool waitForInput) {
   PlayerSelect::DisconnectAllPlayers(*world(), waitForInput);
+}
+
+std::vector<Core::SlotCard> SlotManager::Cards() const {
+  std::vector<Core::SlotCard> cards;
+  for (SlotManager* s : GetSlots(*world())) {
+    if (s->index < 0) continue;
+    if (cards.size() <= static_cast<size_t>(s->index)) cards.resize(static_cast<size_t>(s->index) + 1);
+    const CharacterCard& c = s->Card();
+    cards[static_cast<size_t>(s->index)] = {static_cast<Core::SlotCardState>(c.State), c.Slot ? c.Slot->Lives() : 0};
+  }
+  return cards;
 }
 
 bool SlotManager::SlotsBlocked(Engine::World& world) { return SlotRegistry::Of(world).slotsBlocked; }
@@ -236,10 +248,21 @@ void SlotManager::ResetStage(Engine::World& world) {
 }
 
 void SlotManager::NextLevel(Engine::World& world) {
+  Core::PointsCounter::LevelEnd end;
+  if (auto* gm = world.services().Get<Core::IGameManager>()) end.time = gm->LevelTime(end.finished);
+  if (auto* stage = world.FindObjectOfType<Core::Stages::Stage>(); stage && stage->stageSO) {
+    end.anticipatedTime = stage->stageSO->AnticipatedTime();
+    end.levelTimeBonus = stage->stageSO->LevelTimeBonus();
+  }
+  if (auto* difficulty = world.services().Get<Core::Character::IDifficultyService>())
+    end.difficultyMultiplier = difficulty->SelectedDifficultyLevel().ScoreMultiplier();
   for (SlotManager* s : GetSlots(world))
     if (s->Card().Slot && s->Card().Slot->Points() && !s->SlotIsFree()) {
+      Core::PointsCounter::LevelEnd mine = end;
+      mine.hasHero = s->Card().Selected != nullptr;
+      if (mine.hasHero) mine.moveCount = s->Card().Selected->MoveCount();
+      s->Card().Slot->Points()->LevelCompleted(mine);
       Engine::Log::Info("Slot {}: level completed with {} points", s->index, s->Card().Slot->PointsAmount());
-      s->Card().Slot->Points()->LevelCompleted();
     }
 }
 
@@ -320,7 +343,11 @@ void SlotManager::SetSelected(std::shared_ptr<Core::Character::CharacterSelectSO
 }
 
 void SlotManager::Register(const std::shared_ptr<Core::Character::CharacterSelectSO>& character) {
-  if (character) registered_ = character;
+  if (!character) return;
+  // The hero's animator streams in while the player still chooses, so its spawn does not wait.
+  if (auto* streaming = Core::AnimatorManager::Instance(); streaming && !character->Animator().empty())
+    streaming->LoadAnimator(Engine::AssetReference(character->Animator()));
+  registered_ = character;
 }
 
 void SlotManager::Release() { registered_.reset(); }
@@ -350,12 +377,16 @@ Core::Character::Unit* SlotManager::InputUnit() const {
 Engine::Routine SlotManager::SpawnRoutine(bool isReconnected) {
   Core::Character::Unit* unit = InputUnit();
   if (unit) {
+    // A hero brought back while held must not come back inside the holder's grab.
+    unit->BreakFromGrapple();
     if (auto* anim = unit->GetComponent<Engine::Animator>()) anim->CrossFade("Spawn", 0);
   } else {
     unit = SpawnPlayer(isReconnected);
   }
   if (unit) {
     unit->SetEnabled(true);
+    // A set piece may have carried the hero (a van, a lift): it is placed free in the stage.
+    unit->transform()->SetParent(nullptr, true);
     if (auto* ctr = unit->GetComponent<Core::Character::Controller>())
       ctr->SetControllerBlocked(this, Core::Character::Controller::BlockMode::RemoveAllBlocks);
     RespawnPlayer(isReconnected);
@@ -375,7 +406,10 @@ Core::Character::Unit* SlotManager::SpawnPlayer(bool isReconnected) {
 void SlotManager::RespawnPlayer(bool isReconnected) {
   Engine::PlayerInput* input = card_->Input.Get();
   if (!input) return;
-  if (Core::Character::Unit* unit = InputUnit(); unit && card_->Slot) card_->Slot->ReSetPlayer(unit, input, isReconnected);
+  if (Core::Character::Unit* unit = InputUnit()) {
+    if (card_->Slot) card_->Slot->ReSetPlayer(unit, input, isReconnected);
+    if (Core::IGameManager* gm = manager()) gm->RespawnPlayer(unit);
+  }
   StartRoutine(SwitchToGameplayNextFrame(input));
 }
 
@@ -391,6 +425,7 @@ void SlotManager::ReSetSlot() {
   if (!card_->Selected) return;
   if (card_->Input.Get() && card_->Slot && card_->Slot->Unit()) {
     card_->StartReady();
+    if (auto* stats = card_->Slot->Unit()->MyStats()) stats->ResetValues();
     if (waitText) waitText->SetActive(false);
   }
 }

@@ -104,7 +104,8 @@ class SlotManager : public Engine::Component, public Core::ISlotManager {
   const std::shared_ptr<Core::PlayerColorSO>& PlayerColorSo() const { return playerColor; }
   /// The menu panel of this slot, set by the panel; none outside the menu.
   UIPlayerSelection* UIPlayerSelect() const;
-  void SetUIPlayerSelect(UIPlayerSelection* panel);
+  /// Takes the panel when it is this slot's (same player index); returns this slot, else none.
+  SlotManager* SetUIPlayerSelect(UIPlayerSelection* panel);
   /// The game manager of this world, or none.
   Core::IGameManager* manager() const;
   bool SlotIsFree() const;

@@ -1,9 +1,11 @@
 #pragma once
-// A player slot's points: the running count, the snapshot taken at each stage change, and the
-// per-attack style tally. The adrenaline banking and the level-end bonuses belong to scoring;
-// until it is built, points are given at once and a completed level adds nothing.
+// A player slot's points: the running count, the snapshot taken at each stage change, the
+// per-attack style tally and the level-end time and style bonuses. The adrenaline banking
+// belongs to scoring; until it is built, points are given at once, and until its tuning exists
+// the bonus curves have no keys, so the bonuses come to 0.
 #include <unordered_map>
 
+#include "engine/assets/AnimationCurve.h"
 #include "engine/core/Multicast.h"
 #include "game/character/IAttack.h"
 
@@ -26,7 +28,25 @@ class PointsCounter : public Character::IPointsCounter {
   /// Points and raw points 0.
   void Reset();
   void AddPointsRaw(int value);
-  void LevelCompleted() {}
+  /// What a completed level tells the counter of an occupied slot.
+  struct LevelEnd {
+    float time = 0;
+    bool finished = false;
+    float anticipatedTime = 180;
+    int levelTimeBonus = 10000;
+    float difficultyMultiplier = 1;
+    /// The slot's hero has a selection record; its move count.
+    bool hasHero = false;
+    int moveCount = 30;
+  };
+  /// Stage time over anticipated time to a fraction of the level's time bonus.
+  Engine::AnimationCurve TimeFractionToPointsMultiplier;
+  /// The style ratio to style-bonus points.
+  Engine::AnimationCurve StyleAverageToBonus;
+  /// The time bonus, then the style bonus.
+  void LevelCompleted(const LevelEnd& end);
+  /// The smallest multiple of 10 not below `x`; 0 for a value that is not finite.
+  static int RoundupByTen(float x);
 
   /// A hit (damage > 0) or a kill (damage < 0) on an enemy, credited to this slot.
   void AddPointsWithAdrenaline(const Character::BaseCharacterStats& victim, float damage) override;

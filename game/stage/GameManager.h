@@ -151,7 +151,7 @@ class GameManager : public Singleton<GameManager>,
                                              PlayerCard& card, bool isReconnected);
   Character::Unit* SpawnSlotPlayer(const std::shared_ptr<Character::CharacterSO>& characterSO, PlayerCard& card,
                                    bool isReconnected) override;
-  void RespawnPlayer(Character::Unit* unit);
+  void RespawnPlayer(Character::Unit* unit) override;
   /// An object of `poolableObj`'s pool, activated at `position`; a character is registered as an
   /// enemy. None when the pool yields none.
   Engine::GameObject* Spawn(IPoolable* poolableObj, Engine::Vector3 position, Engine::Quaternion rotation);
@@ -165,7 +165,7 @@ class GameManager : public Singleton<GameManager>,
   bool IsObjectVisibleForCamera(Engine::Vector3 worldPosition) const;
 
   void SetInPlay();
-  float LevelTime(bool& outFinished) const;
+  float LevelTime(bool& outFinished) const override;
   void BlockBound(bool b) { blockBoundCheck += b ? 1 : -1; }
   void StartBossIntro();
   void EndBossIntro(Character::EnemyCharacterStats* bossStats);

@@ -200,10 +200,14 @@ void GameManager::SetupBody(Engine::Vector3 position, const std::vector<Engine::
 
 std::vector<SlotCard> GameManager::Cards() const {
   // The join screen's cards know a player about to spawn; the stage's own records do not.
-  if (ISlotManager* slots = SlotManager())
-    if (auto cards = slots->Cards(); !cards.empty()) return cards;
   std::vector<SlotCard> cards;
-  for (const auto& s : slots_) cards.push_back({s->Unit() ? SlotCardState::Spawn : SlotCardState::Inactive, s->Lives()});
+  if (const ISlotManager* slots = SlotManager()) cards = slots->Cards();
+  cards.resize(slots_.size());
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const auto& s = slots_[i];
+    // A hero the stage spawned on its own (nobody joined) has no card that knows it: it plays.
+    if (s && s->Unit() && cards[i].state == SlotCardState::Inactive) cards[i] = {SlotCardState::Spawn, s->Lives()};
+  }
   return cards;
 }
 

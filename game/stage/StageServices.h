@@ -88,6 +88,13 @@ class IGameManager {
   virtual CharacterSpawner* Spawner() const = 0;
   /// The stage-play list has set the stage going (the game manager's `InPlay`).
   virtual bool IsInPlay() const = 0;
+  /// Seconds of this level: to its end once it ended (`outFinished`), else until now.
+  virtual float LevelTime(bool& outFinished) const {
+    outFinished = false;
+    return 0;
+  }
+  /// Places a player's unit again at the player start, active, back in the player list.
+  virtual void RespawnPlayer(Character::Unit* unit) { (void)unit; }
   /// An enemy has been registered.
   virtual void AfterEnemySpawn(Character::Unit& /*unit*/) {}
   /// The finishing-blow slow-down's reaction to an enemy's last attack.
@@ -216,6 +223,8 @@ class IMutatorSystem {
   virtual ~IMutatorSystem() = default;
   virtual bool CustomLives() const = 0;
   virtual int NumberOfLives() const = 0;
+  /// A player out of lives may not come back during the stage.
+  virtual bool NoContinues() const { return false; }
 };
 
 class IAchievementChecks {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A stage played headless by scripted gamepads, with one hero and with four: Stage1Short (Stage1's
-# scene cut to two sections of one zombie each, the second entered by a walk-in) played by heroes
-# who walk right in short steps, strike twice and turn to strike behind them. The first section is
-# cleared and the second entered, in order; the same seed plays the same game.
+# A stage played headless by scripted gamepads to its level end, with one hero and with four:
+# Stage1Short (Stage1's scene cut to two sections of one zombie each, the second entered by a
+# walk-in) played by heroes who walk right in short steps, strike twice and turn to strike behind
+# them. Each section is cleared and the next entered, in order; the level ends won, the next
+# stage's scene (Stage1ShortEnd, one zombie) loads and is played to its end, and the outro follows
+# with "Game Ended!". The same seed plays the same game.
 set -u
 bin=$1
 root=$2
@@ -34,7 +36,11 @@ play() {  # pads log-name
     || { cat "$tmp/$2"; echo "the Stage1Short run with $1 hero(es) failed"; exit 1; }
   local at=1
   for line in "GameManager: stage Stage1Short prepared in section 0" "Stage Stage1Short: play starts with $1 player(s)" \
-    "Core: change section group to 0" "GameManager: section 0 completed" "Core: change section to 1"; do
+    "Core: change section group to 0" "GameManager: section 0 completed" \
+    "Core: change section group to 0" "Core: change section to 1" "Stage completed (won true, restart false); next stage: Stage1ShortEnd" \
+    "Scene change to Stage1ShortEnd" "GameManager: stage Stage1ShortEnd prepared in section 0" \
+    "Stage Stage1ShortEnd: play starts with $1 player(s)" "Core: change section group to 0" \
+    "Stage completed (won true, restart false); next stage: OutroArcade" "Game Ended!" "Active scene: OutroArcade"; do
     local n
     n=$(tail -n +$at "$tmp/$2" | grep -nF -m1 "$line" | cut -d: -f1)
     [ -n "$n" ] || { tail -40 "$tmp/$2"; echo "with $1 hero(es), missing in order: $line"; exit 1; }

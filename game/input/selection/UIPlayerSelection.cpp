@@ -128,9 +128,7 @@ void UIPlayerSelection::BindSlot() {
   slotManager.Reset();
   if (player < 0 || player >= static_cast<int>(slots.size())) return;
   // A slot takes only the panel of its own index.
-  if (slots[player]->index != player) return;
-  slotManager = slots[player];
-  slots[player]->SetUIPlayerSelect(this);
+  if (SlotManager* mine = slots[player]->SetUIPlayerSelect(this)) slotManager = mine;
 }
 
 void UIPlayerSelection::OnEnable() {

@@ -7,7 +7,15 @@
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "game/character/Unit.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/Controller.h"
 #include "game/combat/DyingHandler.h"
+#include "game/combat/GrappleHandler.h"
+#include "game/stage/CharacterSpawner.h"
+#include "game/stage/StageSO.h"
+#include "game/character/CharacterServices.h"
+#include "game/progression/DifficultyLevel.h"
+#include "game/progression/PointsCounter.h"
 #include "game/core/scenes/SceneChangeComponents.h"
 #include "game/core/scenes/SceneLoader.h"
 #include "game/stage/GameManager.h"
@@ -201,4 +209,128 @@ TEST_F(StageWithPads, ARespawnOnAStageThatHidesTheWaitHidesItAfterItsDelay) {
   EXPECT_TRUE(UI::SlotManager::IsWaiting(world())) << "still within the delay";
   tw.StepSeconds(0.5);
   EXPECT_FALSE(UI::SlotManager::IsWaiting(world()));
+}
+
+namespace {
+Core::GrappleHandler* Hands(Core::Character::Unit* u) { return u->GetComponentInChildren<Core::GrappleHandler>(true); }
+
+/// Stands in for the game modifiers, which are not built yet.
+class NoContinuesModifier : public Engine::Component, public Core::IMutatorSystem {
+ public:
+  bool on = true;
+  bool CustomLives() const override { return false; }
+  int NumberOfLives() const override { return 3; }
+  bool NoContinues() const override { return on; }
+  void OnEnable() override { world()->services().Provide<Core::IMutatorSystem>(this); }
+  void OnDisable() override { world()->services().Withdraw<Core::IMutatorSystem>(this); }
+};
+}  // namespace
+
+TEST_F(StageWithPads, TheSlotsSpawnFreesItsHeldCarriedHeroAndPlacesItAgainThroughTheGameManager) {
+  Begin(2);
+  Core::Character::Unit* hero = Hero(0);
+  Core::Character::Unit* other = Hero(1);
+  const Engine::Vector3 start = hero->transform()->position();
+  // The other hero holds it, a carrier takes it far off, something blocks it, it left the list.
+  ASSERT_TRUE(Hands(hero) && Hands(other));
+  Hands(other)->SetEnemyToGrapple(Hands(hero));
+  Hands(other)->GrappleEnemy(5, true, Core::GrappleAnimationVariant::Variant1, true);
+  tw.Step(2);
+  ASSERT_TRUE(Hands(hero)->IsGrappled());
+  Engine::GameObject* carrier = tw.Create("Carrier");
+  hero->transform()->SetParent(carrier->transform(), true);
+  carrier->transform()->SetPosition(carrier->transform()->position() + Engine::Vector3{30, 0, 0});
+  auto* ctr = hero->GetComponent<Core::Character::Controller>();
+  ASSERT_TRUE(ctr);
+  ctr->SetControllerBlocked(carrier, Core::Character::Controller::BlockMode::StartBlock);
+  gm->Spawner()->RemovePlayer(hero);
+  ASSERT_EQ(gm->Players().size(), 1u);
+
+  Slot(0)->Respawn();  // the slot's stage-play spawn
+  tw.Step(2);
+  EXPECT_FALSE(Hands(hero)->IsGrappled()) << "freed from the grab";
+  EXPECT_EQ(hero->transform()->parent(), nullptr) << "detached from the carrier";
+  EXPECT_EQ(ctr->BlockerCount(), 0u);
+  EXPECT_EQ(gm->Players().size(), 2u) << "back in the player list";
+  EXPECT_LT(std::abs(hero->transform()->position().x - start.x), 3.f) << "at the player start again";
+  EXPECT_EQ(State(0), SelectState::Spawn);
+  EXPECT_EQ(Map(InputOf(pads[0])), "Gameplay");
+}
+
+TEST_F(StageWithPads, AtStageStartASlotWithItsHeroIsReadyWithFreshStats) {
+  Begin(1);
+  auto* stats = Hero(0)->MyStats();
+  ASSERT_TRUE(stats);
+  const float full = stats->hp;
+  stats->SetHP(full / 4, true, false);
+  ASSERT_LT(stats->hp, full);
+  Slot(0)->waitText->SetActive(true);
+  Core::StageChangeRegistry::Instance()->OnStageStartedInvoke();  // as the stage intro ends
+  EXPECT_EQ(State(0), SelectState::Ready);
+  EXPECT_FLOAT_EQ(stats->hp, full);
+  EXPECT_FALSE(Slot(0)->waitText->activeSelf());
+}
+
+TEST_F(StageWithPads, TheGameOverReadsTheSlotsCards) {
+  Begin(2);
+  // Slot 1's player lost its pad: the hero stands but its card no longer plays.
+  scripted().Remove(pads[1]);
+  tw.Step(2);
+  ASSERT_EQ(State(1), SelectState::WaitingForConnect);
+  ASSERT_TRUE(Hero(1));
+  const auto cards = gm->Cards();
+  ASSERT_EQ(cards.size(), 4u);
+  EXPECT_EQ(cards[0].state, Core::SlotCardState::Spawn);
+  EXPECT_EQ(cards[1].state, Core::SlotCardState::WaitingForConnect);
+  EXPECT_EQ(cards[2].state, Core::SlotCardState::Inactive);
+  Engine::Log::Clear();
+  ASSERT_TRUE(KillLastLife(0));
+  EXPECT_TRUE(tw.StepUntil([] { return Engine::Testing::TestWorld::LogContains("GameManager: game over"); }, 10))
+      << "no card in Spawn has a life left";
+}
+
+TEST_F(StageWithPads, TheWonLevelsEndGivesEveryOccupiedSlotItsTimeBonus) {
+  Begin(2);
+  for (int i = 0; i < 4; ++i) {
+    auto* counter = Slot(i)->Card().Slot->Points();
+    counter->TimeFractionToPointsMultiplier = Engine::AnimationCurve::Constant(0, 10, 0.5f);
+    counter->StyleAverageToBonus = Engine::AnimationCurve::Constant(0, 1, 333.f);
+  }
+  auto* difficulty = world().services().Get<Core::Character::IDifficultyService>();
+  const float multiplier = difficulty ? difficulty->SelectedDifficultyLevel().ScoreMultiplier() : 1.f;
+  const int bonus = Core::PointsCounter::RoundupByTen(0.5f * 10000 * multiplier);
+  Record(0).AddPointsRaw(120);
+  Engine::Log::Clear();
+  gm->OnLevelCompleted(std::shared_ptr<Core::Stages::StageSO>{}, false, true);
+  tw.Step(1);
+  EXPECT_EQ(Record(0).PointsAmount(), 120 + bonus);
+  EXPECT_EQ(Record(1).PointsAmount(), bonus);
+  EXPECT_EQ(Slot(2)->Card().Slot->PointsAmount(), 0) << "a free slot adds nothing";
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Style: sum 0, max 0, avg 0, bonus 0")) << "no move used";
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("LevelCompleted before actual finish"));
+}
+
+TEST_F(StageWithPads, WithoutContinuesOrOnABonusStageAnAwaitingPlayerDoesNotStartChoosing) {
+  Begin(1);
+  auto* pad = scripted().AddGamepad("Pad 2");
+  tw.Step(1);
+  Engine::PlayerInput* input = InputOf(pad);
+  ASSERT_TRUE(input);
+  auto* select = input->GetComponent<UI::PlayerSelect>();
+  select->ConnectToSlot(Slot(1), false, false);  // holds slot 1, no choice yet
+  ASSERT_EQ(State(1), SelectState::Awaiting);
+  int selecting = 0;
+  Slot(1)->onSelecting += Engine::Callback<>::Lambda(this, [&] { ++selecting; }, "count");
+
+  auto* stage = world().FindObjectOfType<Core::Stages::Stage>();
+  stage->stageSO->isBonusLevel = true;  // this world's copy of the stage data
+  Tap(pad, "buttonSouth");
+  EXPECT_EQ(selecting, 0) << "a bonus stage";
+  stage->stageSO->isBonusLevel = false;
+  auto* modifiers = tw.Create("Modifiers")->AddComponent<NoContinuesModifier>();
+  Tap(pad, "buttonSouth");
+  EXPECT_EQ(selecting, 0) << "no continues";
+  modifiers->on = false;
+  Tap(pad, "buttonSouth");
+  EXPECT_EQ(selecting, 1);
 }

@@ -14,13 +14,17 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterVisual.h"
 #include "game/character/Controller.h"
 #include "game/combat/DyingHandler.h"
 #include "game/combat/RandomCritical.h"
 #include "game/character/UnitCombat.h"
+#include "game/fx/BodiesController.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/stage/CameraMovement.h"
+#include "game/stage/GameBound.h"
 #include "game/stage/Stage.h"
 #include "game/stage/rules/IdleEnemySpawner.h"
 #include "game/stage/rules/InsidePuller.h"
@@ -311,6 +315,76 @@ TEST_F(SectionRules, AWeakEnemyPushedTowardAnOpenSideLosesItsBoundsAndOneDyingOf
   EXPECT_FALSE(other->gameObject()->activeInHierarchy());
 }
 
+TEST_F(SectionRules, InTheDepotAWeakZombieStruckRightLosesItsBoundsAndAStrongOneIsBroughtBack) {
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  using Dir = Ombrak::TossOffScreenManager::PossibleTossDirection;
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 240));
+  // The depot's authored rule: open on the right, the strong held inside.
+  EXPECT_EQ(toss->currentTossOffInfo.PossibleDirection, Dir::Right);
+  ASSERT_TRUE(toss->currentTossOffInfo.ForceKeepInBoundsAboveTriggerHP);
+  Core::CameraMovement* cam = w.world().FindObjectOfType<Core::CameraMovement>();
+  EXPECT_TRUE(cam->LeftBoundCollider()->IsEnabled());
+  EXPECT_FALSE(cam->RightBoundCollider()->IsEnabled());
+  ASSERT_TRUE(PlayUntil([&] { return Enemies().size() >= 2; }, 60 * 20));
+  Core::GameBound* left = gm->Bound(Core::GameBound::BoundType::Left);
+  Core::GameBound* right = gm->Bound(Core::GameBound::BoundType::Right);
+  ASSERT_TRUE(left && right);
+  w.tw.Step(2);
+  // Set in the frame's update; the camera follows the drifting hero later in the frame.
+  EXPECT_NEAR(left->transform()->position().x, cam->GetLeftXPos(), 0.25f) << "the left bound follows the camera";
+  Unit* strong = Enemies().at(0);
+  Unit* weak = Enemies().at(1);
+  for (Unit* e : Enemies()) Freeze(e);
+  w.tw.Step(60);
+  const int trigger = toss->hpTrigger.GetHPToTrigger(*strong);
+  ASSERT_GT(trigger, 0);
+  ASSERT_GE(strong->MyStats()->hp, trigger);
+  // A strong enemy past the right bound is put back inside it, its animator told how far.
+  const float bx = right->transform()->position().x;
+  Put(strong, bx + 3, 2);
+  weak->MyStats()->SetHP(static_cast<float>(trigger) - 5, true, false);
+  Put(weak, bx + 3, 4);
+  w.tw.Step(1);
+  EXPECT_GE(right->GetDistance(*strong), -1e-3f) << strong->transform()->position().x;
+  EXPECT_LT(right->GetDistance(*strong), 0.1f) << "put back at the bound";
+  EXPECT_FLOAT_EQ(strong->Animator()->DistanceToNearestBound,
+                  std::min(strong->Animator()->DistanceToBoundL, strong->Animator()->DistanceToBoundR));
+  // A weak one is left where it is (but for the wind's drift).
+  EXPECT_NEAR(weak->transform()->position().x, bx + 3, 0.05f);
+  // Struck toward the open side by the hero's combo, its last blow landing on a weakened zombie,
+  // it loses its bounds. By the picture's right end, where the camera stops.
+  auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+  ASSERT_TRUE(crit && Hero()->MyCombat());
+  crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
+  Press("rightArrow");  // the camera runs on to its stop
+  w.tw.StepSeconds(2);
+  Release("rightArrow");
+  w.tw.Step(30);
+  const float edge = cam->GetRightXPos();
+  weak->MyStats()->SetHP(60, true, false);
+  Put(weak, edge - 2, 2);
+  w.tw.Step(2);
+  Put(Hero(), weak->transform()->position().x - 0.9f, 2);
+  Hero()->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step(2);
+  ASSERT_TRUE(Visible(weak));
+  int hits = 0;
+  float hp = weak->MyStats()->hp;
+  for (int i = 0; i < 30 && hits < 3; ++i) {
+    Tap("a");
+    if (weak->MyStats()->hp < hp) ++hits;
+    if (hits == 2) weak->MyStats()->SetHP(static_cast<float>(trigger) - 5, true, false);
+    hp = weak->MyStats()->hp;
+  }
+  ASSERT_EQ(hits, 3);
+  auto* handler = weak->GetComponent<Ombrak::TossOffScreenUnitHandler>();
+  ASSERT_TRUE(handler);
+  EXPECT_FALSE(handler->canEnable) << "tossed: armed again once the flight ends";
+  EXPECT_FALSE(weak->MyCharacterMovement()->KeepInBounds);
+  EXPECT_EQ(weak->MyCharacterMovement()->CurrentBoundsInteraction, Core::BoundsInteraction::none);
+  EXPECT_FALSE(cam->RightBoundCollider()->IsEnabled()) << "no screen edge to stop its flight";
+}
+
 TEST_F(SectionRules, AWeakPlayerIsNoLongerHeldInsideTheBoundsUntilHealedOrTheSectionIsDone) {
   auto* toss = Rule<Ombrak::TossOffScreenManager>();
   toss->hpTrigger.HPToTriggerTossOffPlayer = 30;
@@ -422,6 +496,54 @@ TEST_F(SectionRules, AnEnemySpawnedWhileTheWindIsOffGetsNoForceUntilItBlows) {
   EXPECT_EQ(dead->MyCharacterMovement()->externalForce, Engine::Vector3{});
   EXPECT_EQ(wind->units.size(), 2u);
   wind->Deactivate();
+}
+
+TEST_F(SectionRules, ACorpseInTheDepotDriftsWithTheWindAndIsHiddenOnceBlownOffScreen) {
+  auto* wind = Rule<Ombrak::WindForceApplier>();
+  ASSERT_TRUE(wind->moveEnvironmentalObjects);
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 120));
+  ASSERT_TRUE(wind->activated);
+  ASSERT_TRUE(PlayUntil([&] { return !Enemies().empty(); }, 60 * 20));
+  Unit* zombie = Enemies().at(0);
+  Freeze(zombie);
+  Put(zombie, Hero()->transform()->position().x + 2, 2);
+  w.tw.Step(30);
+  ASSERT_TRUE(Visible(zombie));
+  // The body an enemy leaves where it fell, as its dying handler sets it up.
+  std::vector<Engine::SpriteRenderer*> sprites;
+  for (auto& r : zombie->MyCharacterVisual()->visual)
+    if (r) sprites.push_back(r.Get());
+  ASSERT_FALSE(sprites.empty());
+  ASSERT_TRUE(gm->Bodies());
+  ASSERT_TRUE(wind->environmentalObjects.empty());
+  gm->Bodies()->SetupBody(zombie->UnitPosition(), sprites);
+  ASSERT_EQ(wind->environmentalObjects.size(), 1u);
+  Engine::Transform* corpse = wind->environmentalObjects[0].Get();
+  ASSERT_TRUE(corpse);
+  Core::Body* body = corpse->gameObject()->GetComponent<Core::Body>();
+  ASSERT_TRUE(body && !body->SpriteRenderers().empty());
+  Engine::SpriteRenderer* first = body->SpriteRenderers()[0].Get();
+  ASSERT_TRUE(first && gm->IsObjectVisibleForCamera(*first, 0.5f));
+  // It drifts at the wind's speed.
+  const float x0 = corpse->position().x;
+  w.tw.StepSeconds(1);
+  EXPECT_NEAR(corpse->position().x - x0, wind->force.x, 0.02f);
+  // Brought near the picture's left edge, the wind blows it out: hidden the frame after.
+  Core::CameraMovement* cam = w.world().FindObjectOfType<Core::CameraMovement>();
+  const Engine::Vector3 p = corpse->position();
+  corpse->SetPosition({cam->GetLeftXPos() + 0.2f, p.y, p.z});
+  w.tw.Step(1);
+  int unseenFrames = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (!corpse->gameObject()->activeInHierarchy()) return true;
+        if (!gm->IsObjectVisibleForCamera(*first, 0.5f)) ++unseenFrames;
+        return false;
+      },
+      60 * 10));
+  EXPECT_LE(unseenFrames, 1);
+  EXPECT_LT(corpse->position().x, cam->GetLeftXPos()) << "blown out on the left";
+  EXPECT_TRUE(wind->environmentalObjects.empty());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "game/stage/GameManager.h"
+#include "game/stage/Stage.h"
 #include "game/stage/StageSO.h"
 #include "tests/game/stage/StageFixtures.h"
 
@@ -66,3 +68,30 @@ TEST(StageData, TheTestStageHasItsOwnStageData) {
   ASSERT_EQ(stage->Paths().size(), 1u);
   EXPECT_EQ(stage->Paths()[0].Sections().size(), 1u);
 }
+
+// Every stage scene's depth band (where its enemies think they may walk) holds the players'
+// start and every spawn point of its sections.
+class StageDepthBand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StageDepthBand, HoldsTheStartAndEverySpawnPoint) {
+  StageWorld w;
+  ASSERT_TRUE(w.LoadStage(GetParam()));
+  auto* gm = w.world().FindObjectOfType<Core::GameManager>();
+  ASSERT_TRUE(gm && gm->GetStage() && gm->GetStage()->stageSO);
+  const float lo = gm->DepthMinZ(), hi = gm->DepthMaxZ();
+  auto inside = [&](float z) { return z >= lo && z <= hi; };
+  const StageSO& data = *gm->GetStage()->stageSO;
+  EXPECT_TRUE(inside(data.PlayerStartPos().z)) << "start z " << data.PlayerStartPos().z << ", band " << lo << ".." << hi;
+  int points = 0;
+  for (const auto& path : data.Paths())
+    for (const auto& section : path.Sections())
+      for (const auto& group : section->EnemySpawnsGroup())
+        for (const auto& spawn : group.EnemySpawn()) {
+          ++points;
+          EXPECT_TRUE(inside(spawn.SpawnPoint().z))
+              << section->name() << ": spawn z " << spawn.SpawnPoint().z << ", band " << lo << ".." << hi;
+        }
+  EXPECT_GT(points, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageDepthBand, ::testing::Values("Stage1", "Stage1Short", "Stage1ShortEnd"));

@@ -1,12 +1,16 @@
 // Stage hooks and falling bags on the real stages: the manhole down to Stage1's sewers, stage
 // events sharing a key, the level-completed signal (Stage1Short played to its end, and a
-// restart), and the depot's bags that drop, slide and let their zombies out.
+// restart), the short stage's second zombie that comes for a hero who waits, and the depot's
+// bags that drop, slide and let their zombies out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/animation/Animator.h"
+#include "game/stage/ElevatorStageEvent.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
@@ -98,6 +102,55 @@ TEST_F(StageHooks, TwoStageEventsWithOneKeyKeepTheFirstAction) {
   EXPECT_EQ(second->bags[0]->currentState, Core::BagState::Idle);
 }
 
+TEST_F(StageHooks, TheDepotsFreightLiftOpensItsDoorAndTakesThePlayersDownOnce) {
+  Engine::GameObject* liftObject = w.world().Find("FreightLift");
+  ASSERT_TRUE(liftObject);
+  auto* lift = liftObject->GetComponent<Core::GoToSecretStage>();
+  ASSERT_TRUE(lift && lift->elevator.Get() && lift->resetTrigger.Get());
+  Ombrak::ElevatorStageEvent* door = lift->elevator.Get();
+  ASSERT_TRUE(door->animator.Get());
+  EXPECT_TRUE(door->animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+  EXPECT_FALSE(lift->resetTrigger->activeSelf());
+  int raised = 0;
+  lift->onTriggered += Engine::Callback<>::Lambda(this, [&] { ++raised; });
+  // Through the depot until its groups are done (its bags included).
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2 && stage->CanChanceStoryPath(StageSO::PathID::Secret1); },
+                        60 * 240));
+  w.tw.Step(2);
+  const int boundBlocks = gm->blockBoundCheck;
+  const Engine::Vector3 at = liftObject->transform()->position();
+  Put(Hero(), at.x, at.z);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return lift->triggered; }, 10)) << "the hero walks into the lift";
+  const float enteredAt = Engine::Time::time();
+  EXPECT_TRUE(door->DoorIsOpen);
+  EXPECT_TRUE(Hero()->MyController()->ControllerBlocked()) << "held while the door opens";
+  EXPECT_EQ(gm->blockBoundCheck, boundBlocks + 1);
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Main);
+  w.tw.Step(2);
+  EXPECT_TRUE(door->animator->GetCurrentAnimatorStateInfo(0).IsName("Open"));
+  // 2 s later: down in the sewers, free again, the sewer's lift door showing.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->CurrPathID() == StageSO::PathID::Secret1; }, 60 * 3));
+  EXPECT_NEAR(Engine::Time::time() - enteredAt, Core::GoToSecretStage::ElevatorStepTime, 0.05f);
+  EXPECT_FALSE(Hero()->MyController()->ControllerBlocked());
+  EXPECT_TRUE(lift->resetTrigger->activeSelf());
+  EXPECT_EQ(raised, 0);
+  EXPECT_FALSE(gm->isSecretLevelOne);
+  // 2 s more: the hook's event, the bound check back, the secret level marked.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return raised > 0; }, 60 * 3));
+  EXPECT_NEAR(Engine::Time::time() - enteredAt, 2 * Core::GoToSecretStage::ElevatorStepTime, 0.05f);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(gm->blockBoundCheck, boundBlocks);
+  EXPECT_TRUE(gm->isSecretLevelOne);
+  // Triggered for good: coming back to it does nothing.
+  liftObject->transform()->SetPosition({-40, 0, 5});
+  w.tw.Step(3);
+  liftObject->transform()->SetPosition(Hero()->transform()->position());
+  w.tw.StepSeconds(5);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(stage->CurrPathID(), StageSO::PathID::Secret1);
+  lift->onTriggered.code.RemoveTarget(this);
+}
+
 // Counts into the test, which outlives the scene the receiver sits in.
 struct Receiver : Engine::Component, Core::Universal::ISignalReceiver {
   int* signals = nullptr;
@@ -128,10 +181,40 @@ TEST_F(ShortStage, TheLevelCompletedSignalGoesOutWhenTheLevelIsWon) {
   EXPECT_EQ(signals, 1);
 }
 
+TEST_F(ShortStage, TheStreetSignLightsUpWhenTheLevelIsWon) {
+  Engine::GameObject* sign = w.world().Find("ClearSign");
+  ASSERT_TRUE(sign);
+  auto* swapper = sign->GetComponent<Core::Universal::GraphicSwapper>();
+  ASSERT_TRUE(swapper && swapper->secondRenderer.Get());
+  ASSERT_TRUE(sign->GetComponent<Core::OnStageCompletedSignalEmitter>());
+  Engine::SpriteRenderer* lit = swapper->secondRenderer.Get();
+  EXPECT_FALSE(lit->IsEnabled());
+  bool completed = false;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { completed = true; }));
+  ASSERT_TRUE(PlayUntil([&] { return completed; }, 60 * 120));
+  EXPECT_TRUE(lit->IsEnabled()) << "the signal starts the sign's cross-fade";
+  gm->onLevelCompleted.RemoveTarget(this);
+}
+
 TEST_F(ShortStage, ARestartSendsNoSignal) {
   gm->OnLevelCompleted(stage->stageSO, true, false);
   w.tw.Step(10);
   EXPECT_EQ(signals, 0);
+}
+
+// The enemies think within the stage's depth band: a band that misses the street sends the
+// zombie off to the band's edge, where it stands while the hero waits in its lane.
+TEST_F(ShortStage, TheSecondSectionsZombieComesForAHeroWhoWaits) {
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1 && !Enemies().empty(); }, 60 * 60));
+  Unit* zombie = Enemies().front();
+  auto apart = [&] {
+    const auto h = Hero()->transform()->position(), z = zombie->transform()->position();
+    return std::hypot(h.x - z.x, h.z - z.z);
+  };
+  EXPECT_GT(apart(), 4.f) << "it spawns ahead of the hero";
+  EXPECT_TRUE(w.tw.StepUntil([&] { return apart() < 1.5f; }, 60 * 10))
+      << "hero at " << Hero()->transform()->position().x << ", " << Hero()->transform()->position().z
+      << "; zombie at " << zombie->transform()->position().x << ", " << zombie->transform()->position().z;
 }
 
 struct Bags : Stage1Play {
@@ -160,8 +243,18 @@ TEST_F(Bags, TheDepotsBagsDropSlideAndLetTheirZombiesOutLyingDown) {
   ASSERT_TRUE(ToTheBags());
   EXPECT_EQ(stage->currSectionIdx, 2);
   EXPECT_TRUE(gm->PreventChangingSection()) << "the bags hold the stage";
-  EXPECT_EQ(bagA->currentState, Core::BagState::Falling);
+  // The bag's animator sways it first; the start clip's event lets it fall.
+  Engine::Animator* anim = bagA->animator.Get();
+  ASSERT_TRUE(anim);
+  EXPECT_GE(anim->GetFloat("Speed"), 0.89f);
+  EXPECT_LE(anim->GetFloat("Speed"), 1.11f);
+  const float startedAt = Engine::Time::time();
+  w.tw.Step(1);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Start"));
+  EXPECT_EQ(bagA->currentState, Core::BagState::Idle);
   const Engine::Vector3 dropAt = bagA->transform()->position();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagA->currentState == Core::BagState::Falling; }, 60));
+  EXPECT_LT(Engine::Time::time() - startedAt, Core::Bag::EventTimeout) << "from the clip's event, not the time-out";
   ASSERT_TRUE(w.tw.StepUntil([&] { return bagA->currentState == Core::BagState::Walk; }, 60 * 3));
   EXPECT_LT(bagA->transform()->position().y, Core::Bag::GroundY);
   EXPECT_NEAR(bagA->transform()->position().x, dropAt.x, 1e-4f) << "straight down";
@@ -169,9 +262,18 @@ TEST_F(Bags, TheDepotsBagsDropSlideAndLetTheirZombiesOutLyingDown) {
   EXPECT_EQ(bagA->targetPos, landed + bagA->walkingDir);
   EXPECT_NEAR(bagA->walkingDir.magnitude(), 4.472f, 1e-3f);
   const float landedAt = Engine::Time::time();
-  ASSERT_TRUE(w.tw.StepUntil([&] { return bagA->AnimationFinished; }, 60 * 3));
+  w.tw.Step(1);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Slide"));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagA->currentState == Core::BagState::Spawn; }, 60 * 3));
   EXPECT_NEAR(Engine::Time::time() - landedAt, 1, 0.1f) << "about a second of sliding";
   EXPECT_LT((bagA->targetPos - bagA->transform()->position()).magnitude(), Core::Bag::ArriveDistance);
+  // The opening clip's event lets the zombie out.
+  const float openedAt = Engine::Time::time();
+  w.tw.Step(1);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Open"));
+  EXPECT_FALSE(bagA->AnimationFinished);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagA->AnimationFinished; }, 60 * 3));
+  EXPECT_LT(Engine::Time::time() - openedAt, Core::Bag::EventTimeout) << "from the clip's event, not the time-out";
   const float releasedAt = Engine::Time::time();
   // The zombie is out, lying on the floor, a real enemy of the section.
   Unit* fromBag = nullptr;
@@ -199,6 +301,23 @@ TEST_F(Bags, TheDepotsBagsDropSlideAndLetTheirZombiesOutLyingDown) {
   for (int i = 0; i < 20 && fromBag->MyStats()->hp >= hp; ++i) Tap("a");
   EXPECT_LT(fromBag->MyStats()->hp, hp);
   // With the bags' zombies down the depot is done and the next section starts.
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 3; }, 60 * 30));
+}
+
+TEST_F(Bags, ABagWhoseAnimatorSendsNoEventsGoesOnByItselfAfterTheTimeOut) {
+  ASSERT_TRUE(bagB->animator.Get());
+  bagB->animator->SetEnabled(false);  // its clips never play, so their events never come
+  ASSERT_TRUE(ToTheBags());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagB->currentState != Core::BagState::Idle; }, 60 * 4));
+  const float fellAt = Engine::Time::time();
+  EXPECT_EQ(bagB->currentState, Core::BagState::Falling);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagB->currentState == Core::BagState::Spawn; }, 60 * 4));
+  const float spawnAt = Engine::Time::time();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bagB->AnimationFinished; }, 60 * 4));
+  EXPECT_NEAR(Engine::Time::time() - spawnAt, Core::Bag::EventTimeout, 0.05f);
+  EXPECT_GT(spawnAt, fellAt);
+  // Both bags open: the hold ends and the stage goes on.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !gm->PreventChangingSection(); }, 60 * 4));
   ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 3; }, 60 * 30));
 }
 

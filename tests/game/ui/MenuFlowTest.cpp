@@ -8,6 +8,7 @@
 
 #include "engine/input/InputAction.h"
 #include "engine/input/InputActionAsset.h"
+#include "engine/input/RebindingOperation.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderPipeline.h"
@@ -30,6 +31,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIHighlightGraphicChanger.h"
 #include "game/ui/MenuViewsController.h"
+#include "game/ui/StartMenuManager.h"
 #include "game/ui/UIMenuManager.h"
 #include "tests/game/ui/MenuFixture.h"
 
@@ -536,4 +538,51 @@ TEST_F(MainMenu, TheUnlockTickerTakesEachNameOnAFreeLineAndGivesUpWhenNoneComesB
   ticker->Init(modules({"Vava"}));
   tw.Step(2);
   EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Vava - Freigeschaltet ");
+}
+
+TEST_F(MainMenu, OpeningIntoCharacterSelectionDuringAKeyCaptureCancelsItFirstAndTheNextOpeningIsTheTitle) {
+  LoadMenu();
+  auto* pad = scripted().AddGamepad("Wireless Controller");
+  tw.StepSeconds(1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "dpad/down", 0.1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "dpad/up", 0.1);
+  Press(pad, "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("Controls"));
+  ASSERT_EQ(Selected(), "RowAttack");
+  Press(pad, "buttonSouth", 0.05);
+  auto* page = world().FindObjectOfType<UI::DeviceBindingsHandler>();
+  ASSERT_TRUE(page);
+  std::shared_ptr<Engine::RebindingOperation> capture = UI::RebindActionUI::ActiveRebind(page);
+  ASSERT_TRUE(capture) << "waiting for the new control";
+
+  // A stage's request, then the menu opens again while the capture is on.
+  StartMenuManager* start = StartMenuManager::Instance();
+  ASSERT_TRUE(start);
+  start->StartWithCharacterSelection(Core::SceneField("Stage1"), Difficulty::Hard);
+  UI::UIMenuManager* manager = UI::UIMenuManager::Instance();
+  ASSERT_TRUE(manager);
+  int characterSelection = 0, title = 0;
+  manager->onCharacterSelectionView += Engine::Callback<>::Lambda(this, [&] { ++characterSelection; });
+  manager->onMainMenuView += Engine::Callback<>::Lambda(this, [&] { ++title; });
+  manager->gameObject()->SetActive(false);
+  manager->gameObject()->SetActive(true);
+  tw.Step(1);
+  EXPECT_FALSE(UI::RebindActionUI::ActiveRebind(page)) << "the capture was given up";
+  EXPECT_TRUE(capture->canceled());
+  tw.StepSeconds(0.2);
+  EXPECT_EQ(characterSelection, 0) << "not at once";
+  tw.StepSeconds(0.2);
+  EXPECT_EQ(characterSelection, 1);
+  EXPECT_EQ(title, 0);
+  EXPECT_EQ(start->InitType(), StartMenuManager::MenuInitType::FromTitleMenu);
+
+  // The next opening is a normal one.
+  manager->gameObject()->SetActive(false);
+  manager->gameObject()->SetActive(true);
+  tw.Step(2);
+  EXPECT_EQ(title, 1);
+  EXPECT_EQ(characterSelection, 1);
+  EXPECT_TRUE(Shown("TitleScreen"));
 }

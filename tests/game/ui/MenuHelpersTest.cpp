@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/assets/AnimationCurve.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -33,6 +34,7 @@
 #include "game/ui/SelectionHelpers.h"
 #include "game/ui/UIMenuManager.h"
 #include "game/ui/WidgetHelpers.h"
+#include "tests/game/core/TempAssets.h"
 #include "tests/game/ui/MenuFixture.h"
 
 using namespace MenuTesting;
@@ -459,4 +461,63 @@ TEST_F(MenuHelpers, RowsUnderTheMouseLockedModifiersAndTheSlidingPanel) {
   EXPECT_FALSE(slider->isSliding);
   EXPECT_NEAR(element->anchoredPosition.y, 200, 0.01f);
   EXPECT_NEAR(element->sizeDelta.y, 300 - 100, 0.5f);
+}
+
+TEST_F(MenuHelpers, TheMouseWheelZoomsAndPansButNeverToANothingScale) {
+  CoreTesting::TempAssets files;
+  files.LinkGameAssets();
+  files.Use(world());
+  files.Write("t/Zoom.json", R"({"name": "Zoom", "maps": [{"name": "View",
+      "actions": [{"name": "Scroll", "type": "Value", "expectedControlType": "Vector2"},
+                  {"name": "Ctrl", "type": "Button"}, {"name": "Shift", "type": "Button"}],
+      "bindings": [{"path": "<Mouse>/scroll", "action": "Scroll"}, {"path": "<Keyboard>/leftCtrl", "action": "Ctrl"},
+                   {"path": "<Keyboard>/leftShift", "action": "Shift"}]}]})");
+  auto* map = Rect("Map", {300, 300}, {400, 400});
+  map->gameObject()->SetActive(false);
+  auto* zoom = map->gameObject()->AddComponent<CanvasScale>();
+  zoom->scrollReference = {"t/Zoom.json", "View/Scroll"};
+  zoom->ctrReference = {"t/Zoom.json", "View/Ctrl"};
+  zoom->shiftReference = {"t/Zoom.json", "View/Shift"};
+  // A wheel notch up doubles the scale, down would make it 0; with the wheel alone it pans.
+  zoom->remappingCurve = Engine::AnimationCurve::Linear(-1, 0, 1, 2);
+  zoom->remappingMoveCurve = Engine::AnimationCurve::Linear(-1, -10, 1, 10);
+  zoom->requireCtrToScale = true;
+  zoom->canMove = true;
+  map->gameObject()->SetActive(true);
+  auto* mouse = scripted().AddMouse();
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  auto wheel = [&](float y, double hold) {
+    scripted().Set(mouse, "scroll", Engine::Vector2{0, y});
+    tw.StepSeconds(hold);
+    scripted().Set(mouse, "scroll", Engine::Vector2{0, 0});
+    tw.Step(1);
+  };
+  // The wheel alone pans: one step at once, the next after the first delay, then every 0.1 s.
+  wheel(1, 0.3);
+  EXPECT_FLOAT_EQ(map->anchoredPosition.y, 310);
+  wheel(1, 0.75);
+  // At once, after 0.5 s and every 0.1 s after: about four steps in 0.75 s.
+  EXPECT_GE(map->anchoredPosition.y, 310 + 30);
+  EXPECT_LE(map->anchoredPosition.y, 310 + 50);
+  const float panned = map->anchoredPosition.y;
+  tw.StepSeconds(0.5);
+  EXPECT_FLOAT_EQ(map->anchoredPosition.y, panned) << "letting go stops the steps";
+  // With control held it scales.
+  scripted().Press(keys, "leftCtrl");
+  tw.Step(1);
+  wheel(1, 0.2);
+  EXPECT_FLOAT_EQ(map->transform()->localScale().x, 2);
+  wheel(-1, 0.2);
+  EXPECT_FLOAT_EQ(map->transform()->localScale().x, 2) << "a zero scale is refused";
+  // Shift is not asked for, so with it held nothing scales; an inactive map ignores the wheel.
+  scripted().Press(keys, "leftShift");
+  tw.Step(1);
+  wheel(1, 0.2);
+  EXPECT_FLOAT_EQ(map->transform()->localScale().x, 2);
+  scripted().Release(keys, "leftShift");
+  tw.Step(1);
+  map->gameObject()->SetActive(false);
+  wheel(1, 0.2);
+  EXPECT_FLOAT_EQ(map->transform()->localScale().x, 2);
 }
