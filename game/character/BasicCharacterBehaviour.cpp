@@ -432,6 +432,14 @@ void B::PickItemState::PickUp() {
 
 // ---- the aura --------------------------------------------------------------------------------
 
+BasicCharacterBehaviour::AuraManagement::AuraManagement(IUnit* c, std::vector<std::string> n,
+                                                        std::shared_ptr<StunSource> key)
+    : State(c, std::move(n)), key(std::move(key)) {
+  if (auto* u = dynamic_cast<Unit*>(c))
+    if (Core::CharacterGOActivator* activator = u->MyGOActivator(); activator && this->key)
+      activator->SetActive(this->key, false, false);
+}
+
 void BasicCharacterBehaviour::AuraManagement::OnStateUpdate() {
   State::OnStateUpdate();
   Unit* u = unit();

@@ -340,8 +340,8 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
   };
   class AuraManagement : public State {
    public:
-    AuraManagement(IUnit* c, std::vector<std::string> n, std::shared_ptr<StunSource> key)
-        : State(c, std::move(n)), key(std::move(key)) {}
+    /// The stun source's object starts off on the unit's activator.
+    AuraManagement(IUnit* c, std::vector<std::string> n, std::shared_ptr<StunSource> key);
     int AnimatorLayer() const override { return 1; }
     std::shared_ptr<StunSource> key;
     /// The aura's sound: none, the charging clip, or the ready clip once charged.

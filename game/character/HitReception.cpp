@@ -44,9 +44,6 @@ void HitReception::OnTriggerEnter(Engine::Collider* other) {
   else
     o->OnContact(other);
 }
-void HitReception::OnTriggerStay(Engine::Collider* other) {
-  if (auto* o = owner.Get(); o && !attackHitbox) o->OnContactStay(other);
-}
 void HitReception::OnTriggerExit(Engine::Collider* other) {
   if (auto* o = owner.Get(); o && !attackHitbox) o->OnContactEnd(other);
 }
@@ -74,13 +71,6 @@ void UnitCombat::OnContact(Engine::Collider* other) {
   if (HandleAttack(other)) return;
   if (HandleGrapple(other)) return;
   HandlePickup(other, true);
-}
-
-void UnitCombat::OnContactStay(Engine::Collider* other) {
-  auto* u = MyUnit();
-  if (!u || !other || !other->gameObject()) return;
-  if (auto* dying = u->MyDyingHandler(); dying && dying->IsDying()) return;
-  if (other->gameObject()->GetComponent<Core::GrappleHandler>()) HandleGrapple(other);
 }
 
 bool UnitCombat::HandleGrapple(Engine::Collider* other) {

@@ -17,7 +17,6 @@ class HitReception : public Engine::Component {
   /// On the attack hitbox: only two allied hitboxes meeting (the co-op double attack) count.
   bool attackHitbox = false;
   void OnTriggerEnter(Engine::Collider* other) override;
-  void OnTriggerStay(Engine::Collider* other) override;
   void OnTriggerExit(Engine::Collider* other) override;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
+#include "game/character/AnimationEvents.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
@@ -154,6 +155,8 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   myTeam_ = std::move(team);
 
   characterController_ = gameObject()->GetComponentInChildren<Engine::CharacterController>(true);
+  // Before the behaviour's states: the aura's state switches its object off at construction.
+  myGOActivator = gameObject()->GetComponentInChildren<Core::CharacterGOActivator>(true);
 
   myStats_ = playstyle_->Stats().Clone(this);
   playstyle_->OnValidateEvent.Add(Engine::Callback<>(this, &Unit::CloneStats, "CloneStats"));
@@ -182,6 +185,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
       this, std::vector<MoveType>{MoveType::A, MoveType::B, MoveType::Block, MoveType::BotCombo1, MoveType::BotCombo2,
                                   MoveType::BotCombo3, MoveType::BotCombo4});
 
+  animationEvents = gameObject()->GetComponent<class AnimationEvents>();
   randomCritical_ = gameObject()->GetComponent<Core::RandomCritical>();
 
   for (auto* box : gameObject()->GetComponentsInChildren<Engine::BoxCollider>(true))
@@ -206,7 +210,6 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   if (!As<IElectricEffect>(electricEffect)) electricEffect = FindInChildren<IElectricEffect>(gameObject());
   grappleHandler_ = FindInChildren<IGrappleView>(gameObject());
   myCapsuleCollisionChecker_ = FindInChildren<ICapsuleCollisionChecker>(gameObject());
-  myGOActivator = gameObject()->GetComponentInChildren<Core::CharacterGOActivator>(true);
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
@@ -351,6 +354,14 @@ void Unit::FootEvent(bool rightFoot, int direction) {
 }
 
 Core::CharacterGOActivator* Unit::MyGOActivator() const { return myGOActivator.Get(); }
+class AnimationEvents* Unit::AnimationEvents() const { return animationEvents.Get(); }
+ICapsuleCollisionChecker* Unit::MyCapsuleCollisionChecker() const {
+  return dynamic_cast<ICapsuleCollisionChecker*>(myCapsuleCollisionChecker_.Get());
+}
+Core::AttackDealer* Unit::MyAttackDealer() const {
+  UnitCombat* c = MyCombat();
+  return c ? c->MyAttackDealer() : nullptr;
+}
 
 void Unit::DeactivateCharacterObjects() {
   if (Core::CharacterGOActivator* a = MyGOActivator()) a->DeactivateAll();
@@ -550,8 +561,9 @@ bool Unit::UpdateTree() {
 
 void Unit::OnDisable() {
   UnsubscribeCoop();
-  // A unit going back to its pool ends what its state holds on others (frozen allies, a
-  // running super's count).
+  // Run at every return to the pool, not only at destroy: a pooled unit is rarely destroyed,
+  // and a super or a boss's death blow cut short would leave the class-wide super count up and
+  // the enemies it froze blocked until then.
   if (animator_) animator_->OnDestroy();
 }
 

@@ -30,6 +30,7 @@ class Transform;
 }  // namespace Engine
 
 namespace Core {
+class AttackDealer;
 class CharacterGOActivator;
 class AttackInstance;
 class IDyingHandler;
@@ -50,6 +51,7 @@ class SlideHitController;
 
 namespace Core::Character {
 
+class AnimationEvents;
 class AnimatorController;
 class CharacterMovement;
 class CharacterVisual;
@@ -59,6 +61,7 @@ class Controller;
 class IAttackConfiguration;
 class IFootprintManager;
 class IBurningEffect;
+class ICapsuleCollisionChecker;
 class ICharacterIndicator;
 class ICharacterVFXManager;
 class IElectricEffect;
@@ -270,6 +273,12 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   IUnit* GrappledUnit() const override;
   /// The switch of the character's named child objects (found among its children at Init).
   Core::CharacterGOActivator* MyGOActivator() const;
+  /// The clip-event relay on the root object, taken at the first Init.
+  class AnimationEvents* AnimationEvents() const;
+  /// The blood-pool checker among the children, taken at the first Init.
+  ICapsuleCollisionChecker* MyCapsuleCollisionChecker() const;
+  /// The unit's hitbox, found in the children.
+  Core::AttackDealer* MyAttackDealer() const;
   /// A blocked character's switched objects (trails, glows) all go off.
   void DeactivateCharacterObjects() override;
   bool InGround() const override;
@@ -312,6 +321,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::Component> grappleHandler_;
   Engine::Ref<Engine::Component> myCapsuleCollisionChecker_;
   Engine::Ref<Core::CharacterGOActivator> myGOActivator;
+  Engine::Ref<class AnimationEvents> animationEvents;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };

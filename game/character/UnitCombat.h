@@ -40,8 +40,6 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool HandleGrapple(Engine::Collider* other);
   /// A pick-up's trigger: in reach on contact begin (`value`), out of reach on contact end.
   bool HandlePickup(Engine::Collider* other, bool value);
-  /// A contact that goes on: only a grab volume's candidate is renewed.
-  void OnContactStay(Engine::Collider* other);
 
   // ICombatUnit
   std::string UnitName() const override;

@@ -7,6 +7,7 @@
 #include "engine/scene/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/core/Log.h"
+#include "game/character/AnimationEvents.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/HitStateServices.h"
 #include "game/combat/AttackDealer.h"
@@ -18,6 +19,7 @@
 #include "game/core/StageChangeRegistry.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "engine/scene/Messages.h"
 #include "game/combat/CombatFeedback.h"
 #include "game/character/IFootprintManager.h"
@@ -300,11 +302,33 @@ TEST(UnitClipEvents, TheBloodPoolCheckerAmongTheChildrenIsSwitchedByItsEvent) {
   other->Init(zombie->GetCharacterSO(), nullptr, std::make_shared<Team>(2, other));
   auto* own = copy->GetComponentInChildren<BloodPoolChecker>(true);
   ASSERT_NE(own, nullptr);
+  EXPECT_EQ(other->MyCapsuleCollisionChecker(), own);
   other->EnableElipseCollisionChecker(false);
   EXPECT_FALSE(own->IsEnabled());
   EXPECT_TRUE(checker->IsEnabled()) << "the original's checker is its own";
   other->EnableElipseCollisionChecker(true);
   EXPECT_TRUE(own->IsEnabled());
+}
+
+TEST(UnitInit, TheAurasObjectStartsSwitchedOff) {
+  UnitWorld w;
+  Unit* hero = w.Spawn("Vava");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_FALSE(hero->MyCharacterPlaystyle()->StunSources().empty());
+  auto key = hero->MyCharacterPlaystyle()->StunSources().front();
+  Core::CharacterGOActivator* mine = hero->MyGOActivator();
+  ASSERT_NE(mine, nullptr);
+  mine->SetActive(key, true, false);
+  // A copy taken while the aura glows, as a pool hands one out: its first Init puts it out.
+  Engine::GameObject* copy = w.tw.world().Instantiate(*hero->gameObject());
+  auto* theirs = copy->GetComponentInChildren<Core::CharacterGOActivator>(true);
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_TRUE(theirs->IsActive(key));
+  Unit* other = copy->GetComponent<Unit>();
+  other->Init(hero->GetCharacterSO(), nullptr, std::make_shared<Team>(1, other));
+  EXPECT_EQ(other->MyGOActivator(), theirs);
+  EXPECT_FALSE(theirs->IsActive(key));
+  EXPECT_TRUE(mine->IsActive(key)) << "the original's glow is its own";
 }
 
 TEST(UnitClipEvents, WalkingStartsTheFootprintsAndAWeaponTakesTheSwing) {
@@ -502,6 +526,15 @@ TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTe
   hero->surfaces.push_front(Core::SurfaceType::Water);
   EXPECT_EQ(hero->CurrentSurface(), Core::SurfaceType::Water);
   (void)stage;
+
+  // The root's clip-event relay, the activator and the hitbox the template gives.
+  EXPECT_EQ(hero->AnimationEvents(), hero->GetComponent<Core::Character::AnimationEvents>());
+  EXPECT_NE(hero->AnimationEvents(), nullptr);
+  EXPECT_EQ(hero->MyGOActivator(), hero->GetComponentInChildren<Core::CharacterGOActivator>(true));
+  EXPECT_NE(hero->MyGOActivator(), nullptr);
+  EXPECT_EQ(hero->MyAttackDealer(), hero->GetComponentInChildren<Core::AttackDealer>(true));
+  EXPECT_NE(hero->MyAttackDealer(), nullptr);
+  EXPECT_EQ(hero->MyCapsuleCollisionChecker(), nullptr) << "the template carries none";
 
   ASSERT_NE(hero->MyWeaponHolder(), nullptr);
   EXPECT_EQ(hero->MyWeaponHolder()->gameObject()->name(), "WeaponHolder");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
@@ -11,6 +12,8 @@
 #include "game/character/HitStateServices.h"
 #include "game/character/Team.h"
 #include "game/character/UnitCombat.h"
+#include "game/combat/AttackInstance.h"
+#include "game/combat/Border.h"
 #include "tests/game/combat/DeathFixtures.h"
 
 using namespace CharacterTesting;
@@ -74,6 +77,39 @@ TEST_F(DyingTest, KilledEnemyDiesCreditsTheKillerOnceAndBlinksBackToItsPool) {
   EXPECT_FALSE(enemy->gameObject()->activeSelf());
   EXPECT_FALSE(h->IsDying());
   EXPECT_GE(w.flow.Count("RemoveDyingEnemy"), 1);
+}
+
+TEST_F(DyingTest, ADyingEnemyTakesNoBlow) {
+  enemy->MyStats()->CanLeaveBody = false;
+  KillEnemy();
+  ASSERT_EQ(StateOf(enemy), "Die");
+  ASSERT_TRUE(DeathWorld::HandlerOf(enemy)->IsDying());
+  ASSERT_EQ(enemy->LastAttack(), nullptr) << "the hit that killed it handed its record on";
+  const float hp = enemy->MyStats()->hp;
+  // Another configuration: no re-hit cooldown stands in the way.
+  w.Swing(hero, w.Attack("Vava_Combo2"), 3);
+  EXPECT_EQ(enemy->MyStats()->hp, hp);
+  EXPECT_EQ(enemy->LastAttack(), nullptr) << "no blow was taken";
+}
+
+TEST_F(DyingTest, ADyingEnemyIgnoresABorder) {
+  enemy->MyStats()->CanLeaveBody = false;
+  KillEnemy();
+  ASSERT_EQ(StateOf(enemy), "Die");
+  w.tw.Step(20);  // down on the floor
+  ASSERT_TRUE(DeathWorld::HandlerOf(enemy)->IsDying());
+  // A border over the body would aim the body at itself.
+  auto* go = w.tw.Create("RightBorder");
+  go->transform()->SetPosition(enemy->transform()->position() + Engine::Vector3{0.3f, 0, 0});
+  auto* box = go->AddComponent<Engine::BoxCollider>();
+  box->center = {0, 1.5f, 0};
+  box->size = {0.4f, 3, 10};
+  box->SetTrigger(true);
+  go->AddComponent<Core::Border>()->SetAttackConfig(w.Attack("Border_Hit"));
+  w.tw.Step(3);
+  ASSERT_TRUE(DeathWorld::HandlerOf(enemy)->IsDying());
+  const Engine::Vector3 pushed = enemy->MyCharacterMovement()->CollisionVector;
+  EXPECT_EQ(pushed.x, 0.f) << "the border never touched it";
 }
 
 TEST_F(DyingTest, WhatADeadEnemyLeavesBehind) {

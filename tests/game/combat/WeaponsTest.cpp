@@ -70,6 +70,18 @@ TEST_F(StageItems, ACrateIsPickedUpAndThrownTheWayTheHeroFaces) {
   EXPECT_FALSE(crate->activeSelf()) << "and goes back to its pool after its flight";
 }
 
+TEST_F(StageItems, RaisingTheGuardDropsTheGun) {
+  TakeWith(Item("Gun"));
+  ASSERT_TRUE(Weapons().HasWeapon(MoveType::A));
+  Engine::ScriptedInput::Of(w.tw.world()).Press(keys, "w");
+  ASSERT_TRUE(w.tw.StepUntil([&] {
+    auto* r = hero->Animator()->States().CurrentRecord(0);
+    return r && r->stateName == "Block";
+  }, 30));
+  EXPECT_FALSE(Weapons().HasWeapon(MoveType::A)) << "the guard takes both hands";
+  Engine::ScriptedInput::Of(w.tw.world()).Release(keys, "w");
+}
+
 TEST_F(StageItems, AHitKnocksTheGunOutOfTheHandsAndItIsPickedUpAgain) {
   auto* gun = Item("Gun");
   TakeWith(gun);
