@@ -14,6 +14,7 @@
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/time/Time.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/BasicCharacterBehaviour.h"
 #include "game/character/CharacterServices.h"
 #include "game/character/Controller.h"
 #include "game/character/HitStateServices.h"
@@ -113,6 +114,19 @@ TEST_F(GrabPlay, AHeroWalksIntoAnEnemyAndHoldsItInFrontUntilTheHoldRunsOut) {
   EXPECT_NEAR(Engine::Time::time() - grabbedAt, 5.f, 0.2f);
   EXPECT_FALSE(Hands(hero)->IsGrappling());
   EXPECT_TRUE(StepUntil([&] { return StateOf(hero) == "Idle" && StateOf(zombie) == "Idle"; }, 10));
+}
+
+TEST_F(GrabPlay, AGuardAboutToBeHeldIsTakenNotBlocked) {
+  zombie->MyController()->SetEnabled(true);
+  zombie->MyController()->AddMove(Core::Character::MoveType::B, true);
+  ASSERT_TRUE(StepUntil([&] { return StateOf(zombie) == "Block"; }, 30)) << StateOf(zombie);
+  using Core::Character::BasicCharacterBehaviour;
+  const int impacts = Core::Character::HitStateServices::Count("Effect", BasicCharacterBehaviour::BlockState::BlockImpactEffect);
+  WalkIntoTheZombie();
+  EXPECT_EQ(StateOf(zombie), "Grabbed");
+  EXPECT_EQ(Core::Character::HitStateServices::Count("Effect", BasicCharacterBehaviour::BlockState::BlockImpactEffect), impacts)
+      << "the guard let the hold's blow through";
+  zombie->MyController()->AddMove(Core::Character::MoveType::B, false);
 }
 
 TEST_F(GrabPlay, PunchesOnAHeldEnemyEndWithAPushOnTheThird) {
