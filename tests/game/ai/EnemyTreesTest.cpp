@@ -92,10 +92,16 @@ TEST(EnemyTrees, ABruteCirclesInItsRingWhileAnAllyNearerTheHeroFights) {
   w.Ready(far);
   w.tw.StepSeconds(1);  // both pick the hero and the near one closes in
   float ringClosest = 1e9f, ringFarthest = 0, nearClosest = 1e9f;
-  int framesInRing = 0;
-  bool walked = false;
+  int framesInRing = 0, nearSmashes = 0;
+  bool walked = false, nearWasSmashing = false;
+  auto countSmash = [&] {
+    const bool smashing = StateOf(near) == "Attack";
+    nearSmashes += smashing && !nearWasSmashing;
+    nearWasSmashing = smashing;
+  };
   for (int f = 0; f < 60 * 2; ++f) {
     w.tw.Step();
+    countSmash();
     nearClosest = std::min(nearClosest, FlatDistance(near, hero));
     if (BT(far)->InfoGatherer()->AlliesNearbyTarget < 1) continue;
     ++framesInRing;
@@ -109,6 +115,15 @@ TEST(EnemyTrees, ABruteCirclesInItsRingWhileAnAllyNearerTheHeroFights) {
   EXPECT_TRUE(walked) << "it walks its ring";
   EXPECT_GT(ringClosest, 3.5f - 0.5f - 0.3f) << "it keeps to its ring of 3.5 (aiming 0.5 inside it)";
   EXPECT_LT(ringFarthest, 3.5f + 0.6f);
+  // Up at the hero it waits out its smash cooldown, then smashes again: it does not stand idle
+  // once its walk up has stopped short.
+  EXPECT_TRUE(w.tw.StepUntil(
+      [&] {
+        countSmash();
+        return nearSmashes >= 2;
+      },
+      60 * 3))
+      << "the near brute smashed " << nearSmashes << " time(s)";
 }
 
 TEST(EnemyTrees, AHurtBruteBacksOffForAWhile) {
