@@ -26,6 +26,18 @@ struct TreeRun {
   float farthest;   // ... and (when above 0) keeps at least this far while it attacks
 };
 
+/// Counts the times a unit starts a blow, sampled once a frame.
+struct BlowCounter {
+  Unit* u;
+  int blows = 0;
+  bool striking = false;
+  void operator()() {
+    const bool now = StateOf(u) == "Attack";
+    blows += now && !striking;
+    striking = now;
+  }
+};
+
 TEST(EnemyTrees, EachEnemyApproachesAndAttacksTheHeroAsItsTreeSays) {
   const TreeRun runs[] = {
       {"Zombie", "Zombie", 5, 1.6f, 0},
@@ -70,8 +82,10 @@ TEST(EnemyTrees, AZombieWaitsInTheRingWhileAnAllyNearerTheHeroFights) {
   w.Ready(far);
   float farClosest = 1e9f, nearClosest = 1e9f;
   w.tw.StepSeconds(1);  // both pick the hero and the near one closes in
+  BlowCounter bites{near};
   for (int f = 0; f < 60 * 3; ++f) {
     w.tw.Step();
+    bites();
     farClosest = std::min(farClosest, FlatDistance(far, hero));
     nearClosest = std::min(nearClosest, FlatDistance(near, hero));
   }
@@ -79,6 +93,7 @@ TEST(EnemyTrees, AZombieWaitsInTheRingWhileAnAllyNearerTheHeroFights) {
   EXPECT_LT(nearClosest, 1.6f) << "the near one fights";
   EXPECT_GT(farClosest, 2.5f) << "the far one keeps its place in the ring";
   EXPECT_LT(farClosest, 4.5f) << "... close enough to step in";
+  EXPECT_GE(bites.blows, 2) << "the near one bites again each time its cooldown is over";
 }
 
 // The brute's own ring: while an ally stands nearer the hero on its side it circles at
@@ -92,16 +107,12 @@ TEST(EnemyTrees, ABruteCirclesInItsRingWhileAnAllyNearerTheHeroFights) {
   w.Ready(far);
   w.tw.StepSeconds(1);  // both pick the hero and the near one closes in
   float ringClosest = 1e9f, ringFarthest = 0, nearClosest = 1e9f;
-  int framesInRing = 0, nearSmashes = 0;
-  bool walked = false, nearWasSmashing = false;
-  auto countSmash = [&] {
-    const bool smashing = StateOf(near) == "Attack";
-    nearSmashes += smashing && !nearWasSmashing;
-    nearWasSmashing = smashing;
-  };
+  int framesInRing = 0;
+  bool walked = false;
+  BlowCounter smashes{near};
   for (int f = 0; f < 60 * 2; ++f) {
     w.tw.Step();
-    countSmash();
+    smashes();
     nearClosest = std::min(nearClosest, FlatDistance(near, hero));
     if (BT(far)->InfoGatherer()->AlliesNearbyTarget < 1) continue;
     ++framesInRing;
@@ -119,11 +130,11 @@ TEST(EnemyTrees, ABruteCirclesInItsRingWhileAnAllyNearerTheHeroFights) {
   // once its walk up has stopped short.
   EXPECT_TRUE(w.tw.StepUntil(
       [&] {
-        countSmash();
-        return nearSmashes >= 2;
+        smashes();
+        return smashes.blows >= 2;
       },
       60 * 3))
-      << "the near brute smashed " << nearSmashes << " time(s)";
+      << "the near brute smashed " << smashes.blows << " time(s)";
 }
 
 TEST(EnemyTrees, AHurtBruteBacksOffForAWhile) {
