@@ -60,6 +60,21 @@ STATES = [
     ("Combo3", "kick", 3, False, 10), ("Grabbed", "hit", 2, True, 4),
 ]
 LAYER1 = [("NoAura", None, 0, True, 8), ("Aura", "aura", 2, True, 8)]
+# The heroes' cooperative grab attack: a leap over the held enemy and the landing slam, which
+# finishes the combo with one blow however many heroes land.
+DOUBLE_GRAB = {"Vava": "Vava_A_121_DoubleGrab", "Zeziz": "Zeziz_A_121_DoubleGrab", "VuzeDad": "VuzeDad_A_121_DoubleGrab",
+               "Vedade": "Vedade_A_120_DoubleGrab"}
+DOUBLE_GRAB_SLAM = "attacks/Vava_Throw.json"
+
+
+def states_of(name):
+    grab = DOUBLE_GRAB.get(name)
+    return STATES + ([(grab, "jump", 3, False, 10), (grab + "_Land", "punch", 3, False, 10)] if grab else [])
+
+
+def attacks_of(name):
+    grab = DOUBLE_GRAB.get(name)
+    return dict(ATTACKS[name], **{grab + "_Land": DOUBLE_GRAB_SLAM}) if grab else ATTACKS[name]
 
 F, I, B, T = "float", "int", "bool", "trigger"
 DEFAULT_PARAMETERS = [
@@ -227,7 +242,7 @@ def write_json(path, data):
 
 def sheet(name, body):
     cells = []
-    for state, pose, frames, _, _ in STATES + LAYER1:
+    for state, pose, frames, _, _ in states_of(name) + LAYER1:
         for i in range(frames):
             cells.append((sprite_name(state, i), figure(body, pose, i, frames)))
     cols = 16
@@ -297,7 +312,7 @@ def ground_attacks(state, attacks, boss):
     return out
 
 
-def locomotion(state, attacks, boss):
+def locomotion(state, attacks, boss, double_grab=None):
     """Transitions out of each state for walking, running, jumping, turning mid-air, guarding, attacks,
     grabs, weapons, pick-ups, the ground trap and hits."""
     ground_actions = [to("Jump", [cond("JumpPressed")]), to("Block", [cond("BPressed")])]
@@ -343,9 +358,15 @@ def locomotion(state, attacks, boss):
         return [to("Idle", [cond("Grabbed", "false")])]
     if state in ("Spawn", "SpawnLaying", "JumpInSpawn", "InstantSpawn", "SpawnFromGround"):
         return [to("Idle", exit_time=1.0)]
+    if double_grab and state == double_grab:
+        return [to(double_grab + "_Land", exit_time=1.0)]
+    if double_grab and state == double_grab + "_Land":
+        return [to("Idle", exit_time=1.0)]
     if state == "Grab":
-        # Holding: a bonus-game throw, a throw to the side held, hits on the held one, or let go.
-        return [to("BonusLvlThrow", [cond("APressed"), cond("Bowling")]),
+        # Holding: with another hero on the same enemy the cooperative attack, else a bonus-game
+        # throw, a throw to the side held, hits on the held one, or let go.
+        together = [to(double_grab, [cond("APressed"), cond("GrabCount", "greater", 1)])] if double_grab else []
+        return together + [to("BonusLvlThrow", [cond("APressed"), cond("Bowling")]),
                 to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "greater", 0.5)]),
                 to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "less", -0.5)]),
                 to("GrabAttackHold", [cond("APressed")]), to("Idle", [cond("Grabbing", "false")])]
@@ -394,7 +415,7 @@ def record(state, layer, attacks=None):
     return {"class": "Core.Character.RunningAnimOptimize", "fields": fields}
 
 
-def controller(name, atlas, attacks, boss):
+def controller(name, atlas, attacks, boss, double_grab=None, states=STATES):
     params = [{"name": n, "type": k} for n, k in DEFAULT_PARAMETERS + EXTRA_PARAMETERS]
     for p in params:
         if p["name"] == "Hp":
@@ -402,10 +423,10 @@ def controller(name, atlas, attacks, boss):
         if p["name"] in ("HitSelect", "GrabSelect"):
             p["default"] = -1
     clips, base = [], []
-    for state, pose, frames, loop, rate in STATES:
+    for state, pose, frames, loop, rate in states:
         clips.append(clip(state, frames, loop, rate, atlas))
         base.append({"name": state, "clip": state, "behaviours": [record(state, 0, attacks)],
-                     "transitions": locomotion(state, attacks, boss)})
+                     "transitions": locomotion(state, attacks, boss, double_grab)})
     spawn = [("Spawn", 0), ("InstantSpawn", 1), ("JumpInSpawn", 3), ("SpawnFromGround", 4), ("SpawnLaying", 5)]
     below_end = cond("BlockAnyState", "less", END_BLOCK)
     below_hit = cond("BlockAnyState", "less", HIT_BLOCK)
@@ -492,7 +513,8 @@ def main():
     for name, (body, data, hero, scale) in CHARACTERS.items():
         sheet(name, body)
         write_json(os.path.join(ROOT, "animator", name + ".controller.json"),
-                   controller(name, "characters/art/" + name + ".atlas.json", ATTACKS[name], False))
+                   controller(name, "characters/art/" + name + ".atlas.json", attacks_of(name), False,
+                              DOUBLE_GRAB.get(name), states_of(name)))
         write_json(os.path.join(ROOT, "templates", name + ".template.json"), template(name, data, hero, scale))
         # What the character data streams: a counted handle on the controller file.
         write_json(os.path.join(ROOT, "animator", name + ".animator.json"),

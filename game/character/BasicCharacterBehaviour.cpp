@@ -15,6 +15,7 @@
 #include "game/character/CharacterServices.h"
 #include "game/character/ChargeAccessor.h"
 #include "game/character/Controller.h"
+#include "game/character/DoubleGrabStates.h"
 #include "game/character/EnemyCharacterStats.h"
 #include "game/character/HitStateServices.h"
 #include "game/character/IGrappleView.h"
@@ -84,6 +85,7 @@ void BasicCharacterBehaviour::Init(IUnit* iunit) {
   add(std::make_shared<SpawnState>(c, Names{"Spawn", "SpawnLaying", "JumpInSpawn", "InstantSpawn"}));
   add(std::make_shared<BonusLvlThrow>(c, Names{"BonusLvlThrow"}, false));
   BaseCharacterPlaystyleSO* ps = unit->MyCharacterPlaystyle();
+  if (dynamic_cast<PlayerCharacterPlaystyleSO*>(ps)) AddDoubleGrabStates(c, a);
   if (dynamic_cast<BossCharacterPlaystyleSO*>(ps)) {
     add(std::make_shared<BossJump>(c, Names{"Boss Jump"}));
     add(std::make_shared<SpawnMinions>(c, Names{"Spawn Minions"}));
@@ -440,7 +442,7 @@ void BasicCharacterBehaviour::AuraManagement::OnStateUpdate() {
     activeTime = 0;
     a->Dizzy = false;
   }
-  auto* activator = u->GetComponentInChildren<Core::CharacterGOActivator>(true);
+  Core::CharacterGOActivator* activator = u->MyGOActivator();
   float duration = -1;
   if (activator && key && activator->IsActive(key, duration))
     activeTime += Engine::Time::deltaTime();

@@ -61,7 +61,8 @@ void B::SuperAttackState::OnStateEnter(bool isRepeating) {
   if (uc && uc->MyAttackDealer()) uc->MyAttackDealer()->SetCollider(Engine::Bounds{});
   if (u)
     if (auto* cc = u->MyCharacterController()) cc->SetEnabled(false);
-  if (AnimatorController* a = bridge()) a->isSuperActive = true;
+  // Every player's super button waits while one super runs.
+  AnimatorController::SetSuperUsed(true);
   if (Controller* c = u ? u->MyController() : nullptr) c->AddMove(MoveType::A, false, false);
 }
 
@@ -110,8 +111,8 @@ void B::SuperAttackState::OnStateExit(bool isRepeating) {
   Unit* u = unit();
   if (AnimatorController* a = bridge()) {
     a->SuperUseCooldown = 3.5f;
-    a->isSuperActive = false;
   }
+  AnimatorController::SetSuperUsed(false);
   if (u)
     if (auto* cc = u->MyCharacterController()) cc->SetEnabled(true);
   if (isRepeating) {

@@ -1,5 +1,7 @@
 #include "game/character/Unit.h"
 
+#include "game/combat/CharacterGOActivator.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -204,6 +206,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   if (!As<IElectricEffect>(electricEffect)) electricEffect = FindInChildren<IElectricEffect>(gameObject());
   grappleHandler_ = FindInChildren<IGrappleView>(gameObject());
   myCapsuleCollisionChecker_ = FindInChildren<ICapsuleCollisionChecker>(gameObject());
+  myGOActivator = gameObject()->GetComponentInChildren<Core::CharacterGOActivator>(true);
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
     animator_->OutsideBlockAnyState = 0;
@@ -345,6 +348,12 @@ void Unit::FootEvent(bool rightFoot, int direction) {
   const auto d = direction >= 0 && direction <= 2 ? static_cast<FootPrintDirection>(direction) : FootPrintDirection::Horizontal;
   f->EmitFootprint(looksLeft, rightFoot, d);
   f->EmitSplash(looksLeft, rightFoot);
+}
+
+Core::CharacterGOActivator* Unit::MyGOActivator() const { return myGOActivator.Get(); }
+
+void Unit::DeactivateCharacterObjects() {
+  if (Core::CharacterGOActivator* a = MyGOActivator()) a->DeactivateAll();
 }
 
 void Unit::EnableElipseCollisionChecker(bool enable) {

@@ -30,6 +30,7 @@ class Transform;
 }  // namespace Engine
 
 namespace Core {
+class CharacterGOActivator;
 class AttackInstance;
 class IDyingHandler;
 class PickupManager;
@@ -267,6 +268,10 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   BaseCharacterPlaystyleSO* Playstyle() const override { return playstyle_.get(); }
   bool IsBoss() const override;
   IUnit* GrappledUnit() const override;
+  /// The switch of the character's named child objects (found among its children at Init).
+  Core::CharacterGOActivator* MyGOActivator() const;
+  /// A blocked character's switched objects (trails, glows) all go off.
+  void DeactivateCharacterObjects() override;
   bool InGround() const override;
   bool IsGrounded() const override;
   bool HasMovement() const override { return movement_ != nullptr; }
@@ -306,6 +311,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::Component> weaponHolderComponent_;
   Engine::Ref<Engine::Component> grappleHandler_;
   Engine::Ref<Engine::Component> myCapsuleCollisionChecker_;
+  Engine::Ref<Core::CharacterGOActivator> myGOActivator;
   BaseCharacterStats* coopSubscribed_ = nullptr;
   bool validateSubscribed_ = false;
 };

@@ -320,7 +320,10 @@ void ComboGrab::BreakComboGrappleIfLast() {
   if (holders.size() != 2) return;
   if (auto* combo = victim->ComboGrab()) combo->StopGrapple();
   for (GrappleHandler* other : holders)
-    if (other != own) other->FixGrappleEnemyPosition(0.1f, true, true, true, true, true, true);
+    if (other != own) {
+      other->SetEnemyToGrapple(victim);
+      other->FixGrappleEnemyPosition(0.1f, true, true, true, true, true, true);
+    }
 }
 
 void ComboGrab::StopGrapple() {

@@ -223,14 +223,13 @@ bool GrappleHandler::CanBeGrappled(IGrappleHandler* other) {
 
 void GrappleHandler::GrappleEnemy(float time, bool fixPosition, GrappleAnimationVariant v, bool instant) {
   if (GrappleHandler* held = grappledEnemy.Get()) {
-    // Renewal: a held prop stays held until released.
+    // Renewal: a time of 0 or less is the default hold; a held prop's default is until released.
     variant = v;
     double hold = time;
     if (hold <= 0) {
       Unit* hu = held->unit();
       hold = hu && hu->MyStats() ? hu->MyStats()->grappleDefaultTime : ItemHoldTime;
     }
-    if (!held->unit()) hold = ItemHoldTime;
     held->GetGrappled(hold);
     held->variant = v;
     return;

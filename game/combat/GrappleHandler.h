@@ -92,6 +92,8 @@ class GrappleHandler : public Engine::Component,
   Character::IUnit* UnitSuperior() const override;
   Character::Unit* unit() const;
   Ombrak::MultipleGrab::ComboGrab* ComboGrab() const { return comboGrab_.get(); }
+  /// This handler's share of the placement offset when it is the victim.
+  Engine::Vector3 DefaultGrappledRightOffset() const { return defaultGrappledRightOffset; }
   bool IsGrappled() const override;
   bool IsPredictedTobeGrappled() const override { return !LiveAttackers().empty(); }
   bool IsGrappling() const override { return grappledEnemy.Get() != nullptr; }

@@ -127,3 +127,24 @@ TEST_F(SuperTest, AUserPutBackInItsPoolMidSuperEndsItsCountAndFreesTheFrozen) {
 }
 
 }  // namespace
+
+namespace {
+
+// One hero's super blocks every hero's super button until it ends.
+TEST_F(SuperTest, OneHerosSuperBlocksEveryHerosSuperUntilItEnds) {
+  UnitWorld w;
+  Unit* vava = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+  Unit* zeziz = w.Spawn("Zeziz", {-3, 0, 2}, 1, 2);
+  for (Unit* u : {vava, zeziz}) w.SettleSpawn(u);
+  w.game.Roster(1).Add(vava);
+  w.game.Roster(1).Add(zeziz);
+  ASSERT_TRUE(zeziz->Animator()->CanSuper());
+  StartSuper(w, vava);
+  EXPECT_TRUE(zeziz->Animator()->isSuperActive) << "written on every player's bridge";
+  EXPECT_FALSE(zeziz->Animator()->CanSuper());
+  ASSERT_TRUE(StepUntil(w, [&] { return StateOf(vava) != "Super"; }, 300));
+  EXPECT_FALSE(zeziz->Animator()->isSuperActive);
+  EXPECT_FALSE(vava->Animator()->isSuperActive);
+}
+
+}  // namespace

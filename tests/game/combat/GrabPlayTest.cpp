@@ -1,8 +1,14 @@
 // Grabs played on the test stage with a scripted keyboard: the hero walks into the enemy and
 // holds it, punches it, throws it either way; holds run out, a blow on the holder frees the
 // victim (no hit left on it when its own was cut short), a held hero struggles free, a hero lifted
-// at the back of the floor stays over it; two heroes hold one enemy together.
+// at the back of the floor stays over it; two heroes hold one enemy together and slam it on a
+// press; a carried prop is held until let go.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/ServiceRegistry.h"
@@ -20,6 +26,7 @@
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
 #include "game/combat/ICameraLock.h"
+#include "game/stage/CameraMovement.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -267,40 +274,45 @@ TEST_F(GrabPlay, AHeroLiftedAtTheBackOfTheFloorIsHeldOverItAndLandsOnIt) {
 }
 
 // The stage camera's lock, as the camera manager gives it.
-class RecordingCameraLock : public Provides<Core::ICameraLock> {
- public:
-  bool locked = false;
-  int locks = 0, unlocks = 0;
-  void SetLockCamera(bool value) override {
-    locked = value;
-    (value ? locks : unlocks) += 1;
+/// Vava and Zeziz walk into a zombie from either side and hold it together.
+struct CoopHold {
+  UnitWorld& w;
+  Unit* vava = nullptr;
+  Unit* zeziz = nullptr;
+  Unit* zombie = nullptr;
+  void Walk(Unit* hero, float dx) {
+    hero->MyController()->AddDirection({dx, 0});
+    for (int f = 0; f < 60 && !Hands(hero)->IsGrappling(); ++f) w.tw.Step(1);
+    hero->MyController()->AddDirection({0, 0});
   }
-  bool LockCamera() const override { return locked; }
+  void Spawn() {
+    vava = w.Spawn("Vava", {-1.6f, 0, 2}, 1, 2);
+    zeziz = w.Spawn("Zeziz", {1.6f, 0, 2}, 1, 2);
+    zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
+    for (Unit* u : {vava, zeziz, zombie}) w.SettleSpawn(u);
+    zombie->MyController()->SetEnabled(false);
+  }
 };
 
 TEST(CoopGrabPlay, TwoHeroesHoldOneEnemyTogetherAndTheCameraWaits) {
   UnitWorld w;
-  auto& camera = w.Provide<RecordingCameraLock>("CameraLock");
-  Unit* vava = w.Spawn("Vava", {-1.6f, 0, 2}, 1, 2);
-  Unit* zeziz = w.Spawn("Zeziz", {1.6f, 0, 2}, 1, 2);
-  Unit* zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
-  for (Unit* u : {vava, zeziz, zombie}) w.SettleSpawn(u);
-  zombie->MyController()->SetEnabled(false);
-  vava->MyController()->AddDirection({1, 0});
-  for (int f = 0; f < 60 && !Hands(vava)->IsGrappling(); ++f) w.tw.Step(1);
-  vava->MyController()->AddDirection({0, 0});
+  auto* camera = w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
+  CoopHold hold{w};
+  hold.Spawn();
+  Unit* vava = hold.vava;
+  Unit* zeziz = hold.zeziz;
+  Unit* zombie = hold.zombie;
+  hold.Walk(vava, 1);
   ASSERT_TRUE(Hands(vava)->IsGrappling());
-  EXPECT_EQ(camera.locks, 0) << "one holder is a plain grab";
+  EXPECT_FALSE(camera->LockCamera()) << "one holder is a plain grab";
 
   // The second hero comes from the other side.
-  zeziz->MyController()->AddDirection({-1, 0});
-  for (int f = 0; f < 60 && !Hands(zeziz)->IsGrappling(); ++f) w.tw.Step(1);
-  zeziz->MyController()->AddDirection({0, 0});
+  hold.Walk(zeziz, -1);
   ASSERT_TRUE(Hands(zeziz)->IsGrappling());
   auto* combo = Hands(zombie)->ComboGrab();
   ASSERT_TRUE(combo);
   EXPECT_EQ(combo->comboGrabArgs().Holders().size(), 2u);
-  EXPECT_TRUE(camera.locked);
+  EXPECT_TRUE(camera->LockCamera());
   EXPECT_EQ(Hands(vava)->ComboGrabVariant(), 1) << "the data's variant for the striking hero";
   EXPECT_EQ(Hands(zeziz)->ComboGrabVariant(), 0) << "and for the one holding";
   EXPECT_EQ(Hands(zeziz)->GrabCount(), 2);
@@ -314,12 +326,97 @@ TEST(CoopGrabPlay, TwoHeroesHoldOneEnemyTogetherAndTheCameraWaits) {
 
   // One lets go: the other holds alone and the camera follows again.
   Hands(vava)->StopGrapple(false);
-  EXPECT_FALSE(camera.locked) << "a combo ended by a release unlocks the camera";
+  EXPECT_FALSE(camera->LockCamera()) << "a combo ended by a release unlocks the camera";
   EXPECT_TRUE(Hands(zeziz)->IsGrappling());
   EXPECT_TRUE(combo->comboGrabArgs().IsNull());
   w.tw.Step(10);
   EXPECT_NEAR(std::abs(zombie->transform()->position().x - zeziz->transform()->position().x), 1.0f, 0.15f)
       << "pulled into place by the lone holder";
+}
+
+// A press of A during a co-op hold: both heroes leap and land, the landing slams the enemy once
+// however many land, every holder lets go and the camera follows again.
+TEST(CoopGrabPlay, APressDuringACoopHoldSlamsTheEnemyOnceAndEndsTheCombo) {
+  UnitWorld w;
+  auto* camera = w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
+  CoopHold hold{w};
+  hold.Spawn();
+  auto slam = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/Vava_Throw.json");
+  ASSERT_TRUE(slam);
+  hold.Walk(hold.vava, 1);
+  hold.Walk(hold.zeziz, -1);
+  ASSERT_EQ(Hands(hold.zeziz)->GrabCount(), 2);
+  ASSERT_TRUE(camera->LockCamera());
+  auto* combo = Hands(hold.zombie)->ComboGrab();
+
+  hold.vava->MyController()->AddMove(Core::Character::MoveType::A, true, false);
+  EXPECT_TRUE(Hands(hold.zombie)->IsInComboGrabAttack) << "the press starts the combo attack at once";
+  EXPECT_TRUE(hold.vava->IsImmune() && hold.zeziz->IsImmune());
+  Hands(hold.zombie)->BreakFromGrapple();
+  EXPECT_TRUE(Hands(hold.vava)->IsGrappling()) << "no freeing the victim during the combo attack";
+
+  std::set<std::string> seen;
+  auto landing = [&] {
+    return StateOf(hold.vava).find("_Land") != std::string::npos || StateOf(hold.zeziz).find("_Land") != std::string::npos;
+  };
+  float hpBeforeLanding = -1;
+  for (int f = 0; f < 90 && (Hands(hold.vava)->IsGrappling() || Hands(hold.zeziz)->IsGrappling()); ++f) {
+    const float hp = hold.zombie->MyStats()->hp;
+    w.tw.Step(1);
+    if (hpBeforeLanding < 0 && landing()) hpBeforeLanding = hp;
+    seen.insert(StateOf(hold.vava));
+    seen.insert(StateOf(hold.zeziz));
+  }
+  EXPECT_TRUE(seen.count("Vava_A_121_DoubleGrab") && seen.count("Vava_A_121_DoubleGrab_Land"));
+  EXPECT_TRUE(seen.count("Zeziz_A_121_DoubleGrab_Land"));
+  EXPECT_FALSE(Hands(hold.vava)->IsGrappling());
+  EXPECT_FALSE(Hands(hold.zeziz)->IsGrappling());
+  ASSERT_GE(hpBeforeLanding, 0);
+  w.tw.Step(2);
+  EXPECT_FLOAT_EQ(hpBeforeLanding - hold.zombie->MyStats()->hp, slam->Damage()) << "one slam for two landings";
+  EXPECT_TRUE(combo->comboGrabArgs().IsNull());
+  EXPECT_FALSE(Hands(hold.zombie)->IsInComboGrabAttack);
+  EXPECT_FALSE(camera->LockCamera()) << "the slam ends the combo and the camera follows again";
+  w.tw.Step(30);
+  EXPECT_FALSE(hold.vava->IsImmune()) << "the combo's immunity ends with it";
+}
+
+}  // namespace
+
+namespace {
+
+// A prop's handler held by a hero: the first hold and a renewal without a time last until the
+// prop is let go; a renewal with a time of its own keeps that time.
+TEST(PropHold, APropIsHeldUntilReleasedAndARenewalKeepsAGivenTime) {
+  UnitWorld w;
+  Unit* vava = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+  w.SettleSpawn(vava);
+  Engine::GameObject* prop = w.tw.Create("Crate");
+  prop->transform()->SetPosition({0.8f, 0, 2});
+  prop->SetActive(false);
+  auto* item = prop->AddComponent<GrappleHandler>();
+  item->IsItem = true;
+  item->multipleGrabGlobalData = Engine::AssetDatabase::Of(w.tw.world())
+                                     .Load<Ombrak::MultipleGrab::MultipleGrabGlobalData>("characters/common/MultipleGrab.json");
+  prop->SetActive(true);
+  GrappleHandler* hands = Hands(vava);
+  hands->SetEnemyToGrapple(item);  // as a carried prop offers itself to the hero who uses it
+  hands->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, false);
+  ASSERT_TRUE(hands->IsGrappling());
+  const double now = Engine::Time::time();
+  EXPECT_DOUBLE_EQ(item->breakFromGrappleTime - now, GrappleHandler::ItemHoldTime);
+  struct Renewal {
+    float time;
+    double held;
+  };
+  for (const Renewal r : {Renewal{3, 3}, Renewal{0, GrappleHandler::ItemHoldTime}, Renewal{-1, GrappleHandler::ItemHoldTime}}) {
+    hands->GrappleEnemy(r.time, true, Core::GrappleAnimationVariant::Variant1, false);
+    EXPECT_NEAR(item->breakFromGrappleTime - Engine::Time::time(), r.held, 1e-3) << "renewed with " << r.time;
+  }
+  w.tw.StepSeconds(6);
+  EXPECT_TRUE(hands->IsGrappling()) << "held on after a renewal without a time";
+  hands->StopGrapple(false);
+  EXPECT_TRUE(item->LiveAttackers().empty());
 }
 
 }  // namespace

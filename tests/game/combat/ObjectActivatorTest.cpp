@@ -1,9 +1,11 @@
 // The character object activator of a hero built from its template: entries keyed by asset
-// name, switched now or at the end of the frame, their active durations.
+// name, switched now or at the end of the frame, their active durations; a blocked hero's
+// objects all go off.
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/time/Time.h"
+#include "game/character/Controller.h"
 #include "game/combat/CharacterGOActivator.h"
 #include "game/fx/EffectSO.h"
 #include "tests/game/character/UnitFixtures.h"
@@ -52,6 +54,22 @@ TEST(ObjectActivatorTest, SwitchesItsKeyedObjectsNowOrLateInTheFrame) {
   activator->SetActive(flash, true, false);
   activator->DeactivateAll();
   EXPECT_FALSE(activator->IsActive(flash));
+}
+
+TEST(ObjectActivatorTest, TheUnitKeepsItsActivatorAndABlockSwitchesEverythingOff) {
+  UnitWorld w;
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+  Core::CharacterGOActivator* activator = hero->MyGOActivator();
+  ASSERT_TRUE(activator);
+  EXPECT_EQ(activator, hero->GetComponentInChildren<Core::CharacterGOActivator>(true));
+  std::shared_ptr<Engine::DataAsset> flash =
+      Engine::AssetDatabase::Of(w.tw.world()).Load<Core::EffectSO>("effects/VavaGrabAttack.json");
+  activator->SetActive(flash, true, false);
+  ASSERT_TRUE(activator->IsActive(flash));
+  int owner = 0;
+  hero->MyController()->SetControllerBlocked(&owner, Core::Character::Controller::BlockMode::StartBlock, true);
+  EXPECT_FALSE(activator->IsActive(flash)) << "the move controller switches everything off when blocked";
+  hero->MyController()->SetControllerBlocked(&owner, Core::Character::Controller::BlockMode::StopBlock, true);
 }
 
 }  // namespace

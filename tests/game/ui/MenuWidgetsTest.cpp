@@ -6,6 +6,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/render/Material.h"
 #include "engine/settings/SettingsProvider.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/scenes/SceneLoader.h"
@@ -20,6 +21,7 @@
 #include "game/core/settings/SettingsID.h"
 #include "game/ui/ButtonInvoker.h"
 #include "game/ui/ContentScroller.h"
+#include "game/ui/CustomSelectable.h"
 #include "game/ui/FeedbackPlayer.h"
 #include "game/ui/LanguageFonts.h"
 #include "game/ui/LivesScroller.h"
@@ -28,6 +30,7 @@
 #include "game/ui/ScrollingText.h"
 #include "game/ui/StartMenuManager.h"
 #include "game/ui/UIFeedbacksHandler.h"
+#include "game/ui/UIHighlightGraphicChanger.h"
 #include "game/ui/UIMenuManager.h"
 #include "game/ui/WidgetHelpers.h"
 #include "tests/game/core/TempAssets.h"
@@ -119,6 +122,44 @@ TEST_F(MenuWidgets, InvokersHearEveryJoinedPlayerIncludingLaterOnesUntilTheyLeav
   tw.Step(1);
   Tap(pad1, "buttonEast");
   SUCCEED() << "a destroyed invoker is unbound (the sanitizer build catches a call into it)";
+}
+
+TEST_F(MenuWidgets, InAPausedGameTheSelectorsStillSlideAndTheHighlightStillFades) {
+  MenuButton* entry = Entry("Entry", {100, 500});
+  auto* rowRect = Rect("Row", {100, 400});
+  auto* rowSelector = Rect("RowSelector", {-50, 0}, rowRect->transform());
+  rowSelector->gameObject()->SetActive(false);
+  auto* row = rowRect->gameObject()->AddComponent<UI::CustomSelectable>();
+  row->selector = Engine::Ref<Engine::RectTransform>(rowSelector);
+  row->startXPosition = -50, row->endXPosition = 0, row->slideDuration = 0.1f;
+  auto* icon = Rect("Icon", {600, 100})->gameObject()->AddComponent<Engine::Image>();
+  auto* tint = rowRect->gameObject()->AddComponent<UI::UIHighlightGraphicChanger>();
+  const Engine::Color own{1, 0, 0, 1}, dim{0.25f, 0.25f, 0.25f, 1};
+  tint->imagesToHighlight.push_back({Engine::Ref<Engine::Graphic>(icon), own});
+  tint->disabledColor = dim, tint->colorChangeDuration = 0.1f;
+  icon->color = dim;
+  row->onSelect += Engine::Callback<>::Lambda(this, [&] { tint->HighlightImages(true); });
+  row->onDeselect += Engine::Callback<>::Lambda(this, [&] { tint->HighlightImages(false); });
+  tw.Step(1);
+  auto* mouse = scripted().AddMouse();
+  Engine::Time::SetTimeScale(0);
+
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 510});
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(Selected(), "Entry");
+  EXPECT_FLOAT_EQ(entry->selector->anchoredPosition.x, 0) << "the menu button's bar slid in";
+  EXPECT_EQ(icon->color, dim);
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 410});
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(Selected(), "Row");
+  EXPECT_FLOAT_EQ(entry->selector->anchoredPosition.x, -50);
+  EXPECT_FLOAT_EQ(rowSelector->anchoredPosition.x, 0) << "the row's bar slid in";
+  EXPECT_EQ(icon->color, own) << "the highlight faded in";
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 510});
+  tw.StepSeconds(0.3);
+  EXPECT_FLOAT_EQ(rowSelector->anchoredPosition.x, -50);
+  EXPECT_EQ(icon->color, dim);
+  Engine::Time::SetTimeScale(1);
 }
 
 TEST_F(MenuWidgets, BackButtonPressesItsHandlerUnlessAPopupIsOpen) {
@@ -292,7 +333,8 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   ticker->unlockedString = {"Menu", "Play", {}, {}};
   std::vector<::UnlockableModule> modules(3);
   modules[0].SetPlainDisplayName("Vava");
-  modules[2].displayName = {{"Menu", "Music room", {}, {}}, {"", " 2", {}, {}}};  // a localised part, then a plain one
+  // A localised part, an empty one and a plain one: joined with " ", the empty one shown as " ".
+  modules[2].displayName = {{"Menu", "Music room", {}, {}}, {"", "", {}, {}}, {"", "2", {}, {}}};
   modules[2].variableToDisplay = "x2";  // a set value follows the name; the default "0" does not
   ticker->amountOfReleasedTexts = 3;
   ticker->Init(modules);
@@ -301,7 +343,7 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   tw.StepSeconds(0.6);
   EXPECT_EQ(ticker->textMeshQueue.size(), 1u) << "the nameless module's line went straight back";
   tw.StepSeconds(0.6);
-  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room 2 x2 - Play ") << "and carried the next name with its value";
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room   2 x2 - Play ") << "and carried the next name with its value";
   tw.StepSeconds(3);
   EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
   EXPECT_FALSE(ticker->gameObject()->activeSelf()) << "hidden after the third entry crossed";
@@ -413,7 +455,8 @@ TEST_F(MenuWidgets, AuthoredRowsReadTheirEditorValuesAndAToggleDrivesTheHighligh
         {"type": "Engine.RectTransform", "id": 41}, {"type": "UI.ResolutionScroller", "id": 42, "provider": "GameSettings"}]},
       {"id": 50, "name": "Language", "components": [
         {"type": "Engine.RectTransform", "id": 51}, {"type": "UI.LanguageScroller", "id": 52, "settings": "GameSettings"}]}]}})");
-  files.Write("t/PlayerColor.json", R"({"type": "Core.PlayerColorSO", "name": "PlayerColor", "playerTextMaterial": "UI-Default"})");
+  files.Write("t/PlayerColor.json", R"({"type": "Core.PlayerColorSO", "name": "PlayerColor", "color": [0, 1, 0, 1],
+    "playerTextMaterial": "Unlit-Default"})");
   Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("t/Row.json");
   ASSERT_TRUE(tpl);
   Engine::GameObject* row = world().Instantiate(*tpl, canvas->transform());
@@ -436,7 +479,13 @@ TEST_F(MenuWidgets, AuthoredRowsReadTheirEditorValuesAndAToggleDrivesTheHighligh
   EXPECT_EQ(child("Language")->GetComponent<UI::LanguageScroller>()->settings, &Core::GameSettings(world()));
   auto color = Engine::AssetDatabase::Of(world()).Load<Core::PlayerColorSO>("t/PlayerColor.json");
   ASSERT_TRUE(color && color->PlayerTextMaterial());
-  EXPECT_EQ(color->PlayerTextMaterial()->shader()->name(), "UI-Default");
+  EXPECT_EQ(color->PlayerTextMaterial()->shader()->name(), "Unlit-Default") << "the authored material is kept";
+  EXPECT_NE(color->PlayerTextMaterial()->color(), color->color) << "and not tinted";
+  // A slot without one gets its colour's.
+  auto slot = Engine::AssetDatabase::Of(world()).Load<Core::PlayerColorSO>("ui/characterselect/PlayerColor1.json");
+  ASSERT_TRUE(slot && slot->PlayerTextMaterial());
+  EXPECT_EQ(slot->PlayerTextMaterial()->shader()->name(), "UI-Default");
+  EXPECT_EQ(slot->PlayerTextMaterial()->color(), slot->color);
 
   // The toggle's event hands its state to the named setter.
   auto* icon = child("Icon")->GetComponent<Engine::Image>();
