@@ -252,7 +252,7 @@ void AchievementChecks::RegisterSecret(SecretIDs secret) {
   secretsUnlocked |= static_cast<int>(secret);
   StoreCounter(SECRETS_UNLOCKED, secretsUnlocked);
   const int real = static_cast<int>(SecretAchievementCount);
-  if (debug) Engine::Log::Error("Unlocked secret {}\nCount ({}/{})", secretsUnlocked, secretsUnlocked & real, real);
+  if (debug) Engine::Log::Error("Unlocked secret {}\nCount ({}/{})", static_cast<int>(secret), secretsUnlocked, real);
   // Only the real secrets count: a decoy found on the way never blocks the achievement.
   if ((secretsUnlocked & real) == real) UnlockIfNeeded(secretAchievement);
 }

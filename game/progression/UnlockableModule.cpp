@@ -4,8 +4,12 @@
 
 std::string UnlockableModule::DisplayText(const Engine::Localization& localization) const {
   std::string text;
-  for (const Engine::LocalizedString& part : displayName)
-    text += part.table.empty() ? part.entry : part.GetLocalizedString(localization);
+  for (size_t i = 0; i < displayName.size(); ++i) {
+    const Engine::LocalizedString& part = displayName[i];
+    std::string name = part.table.empty() ? part.entry : part.GetLocalizedString(localization);
+    if (i > 0) text += " ";
+    text += name.empty() ? " " : name;
+  }
   return text;
 }
 

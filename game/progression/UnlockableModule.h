@@ -24,7 +24,8 @@ class UnlockableModule {
   std::string variableToDisplay = "0";
 
   const std::vector<Engine::LocalizedString>& DisplayName() const { return displayName; }
-  /// The shown name; empty when the module has none.
+  /// The shown name: its parts joined with " ", an empty part shown as " "; empty when the
+  /// module has none.
   std::string DisplayText(const Engine::Localization& localization) const;
   bool HasDisplayName() const;
   /// Gives the module one part shown as written.

@@ -88,7 +88,8 @@ void CustomSelectable::MoveSelector(bool active) {
   Engine::RectTransform* s = selector.Get();
   if (!s || world()->IsTearingDown()) return;
   slide_.Kill();
-  slide_ = Engine::Tweens::AnchorPos(*s, {active ? endXPosition : startXPosition, s->anchoredPosition.y}, slideDuration);
+  slide_ = Engine::Tweens::AnchorPos(*s, {active ? endXPosition : startXPosition, s->anchoredPosition.y}, slideDuration)
+               .SetUnscaled();  // slides in a paused menu too
 }
 
 void CustomSelectable::EffectOnSelect(bool isSelected) {

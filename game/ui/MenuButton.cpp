@@ -99,7 +99,7 @@ void MenuButton::MoveSelector(bool active) {
   if (!s || world()->IsTearingDown()) return;
   slide_.Kill();
   const Engine::Vector2 to{active ? endXPosition : startXPosition, s->anchoredPosition.y};
-  slide_ = Engine::Tweens::AnchorPos(*s, to, slideDuration);
+  slide_ = Engine::Tweens::AnchorPos(*s, to, slideDuration).SetUnscaled();  // slides in a paused menu too
 }
 
 void MenuButton::EffectOnSelect(bool selected) {

@@ -185,12 +185,24 @@ void RectSizeCoppier::VisitFields(Engine::FieldVisitor& v) {
 
 void RectSizeCoppier::Awake() { rect = Engine::Ref<Engine::RectTransform>(GetComponent<Engine::RectTransform>()); }
 
+namespace {
+// A rect's laid-out width and height before its own scale; for a stretched rect this is not
+// its size delta.
+Engine::Vector2 LaidOutSize(const Engine::RectTransform& r) {
+  const Engine::Rect c = r.CanvasRect();
+  const Engine::Vector3 sc = r.transform()->localScale();
+  return {sc.x != 0 ? c.width / sc.x : 0, sc.y != 0 ? c.height / sc.y : 0};
+}
+}  // namespace
+
 void RectSizeCoppier::Copy() {
   Engine::RectTransform* from = rectToCopyFrom.Get();
   Engine::RectTransform* to = rect.Get();
   if (!from || !to) return;
-  if (copyWidth) to->sizeDelta.x = from->sizeDelta.x;
-  if (copyHeight) to->sizeDelta.y = from->sizeDelta.y;
+  const Engine::Vector2 want = LaidOutSize(*from), have = LaidOutSize(*to);
+  // Through the size delta, so a stretched target gets the size too.
+  if (copyWidth) to->sizeDelta.x += want.x - have.x;
+  if (copyHeight) to->sizeDelta.y += want.y - have.y;
 }
 
 void SlopeLayout::VisitFields(Engine::FieldVisitor& v) {

@@ -48,7 +48,7 @@ void UIHighlightGraphicChanger::HighlightOperation(bool shouldHighlight) {
 }
 
 void UIHighlightGraphicChanger::ChangeImageColor(Engine::Graphic& image, Engine::Color color) {
-  Engine::Tweens::ColorTo(image, color, colorChangeDuration);
+  Engine::Tweens::ColorTo(image, color, colorChangeDuration).SetUnscaled();  // a paused menu still fades
 }
 
 }  // namespace UI

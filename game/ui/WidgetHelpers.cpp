@@ -170,6 +170,8 @@ void PlayerColorSO::VisitFields(Engine::FieldVisitor& v) {
 }
 
 void PlayerColorSO::OnLoaded() {
+  // An authored material is the designer's choice; only a slot without one gets its colour's.
+  if (playerTextMaterial) return;
   playerTextMaterial = Engine::Material::Create("UI-Default");
   if (playerTextMaterial) playerTextMaterial->SetColor(color);
 }

@@ -85,10 +85,8 @@ class DotAnimation : public Engine::Component {
 };
 
 /// The mouse-cursor show and hide hook (the loading screen finds it as the world's cursor); the
-/// game leaves the cursor as the system shows it.
-class CursorController : public Singleton<CursorController>,
-                         public CanCreateSingletonInstanceAtGetAttribute,
-                         public IMouseCursor {
+/// game leaves the cursor as the system shows it. It lives in the "Managers" scene.
+class CursorController : public Singleton<CursorController>, public IMouseCursor {
  public:
   ENGINE_CLONEABLE(CursorController)
   void VisitFields(Engine::FieldVisitor& v) override;
@@ -156,9 +154,10 @@ class PlayerColorSO : public Engine::DataAsset {
  public:
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnLoaded() override;
-  /// The slot's colour; the font material of its player texts is made from it on load.
+  /// The slot's colour; when no material is authored, the font material of its player texts is
+  /// made from it on load.
   Engine::Color color = Engine::Color::white();
-  /// Code-given; materials are not data assets.
+  /// Authored by its shader's name.
   std::shared_ptr<Engine::Material> playerTextMaterial;
   std::shared_ptr<Engine::Sprite> gradientTexture;
   std::shared_ptr<Engine::Sprite> indicator;

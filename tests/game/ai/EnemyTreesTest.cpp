@@ -26,6 +26,18 @@ struct TreeRun {
   float farthest;   // ... and (when above 0) keeps at least this far while it attacks
 };
 
+/// Counts the times a unit starts a blow, sampled once a frame.
+struct BlowCounter {
+  Unit* u;
+  int blows = 0;
+  bool striking = false;
+  void operator()() {
+    const bool now = StateOf(u) == "Attack";
+    blows += now && !striking;
+    striking = now;
+  }
+};
+
 TEST(EnemyTrees, EachEnemyApproachesAndAttacksTheHeroAsItsTreeSays) {
   const TreeRun runs[] = {
       {"Zombie", "Zombie", 5, 1.6f, 0},
@@ -70,8 +82,10 @@ TEST(EnemyTrees, AZombieWaitsInTheRingWhileAnAllyNearerTheHeroFights) {
   w.Ready(far);
   float farClosest = 1e9f, nearClosest = 1e9f;
   w.tw.StepSeconds(1);  // both pick the hero and the near one closes in
+  BlowCounter bites{near};
   for (int f = 0; f < 60 * 3; ++f) {
     w.tw.Step();
+    bites();
     farClosest = std::min(farClosest, FlatDistance(far, hero));
     nearClosest = std::min(nearClosest, FlatDistance(near, hero));
   }
@@ -79,6 +93,7 @@ TEST(EnemyTrees, AZombieWaitsInTheRingWhileAnAllyNearerTheHeroFights) {
   EXPECT_LT(nearClosest, 1.6f) << "the near one fights";
   EXPECT_GT(farClosest, 2.5f) << "the far one keeps its place in the ring";
   EXPECT_LT(farClosest, 4.5f) << "... close enough to step in";
+  EXPECT_GE(bites.blows, 2) << "the near one bites again each time its cooldown is over";
 }
 
 // The brute's own ring: while an ally stands nearer the hero on its side it circles at
@@ -94,8 +109,10 @@ TEST(EnemyTrees, ABruteCirclesInItsRingWhileAnAllyNearerTheHeroFights) {
   float ringClosest = 1e9f, ringFarthest = 0, nearClosest = 1e9f;
   int framesInRing = 0;
   bool walked = false;
+  BlowCounter smashes{near};
   for (int f = 0; f < 60 * 2; ++f) {
     w.tw.Step();
+    smashes();
     nearClosest = std::min(nearClosest, FlatDistance(near, hero));
     if (BT(far)->InfoGatherer()->AlliesNearbyTarget < 1) continue;
     ++framesInRing;
@@ -109,6 +126,15 @@ TEST(EnemyTrees, ABruteCirclesInItsRingWhileAnAllyNearerTheHeroFights) {
   EXPECT_TRUE(walked) << "it walks its ring";
   EXPECT_GT(ringClosest, 3.5f - 0.5f - 0.3f) << "it keeps to its ring of 3.5 (aiming 0.5 inside it)";
   EXPECT_LT(ringFarthest, 3.5f + 0.6f);
+  // Up at the hero it waits out its smash cooldown, then smashes again: it does not stand idle
+  // once its walk up has stopped short.
+  EXPECT_TRUE(w.tw.StepUntil(
+      [&] {
+        smashes();
+        return smashes.blows >= 2;
+      },
+      60 * 3))
+      << "the near brute smashed " << smashes.blows << " time(s)";
 }
 
 TEST(EnemyTrees, AHurtBruteBacksOffForAWhile) {

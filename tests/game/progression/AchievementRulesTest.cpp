@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/character/BaseCharacterStats.h"
+#include "game/combat/AttackConfig.h"
 #include "game/combat/CombatServices.h"
+#include "game/combat/SetCollider.h"
 #include "game/progression/PointsCounter.h"
 #include "game/core/scenes/LoadingHints.h"
 #include "game/stage/StageSO.h"
@@ -61,15 +63,50 @@ TEST_F(AchievementRulesTest, KillsCountOncePerEnemyAndUnlockTheirThresholds) {
 }
 
 TEST_F(AchievementRulesTest, ABuriedKillRaisesBothTotalsButTriesOnlyBuriedEntries) {
+  using HS = Core::HitTrigger::HitSelect;
+  using HV = Core::HitTrigger::HitVariant;
   run->store->Set<int32_t>("STATS_Kill_Count", 999);
   run->store->Set<int32_t>("STATS_Kill_Count_Buried", 249);
   run->LoadCounters();
-  run->checks().RecordKill(true);
+  Spawn();
+  // A real in-ground blow drives it into the ground; a blow that can reach units lying there
+  // finishes it. (The hero steps away meanwhile, so the second blow is a fresh contact.)
+  auto bury = Core::AttackConfig::DullAttack({HS::InGroundHit, HV::Variant1});
+  bury->CoreModule()->damage = 1;
+  run->Swing(hero, bury, 1);
+  const Engine::Vector3 at = hero->transform()->position();
+  hero->TeleportNow(at - Engine::Vector3{6, 0, 0});  // out of reach while it sinks
+  ASSERT_TRUE(run->tw.StepUntil([&] { return enemy->InGround() && !enemy->IsImmune(); }, 200))
+      << CharacterTesting::StateOf(enemy);
+  ASSERT_EQ(CharacterTesting::StateOf(enemy), "Trapped");
+  auto finish = Core::AttackConfig::DullAttack({HS::DefaultHit, HV::Variant1});
+  finish->CoreModule()->damage = 5;
+  finish->Modules.push_back(std::make_shared<Core::Attacks::InGroundHitter>());
+  // Its box reaches down to the hit box of a unit sunk in the ground.
+  auto low = std::make_shared<Core::Attacks::SetCollider>();
+  low->range = {{0.55f, -0.25f, 0}, {0.5f, 1.25f, 0.3f}};
+  low->colliderDuration = 0.15f;
+  finish->Modules.push_back(low);
+  enemy->MyStats()->SetHP(1, true, false);
+  hero->TeleportNow(at);
+  run->tw.Step(1);
+  auto* dealer = hero->MyCombat()->MyAttackDealer();
+  dealer->SetAttackConfig(finish);
+  dealer->OnSetCollider();  // the clip's collider event
+  run->tw.StepUntil([&] { return enemy->IsDead; }, 200);
+  ASSERT_TRUE(enemy->IsDead);
   EXPECT_EQ(run->Stat("Kill_Count"), 1000);
   EXPECT_EQ(run->Stat("Kill_Count_Buried"), 250);
   EXPECT_TRUE(run->Unlocked("ACH_KILL_BURIED_250"));
   EXPECT_FALSE(run->Unlocked("ACH_KILL_1000")) << "only buried entries are tried on a buried kill";
-  run->checks().RecordKill(false);
+  // A second enemy killed standing: the normal entries are tried.
+  enemy = run->SpawnMortal("Zombie", hero->transform()->position() + Engine::Vector3{0.8f, 0, 0}, 2);
+  ASSERT_TRUE(enemy);
+  run->tw.StepSeconds(0.5);
+  KillEnemy();
+  ASSERT_TRUE(enemy->IsDead);
+  EXPECT_EQ(run->Stat("Kill_Count"), 1001);
+  EXPECT_EQ(run->Stat("Kill_Count_Buried"), 250);
   EXPECT_TRUE(run->Unlocked("ACH_KILL_1000"));
 }
 

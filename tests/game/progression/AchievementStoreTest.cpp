@@ -239,7 +239,7 @@ TEST_F(AchievementStoreTest, TheUnlockCodeSetsAModifiersFlagThroughItsContentAnd
   files.LinkGameAssets();
   files.Use(run.tw.world());
   files.Write("mutators/Tough.json", R"({"type": "Core.MutatorSO", "name": "Tough",
-    "unlockableModule": {"displayName": [{"table": "Menu", "entry": "Options"}, {"entry": " +1"}],
+    "unlockableModule": {"displayName": [{"table": "Menu", "entry": "Options"}, {"entry": "+1"}],
                          "unlockedByDefault": false, "variableToDisplay": "0"}})");
   auto mutator = Engine::AssetDatabase::Of(run.tw.world()).Load<Core::MutatorSO>("mutators/Tough.json");
   ASSERT_TRUE(mutator);

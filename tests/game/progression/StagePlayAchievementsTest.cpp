@@ -3,6 +3,9 @@
 // or leaving rescales the live heroes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterSelectSO.h"
 #include "game/character/Unit.h"
@@ -10,7 +13,10 @@
 #include "game/progression/AchievementManager.h"
 #include "game/progression/DifficultyManager.h"
 #include "game/progression/StatsManager.h"
+#include "engine/storage/DataFolder.h"
+#include "game/core/StageChangeRegistry.h"
 #include "game/core/porting/GameServices.h"
+#include "game/core/porting/PlatformBackends.h"
 #include "game/core/porting/SaveManager.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/stage/GameManager.h"
@@ -136,6 +142,62 @@ TEST_F(StagePlay, AHerosWalkAndJumpWithThePadReachTheStatistics) {
   // Summed a piece at a time: at least the straight line, a little more where the path bends.
   EXPECT_GE(record.distance - before, walked - 0.01f);
   EXPECT_LE(record.distance - before, walked * 1.05f);
+}
+
+TEST_F(StagePlay, TheStatisticsAreCopiedEverySecondAndWrittenBeforeTheStageChanges) {
+  auto* pad = scripted().AddGamepad("Pad 1");
+  Core::Character::Unit* hero = DropIn(pad, 0);
+  ASSERT_TRUE(hero);
+  auto* stats = world().FindObjectOfType<StatsManager>();
+  ASSERT_TRUE(stats);
+  Porting::SaveManager* store = Porting::GameServices::SaveManager;
+  const auto& record = stats->Stats(hero->MyCharacterPlaystyle()).data;
+  const std::string prefix =
+      StatsManager::Key(Core::Character::IDifficultyService::SelectedOrNormal(stats).difficulty) +
+      StatsManager::CHARACTERS;
+  // The hero's record as a store holds it (one hero, one record).
+  auto jumpsIn = [&](const Porting::SaveManager& s) {
+    const auto keys = s.GetKeys(prefix, StatsManager::StatsPerCharacter::DATA);
+    if (keys.size() != 1) return -1;
+    StatsManager::StatsPerCharacter r;
+    r.Load(s, keys[0].substr(0, keys[0].size() - std::string(StatsManager::StatsPerCharacter::DATA).size()));
+    return r.data.jumps;
+  };
+  auto jumpsOnDisk = [&] {
+    store->Flush();
+    std::ifstream in(Engine::DataFolder::Path() + "/data.sav", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string error;
+    auto value = Porting::SaveStream::Read(bytes, error);
+    if (!value) return -1;
+    Porting::SaveManager disk(nullptr);
+    disk.data = std::move(*value);
+    return jumpsIn(disk);
+  };
+
+  tw.StepSeconds(1);  // spawned and in play
+  Tap(pad, "buttonEast");  // the pad's jump
+  tw.StepSeconds(1.1);
+  ASSERT_GE(record.jumps, 1);
+  EXPECT_EQ(jumpsIn(*store), record.jumps) << "copied to the store within a second";
+  EXPECT_LT(jumpsOnDisk(), record.jumps) << "the periodic copy does not write the file";
+
+  // A long period from the next wait on: the jump after it stays out of the store until the change.
+  stats->autoSavePeriod = 1000;
+  tw.StepSeconds(1.1);
+  Tap(pad, "buttonEast");
+  tw.StepSeconds(1.1);
+  const int jumps = record.jumps;
+  ASSERT_EQ(jumpsIn(*store), jumps - 1);
+
+  const std::string list = Core::StageChangeRegistry::Instance()->BeforeStageChange.DumpText();
+  const size_t at = list.find(" order 1000(");
+  ASSERT_NE(at, std::string::npos) << list;
+  EXPECT_NE(list.substr(at, list.find(" order ", at + 1) - at).find("(ForceSave/"), std::string::npos) << list;
+  // The stage restarts: the before-stage-change list runs as the loading starts.
+  gm->OnLevelCompleted(gm->CurrentStage(), true, false);
+  EXPECT_TRUE(tw.StepUntil([&] { return jumpsIn(*store) == jumps; }, 600));
+  EXPECT_EQ(jumpsOnDisk(), jumps) << "and written to the file";
 }
 
 TEST_F(StagePlay, CounterWritesDuringAStageWaitForTheNextSceneChangeOnce) {

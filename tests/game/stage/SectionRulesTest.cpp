@@ -22,6 +22,7 @@
 #include "game/combat/RandomCritical.h"
 #include "game/character/UnitCombat.h"
 #include "game/fx/BodiesController.h"
+#include "game/progression/DifficultyManager.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/stage/CameraMovement.h"
 #include "game/stage/GameBound.h"
@@ -316,6 +317,11 @@ TEST_F(SectionRules, AWeakEnemyPushedTowardAnOpenSideLosesItsBoundsAndOneDyingOf
 }
 
 TEST_F(SectionRules, InTheDepotAWeakZombieStruckRightLosesItsBoundsAndAStrongOneIsBroughtBack) {
+  // The blows below are measured on Medium: an easier level's stronger hits would kill the
+  // weakened zombie instead of tossing it.
+  auto* difficulty = w.world().FindObjectOfType<DifficultyManager>();
+  ASSERT_TRUE(difficulty);
+  difficulty->difficulty = static_cast<int>(Difficulty::Medium);
   auto* toss = Rule<Ombrak::TossOffScreenManager>();
   using Dir = Ombrak::TossOffScreenManager::PossibleTossDirection;
   ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 240));

@@ -483,6 +483,7 @@ TEST_F(MainMenu, TheTitleShowsItsVersionAfterAHalfSecondAndKeepsACursorAndAFresh
   Core::IMouseCursor* cursor = Engine::ServiceRegistry::Find<Core::IMouseCursor>(es);
   ASSERT_TRUE(cursor);
   EXPECT_EQ(cursor, static_cast<Core::IMouseCursor*>(Core::CursorController::Instance()));
+  EXPECT_EQ(Core::CursorController::Instance()->gameObject()->scene()->name(), "Managers") << "placed, not made on demand";
   // The input module was restarted once and the helper went; the keyboard still drives the menu.
   EXPECT_FALSE(es->GetComponent<Core::ReloadInputActions>());
   EXPECT_TRUE(es->GetComponent<Engine::UiInputModule>()->IsEnabled());

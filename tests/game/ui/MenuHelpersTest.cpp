@@ -176,8 +176,10 @@ TEST_F(MenuHelpers, BorderInsetSlopeColumnOpacityAndSizeCopies) {
   alpha->SetAlpha(0.75f);
   EXPECT_FLOAT_EQ(imgA->color.a, 0.75f);
 
-  // The size copier takes the chosen sides.
-  auto* from = Rect("From", {0, 0}, {321, 77});
+  // The size copier takes the chosen sides, as laid out: here a width stretched over a panel.
+  auto* panel = Rect("Panel", {0, 0}, {341, 100});
+  auto* from = Rect("From", {0, 0}, {-20, 77}, panel->transform());
+  from->anchorMax = {1, 0};
   auto* to = Rect("To", {0, 0}, {10, 10});
   auto* copier = to->gameObject()->AddComponent<RectSizeCoppier>();
   copier->rectToCopyFrom = Engine::Ref<Engine::RectTransform>(from);

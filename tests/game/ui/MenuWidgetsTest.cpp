@@ -6,6 +6,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/render/Material.h"
 #include "engine/settings/SettingsProvider.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/scenes/SceneLoader.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/OptionsButton.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiInputModule.h"
@@ -20,14 +22,18 @@
 #include "game/core/settings/SettingsID.h"
 #include "game/ui/ButtonInvoker.h"
 #include "game/ui/ContentScroller.h"
+#include "game/ui/CustomSelectable.h"
 #include "game/ui/FeedbackPlayer.h"
 #include "game/ui/LanguageFonts.h"
 #include "game/ui/LivesScroller.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/MutatorComponents.h"
+#include "game/ui/MutatorServices.h"
 #include "game/progression/DifficultyManager.h"
 #include "game/ui/ScrollingText.h"
 #include "game/ui/StartMenuManager.h"
 #include "game/ui/UIFeedbacksHandler.h"
+#include "game/ui/UIHighlightGraphicChanger.h"
 #include "game/ui/UIMenuManager.h"
 #include "game/ui/WidgetHelpers.h"
 #include "tests/game/core/TempAssets.h"
@@ -43,6 +49,15 @@ class CountingInvoker : public ButtonInvoker {
   ENGINE_CLONEABLE(CountingInvoker)
   int presses = 0;
   void OnButtonPressed(const Engine::CallbackContext&) override { ++presses; }
+};
+
+/// Stands in for the modifier system in the world's services: records what the menus write.
+class RecordingSwitches : public Engine::Component, public UI::IMutatorSwitches {
+ public:
+  ENGINE_CLONEABLE(RecordingSwitches)
+  std::vector<std::string> calls;
+  void SetFlag(const std::string& name, bool value) override { calls.push_back(name + (value ? "=on" : "=off")); }
+  void SetNumberOfLives(int lives) override { calls.push_back("lives=" + std::to_string(lives)); }
 };
 
 struct MenuWidgets : MenuRun {
@@ -119,6 +134,44 @@ TEST_F(MenuWidgets, InvokersHearEveryJoinedPlayerIncludingLaterOnesUntilTheyLeav
   tw.Step(1);
   Tap(pad1, "buttonEast");
   SUCCEED() << "a destroyed invoker is unbound (the sanitizer build catches a call into it)";
+}
+
+TEST_F(MenuWidgets, InAPausedGameTheSelectorsStillSlideAndTheHighlightStillFades) {
+  MenuButton* entry = Entry("Entry", {100, 500});
+  auto* rowRect = Rect("Row", {100, 400});
+  auto* rowSelector = Rect("RowSelector", {-50, 0}, rowRect->transform());
+  rowSelector->gameObject()->SetActive(false);
+  auto* row = rowRect->gameObject()->AddComponent<UI::CustomSelectable>();
+  row->selector = Engine::Ref<Engine::RectTransform>(rowSelector);
+  row->startXPosition = -50, row->endXPosition = 0, row->slideDuration = 0.1f;
+  auto* icon = Rect("Icon", {600, 100})->gameObject()->AddComponent<Engine::Image>();
+  auto* tint = rowRect->gameObject()->AddComponent<UI::UIHighlightGraphicChanger>();
+  const Engine::Color own{1, 0, 0, 1}, dim{0.25f, 0.25f, 0.25f, 1};
+  tint->imagesToHighlight.push_back({Engine::Ref<Engine::Graphic>(icon), own});
+  tint->disabledColor = dim, tint->colorChangeDuration = 0.1f;
+  icon->color = dim;
+  row->onSelect += Engine::Callback<>::Lambda(this, [&] { tint->HighlightImages(true); });
+  row->onDeselect += Engine::Callback<>::Lambda(this, [&] { tint->HighlightImages(false); });
+  tw.Step(1);
+  auto* mouse = scripted().AddMouse();
+  Engine::Time::SetTimeScale(0);
+
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 510});
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(Selected(), "Entry");
+  EXPECT_FLOAT_EQ(entry->selector->anchoredPosition.x, 0) << "the menu button's bar slid in";
+  EXPECT_EQ(icon->color, dim);
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 410});
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(Selected(), "Row");
+  EXPECT_FLOAT_EQ(entry->selector->anchoredPosition.x, -50);
+  EXPECT_FLOAT_EQ(rowSelector->anchoredPosition.x, 0) << "the row's bar slid in";
+  EXPECT_EQ(icon->color, own) << "the highlight faded in";
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 510});
+  tw.StepSeconds(0.3);
+  EXPECT_FLOAT_EQ(rowSelector->anchoredPosition.x, -50);
+  EXPECT_EQ(icon->color, dim);
+  Engine::Time::SetTimeScale(1);
 }
 
 TEST_F(MenuWidgets, BackButtonPressesItsHandlerUnlessAPopupIsOpen) {
@@ -278,6 +331,127 @@ TEST_F(MenuWidgets, LivesRowStepsOnlyWhileEditingAndMovingAwayEndsIt) {
   EXPECT_EQ(Selected(), "Below");
   EXPECT_FALSE(lives->contentSelected);
   EXPECT_FALSE(arrowL->activeSelf()) << "moving away ends editing";
+
+  // A click steps once without editing and hands the count to the modifier system.
+  auto& switches = *tw.Create("Modifiers")->AddComponent<RecordingSwitches>();
+  world().services().Provide<UI::IMutatorSwitches>(&switches);
+  int disables = 0;
+  lives->onDisable += Engine::Callback<>::Lambda(this, [&] { ++disables; });
+  auto* mouse = scripted().AddMouse();
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 410});
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(Selected(), "Lives");
+  scripted().Press(mouse, "leftButton");
+  tw.Step(1);
+  scripted().Release(mouse, "leftButton");
+  tw.Step(1);
+  EXPECT_EQ(value->GetParsedText(), "1") << "9 steps round to 1";
+  EXPECT_EQ(switches.calls, std::vector<std::string>{"lives=1"});
+  EXPECT_FALSE(lives->contentSelected);
+  // Hiding the row while editing ends the editing and raises its event.
+  Tap(pad, "buttonSouth");
+  ASSERT_TRUE(lives->contentSelected);
+  rt->gameObject()->SetActive(false);
+  EXPECT_EQ(disables, 1);
+  EXPECT_FALSE(lives->contentSelected);
+  EXPECT_FALSE(arrowL->activeSelf() || arrowR->activeSelf());
+}
+
+TEST_F(MenuWidgets, ResolutionRowStepsSidewaysAndOnAClick) {
+  auto* rt = Rect("Resolution", {100, 400});
+  auto* caption = Rect("Caption", {300, 400})->gameObject()->AddComponent<Engine::Text>();
+  auto* options = rt->gameObject()->AddComponent<Engine::OptionsButton>();
+  options->caption = Engine::Ref<Engine::Text>(caption);
+  options->options().SetChoices({"800x600", "1280x720", "1920x1080"});
+  auto* row = rt->gameObject()->AddComponent<UI::ResolutionScroller>();
+  row->button = Engine::Ref<Engine::OptionsButton>(options);
+  Rect("Below", {100, 300})->gameObject()->AddComponent<Engine::Button>();
+  auto* pad = scripted().AddGamepad();
+  tw.Step(2);
+  es->SetSelectedGameObject(rt->gameObject());
+  Tap(pad, "dpad/right");
+  EXPECT_EQ(options->Index(), 1) << "right steps on";
+  Tap(pad, "dpad/left");
+  Tap(pad, "dpad/left");
+  EXPECT_EQ(options->Index(), 2) << "left steps back and wraps";
+  EXPECT_EQ(caption->GetParsedText(), "1920x1080");
+  auto* mouse = scripted().AddMouse();
+  scripted().Set(mouse, "position", Engine::Vector2{150, 720 - 410});
+  tw.StepSeconds(0.3);
+  scripted().Press(mouse, "leftButton");
+  tw.Step(1);
+  scripted().Release(mouse, "leftButton");
+  tw.Step(1);
+  EXPECT_EQ(options->Index(), 0) << "a click steps on";
+  scripted().Set(mouse, "position", Engine::Vector2{900, 100});
+  tw.Step(2);
+  Tap(pad, "dpad/down");
+  EXPECT_EQ(Selected(), "Below") << "up and down still move the selection";
+  EXPECT_EQ(options->Index(), 0);
+}
+
+TEST_F(MenuWidgets, TheModifierPageWritesItsSwitchesOnlyWhenThereIsAModifierSystem) {
+  CoreTesting::TempAssets files;
+  files.LinkGameAssets();
+  files.Use(world());
+  files.Write("t/Modifiers.json", R"({"root": {"id": 1, "name": "Page", "components": [
+      {"type": "Engine.RectTransform", "id": 2}, {"type": "UI.UIMutatorsHandler", "id": 3}],
+    "children": [
+      {"id": 10, "name": "NoItems", "components": [
+        {"type": "Engine.RectTransform", "id": 11},
+        {"type": "Engine.Toggle", "id": 12, "onValueChanged": {"calls": [{"target": 1, "method": "NoItems"}]}}]},
+      {"id": 20, "name": "CustomLives", "components": [
+        {"type": "Engine.RectTransform", "id": 21},
+        {"type": "Engine.Toggle", "id": 22, "onValueChanged": {"calls": [
+          {"target": 1, "method": "CustomLives"}, {"target": 30, "method": "FormatContentText"}]}}]},
+      {"id": 30, "name": "Lives", "components": [
+        {"type": "Engine.RectTransform", "id": 31},
+        {"type": "UI.LivesScroller", "id": 32, "content": [1, 3, 5], "textField": 41}]},
+      {"id": 40, "name": "Count", "components": [
+        {"type": "Engine.RectTransform", "id": 42}, {"type": "Engine.Text", "id": 41}]},
+      {"id": 50, "name": "Reset", "components": [
+        {"type": "Engine.RectTransform", "id": 51},
+        {"type": "Engine.Button", "id": 52, "onClick": {"calls": [{"target": 1, "method": "ResetMutators"}]}}]}]}})");
+  Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("t/Modifiers.json");
+  ASSERT_TRUE(tpl);
+  auto* pad = scripted().AddGamepad();
+  auto child = [&](Engine::GameObject* page, const char* name) {
+    for (int i = 0; i < page->transform()->childCount(); ++i)
+      if (Engine::GameObject* c = page->transform()->GetChild(i)->gameObject(); c->name() == name) return c;
+    return static_cast<Engine::GameObject*>(nullptr);
+  };
+  auto press = [&](Engine::GameObject* page, const char* name) {
+    es->SetSelectedGameObject(child(page, name));
+    Tap(pad, "buttonSouth");
+    tw.StepSeconds(0.3);
+  };
+
+  // Without a modifier system the page works and writes nothing anywhere.
+  Engine::GameObject* alone = world().Instantiate(*tpl, canvas->transform());
+  tw.Step(2);
+  press(alone, "NoItems");
+  EXPECT_TRUE(child(alone, "NoItems")->GetComponent<Engine::Toggle>()->isOn());
+  world().Destroy(alone);
+  tw.Step(1);
+
+  auto& switches = *tw.Create("Modifiers")->AddComponent<RecordingSwitches>();
+  world().services().Provide<UI::IMutatorSwitches>(&switches);
+  Engine::GameObject* page = world().Instantiate(*tpl, canvas->transform());
+  ASSERT_TRUE(page);
+  tw.Step(2);
+  EXPECT_EQ(switches.calls, std::vector<std::string>{"lives=1"}) << "the lives row writes its first count";
+  switches.calls.clear();
+  press(page, "NoItems");
+  press(page, "CustomLives");
+  EXPECT_EQ(switches.calls, (std::vector<std::string>{"NoItems=on", "CustomLives=on"}));
+  EXPECT_EQ(child(page, "Count")->GetComponent<Engine::Text>()->fontWeight, Engine::FontWeight::Bold)
+      << "the lives count is shown as chosen";
+  switches.calls.clear();
+  press(page, "Reset");
+  EXPECT_EQ(switches.calls, (std::vector<std::string>{"NoItems=off", "ExplodingCorposes=off", "NoSpecialAttacks=off",
+                                                      "NoContinues=off", "FasterEnemies=off", "NoChargedAttacks=off",
+                                                      "TrappedDamage=off", "StrongerEnemies=off", "CustomLives=off",
+                                                      "lives=3"}));
 }
 
 TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
@@ -292,7 +466,8 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   ticker->unlockedString = {"Menu", "Play", {}, {}};
   std::vector<::UnlockableModule> modules(3);
   modules[0].SetPlainDisplayName("Vava");
-  modules[2].displayName = {{"Menu", "Music room", {}, {}}, {"", " 2", {}, {}}};  // a localised part, then a plain one
+  // A localised part, an empty one and a plain one: joined with " ", the empty one shown as " ".
+  modules[2].displayName = {{"Menu", "Music room", {}, {}}, {"", "", {}, {}}, {"", "2", {}, {}}};
   modules[2].variableToDisplay = "x2";  // a set value follows the name; the default "0" does not
   ticker->amountOfReleasedTexts = 3;
   ticker->Init(modules);
@@ -301,7 +476,7 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   tw.StepSeconds(0.6);
   EXPECT_EQ(ticker->textMeshQueue.size(), 1u) << "the nameless module's line went straight back";
   tw.StepSeconds(0.6);
-  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room 2 x2 - Play ") << "and carried the next name with its value";
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "Music room   2 x2 - Play ") << "and carried the next name with its value";
   tw.StepSeconds(3);
   EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
   EXPECT_FALSE(ticker->gameObject()->activeSelf()) << "hidden after the third entry crossed";
@@ -362,6 +537,7 @@ TEST_F(MenuWidgets, AStageCanOpenTheMenuStraightIntoCharacterSelectionOnce) {
   LoadMenu();
   EXPECT_EQ(StartMenuManager::Instance(), start) << "the same request object after the scene change";
   EXPECT_FALSE(Shown("TitleScreen")) << "the title screen is not opened";
+  EXPECT_TRUE(Shown("CharacterSelection")) << "the menu opens on character selection";
   EXPECT_EQ(start->InitType(), StartMenuManager::MenuInitType::FromTitleMenu) << "the request is consumed";
   EXPECT_EQ(difficulty->difficulty, static_cast<int>(Difficulty::Hard)) << "the stage is played on its difficulty";
   auto* loader = world().Find("PlayLoader")->GetComponent<Core::SceneLoader>();
@@ -413,7 +589,8 @@ TEST_F(MenuWidgets, AuthoredRowsReadTheirEditorValuesAndAToggleDrivesTheHighligh
         {"type": "Engine.RectTransform", "id": 41}, {"type": "UI.ResolutionScroller", "id": 42, "provider": "GameSettings"}]},
       {"id": 50, "name": "Language", "components": [
         {"type": "Engine.RectTransform", "id": 51}, {"type": "UI.LanguageScroller", "id": 52, "settings": "GameSettings"}]}]}})");
-  files.Write("t/PlayerColor.json", R"({"type": "Core.PlayerColorSO", "name": "PlayerColor", "playerTextMaterial": "UI-Default"})");
+  files.Write("t/PlayerColor.json", R"({"type": "Core.PlayerColorSO", "name": "PlayerColor", "color": [0, 1, 0, 1],
+    "playerTextMaterial": "Unlit-Default"})");
   Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("t/Row.json");
   ASSERT_TRUE(tpl);
   Engine::GameObject* row = world().Instantiate(*tpl, canvas->transform());
@@ -436,7 +613,13 @@ TEST_F(MenuWidgets, AuthoredRowsReadTheirEditorValuesAndAToggleDrivesTheHighligh
   EXPECT_EQ(child("Language")->GetComponent<UI::LanguageScroller>()->settings, &Core::GameSettings(world()));
   auto color = Engine::AssetDatabase::Of(world()).Load<Core::PlayerColorSO>("t/PlayerColor.json");
   ASSERT_TRUE(color && color->PlayerTextMaterial());
-  EXPECT_EQ(color->PlayerTextMaterial()->shader()->name(), "UI-Default");
+  EXPECT_EQ(color->PlayerTextMaterial()->shader()->name(), "Unlit-Default") << "the authored material is kept";
+  EXPECT_NE(color->PlayerTextMaterial()->color(), color->color) << "and not tinted";
+  // A slot without one gets its colour's.
+  auto slot = Engine::AssetDatabase::Of(world()).Load<Core::PlayerColorSO>("ui/characterselect/PlayerColor1.json");
+  ASSERT_TRUE(slot && slot->PlayerTextMaterial());
+  EXPECT_EQ(slot->PlayerTextMaterial()->shader()->name(), "UI-Default");
+  EXPECT_EQ(slot->PlayerTextMaterial()->color(), slot->color);
 
   // The toggle's event hands its state to the named setter.
   auto* icon = child("Icon")->GetComponent<Engine::Image>();
