@@ -8,14 +8,11 @@ work=$(mktemp -d)
 xpid=
 cleanup() { [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
+. "$(dirname "$0")/lib/xvfb.sh"
 export ASAN_OPTIONS=detect_leaks=0  # Mesa and D-Bus keep allocations until exit
 
 if ! command -v Xvfb >/dev/null; then echo "Xvfb missing: skipped"; exit 0; fi
-n=$(( 900 + $$ % 90 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+start_xvfb
 [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start"; exit 1; }
 
 run() {  # pads name
