@@ -15,7 +15,15 @@
 namespace Engine {
 
 ENGINE_ENUM_NAMES(ParticleSystemSimulationSpace, {"Local", 0}, {"World", 1})
+ENGINE_ENUM_NAMES(ParticleSystemSubEmitterType, {"Birth", 0}, {"Death", 1})
 ENGINE_REGISTER_CLASS(ParticleSystem, "Engine.ParticleSystem");
+
+void ParticleSubEmitter::VisitFields(FieldVisitor& v) {
+  v.Field("system", system);
+  v.Field("type", type);
+  v.Field("emitCount", emitCount);
+  v.Field("emitProbability", emitProbability);
+}
 
 void ParticleBurst::VisitFields(FieldVisitor& v) {
   v.Field("time", time);
@@ -44,6 +52,8 @@ void ParticleSystem::VisitFields(FieldVisitor& v) {
   v.Field("colorOverLifetimeStart", colorOverLifetimeStart);
   v.Field("colorOverLifetimeEnd", colorOverLifetimeEnd);
   v.Field("sizeOverLifetime", sizeOverLifetime);
+  v.Field("subEmittersEnabled", subEmittersEnabled);
+  v.Field("subEmitters", subEmitters);
 }
 
 template <class F>
@@ -56,7 +66,22 @@ void ParticleSystem::ForTree(bool withChildren, F f) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-  ForTree(withChildren, [](ParticleSystem& ps) { ps.PlaySelf(); });
+  if (!withChildren) {
+    PlaySelf();
+    return;
+  }
+  std::vector<ParticleSystem*> tree = GetComponentsInChildren<ParticleSystem>(true);
+  for (ParticleSystem* ps : tree) {
+    bool sub = false;
+    for (ParticleSystem* parent : tree) sub = sub || (parent != ps && ps->IsSubEmitterOf(*parent));
+    if (!sub) ps->PlaySelf();
+  }
+}
+
+bool ParticleSystem::IsSubEmitterOf(const ParticleSystem& parent) const {
+  for (const ParticleSubEmitter& e : parent.subEmitters)
+    if (e.system.Get() == this) return true;
+  return false;
 }
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
   ForTree(withChildren, [behavior](ParticleSystem& ps) { ps.StopSelf(behavior); });
@@ -99,7 +124,11 @@ void ParticleSystem::Emit(int count) {
   for (int i = 0; i < count; ++i) SpawnOne();
 }
 
-void ParticleSystem::SpawnOne() {
+void ParticleSystem::EmitAt(int count, Vector3 at) {
+  for (int i = 0; i < count; ++i) SpawnOne(&at);
+}
+
+void ParticleSystem::SpawnOne(const Vector3* at) {
   if (static_cast<int>(particles_.size()) >= maxParticles) return;
   Rng& rng = ownRandom_;
   Particle p;
@@ -122,7 +151,13 @@ void ParticleSystem::SpawnOne() {
   const float speed = rng.Range(startSpeed.x, startSpeed.y);
   p.velocity = dir * speed;
   p.position = local;
-  if (simulationSpace == ParticleSystemSimulationSpace::World) {
+  if (at) {
+    // The shape is laid out about the given point, turned and scaled as this system is.
+    const Vector3 offset = transform()->TransformVector(local);
+    p.position = simulationSpace == ParticleSystemSimulationSpace::World ? *at + offset
+                                                                         : transform()->InverseTransformPoint(*at + offset);
+    if (simulationSpace == ParticleSystemSimulationSpace::World) p.velocity = transform()->TransformDirection(p.velocity);
+  } else if (simulationSpace == ParticleSystemSimulationSpace::World) {
     p.position = transform()->localToWorldMatrix().MultiplyPoint3x4(local);
     p.velocity = transform()->TransformDirection(p.velocity);
   }
@@ -130,6 +165,22 @@ void ParticleSystem::SpawnOne() {
   p.startSize = rng.Range(startSize.x, startSize.y);
   p.startColor = startColor;
   particles_.push_back(p);
+  FireSubEmitters(ParticleSystemSubEmitterType::Birth, p);
+}
+
+void ParticleSystem::FireSubEmitters(ParticleSystemSubEmitterType type, const Particle& p) {
+  if (!subEmittersEnabled || subEmitters.empty() || firing_) return;
+  const Vector3 at = simulationSpace == ParticleSystemSimulationSpace::World
+                         ? p.position
+                         : transform()->localToWorldMatrix().MultiplyPoint3x4(p.position);
+  firing_ = true;
+  for (const ParticleSubEmitter& e : subEmitters) {
+    ParticleSystem* sub = e.system.Get();
+    if (e.type != type || !sub || sub == this || e.emitCount <= 0) continue;
+    if (e.emitProbability < 1 && ownRandom_.Value() >= e.emitProbability) continue;
+    sub->EmitAt(e.emitCount, at);
+  }
+  firing_ = false;
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -139,16 +190,22 @@ void ParticleSystem::Simulate(float dt) {
                         ? gravity
                         : transform()->InverseTransformDirection(gravity);
   size_t keep = 0;
+  std::vector<Particle> died;
   for (size_t i = 0; i < particles_.size(); ++i) {
     Particle& p = particles_[i];
     p.age += dt;
-    if (p.age >= p.lifetime) continue;
+    if (p.age >= p.lifetime) {
+      if (subEmittersEnabled && !subEmitters.empty()) died.push_back(p);
+      continue;
+    }
     p.velocity += g * dt;
     p.position += p.velocity * dt;
     if (keep != i) particles_[keep] = p;
     ++keep;
   }
   particles_.resize(keep);
+  // After the pass: a sub-emitter may emit back into this system.
+  for (const Particle& p : died) FireSubEmitters(ParticleSystemSubEmitterType::Death, p);
 
   if (emitting_) {
     time_ += dt;

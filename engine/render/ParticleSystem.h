@@ -13,6 +13,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 
@@ -23,6 +24,23 @@ struct ParticleBurst {
   /// Seconds into the cycle.
   float time = 0;
   int count = 1;
+  void VisitFields(FieldVisitor& v);
+};
+
+/// When a sub-emitter fires: as a particle is born, or where it dies of age.
+enum class ParticleSystemSubEmitterType { Birth = 0, Death = 1 };
+
+class ParticleSystem;
+
+/// Another system that emits `emitCount` particles at a particle of this one when it is born or
+/// dies (with `emitProbability` in [0, 1]); the other system's own shape spreads them about that
+/// point. A system named as a sub-emitter emits only through its parent: the parent's Play does
+/// not start its rate or bursts.
+struct ParticleSubEmitter {
+  Ref<ParticleSystem> system;
+  ParticleSystemSubEmitterType type = ParticleSystemSubEmitterType::Death;
+  int emitCount = 1;
+  float emitProbability = 1;
   void VisitFields(FieldVisitor& v);
 };
 
@@ -74,6 +92,10 @@ class ParticleSystem : public Component {
   Color colorOverLifetimeEnd = Color::white();
   /// Size multiplier at birth and at death.
   Vector2 sizeOverLifetime{1, 1};
+  // ---- sub-emitters -------------------------------------------------------------------------
+  /// The module's switch: off, no sub-emitter fires.
+  bool subEmittersEnabled = true;
+  std::vector<ParticleSubEmitter> subEmitters;
 
   // ---- control ------------------------------------------------------------------------------
   void Play(bool withChildren = true);
@@ -82,6 +104,9 @@ class ParticleSystem : public Component {
   void Pause(bool withChildren = true);
   /// Emits `count` particles now (playing or not).
   void Emit(int count);
+  /// Emits `count` particles about the world point `at` (the shape laid out there, as
+  /// sub-emitters do), playing or not.
+  void EmitAt(int count, Vector3 at);
   /// Advances the simulation by `dt` seconds (the frame's update does this with the frame time).
   void Simulate(float dt);
 
@@ -106,7 +131,9 @@ class ParticleSystem : public Component {
  private:
   void PlaySelf();
   void StopSelf(ParticleSystemStopBehavior behavior);
-  void SpawnOne();
+  void SpawnOne(const Vector3* at = nullptr);
+  void FireSubEmitters(ParticleSystemSubEmitterType type, const Particle& p);
+  bool IsSubEmitterOf(const ParticleSystem& parent) const;
   template <class F>
   void ForTree(bool withChildren, F f);
 
@@ -117,6 +144,8 @@ class ParticleSystem : public Component {
   size_t nextBurst_ = 0;
   Rng ownRandom_;
   uint64_t plays_ = 0;
+  // Set while this system's sub-emitters fire: a loop of systems stops at the first repeat.
+  bool firing_ = false;
 };
 
 }  // namespace Engine

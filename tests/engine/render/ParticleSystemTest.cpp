@@ -1,7 +1,9 @@
 // The particle emitter: emission by rate and bursts, lifetime, stop and clear through children,
-// world against local space, colour and size over life, and one batched draw for all particles.
+// world against local space, colour and size over life, one batched draw for all particles, and
+// sub-emitters at birth and death, in code and from a template's data.
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
@@ -105,4 +107,64 @@ TEST_F(Particles, AllParticlesOfASystemDrawInOneBatch) {
   ps->Clear();
   tw.Step();
   EXPECT_TRUE(RenderPipeline::Of(tw.world()).lastFrame().empty()) << "nothing alive, nothing drawn";
+}
+
+TEST_F(Particles, SubEmittersFireWhereAParticleIsBornOrDiesAndOnlyThroughTheirParent) {
+  ParticleSystem* sparks = Make("Sparks");
+  ParticleSystem* trail = Make("Trail");
+  ParticleSystem* smoke = Make("Smoke", sparks->transform());
+  sparks->simulationSpace = ParticleSystemSimulationSpace::World;
+  sparks->startSpeed = {2, 2};
+  sparks->direction = {1, 0, 0};
+  sparks->coneAngle = 0;
+  sparks->startLifetime = {0.2f, 0.2f};
+  smoke->rateOverTime = 100;  // its own rate never runs: it emits through the sparks only
+  smoke->startLifetime = {1, 1};
+  for (auto* ps : {smoke, trail}) ps->startSpeed = {0, 0};
+  trail->transform()->SetPosition({0, 3, 0});  // a local-space sub-emitter elsewhere
+  sparks->subEmitters = {{Ref<ParticleSystem>(trail), ParticleSystemSubEmitterType::Birth, 2, 1},
+                         {Ref<ParticleSystem>(smoke), ParticleSystemSubEmitterType::Death, 3, 1}};
+  sparks->transform()->SetPosition({1, 0, 0});
+  smoke->Stop(false);  // as its data would have it: not playing on its own
+  sparks->Play();
+  EXPECT_FALSE(smoke->isEmitting()) << "a sub-emitter is not started by its parent's Play";
+  sparks->Stop(false);
+  sparks->Emit(2);
+  ASSERT_EQ(trail->particleCount(), 4) << "two for each birth";
+  // Born at the sparks' origin, kept in the trail's own space.
+  EXPECT_NEAR(trail->particles()[0].position.y, -3, 1e-4);
+  EXPECT_NEAR(trail->particles()[0].position.x, 1, 1e-4);
+  EXPECT_EQ(smoke->particleCount(), 0);
+  tw.StepSeconds(0.3);
+  ASSERT_EQ(sparks->particleCount(), 0);
+  ASSERT_EQ(smoke->particleCount(), 6) << "three where each spark died";
+  // A spark flew 2 units per second for its 0.2 s: the smoke starts where it ended (in the
+  // smoke's space, which sits on the sparks' origin).
+  EXPECT_NEAR(smoke->particles()[0].position.x, 0.4f, 0.05f);
+
+  // Switched off, the module fires nothing; a system that names itself never loops.
+  sparks->subEmittersEnabled = false;
+  sparks->Emit(1);
+  EXPECT_EQ(trail->particleCount(), 4);
+  sparks->subEmittersEnabled = true;
+  trail->subEmitters = {{Ref<ParticleSystem>(sparks), ParticleSystemSubEmitterType::Birth, 1, 1},
+                        {Ref<ParticleSystem>(trail), ParticleSystemSubEmitterType::Birth, 1, 1}};
+  sparks->Emit(1);
+  EXPECT_EQ(sparks->particleCount(), 1 + 3) << "the one left on, the one emitted and one back from each trail "
+                                                "birth; then it stops";
+}
+
+TEST_F(Particles, ASubEmitterIsNamedInTheTemplatesData) {
+  AssetDatabase::Of(tw.world()).SetRoot(BRAWLER_SOURCE_DIR "/assets");
+  GameObject* tpl = AssetDatabase::Of(tw.world()).LoadTemplate("tests/prefabs/SparkWithSmoke.json");
+  ASSERT_TRUE(tpl);
+  GameObject* go = tw->Instantiate(*tpl);
+  auto* spark = go->GetComponent<ParticleSystem>();
+  auto* smoke = go->transform()->GetChild(0)->gameObject()->GetComponent<ParticleSystem>();
+  ASSERT_TRUE(spark && smoke && spark->subEmitters.size() == 1u);
+  EXPECT_EQ(spark->subEmitters[0].system.Get(), smoke) << "the copy's own child, not the template's";
+  EXPECT_EQ(spark->subEmitters[0].type, ParticleSystemSubEmitterType::Death);
+  spark->Emit(1);
+  tw.StepSeconds(0.3);
+  EXPECT_EQ(smoke->particleCount(), 3);
 }
