@@ -42,11 +42,16 @@ void FeedbackPresetEntry::VisitFields(Engine::FieldVisitor& v) {
 
 FeelManager::FeelManager() = default;
 FeelManager::FeelManager(const FeelManager& o)
-    : Singleton<FeelManager>(o), provider(o.provider), feedbacks(o.feedbacks), vibrationController(o.vibrationController) {}
+    : Singleton<FeelManager>(o),
+      providerName(o.providerName),
+      provider(o.provider),
+      feedbacks(o.feedbacks),
+      vibrationController(o.vibrationController) {}
 FeelManager::~FeelManager() = default;
 
 void FeelManager::VisitFields(Engine::FieldVisitor& v) {
   BaseSingleton::VisitFields(v);
+  v.Field("provider", providerName);
   v.Field("feedbacks", feedbacks);
   v.Field("vibrationController", vibrationController);
 }
@@ -55,6 +60,10 @@ Engine::SettingsProvider& FeelManager::Provider() { return provider ? *provider 
 
 void FeelManager::Awake() {
   Singleton::Awake();
+  if (!provider && !providerName.empty()) provider = SettingsProviderNamed(*world(), providerName);
+  // The two settings the feedback reads exist from the start, with their defaults.
+  Provider().GetOrCreate<bool>(SettingsID::shakes, true);
+  Provider().GetOrCreate<float>(SettingsID::vibrationsLevel, 1.f);
   blocker = std::make_unique<Ombrak::FeedbackBlocker>(this);
   if (IsDestroyRequested()) return;
   // The first feedback manager serves; its registry goes with it.
@@ -168,11 +177,12 @@ void OnHitFeedback::OnHit(const AttackConfig* attackConfig, Character::Unit* att
 
 namespace Ombrak {
 
-FeedbackBlocker::FeedbackBlocker(Core::FeelManager* owner) : feelManager(owner) {}
+FeedbackBlocker::FeedbackBlocker(Core::FeelManager* owner)
+    : feelManager(owner), provider(owner ? &owner->Provider() : nullptr) {}
 
 void FeedbackBlocker::BlockShake(Core::FeedbackPresetSO* player) {
-  if (!player || !feelManager) return;
-  auto* shakes = feelManager->Provider().Get<bool>(SettingsID::shakes);
+  if (!player || !feelManager || !provider) return;
+  auto* shakes = provider->Get<bool>(SettingsID::shakes);
   if (!shakes || shakes->Value()) return;
   // Camera shakes first, then wiggles (a wiggle is a kind of shake here: one list covers both).
   std::vector<std::pair<Core::CameraShakeFeedback*, bool>> remembered;
@@ -209,7 +219,7 @@ void FeedbackBlocker::BlockHaptics(Core::HapticsFeedback* haptics) {
 Engine::Routine FeedbackBlocker::BlockHapticsCO(Core::HapticsFeedback* haptics) {
   hapticsToDisable = haptics;
   const float min = haptics->minAmplitude, max = haptics->maxAmplitude;
-  auto* level = feelManager->Provider().Get<float>(SettingsID::vibrationsLevel);
+  auto* level = provider ? provider->Get<float>(SettingsID::vibrationsLevel) : nullptr;
   if (level && level->Value() <= 0) haptics->minAmplitude = haptics->maxAmplitude = 0;
   co_await Engine::NextFrame();
   haptics->minAmplitude = min;

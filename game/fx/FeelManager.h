@@ -5,6 +5,7 @@
 // ordinary hit chosen from its damage.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -62,8 +63,10 @@ namespace Ombrak {
 
 class FeedbackBlocker {
  public:
+  /// Reads the settings of its owner's provider, taken at construction.
   explicit FeedbackBlocker(Core::FeelManager* feelManager);
   Core::FeelManager* feelManager;
+  Engine::SettingsProvider* provider = nullptr;
   std::vector<Core::CameraShakeFeedback*> shakeFeedbacksToDisable;
   Core::HapticsFeedback* hapticsToDisable = nullptr;
 
@@ -86,7 +89,9 @@ class FeelManager : public Singleton<FeelManager>, public IFeelService, public I
   FeelManager(const FeelManager& o);
   ~FeelManager() override;
 
-  /// None: the game's settings.
+  /// The provider the scene names ("GameSettings", or empty for the game's settings); resolved
+  /// when the manager wakes.
+  std::string providerName;
   Engine::SettingsProvider* provider = nullptr;
   Engine::SettingsProvider& Provider();
   /// Lookups take the first match.

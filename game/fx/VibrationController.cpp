@@ -5,6 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/World.h"
+#include "engine/serialization/FieldVisitor.h"
 #include "engine/settings/SettingsProvider.h"
 #include "game/core/settings/SettingsID.h"
 
@@ -17,6 +18,15 @@ Engine::Gamepad* PadById(Engine::World* w, int id) {
   return w ? dynamic_cast<Engine::Gamepad*>(Engine::InputSystem::Of(*w).GetDeviceById(id)) : nullptr;
 }
 }  // namespace
+
+void VibrationController::VisitFields(Engine::FieldVisitor& v) {
+  Component::VisitFields(v);
+  v.Field("provider", providerName);
+}
+
+void VibrationController::Awake() {
+  if (!provider && !providerName.empty()) provider = SettingsProviderNamed(*world(), providerName);
+}
 
 void VibrationController::Play(FeedbackTypeVariant feedbackVariant, Engine::Gamepad* gamepad) {
   Engine::SettingsProvider& settings = provider ? *provider : GameSettings(*world());
