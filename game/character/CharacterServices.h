@@ -87,8 +87,10 @@ class IGameService {
   virtual int PlayerCount() const = 0;
   virtual bool IsLevelCompleted() const { return false; }
   virtual bool IsBonusLevel() const { return false; }
-  /// The name of the stage object (its data asset), empty off a stage.
+  /// The name of the stage's data asset, empty off a stage.
   virtual std::string StageName() const { return {}; }
+  /// The name of the stage object in the scene (not of its data asset), empty off a stage.
+  virtual std::string StageObjectName() const { return {}; }
   /// The first stage's secret level is being played.
   virtual bool IsSecretLevelOne() const { return false; }
   /// The object that hosts routines which must outlive a victim (delayed damage).

@@ -170,12 +170,12 @@ bool UnitCombat::IsGrappling() const {
 void UnitCombat::SetImmune(float time) {
   if (auto* u = MyUnit()) u->SetImmune(time);
 }
-void UnitCombat::SustainMotion() {
+void UnitCombat::SustainMotion(bool treeWillUpdate) {
   auto* u = MyUnit();
   auto* m = u ? u->MyCharacterMovement() : nullptr;
   if (!m) return;
   m->SustainConstantSpeed();
-  m->UpdateMove(false);
+  m->UpdateMove(treeWillUpdate);
 }
 bool UnitCombat::LastAttackLanded() const {
   auto* u = MyUnit();

@@ -66,7 +66,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool IsPredictedTobeGrappled() const override;
   bool IsGrappling() const override;
   void SetImmune(float time) override;
-  void SustainMotion() override;
+  void SustainMotion(bool treeWillUpdate = false) override;
   bool LastAttackLanded() const override;
   void ReceiveAttack(std::shared_ptr<Core::AttackInstance> record) override;
   void SetHit(const Core::AttackConfig* config, float minHitResetTime, bool sync, bool soft) override;

@@ -70,8 +70,9 @@ class ICombatUnit : public Character::IUnit {
   // ---- a thrown unit's flight ----------------------------------------------------------------
   /// Immune for `time` seconds from now (a running longer immunity is kept).
   virtual void SetImmune(float /*time*/) {}
-  /// Keeps the running motion going and moves the unit by it this frame.
-  virtual void SustainMotion() {}
+  /// Keeps the running motion going and moves the unit by it this frame; with `treeWillUpdate`
+  /// the ground is checked first, as a frame of the unit's own logic does.
+  virtual void SustainMotion(bool /*treeWillUpdate*/ = false) {}
   /// Its hitbox has just landed a blow, or its hit trigger fired.
   virtual bool LastAttackLanded() const { return false; }
   /// Stores `record` as the last attack received.

@@ -249,9 +249,10 @@ const std::vector<std::shared_ptr<EffectSO>>* EffectManager::GetEffectsResources
   return it == effectsSOsOLD.end() ? nullptr : &it->second;
 }
 
+// The stage object's name in the scene, not its data asset's.
 std::string EffectManager::StageName() const {
   auto* game = Engine::ServiceRegistry::Find<Character::IGameService>(this);
-  return game ? game->StageName() : std::string();
+  return game ? game->StageObjectName() : std::string();
 }
 
 bool EffectManager::IsSecretLevelOne() const {
@@ -279,7 +280,7 @@ Engine::Routine EffectManager::PushUnit(Engine::Ref<Engine::Component> attacker,
     Engine::Component* c = defender.Get();
     ICombatUnit* live = CombatOf(c);
     if (!live || !live->HasActiveConstantSpeed()) co_return;
-    live->SustainMotion();
+    live->SustainMotion(true);
     co_await Engine::NextFrame();
   }
 }

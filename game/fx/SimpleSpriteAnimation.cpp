@@ -2,6 +2,9 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Random.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "engine/scene/World.h"
+#include "game/fx/EffectManager.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/routines/Routine.h"
 #include "engine/routines/Waits.h"
@@ -26,12 +29,22 @@ void SimpleSpriteAnimation::VisitFields(Engine::FieldVisitor& v) {
 void SimpleSpriteAnimation::ResetAnimation() {
   const int n = static_cast<int>(sprites.size());
   if (n < 2) return;
-  // A random start never picks the last frame.
-  const int start = randomStart ? Engine::Random::Range(0, n - 1) : 0;
+  // A random start never picks the last frame; it draws from the effects' source, never the
+  // world's stream, so a flip-book cannot shift the rolls of play.
+  const int start = randomStart ? StartSource().Range(0, n - 1) : 0;
   SetSprite(start);
   deltaTime = animationTime / static_cast<float>(n);
   if (anim.IsRunning()) StopRoutine(anim);
   anim = StartRoutine(Animate(start));
+}
+
+Engine::Rng& SimpleSpriteAnimation::StartSource() {
+  if (auto* fx = dynamic_cast<EffectManager*>(Engine::ServiceRegistry::Find<IEffectService>(this))) return fx->random;
+  if (!ownSeeded_) {
+    ownRandom_.Seed((world() ? world()->settings().seed : 1) ^ (GetId().Packed() << 8) ^ 0xEFFEC7ULL);
+    ownSeeded_ = true;
+  }
+  return ownRandom_;
 }
 
 void SimpleSpriteAnimation::SetSprite(int i) {

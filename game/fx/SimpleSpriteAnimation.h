@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/Sprite.h"
+#include "engine/core/Random.h"
 #include "engine/routines/RoutineHandle.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -41,7 +42,11 @@ class SimpleSpriteAnimation : public Engine::Component {
 
  private:
   Engine::Routine Animate(int startFrame);
+  Engine::Rng& StartSource();
   int current_ = 0;
+  // Only without an effect manager in the world; seeded like it, from the world's seed.
+  Engine::Rng ownRandom_;
+  bool ownSeeded_ = false;
 };
 
 }  // namespace Core

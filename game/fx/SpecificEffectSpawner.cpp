@@ -6,6 +6,7 @@
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/CharacterMovement.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/Unit.h"
 #include "game/fx/EffectManager.h"
 
@@ -14,6 +15,13 @@ namespace Core {
 namespace {
 EffectManager* Effects(const Engine::Component* near) {
   return dynamic_cast<EffectManager*>(Engine::ServiceRegistry::Find<IEffectService>(near));
+}
+// The record's first version straight from the sound manager, at the record's volume.
+void PlayClassicClip(const Engine::Component* near, const EffectSO* effect) {
+  if (!effect || effect->customAudioClip.audioClip.empty()) return;
+  if (auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(near))
+    sound->PlayClip(sound->Clip(effect->customAudioClip.audioClip), Audio::ClipType::SFX,
+                    effect->customAudioClip.volumeMultiplier);
 }
 }  // namespace
 
@@ -26,6 +34,8 @@ Engine::GameObject* SpecificEffectSpawner::SpawnEffect(Character::Unit* unit, Ef
   if (!unit || !effect || !fx) return nullptr;
   auto* m = unit->MyCharacterMovement();
   const bool lookLeft = m && m->currentVisualDirection.x < 0;
+  // The asset's own clip first: the manager's request for the same clip this frame is refused.
+  PlayClassicClip(unit, effect);
   // The manager places the chosen variant with its own offset: added once, not twice.
   return fx->SpawnEffect(unit->transform()->position(), effect, lookLeft, {}, true);
 }
@@ -53,8 +63,7 @@ bool SpecificEffectSpawner::SpawnBounceEffect(Character::Unit* unit, float offse
   for (float& end : s.cooldownStacks)
     if (end < now) {
       end = now + SOUND_COOLDOWN_TIME;
-      // The dust asset's clip is the sound manager's to play; the cooldown slot is taken either way.
-      (void)fx->GetEffectResources(std::type_index(typeid(CharacterBounceEffect)));
+      PlayClassicClip(unit, fx->GetEffectResources(std::type_index(typeid(CharacterBounceEffect))).get());
       return true;
     }
   return false;

@@ -462,6 +462,11 @@ std::string GameManager::StageName() const {
   return s && s->stageSO ? s->stageSO->StageName() : std::string();
 }
 
+std::string GameManager::StageObjectName() const {
+  const Stages::Stage* s = stage.Get();
+  return s ? s->gameObject()->name() : std::string();
+}
+
 int GameManager::CurrentSection() const { return stage.Get() ? stage->currSectionIdx : 0; }
 
 Core::SurfaceType GameManager::DefaultSurface() const {

@@ -209,6 +209,8 @@ class GameManager : public Singleton<GameManager>,
   int PlayerCount() const override { return static_cast<int>(Players().size()); }
   bool IsBonusLevel() const override;
   std::string StageName() const override;
+  std::string StageObjectName() const override;
+  bool IsSecretLevelOne() const override { return isSecretLevelOne; }
   Engine::Component* RoutineHost() override { return this; }
   Engine::Component* RoutineHost() const override { return const_cast<GameManager*>(this); }
   std::shared_ptr<Character::TeamCollection> GetTeamCollection(int team) const override;

@@ -45,7 +45,7 @@ class FakeFighter : public Engine::Component, public Core::ICombatUnit {
   const Core::AttackInstance* EnemyAttackInstance() const override { return received.get(); }
   Core::AttackDealer* MyAttackDealer() const override { return dealer; }
   void SetImmune(float time) override { immuneCalls.push_back(time); }
-  void SustainMotion() override { ++sustains; }
+  void SustainMotion(bool) override { ++sustains; }
   bool LastAttackLanded() const override { return landed; }
   void ReceiveAttack(std::shared_ptr<Core::AttackInstance> record) override { received = std::move(record); }
   void SetHit(const Core::AttackConfig* c, float minHitResetTime, bool sync, bool soft) override {
