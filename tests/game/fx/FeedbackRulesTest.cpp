@@ -110,6 +110,53 @@ TEST_F(FeedbackRules, AnOrdinaryHitsGenericFeedbackFollowsItsDamage) {
   config->CoreModule()->useGenericFeedbackOnHit = true;
 }
 
+TEST_F(FeedbackRules, AHerosRealBlowOverSeventeenAlsoShakesTheCameraOnceItsRumbleIsTaken) {
+  auto& input = Engine::ScriptedInput::Of(w.tw.world());
+  stage.hero->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer()->SetIsCriticalDamage(false);
+  // One blow on the pad; the rumble and shakes of the frame it lands, and the attack that hit.
+  struct Felt {
+    float low = 0, high = 0;
+    int shakes = 0;
+    std::shared_ptr<Core::AttackConfig> config;
+  };
+  auto blow = [&] {
+    Settle();
+    zombie->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
+    w.tw.Step(2);
+    const float hp = zombie->MyStats()->hp;
+    const int shakes = camera->shakes;
+    input.Press(pad, "buttonSouth");
+    Felt f;
+    for (int i = 0; i < 30 && zombie->MyStats()->hp == hp; ++i) {
+      w.tw.Step();
+      if (i == 1) input.Release(pad, "buttonSouth");
+    }
+    input.Release(pad, "buttonSouth");
+    f.low = pad->lowFrequencyMotorSpeed();
+    f.high = pad->highFrequencyMotorSpeed();
+    f.shakes = camera->shakes - shakes;
+    if (auto* hit = zombie->MyCombat()->EnemyAttackInstance()) f.config = hit->AttackConfig();
+    EXPECT_LT(zombie->MyStats()->hp, hp) << "the blow landed";
+    return f;
+  };
+  const Felt first = blow();
+  ASSERT_TRUE(first.config && first.config->CoreModule());
+  Core::Attacks::CoreModule& core = *first.config->CoreModule();
+  const float damage = core.damage;
+  for (float d : {17.f, 18.f}) {
+    SCOPED_TRACE(d);
+    core.damage = d;
+    const Felt f = blow();
+    ASSERT_EQ(f.config, first.config) << "the same opening blow";
+    // The blow's own on-hit preset has taken the hero's rumble for that frame (Low): the generic
+    // Medium above 17 is refused, its Low shake is not.
+    EXPECT_NEAR(f.low, 0.1f, 1e-5);
+    EXPECT_NEAR(f.high, 0.2f, 1e-5);
+    EXPECT_EQ(f.shakes, d > 17 ? 1 : 0);
+  }
+  core.damage = damage;
+}
+
 TEST_F(FeedbackRules, StoppingATypeStopsOnlyItsPresetsAndStoppingAllStopsEvery) {
   w.feel->PlayFeedback(FeedbackType::Slowdown, FeedbackTypeVariant::Default, nullptr);
   ASSERT_NEAR(Engine::Time::timeScale(), 0.25f, 1e-5);
