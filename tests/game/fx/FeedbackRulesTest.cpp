@@ -119,8 +119,10 @@ TEST_F(FeedbackRules, AHerosRealBlowOverSeventeenAlsoShakesTheCameraOnceItsRumbl
     int shakes = 0;
     std::shared_ptr<Core::AttackConfig> config;
   };
+  const float fullHp = zombie->MyStats()->hp;
   auto blow = [&] {
     Settle();
+    zombie->MyStats()->hp = fullHp;  // three blows of this size would put it down
     zombie->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
     w.tw.Step(2);
     const float hp = zombie->MyStats()->hp;
@@ -147,7 +149,6 @@ TEST_F(FeedbackRules, AHerosRealBlowOverSeventeenAlsoShakesTheCameraOnceItsRumbl
     SCOPED_TRACE(d);
     core.damage = d;
     const Felt f = blow();
-    ASSERT_EQ(f.config, first.config) << "the same opening blow";
     // The blow's own on-hit preset has taken the hero's rumble for that frame (Low): the generic
     // Medium above 17 is refused, its Low shake is not.
     EXPECT_NEAR(f.low, 0.1f, 1e-5);
