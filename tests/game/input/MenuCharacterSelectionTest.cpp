@@ -30,6 +30,7 @@
 #include "game/input/selection/UIPlayerInfoContainer.h"
 #include "game/input/selection/UIPlayerSelection.h"
 #include "game/input/selection/UI_ConfirmationController.h"
+#include "game/ui/FeedbackPlayer.h"
 #include "game/ui/hints/HintSystem.h"
 #include "game/ui/hints/UISlotHint.h"
 #include "tests/game/ui/MenuFixture.h"
@@ -456,4 +457,37 @@ TEST_F(CharacterSelection, AVariantChangeDuringTheBlendCarriesOnFromTheColoursRe
   EXPECT_LT(gap(next, alt), gap(reached, alt)) << "and heads for the variant's colour";
   tw.StepSeconds(4.1);
   EXPECT_TRUE(Near(colour(), alt));
+}
+
+TEST_F(CharacterSelection, TheInvitationPulsesOnlyWhenNobodyHasPressedSelectYet) {
+  LoadMenu();
+  auto* invitation = UI::UICharacterSelectionManager::Instance()->plusPlayer.Get();
+  ASSERT_TRUE(invitation);
+  // Opened with the mouse: no player has pressed select.
+  auto* mouse = scripted().AddMouse();
+  auto clickOn = [&](const char* name) {
+    Engine::GameObject* go = Any(name);
+    ASSERT_TRUE(go) << name;
+    const Engine::Rect r = go->GetComponent<Engine::RectTransform>()->CanvasRect();
+    const float s = world().Find("MenuCanvas")->GetComponent<Engine::Canvas>()->scaleFactor();
+    // The pointer counts up from the screen's foot, the canvas down from its top.
+    const float screenHeight = static_cast<float>(world().Find("MenuCamera")->GetComponent<Engine::Camera>()->pixelHeight());
+    scripted().Set(mouse, "position", Engine::Vector2{(r.x + r.width / 2) * s, screenHeight - (r.y + r.height / 2) * s});
+    tw.Step(2);
+    scripted().Press(mouse, "leftButton");
+    tw.Step(1);
+    scripted().Release(mouse, "leftButton");
+    tw.StepSeconds(0.6);
+  };
+  tw.StepSeconds(1);
+  clickOn("TitleScreen");
+  ASSERT_TRUE(Shown("MainList"));
+  clickOn("Play");
+  ASSERT_TRUE(Shown("CharacterSelection"));
+  EXPECT_EQ(invitation->playCount(), 1);
+}
+
+TEST_F(CharacterSelection, ThePadThatOpenedTheScreenPressedSelectSoNoInvitationPulses) {
+  Open(1);
+  EXPECT_EQ(UI::UICharacterSelectionManager::Instance()->plusPlayer->playCount(), 0);
 }
