@@ -319,3 +319,22 @@ TEST_F(CharacterViews, ABackgroundOffsetMovesThePictureAndNoOffsetLeavesItWhereI
   view->SetAnimatedCharacter(sprite);
   EXPECT_EQ(view->characterBackground->sprite, sprite);
 }
+
+TEST_F(CharacterViews, APreviewWhoseLoadIsReleasedWhileItWaitsEndsItsWaitAndShowsNothing) {
+  LoadMenu();
+  Open(1);
+  UI::UIPlayerSelection* panel = Panel(0);
+  panel->SpawnCharacter(Hero("tests/characterselect/SlowSelect.json"), 0);
+  Engine::Ref<Engine::GameObject> preview = panel->spawnedCharacter;
+  ASSERT_TRUE(preview.Get());
+  // The streaming service lets go of what no section keeps, the slow hero's request among them.
+  Engine::Log::Clear();
+  auto* streaming = Core::AnimatorManager::Instance();
+  streaming->ManageLoadedCharacters({});
+  streaming->ManageLoadedCharacters({});
+  tw.StepSeconds(0.5);
+  ASSERT_TRUE(preview.Get());
+  EXPECT_FALSE(preview->activeSelf()) << "nothing is shown";
+  EXPECT_EQ(ControllerOf(preview.Get()), nullptr);
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Warning, "Character preview of Slow: its animator controller never arrived"));
+}

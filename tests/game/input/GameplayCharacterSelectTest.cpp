@@ -3,6 +3,7 @@
 // the wait and spawned with the chosen variant when the section ends.
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -11,7 +12,9 @@
 #include "game/input/selection/GameplayCharacterSelect.h"
 #include "game/input/selection/UICharacterSelection.h"
 #include "game/ui/FeedbackPlayer.h"
+#include "game/stage/GameManager.h"
 #include "game/stage/PlayerSlot.h"
+#include "game/input/SlotManager.h"
 #include "game/stage/StageServices.h"
 #include "tests/game/input/InputFixture.h"
 
@@ -158,4 +161,65 @@ TEST_F(InPlayChoosing, EachSlotsPickerCarriesItsPlayerNumber) {
   Join("Pad 1", 0);
   EXPECT_TRUE(Picker(0)->GetComponent<UI::UICharacterSelection>()->joinButtonFiller->gameObject()->activeInHierarchy())
       << "shown while the joined player chooses";
+}
+
+TEST_F(InPlayChoosing, OnATestStageAConfirmedChoiceGoesStraightIn) {
+  auto* gm = Core::GameManager::Instance();
+  ASSERT_TRUE(gm);
+  gm->SetIsTestStage(true);  // what a test stage's scene sets
+  auto* pad = Join("Pad 1", 0);
+  Tap(pad, "buttonSouth");
+  tw.Step(2);
+  EXPECT_NE(State(0), SelectState::WaitingForSpawn) << "no wait for the section's end";
+  ASSERT_TRUE(Slot(0)->Card().Selected);
+  EXPECT_EQ(Slot(0)->Card().Selected->characterName, "Vava");
+  EXPECT_TRUE(Slot(0)->Card().Slot->Unit()) << "spawned at once";
+}
+
+TEST_F(InPlayChoosing, WhileTheSlotsWaitAConfirmationIsHeldBack) {
+  auto* pad1 = Join("Pad 1", 0);
+  Tap(pad1, "buttonSouth");
+  EndSection();
+  ASSERT_EQ(State(0), SelectState::Spawn);
+  auto* pad2 = Join("Pad 2", 1);
+  UI::SlotManager::SetWaitAll(world(), true);
+  Tap(pad2, "buttonSouth");
+  EXPECT_EQ(State(1), SelectState::Selecting);
+  UI::SlotManager::SetWaitAll(world(), false);
+  Tap(pad2, "buttonSouth");
+  EXPECT_EQ(State(1), SelectState::WaitingForSpawn);
+}
+
+TEST_F(InPlayChoosing, AOneHeroRosterAndAHeroWhoseOtherVariantsAreLockedKeepTheChoice) {
+  auto* pad = Join("Pad 1", 0);
+  UI::GameplayCharacterSelect* picker = Picker(0);
+  auto& roster = Slot(0)->Card().CharactersSO;
+  roster = {Engine::AssetDatabase::Of(world()).Load<Core::Character::CharacterSelectSO>("tests/characterselect/TwoLockedSelect.json")};
+  picker->SetIndexes(0, 0);
+  for (const char* dir : {"dpad/up", "dpad/down"}) {
+    Tap(pad, dir);
+    EXPECT_EQ(picker->variantIndex, 0) << dir << ": both other variants are locked";
+  }
+  picker->SetIndexes(0, 2);
+  for (const char* dir : {"dpad/left", "dpad/right"}) {
+    Tap(pad, dir);
+    EXPECT_EQ(picker->index, 0) << dir << ": the only hero";
+    EXPECT_EQ(picker->variantIndex, 0) << "a hero step starts from the first variant";
+    picker->variantIndex = 2;
+  }
+}
+
+TEST_F(InPlayChoosing, TheSlotsCallsSetTheIndexAndMarkAChoosingPlayerReady) {
+  Join("Pad 1", 0);
+  UI::GameplayCharacterSelect* picker = Picker(0);
+  picker->TrySetIndex(2);
+  EXPECT_EQ(HeroAt(0), "Vedade");
+  picker->variantIndex = 1;
+  picker->HighlightDefault();
+  EXPECT_EQ(picker->index, 0);
+  EXPECT_EQ(picker->variantIndex, 0);
+  UI::GameplayCharacterSelect::SetReady(world(), 1);
+  EXPECT_EQ(State(1), SelectState::Inactive) << "nobody there";
+  UI::GameplayCharacterSelect::SetReady(world(), 0);
+  EXPECT_EQ(State(0), SelectState::Ready);
 }

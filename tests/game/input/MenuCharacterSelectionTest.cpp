@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -19,12 +20,17 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioClips.h"
 #include "game/audio/SoundManager.h"
+#include "game/core/scenes/LoadingManager.h"
+#include "game/stage/PlayerSlot.h"
 #include "game/character/CharacterSelectSO.h"
 #include "game/input/selection/GameplayCharacterSelect.h"
 #include "game/input/selection/UICharacterSelectButton.h"
 #include "game/input/selection/UICharacterSelectionManager.h"
+#include "game/input/selection/UICharacterView.h"
+#include "game/input/selection/UIPlayerInfoContainer.h"
 #include "game/input/selection/UIPlayerSelection.h"
 #include "game/input/selection/UI_ConfirmationController.h"
+#include "game/ui/FeedbackPlayer.h"
 #include "game/ui/hints/HintSystem.h"
 #include "game/ui/hints/UISlotHint.h"
 #include "tests/game/ui/MenuFixture.h"
@@ -294,4 +300,194 @@ TEST_F(CharacterSelection, APanelsStepsConfirmationAndCancelPlayTheScreensSounds
   press("buttonEast");
   EXPECT_EQ(State(0), SelectState::Selecting);
   EXPECT_TRUE(heard.count("ui/SelectScreenCancel"));
+}
+
+TEST_F(CharacterSelection, ThreePanelsOnOneHeroCannotConfirmItUnlessDuplicatesAreAllowed) {
+  Open(3);
+  Press(pads[1], "dpad/left");
+  Press(pads[2], "dpad/left");
+  Press(pads[2], "dpad/left");
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Hero(i), "Vava") << "nobody holds Vava yet: " << i;
+  EXPECT_EQ(Markers("Button1"), "P1.P2.P3..");
+  Press(pads[0], "buttonSouth");
+  EXPECT_EQ(State(0), SelectState::Selecting) << "three panels on one button";
+  Press(pads[2], "dpad/right");
+  Press(pads[0], "buttonSouth");
+  EXPECT_EQ(State(0), SelectState::Ready) << "two are fine";
+  Press(pads[0], "buttonEast");
+  ASSERT_EQ(State(0), SelectState::Selecting);
+
+  // Scene wiring allows duplicates: three on one button may confirm, and a newcomer is put on
+  // the first button whoever stands there.
+  UI::UICharacterSelectionManager::Instance()->AllowDuplicates(true);
+  Press(pads[2], "dpad/left");
+  ASSERT_EQ(Hero(2), "Vava");
+  Press(pads[0], "buttonSouth");
+  EXPECT_EQ(State(0), SelectState::Ready);
+  Press(pads[1], "buttonEast", 0.3);  // player 2 leaves; player 3 moves up into slot 2
+  Press(pads[1], "start", 0.3);
+  ASSERT_EQ(State(2), SelectState::Selecting);
+  EXPECT_EQ(Hero(2), "Vava");
+}
+
+TEST_F(CharacterSelection, AStepOfNothingOnAFreeHeroRebuildsItsDisplayWhereItIs) {
+  Open(1);
+  Press(pads[0], "dpad/up");
+  ASSERT_EQ(Panel(0)->VariantIndex, 1);
+  Engine::Ref<Engine::GameObject> before = Panel(0)->spawnedCharacter;
+  ASSERT_TRUE(before.Get());
+  // A diagonal: x of about -0.7 steps no hero, then the vertical part steps the variant.
+  scripted().Press(pads[0], "dpad/left");
+  scripted().Press(pads[0], "dpad/down");
+  tw.Step(1);
+  scripted().Release(pads[0], "dpad/left");
+  scripted().Release(pads[0], "dpad/down");
+  tw.StepSeconds(0.3);
+  EXPECT_EQ(Hero(0), "Vava") << "the cursor stays";
+  EXPECT_EQ(Panel(0)->VariantIndex, 2) << "back to the first variant, then down wraps to the last";
+  EXPECT_FALSE(before.Get()) << "the old preview went";
+  EXPECT_TRUE(Panel(0)->spawnedCharacter.Get()) << "a new one came";
+  auto* name = Panel(0)->CharacterView()->playerInfoContainer->characterNameTextField.Get();
+  EXPECT_NE(name->GetParsedText().find("GOLD"), std::string::npos) << name->GetParsedText();
+}
+
+TEST_F(CharacterSelection, AtLevelStartASlotThatIsNotReadyHasItsRunResetButIsNotSpawned) {
+  Open(3);
+  Press(pads[2], "start", 0.3);  // player 3 leaves again
+  ASSERT_EQ(State(2), SelectState::Awaiting);
+  std::shared_ptr<Core::PlayerSlot> run = Slot(2)->Card().Slot;
+  ASSERT_TRUE(run);
+  run->SetLives(0);
+  run->SetHealthFraction(0.25f);
+  Press(pads[0], "buttonSouth");
+  Press(pads[1], "buttonSouth");
+  ASSERT_TRUE(Prompt()->gameObject()->activeSelf());
+  Press(pads[0], "buttonSouth");
+  EXPECT_EQ(State(0), SelectState::Spawn);
+  EXPECT_EQ(State(1), SelectState::Spawn);
+  EXPECT_NE(State(2), SelectState::Spawn);
+  EXPECT_EQ(run->Lives(), Core::PlayerSlot::StartLives());
+  EXPECT_FLOAT_EQ(run->HealthFraction(), 1.f);
+}
+
+TEST_F(CharacterSelection, SelectOnThePromptDuringASceneChangeDoesNothing) {
+  Open(1);
+  Press(pads[0], "buttonSouth");
+  ASSERT_TRUE(Prompt()->gameObject()->activeSelf());
+  // Some other change of scene has begun (the menu's own stage loader here), held a moment
+  // before its swap as the loading manager's wait does.
+  Core::LoadingManager::Instance()->waitTimeBeforeLoadOperation = 1;
+  ASSERT_TRUE(Engine::Messages::Send(*world().Find("PlayLoader"), "LoadScenes"));
+  tw.StepSeconds(0.2);
+  ASSERT_TRUE(Core::LoadingManager::IsLoading());
+  Tap(pads[0], "buttonSouth");
+  EXPECT_EQ(State(0), SelectState::Ready) << "the level was not started";
+  EXPECT_TRUE(Prompt()->gameObject()->activeSelf()) << "the prompt stays open";
+}
+
+TEST_F(CharacterSelection, ThePanelsSceneHooksStartInactiveAddATestPlayerAndShowTheFirstPlayersView) {
+  Open(1);
+  UI::UIPlayerSelection* empty = Panel(2);
+  ASSERT_EQ(State(2), SelectState::Awaiting);
+  const int inputs = LiveInputs();
+  ASSERT_TRUE(Engine::Messages::Send(*empty->gameObject(), "AddTestInput"));
+  tw.Step(2);
+  EXPECT_EQ(LiveInputs(), inputs + 1);
+  EXPECT_TRUE(Slot(2)->Card().Input.Get()) << "the test player holds the panel's slot";
+  EXPECT_EQ(State(2), SelectState::Selecting);
+  Engine::Messages::Send(*empty->gameObject(), "AddTestInput");
+  tw.Step(1);
+  EXPECT_EQ(LiveInputs(), inputs + 1) << "a slot with a player gets no second one";
+
+  ASSERT_TRUE(Engine::Messages::Send(*Panel(3)->gameObject(), "StartInactive"));
+  EXPECT_EQ(State(3), SelectState::Inactive);
+
+  UI::UIPlayerSelection* first = Panel(0);
+  int ran = 0;
+  first->EnableViewForFirstPlayer(false, [&] { ++ran; });
+  EXPECT_EQ(ran, 1) << "at once";
+  EXPECT_FALSE(first->characterPanelSlided);
+  auto* info = first->CharacterView()->playerInfoContainer.Get();
+  EXPECT_EQ(info->characterNameTextField->GetParsedText(), "_");
+  EXPECT_FALSE(info->playerTextField->gameObject()->activeSelf());
+  first->EnableViewForFirstPlayer(true, [&] { ++ran; });
+  EXPECT_EQ(ran, 2);
+  EXPECT_TRUE(first->characterPanelSlided);
+  EXPECT_EQ(info->characterNameTextField->GetParsedText(), "VAVA");
+  EXPECT_EQ(info->playerTextField->GetParsedText(), "PLAYER 1");
+}
+
+TEST_F(CharacterSelection, WithoutAPreviewTemplateNothingIsSpawnedAndNobodyConfirms) {
+  LoadMenu();
+  Engine::GameObject* screen = Any("CharacterSelection");
+  ASSERT_TRUE(screen);
+  screen->GetComponent<UI::UICharacterSelectionManager>()->characterSelectPrefab.clear();  // the scene value, lost
+  pads.push_back(scripted().AddGamepad("Pad 1"));
+  tw.StepSeconds(1);
+  Press(pads[0], "buttonSouth", 0.6);
+  Press(pads[0], "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("CharacterSelection"));
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error, "Missing character select prefab"));
+  EXPECT_FALSE(Panel(0)->spawnedCharacter.Get());
+  EXPECT_EQ(Hero(0), "Vava");
+  Press(pads[0], "buttonSouth");
+  EXPECT_EQ(State(0), SelectState::Selecting) << "no preview, no confirmation";
+}
+
+TEST_F(CharacterSelection, AVariantChangeDuringTheBlendCarriesOnFromTheColoursReached) {
+  Open(1);
+  auto* vava = Panel(0)->CurrentCharacterButton()->Character.get();
+  const Engine::Color def = vava->defaultColors[0];
+  const Engine::Color alt = vava->character[1].characterVariant->colorVariants->variants[0].colorToInsert;
+  auto colour = [&] { return PreviewMaterial(0)->GetColor("_ColorToInsert_0"); };
+  auto gap = [](Engine::Color a, Engine::Color b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+  };
+  Press(pads[0], "dpad/up", 4.1);
+  ASSERT_TRUE(Near(colour(), alt));
+  Press(pads[0], "dpad/down", 0.1);  // Default, a few frames into the blend back to the hero's own colours
+  ASSERT_EQ(Panel(0)->VariantIndex, 0);
+  const Engine::Color reached = colour();
+  ASSERT_FALSE(Near(reached, alt));
+  ASSERT_FALSE(Near(reached, def));
+  Tap(pads[0], "dpad/up");  // Alt again before that blend ended
+  ASSERT_EQ(Panel(0)->VariantIndex, 1);
+  const Engine::Color next = colour();
+  EXPECT_LT(gap(next, reached), gap(reached, alt) / 4) << "no jump: the new blend starts where the old one was";
+  EXPECT_LT(gap(next, alt), gap(reached, alt)) << "and heads for the variant's colour";
+  tw.StepSeconds(4.1);
+  EXPECT_TRUE(Near(colour(), alt));
+}
+
+TEST_F(CharacterSelection, TheInvitationPulsesOnlyWhenNobodyHasPressedSelectYet) {
+  LoadMenu();
+  auto* invitation = UI::UICharacterSelectionManager::Instance()->plusPlayer.Get();
+  ASSERT_TRUE(invitation);
+  // Opened with the mouse: no player has pressed select.
+  auto* mouse = scripted().AddMouse();
+  auto clickOn = [&](const char* name) {
+    Engine::GameObject* go = Any(name);
+    ASSERT_TRUE(go) << name;
+    const Engine::Rect r = go->GetComponent<Engine::RectTransform>()->CanvasRect();
+    const float s = world().Find("MenuCanvas")->GetComponent<Engine::Canvas>()->scaleFactor();
+    // The pointer counts up from the screen's foot, the canvas down from its top.
+    const float screenHeight = static_cast<float>(world().Find("MenuCamera")->GetComponent<Engine::Camera>()->pixelHeight());
+    scripted().Set(mouse, "position", Engine::Vector2{(r.x + r.width / 2) * s, screenHeight - (r.y + r.height / 2) * s});
+    tw.Step(2);
+    scripted().Press(mouse, "leftButton");
+    tw.Step(1);
+    scripted().Release(mouse, "leftButton");
+    tw.StepSeconds(0.6);
+  };
+  tw.StepSeconds(1);
+  clickOn("TitleScreen");
+  ASSERT_TRUE(Shown("MainList"));
+  clickOn("Play");
+  ASSERT_TRUE(Shown("CharacterSelection"));
+  EXPECT_EQ(invitation->playCount(), 1);
+}
+
+TEST_F(CharacterSelection, ThePadThatOpenedTheScreenPressedSelectSoNoInvitationPulses) {
+  Open(1);
+  EXPECT_EQ(UI::UICharacterSelectionManager::Instance()->plusPlayer->playCount(), 0);
 }
