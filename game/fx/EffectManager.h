@@ -123,8 +123,10 @@ class EffectManager : public Singleton<EffectManager>,
   void PushUnit(Character::IUnit& from, Character::IUnit& target, float time, bool immune,
                 Engine::Vector3 velocity) override;
   // ---- IBlinkingService, IBodiesService ---------------------------------------------------
-  BlinkingController& Blinking() override { return *blinking_; }
-  BodiesController& Bodies() override { return *bodies_; }
+  BlinkingController* StageBlinking() override { return blinking_.get(); }
+  BodiesController* StageBodies() override { return bodies_.get(); }
+  BlinkingController& Blinking() { return *blinking_; }
+  BodiesController& Bodies() { return *bodies_; }
   // ---- ICombatFeedbackHandler ------------------------------------------------------------
   void ActivateImmuneEffect(AttackDealer*, ICombatUnit* victim) override { immuneEffect_.Activate(victim); }
 
