@@ -41,8 +41,8 @@
 #include "game/combat/AttackDealer.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/IDyingHandler.h"
-#include "game/combat/PushBack.h"
 #include "game/combat/RandomCritical.h"
+#include "game/fx/EffectManager.h"
 #include "game/fx/EffectSO.h"
 #include "game/fx/SpecificEffectSpawner.h"
 
@@ -384,7 +384,7 @@ void Unit::EnableVisual() {
   if (auto* held = dynamic_cast<Unit*>(GrappledUnit())) held->SetVisible(true);
 }
 
-void Unit::DebugPushBackEnemies() { Core::PushBack::PushBackEnemies(this); }
+void Unit::DebugPushBackEnemies() { Core::EffectManager::PushBackEnemies(this); }
 
 void Unit::DebugCollision(Engine::Object* other) {
   auto* collider = dynamic_cast<Engine::Collider*>(other);

@@ -21,9 +21,9 @@
 #include "game/combat/AttackInstance.h"
 #include "game/combat/DyingHandler.h"
 #include "game/combat/IDeathFlow.h"
-#include "game/combat/PushBack.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/fx/EffectManager.h"
 
 namespace Core {
 
@@ -98,7 +98,7 @@ void DyingDelegates::OnPlayerDie(DyingHandler* handler) {
       if (IsGameOver(*flow)) GameOver(*flow);
       return;
     }
-    PushBack::PushBackEnemies(u);
+    EffectManager::PushBackEnemies(u);
   }
   LeaveTeam(u, 1);
 }

@@ -21,8 +21,8 @@
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/ComboGrab.h"
-#include "game/combat/PushBack.h"
 #include "game/core/MonoExtensions.h"
+#include "game/fx/EffectManager.h"
 
 namespace Core {
 
@@ -398,7 +398,7 @@ Engine::Routine BreakFromGrappleCountdown(Engine::Ref<GrappleHandler> victimRef)
     victim = victimRef.Get();
     vu = unitRef.Get();
     if (!victim || !vu) co_return;
-    PushBack::PushBackEnemies(vu, victim->LiveAttackers());
+    EffectManager::PushBackEnemies(vu, victim->LiveAttackers());
     vu->SetGrabImmune(0.2f);
     victim->BreakFromGrapple();
     co_return;

@@ -94,6 +94,11 @@ class EffectManager : public Singleton<EffectManager>,
   static Engine::Routine PushUnit(Engine::Ref<Engine::Component> attacker, Engine::Ref<Engine::Component> defender,
                                   float duration, bool setImmune, Engine::Vector3 velocity);
   void PushBackItself(Character::Unit* unit, Character::Unit* attacker);
+  /// A player who broke free throws its former holders off; nothing without a player slot.
+  static void PushBackEnemies(Character::Unit* unit, const std::vector<GrappleHandler*>& enemies);
+  /// A player who lost a life pushes every enemy that can be pushed, then every held player is
+  /// let go; nothing without a player slot.
+  static void PushBackEnemies(Character::Unit* unit);
   void PushBackEnemiesAndBurn(Character::Unit* unit, const std::vector<Character::Unit*>* enemies);
 
   BlinkingController& blinkingManager() { return *blinking_; }

@@ -20,11 +20,8 @@ tail -n 1 "$work/bad.log" | grep -qF 'a keyboard has no control "jump"' \
   || { cat "$work/bad.log"; echo "the bad control was not named"; exit 1; }
 
 if ! command -v Xvfb >/dev/null; then echo "Xvfb missing: window part skipped"; exit 0; fi
-n=$(( 900 + $$ % 90 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+. "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb
 
 # The hero steps towards the enemy, which comes up to him, and attacks every fifth of a second.
 cat >"$work/attack.json" <<'JSON'

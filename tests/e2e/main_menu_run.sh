@@ -13,11 +13,8 @@ trap cleanup EXIT
 export ASAN_OPTIONS=detect_leaks=0  # Mesa and D-Bus keep allocations until exit
 
 if ! command -v Xvfb >/dev/null; then echo "Xvfb missing: skipped"; exit 0; fi
-n=$(( 900 + $$ % 90 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+. "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb
 
 # A skips each splash element and the boot title; space (any button) passes the menu's title
 # twice over, in case the menu came late; the second press finds the main list and does nothing.

@@ -17,11 +17,8 @@ status=$?
 grep -q "^brawler: --screenshot needs a window" "$work/h.log" || { cat "$work/h.log"; echo "headless run did not say why"; exit 1; }
 
 if ! command -v Xvfb >/dev/null; then echo "Xvfb missing: window part skipped"; exit 0; fi
-n=$(( 900 + $$ % 90 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+. "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb
 DISPLAY=":$n" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
   "$bin" --frames 20 --scene demo --screenshot "$work/shot.png" --data-dir "$work" --assets "$root/assets" >"$work/w.log" 2>&1 \
   || { cat "$work/w.log"; echo "windowed run failed"; exit 1; }

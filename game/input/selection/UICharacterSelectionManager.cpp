@@ -62,9 +62,9 @@ void UICharacterSelectionManager::VisitFields(Engine::FieldVisitor& v) {
   v.Field("AllowDuplicates", allowDuplicates);
 }
 
-bool UICharacterSelectionManager::IsActiveScreen() {
-  UICharacterSelectionManager* m = Instance();
-  return m && m->_isActive;
+bool UICharacterSelectionManager::IsActive(Engine::World& world) {
+  const IMenuCharacterSelection* m = world.services().Get<IMenuCharacterSelection>();
+  return m && m->IsActive();
 }
 
 bool UICharacterSelectionManager::SetUpFinished(Engine::World& world) { return SelectionRegistry::Of(world).SetUpFinished; }

@@ -55,8 +55,8 @@ class UICharacterSelectionManager : public Core::Singleton<UICharacterSelectionM
 
   UICharacterViewController* CharacterViewController() const;
   Core::SceneEvent& OnGo() { return onGo; }
-  /// A manager exists and its screen is shown.
-  static bool IsActiveScreen();
+  /// A manager exists in `world` and its screen is shown.
+  static bool IsActive(Engine::World& world);
   static bool SetUpFinished(Engine::World& world);
   static void SetUpFinished(Engine::World& world, bool value);
   /// Scene wiring: the screen is ready for input (its opening has played).

@@ -2,6 +2,8 @@
 // credit to the right slot once per life, lives, game over, and the spawn and end-of-stage states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
@@ -14,6 +16,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/Border.h"
+#include "game/combat/MotionModules.h"
 #include "tests/game/combat/DeathFixtures.h"
 
 using namespace CharacterTesting;
@@ -92,24 +95,41 @@ TEST_F(DyingTest, ADyingEnemyTakesNoBlow) {
   EXPECT_EQ(enemy->LastAttack(), nullptr) << "no blow was taken";
 }
 
-TEST_F(DyingTest, ADyingEnemyIgnoresABorder) {
+TEST_F(DyingTest, ABodyKnockedDeadIntoABorderFliesThroughIt) {
   enemy->MyStats()->CanLeaveBody = false;
-  KillEnemy();
-  ASSERT_EQ(StateOf(enemy), "Die");
-  w.tw.Step(20);  // down on the floor
-  ASSERT_TRUE(DeathWorld::HandlerOf(enemy)->IsDying());
-  // A border over the body would aim the body at itself.
+  // The right edge, 1 beyond the enemy, in the way of the killing blow's knock-back.
   auto* go = w.tw.Create("RightBorder");
-  go->transform()->SetPosition(enemy->transform()->position() + Engine::Vector3{0.3f, 0, 0});
+  go->transform()->SetPosition(enemy->transform()->position() + Engine::Vector3{1.f, 0, 0});
   auto* box = go->AddComponent<Engine::BoxCollider>();
   box->center = {0, 1.5f, 0};
   box->size = {0.4f, 3, 10};
   box->SetTrigger(true);
-  go->AddComponent<Core::Border>()->SetAttackConfig(w.Attack("Border_Hit"));
-  w.tw.Step(3);
+  auto* border = go->AddComponent<Core::Border>();
+  border->SetAttackConfig(w.Attack("Border_Hit"));
+  const float borderX = go->transform()->position().x;
+
+  // A living unit knocked this way would be stopped at the edge.
+  auto tb = std::make_shared<Core::Throwback>();
+  tb->throwbackVelocity = {9, 2, 0};
+  tb->throwbackGravityMultipler = 1;
+  tb->throwbackDuration = 2;
+  tb->boundsInteraction = Core::BoundsInteraction::stop;
+  auto blow = Core::AttackConfig::DullAttack({Core::HitTrigger::HitSelect::FallHit, Core::HitTrigger::HitVariant::Variant1});
+  blow->CoreModule()->damage = 5;
+  blow->CoreModule()->minHitDuration = 0.6f;
+  blow->Modules.push_back(tb);
+  enemy->MyStats()->SetHP(1, true, false);
+  w.Swing(hero, blow, 1);
+  bool reacted = false;
+  float farthest = enemy->transform()->position().x;
+  for (int i = 0; i < 60; ++i) {
+    w.tw.Step(1);
+    reacted = reacted || border->PendingReactions() > 0;
+    farthest = std::max(farthest, enemy->transform()->position().x);
+  }
   ASSERT_TRUE(DeathWorld::HandlerOf(enemy)->IsDying());
-  const Engine::Vector3 pushed = enemy->MyCharacterMovement()->CollisionVector;
-  EXPECT_EQ(pushed.x, 0.f) << "the border never touched it";
+  EXPECT_FALSE(reacted) << "the border took the body";
+  EXPECT_GT(farthest, borderX + 0.3f) << "the body was stopped at the edge";
 }
 
 TEST_F(DyingTest, WhatADeadEnemyLeavesBehind) {

@@ -122,10 +122,20 @@ TEST_F(GrabPlay, AGuardAboutToBeHeldIsTakenNotBlocked) {
   ASSERT_TRUE(StepUntil([&] { return StateOf(zombie) == "Block"; }, 30)) << StateOf(zombie);
   using Core::Character::BasicCharacterBehaviour;
   const int impacts = Core::Character::HitStateServices::Count("Effect", BasicCharacterBehaviour::BlockState::BlockImpactEffect);
-  WalkIntoTheZombie();
-  EXPECT_EQ(StateOf(zombie), "Grabbed");
+  // A blow lands in the moment between the hold taking the guard and the guard counting as held.
+  Press("rightArrow");
+  ASSERT_TRUE(StepUntil([&] { return Hands(zombie)->IsPredictedTobeGrappled(); }, 90)) << StateOf(hero);
+  Release("rightArrow");
+  ASSERT_FALSE(Hands(zombie)->IsGrappled());
+  ASSERT_EQ(StateOf(zombie), "Block");
+  auto* dealer = hero->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer();
+  dealer->SetAttackConfig(Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/Vava_Combo1.json"));
+  dealer->EnableAttackCollider(0.05f);
+  w.tw.Step(4);
   EXPECT_EQ(Core::Character::HitStateServices::Count("Effect", BasicCharacterBehaviour::BlockState::BlockImpactEffect), impacts)
-      << "the guard let the hold's blow through";
+      << "the guard caught the blow";
+  EXPECT_EQ(StateOf(zombie), "Hit") << "the blow came through";
+  EXPECT_TRUE(StepUntil([&] { return Holds(); }, 20)) << "and the hold goes on";
   zombie->MyController()->AddMove(Core::Character::MoveType::B, false);
 }
 

@@ -1,16 +1,19 @@
 // The character selection's views and texts on the real main menu: join and player texts, the
 // hero name, the view's show callbacks, previews that never get their controller or that a
-// newer choice overtakes, and the frame mover's part-way callback.
+// newer choice overtakes, and the slots' frames: their labels, their slide and its part-way callback.
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/tween/Tweens.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/character/CharacterSelectSO.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/input/selection/UICharacterSelectButton.h"
+#include "game/input/selection/UICharacterSelection.h"
 #include "game/input/selection/UICharacterView.h"
 #include "game/input/selection/UICharacterViewController.h"
 #include "game/input/selection/UIPlayerFrameMover.h"
@@ -40,6 +43,18 @@ struct CharacterViews : MenuRun {
     return nullptr;
   }
   UI::UIPlayerInfoContainer* Info(int i) { return Panel(i)->CharacterView()->playerInfoContainer.Get(); }
+  static Engine::Rect Rect(Engine::Component* c) { return c->gameObject()->GetComponent<Engine::RectTransform>()->CanvasRect(); }
+  /// The frame above panel `i`, with its mover and its label.
+  Engine::GameObject* Frame(int i) {
+    Engine::GameObject* panel = Any("Panel" + std::to_string(i + 1));
+    Engine::Transform* t = panel ? panel->transform()->Find("PlayerFrame") : nullptr;
+    return t ? t->gameObject() : nullptr;
+  }
+  float FrameX(int i) { return Frame(i)->GetComponent<Engine::RectTransform>()->anchoredPosition.x; }
+  std::string FrameLabel(int i) {
+    auto* filler = Frame(i)->GetComponentInChildren<UI::UI_JoinButtonFiller>(true);
+    return filler && filler->playerNameText ? filler->playerNameText->GetParsedText() : std::string("(none)");
+  }
   std::shared_ptr<Core::Character::CharacterSelectSO> Hero(const std::string& path) {
     return Engine::AssetDatabase::Of(world()).Load<Core::Character::CharacterSelectSO>(path);
   }
@@ -67,6 +82,16 @@ TEST_F(CharacterViews, EmptyPanelsShowTheJoinSentenceAroundTheButtonAndJoinedOne
   EXPECT_EQ(empty->joinTextFields[1]->text(),
             "to <uppercase><B><I><font-weight='600'>join</font-weight></I></B></uppercase></font-weight>");
   EXPECT_EQ(empty->joinTextFields[1]->GetParsedText(), "to JOIN");
+  // The button's own label sits between the two parts.
+  Engine::Transform* icon = empty->joinLabel->transform()->Find("JoinIcon");
+  ASSERT_TRUE(icon);
+  auto* iconText = icon->gameObject()->GetComponent<Engine::Text>();
+  ASSERT_TRUE(iconText && icon->gameObject()->activeInHierarchy());
+  EXPECT_EQ(iconText->GetParsedText(), "START");
+  const Engine::Rect before = Rect(empty->joinTextFields[0].Get()), middle = Rect(iconText), after = Rect(empty->joinTextFields[1].Get());
+  EXPECT_LE(before.x + before.width, middle.x);
+  EXPECT_LE(middle.x + middle.width, after.x);
+  EXPECT_NEAR(before.y + before.height / 2, middle.y + middle.height / 2, 1.f) << "on one line";
 
   UI::UIPlayerInfoContainer* joined = Info(1);
   EXPECT_FALSE(joined->joinLabel->activeSelf());
@@ -128,27 +153,169 @@ TEST_F(CharacterViews, ALateSpawnNeverReplacesANewerChoice) {
 }
 
 TEST_F(CharacterViews, AFrameMoveRunsItsCallbackPartWayWhileStillMoving) {
-  auto* go = tw.Create("Frame");
-  auto* rect = go->AddComponent<Engine::RectTransform>();
-  auto* mover = go->AddComponent<UI::UIPlayerFrameMover>();
-  mover->movingFrameTransform = rect;
-  mover->endPositionX = 100;
+  LoadMenu();
+  Open(1);
+  auto* mover = Frame(1)->GetComponent<UI::UIPlayerFrameMover>();
   int called = 0;
-  float xWhenCalled = -1;
-  mover->MovePanel(true, 1.f, [&] {
+  float xWhenCalled = 1;
+  mover->MovePanel(-60.f, 1.f, [&] {
     ++called;
-    xWhenCalled = rect->anchoredPosition.x;
+    xWhenCalled = FrameX(1);
   });
   tw.StepSeconds(0.3);
   EXPECT_EQ(called, 0);
   tw.StepSeconds(0.12);
   EXPECT_EQ(called, 1) << "0.38 s into a 1 s move";
-  EXPECT_GT(xWhenCalled, 0.f);
-  EXPECT_LT(xWhenCalled, 100.f);
+  EXPECT_LT(xWhenCalled, 0.f);
+  EXPECT_GT(xWhenCalled, -60.f);
   tw.StepSeconds(1);
-  EXPECT_EQ(called, 1);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 100.f);
+  EXPECT_FLOAT_EQ(FrameX(1), -60.f);
+  mover->TestMove();
+  tw.StepSeconds(0.5);
+  EXPECT_FLOAT_EQ(FrameX(1), 0.f);
   mover->TestReset();
+  tw.StepSeconds(0.5);
+  EXPECT_FLOAT_EQ(FrameX(1), -40.f);
+  EXPECT_EQ(called, 1);
+}
+
+TEST_F(CharacterViews, EachSlotsFrameIsLabelledWithItsPlayerAndSlidesInWhenTheScreenOpens) {
+  LoadMenu();
+  pads.push_back(scripted().AddGamepad("Pad 1"));
   tw.StepSeconds(1);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 0.f);
+  Press(pads[0], "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("MainList"));
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(Frame(i)) << i;
+    EXPECT_FLOAT_EQ(FrameX(i), -40.f) << "tucked in while the screen is shut";
+  }
+  Tap(pads[0], "buttonSouth");
+  ASSERT_TRUE(Shown("CharacterSelection"));
+  tw.StepSeconds(0.1);
+  EXPECT_GT(FrameX(0), -40.f);
+  EXPECT_LT(FrameX(0), 0.f) << "still sliding";
+  tw.StepSeconds(0.5);
+  for (int i = 0; i < 4; ++i) {
+    auto* mover = Frame(i)->GetComponent<UI::UIPlayerFrameMover>();
+    ASSERT_TRUE(mover) << i;
+    EXPECT_FLOAT_EQ(mover->basePositionX, -40.f) << i;
+    EXPECT_FLOAT_EQ(FrameX(i), mover->EndPosition()) << i;
+    EXPECT_EQ(FrameLabel(i), "PLAYER " + std::to_string(i + 1));
+  }
+  EXPECT_FALSE(Engine::Log::Contains(Engine::LogLevel::Error, "rectTransform is null in "));
+
+  // Leaving the slot, then backing out of the screen: the frames go back to their place.
+  Press(pads[0], "buttonEast", 0.3);
+  Press(pads[0], "buttonEast", 0.6);
+  ASSERT_TRUE(Shown("MainList"));
+  tw.StepSeconds(0.5);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(FrameX(i), -40.f) << i;
+  Press(pads[0], "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("CharacterSelection"));
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(FrameX(i), 0.f) << "slid in again: " << i;
+}
+
+TEST_F(CharacterViews, ARosterShorterThanTheButtonRowLeavesTheLastButtonTintedAndEmpty) {
+  LoadMenu();
+  auto* roster = Any("Roster")->GetComponent<UI::UICharacterViewController>();
+  roster->characters.resize(3);  // the scene's roster, one hero short
+  Open(4);
+  auto* last = Any("Button4")->GetComponent<UI::UICharacterSelectButton>();
+  EXPECT_FALSE(last->Interactable());
+  EXPECT_FALSE(last->Character);
+  const Engine::Color tint = roster->colorWhenButtonIsNotInteractable;
+  const Engine::Color shown = last->characterPortrait->color;
+  EXPECT_TRUE(shown.r == tint.r && shown.g == tint.g && shown.b == tint.b) << "tinted";
+  for (const char* name : {"Button1", "Button2", "Button3"}) {
+    auto* b = Any(name)->GetComponent<UI::UICharacterSelectButton>();
+    EXPECT_TRUE(b->Interactable() && b->Character) << name;
+  }
+  EXPECT_EQ(roster->GetFirstActiveCharacterButton(), Any("Button1")->GetComponent<UI::UICharacterSelectButton>());
+  // The fourth player's cursor lands on the empty button; a step of nothing keeps it there and says so.
+  ASSERT_EQ(Panel(3)->CurrentCharacterButton(), last);
+  Engine::Log::Clear();
+  scripted().Press(pads[3], "dpad/left");
+  scripted().Press(pads[3], "dpad/up");
+  tw.Step(1);
+  scripted().Release(pads[3], "dpad/left");
+  scripted().Release(pads[3], "dpad/up");
+  tw.Step(2);
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error, "Empty character slot in 'CharactersView object''"));
+  EXPECT_EQ(Panel(3)->CurrentCharacterButton(), last);
+  EXPECT_FALSE(Panel(3)->spawnedCharacter.Get()) << "no hero, no preview";
+  Press(pads[3], "dpad/right");
+  EXPECT_EQ(Panel(3)->CurrentCharacterButton()->Character->characterName, "Vava") << "right wraps to the first hero";
+}
+
+TEST_F(CharacterViews, MissingSceneReferencesAreLoggedAndTheirStepsSkipped) {
+  LoadMenu();
+  Open(2);
+  UI::UICharacterView* view = Panel(1)->CharacterView();
+  auto* roster = Any("Roster")->GetComponent<UI::UICharacterViewController>();
+  Engine::Log::Clear();
+  view->playerInfoContainer = nullptr;
+  view->characterBackground = nullptr;
+  Press(pads[1], "dpad/right");
+  EXPECT_EQ(Panel(1)->CurrentCharacterButton()->Character->characterName, "Vedade");
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Warning, "Missing character text field for View"));
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Warning, "Missing image for character animation "));
+  EXPECT_TRUE(Panel(1)->spawnedCharacter.Get()) << "the preview still comes";
+
+  // A frame whose label or moving part is gone.
+  Engine::GameObject* frame = Frame(0);
+  frame->GetComponentInChildren<UI::UI_JoinButtonFiller>(true)->playerNameText = nullptr;
+  auto* mover = frame->GetComponent<UI::UIPlayerFrameMover>();
+  mover->movingFrameTransform = nullptr;
+  mover->TestMove();
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error, "rectTransform is null in PlayerFrame"));
+  Engine::Log::Clear();
+  Engine::GameObject* copy = world().Instantiate(*frame, frame->transform()->parent());
+  tw.Step(2);
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error, "rectTransform is null in PlayerFrame")) << "at wake-up";
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Warning, "Missing player text field for PlayerName"));
+  world().Destroy(copy);
+
+  // The roster filled again with one entry empty and no buttons parent: both are told.
+  roster->characters[3] = nullptr;
+  roster->buttonsParent = nullptr;
+  Engine::Log::Clear();
+  roster->Init();
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Error, "Empty character slot in 'CharactersView object''"));
+  EXPECT_TRUE(Engine::Log::Contains(Engine::LogLevel::Warning, "Buttons list is null"));
+  EXPECT_TRUE(roster->characterButtons.empty());
+  EXPECT_EQ(roster->GetFirstActiveCharacterButton(), nullptr);
+}
+
+TEST_F(CharacterViews, ABackgroundOffsetMovesThePictureAndNoOffsetLeavesItWhereItIs) {
+  LoadMenu();
+  auto* roster = Any("Roster")->GetComponent<UI::UICharacterViewController>();
+  roster->characters[1] = Hero("tests/characterselect/PlacedSelect.json");  // offset, height and scale of its own
+  Open(2);
+  UI::UIPlayerSelection* panel = Panel(1);
+  ASSERT_EQ(panel->CurrentCharacterButton()->Character->characterName, "Placed");
+  UI::UICharacterView* view = panel->CharacterView();
+  auto* background = view->characterBackground->GetComponent<Engine::RectTransform>();
+  EXPECT_FLOAT_EQ(background->anchoredPosition.x, 12.f);
+  EXPECT_FLOAT_EQ(background->anchoredPosition.y, -8.f);
+  // The preview stands at the hero's height and scale.
+  Engine::GameObject* preview = panel->spawnedCharacter.Get();
+  ASSERT_TRUE(preview && panel->spriteRenderer.Get());
+  EXPECT_FLOAT_EQ(preview->transform()->localPosition().y, 0.4f);
+  const Engine::Vector3 scale = panel->spriteRenderer->transform()->localScale();
+  EXPECT_FLOAT_EQ(scale.x, 1.25f);
+  EXPECT_FLOAT_EQ(scale.y, 1.5f);
+  Press(pads[1], "dpad/right");
+  ASSERT_EQ(panel->CurrentCharacterButton()->Character->characterName, "Vedade");
+  EXPECT_FLOAT_EQ(background->anchoredPosition.x, 12.f) << "Vedade's (0, 0) keeps the picture's place";
+  EXPECT_FLOAT_EQ(background->anchoredPosition.y, -8.f);
+  EXPECT_FLOAT_EQ(panel->spawnedCharacter->transform()->localPosition().y, 0.f);
+  EXPECT_FLOAT_EQ(panel->spriteRenderer->transform()->localScale().x, 1.f);
+
+  // The animated picture: without its image nothing happens; with one it shows the sprite.
+  auto sprite = Hero("characters/heroes/Vava/VavaSelect.json")->menuPortrait;
+  ASSERT_TRUE(sprite);
+  view->SetAnimatedCharacter(sprite);
+  view->animatedCharacter = view->characterBackground.Get();
+  view->SetAnimatedCharacter(sprite);
+  EXPECT_EQ(view->characterBackground->sprite, sprite);
 }

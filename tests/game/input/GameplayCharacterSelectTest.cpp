@@ -5,9 +5,11 @@
 
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/character/CharacterSelectSO.h"
 #include "game/character/Unit.h"
 #include "game/input/selection/GameplayCharacterSelect.h"
+#include "game/input/selection/UICharacterSelection.h"
 #include "game/ui/FeedbackPlayer.h"
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/StageServices.h"
@@ -141,4 +143,19 @@ TEST_F(InPlayChoosing, ASlotClearedWithoutLivesShowsItsCardDead) {
   Slot(0)->ClearSlot(false, false);
   EXPECT_EQ(State(0), SelectState::Dead);
   EXPECT_EQ(Picker(0)->index, 0);
+}
+
+TEST_F(InPlayChoosing, EachSlotsPickerCarriesItsPlayerNumber) {
+  for (int i = 0; i < 4; ++i) {
+    auto* label = Picker(i)->GetComponent<UI::UICharacterSelection>();
+    ASSERT_TRUE(label) << i;
+    EXPECT_EQ(label->playerNumber, i + 1);
+    ASSERT_TRUE(label->joinButtonFiller) << "found among the picker's children";
+    auto* text = label->joinButtonFiller->playerNameText.Get();
+    ASSERT_TRUE(text) << i;
+    EXPECT_EQ(text->GetParsedText(), "PLAYER " + std::to_string(i + 1));
+  }
+  Join("Pad 1", 0);
+  EXPECT_TRUE(Picker(0)->GetComponent<UI::UICharacterSelection>()->joinButtonFiller->gameObject()->activeInHierarchy())
+      << "shown while the joined player chooses";
 }

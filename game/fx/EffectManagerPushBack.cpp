@@ -1,4 +1,6 @@
-#include "game/combat/PushBack.h"
+// The effect manager's push-backs: units thrown away from a player who breaks free of a grab, or
+// who lost a life with lives left.
+#include "game/fx/EffectManager.h"
 
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/ServiceRegistry.h"
@@ -30,7 +32,7 @@ void FaceAndFall(Unit& from, Unit& pushed) {
 }
 }  // namespace
 
-void PushBack::PushBackEnemies(Unit* unit, const std::vector<GrappleHandler*>& enemies) {
+void EffectManager::PushBackEnemies(Unit* unit, const std::vector<GrappleHandler*>& enemies) {
   if (!unit || !unit->hasPlayerSlot) return;
   unit->SetImmune(0.1f);
   unit->StopGrapple(false);
@@ -42,7 +44,7 @@ void PushBack::PushBackEnemies(Unit* unit, const std::vector<GrappleHandler*>& e
   }
 }
 
-void PushBack::PushBackEnemies(Unit* unit) {
+void EffectManager::PushBackEnemies(Unit* unit) {
   if (!unit || !unit->hasPlayerSlot) return;
   unit->SetImmune(0.1f);
   IDeathFlow* flow = Engine::ServiceRegistry::Find<IDeathFlow>(unit);
