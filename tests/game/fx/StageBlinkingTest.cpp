@@ -43,7 +43,12 @@ struct StageBlinking : StageTesting::Stage1Play {
     return zombie;
   }
   bool StrikeDead(Unit* zombie) {
-    for (int i = 0; i < 10 && !zombie->IsDead; ++i) Tap("a");
+    for (int i = 0; i < 10 && !zombie->IsDead; ++i) {
+      const Engine::Vector3 z = zombie->transform()->position();
+      Put(Hero(), z.x - 0.9f, z.z);
+      Hero()->MyCharacterMovement()->ForceFlipToRight();
+      Tap("a");
+    }
     return zombie->IsDead;
   }
 };
