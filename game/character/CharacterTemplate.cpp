@@ -77,6 +77,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("behaviorTree", behaviorTree);
   v.Field("weaponTransforms", weaponTransforms);
   v.Field("weapons", weapons);
+  v.Field("indicator", indicator);
 }
 
 void CharacterTemplate::OnLoaded() {
@@ -227,6 +228,8 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   unit->hasPlayerSlot = playerSlot;
   unit->isPlayer = isPlayer;
   unit->effectRouter = effectRouter;
+  // Before the unit's first set-up, which finds its marker among its children.
+  if (const Engine::GameObject* marker = indicator.Get()) world.Instantiate(*marker, root->transform());
 
   if (!controller.empty()) {
     auto ctrl = Engine::AnimationAssets::LoadController((db.root() / controller).string());

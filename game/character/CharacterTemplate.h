@@ -109,6 +109,8 @@ class CharacterTemplate : public Engine::DataAsset {
   std::vector<Engine::Ref<Engine::GameObject>> weapons;
   /// Replaces the effects of blows on this unit (its unit's router); none: shown as authored.
   std::shared_ptr<Core::EffectRouter> effectRouter;
+  /// The player marker (an object template) built under the unit; none: no marker.
+  Engine::Ref<Engine::GameObject> indicator;
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 
