@@ -58,6 +58,9 @@ in vec4 vColor;
 in vec3 vWorld;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
+// The flash of a unit struck while immune (0 when none runs).
+uniform vec4 _ImmuneColor;
+uniform float _LerpImmuneEffect;
 #ifdef _LIGHTS
 uniform mat4 _LightData0;
 uniform mat4 _LightData1;
@@ -157,6 +160,7 @@ void main() {
   APPLY_SLOT(5)
 #endif
   vec4 outc = vec4(c, tex.a) * vColor * _Color;
+  outc.rgb = mix(outc.rgb, _ImmuneColor.rgb, _LerpImmuneEffect);
 #ifdef _LIGHTS
   vec3 light = lightContribution(_LightData0, vWorld, vLit.x, vConeScale.x, vConeOffset.x) +
                lightContribution(_LightData1, vWorld, vLit.y, vConeScale.y, vConeOffset.y) +

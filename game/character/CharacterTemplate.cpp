@@ -26,6 +26,7 @@
 #include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
+#include "game/fx/EffectSO.h"
 
 namespace Core::Character {
 
@@ -39,6 +40,12 @@ void TemplateBox::VisitFields(Engine::FieldVisitor& v) {
 void TemplateWeaponTransform::VisitFields(Engine::FieldVisitor& v) {
   v.Field("weaponType", weaponType);
   v.Field("position", position);
+}
+
+void TemplateActivatorContent::VisitFields(Engine::FieldVisitor& v) {
+  v.Field("key", key);
+  v.Field("content", content);
+  v.Field("switched", switched);
 }
 
 CharacterTemplate::CharacterTemplate() = default;
@@ -64,6 +71,9 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("grappleHandler", grappleHandler);
   v.Field("grabBox", grabBox);
   v.Field("activatorKeys", activatorKeys);
+  v.Field("activatorContents", activatorContents);
+  v.Field("characterEffects", characterEffects);
+  v.Field("effectRouter", effectRouter);
   v.Field("behaviorTree", behaviorTree);
   v.Field("weaponTransforms", weaponTransforms);
   v.Field("weapons", weapons);
@@ -108,7 +118,18 @@ void CharacterTemplate::AddObjectActivator(Engine::World& world, Engine::GameObj
   auto* activator = holder->AddComponent<Core::CharacterGOActivator>();
   for (const auto& key : activatorKeys) {
     if (!key) continue;
-    Engine::GameObject* go = world.CreateGameObject(key->name(), holder->transform());
+    Engine::GameObject* go = nullptr;
+    for (const auto& c : activatorContents) {
+      if (c.key != key || !c.content || go) continue;
+      Engine::GameObject* built = world.Instantiate(*c.content, holder->transform());
+      Engine::Transform* part = c.switched.empty() ? built->transform() : built->transform()->Find(c.switched);
+      if (part) {
+        go = part->gameObject();
+      } else {
+        Engine::Log::Error("Character template {}: {} has no part {}", name(), built->name(), c.switched);
+      }
+    }
+    if (!go) go = world.CreateGameObject(key->name(), holder->transform());
     go->SetActive(false);
     activator->switchables.push_back({Engine::Ref<Engine::GameObject>(go), key, -1});
   }
@@ -200,11 +221,13 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   root->AddComponent<Core::Character::UnitCombat>();
   if (grappleHandler) AddGrappleHandler(world, *flip);
   if (!activatorKeys.empty()) AddObjectActivator(world, *flip);
+  if (const Engine::GameObject* effects = characterEffects.Get()) world.Instantiate(*effects, root->transform());
   unit->myWeaponHolder = holder->transform();
   unit->visual = {Engine::Ref<Engine::SpriteRenderer>(sprite)};
   unit->useFixed = useFixed;
   unit->hasPlayerSlot = playerSlot;
   unit->isPlayer = isPlayer;
+  unit->effectRouter = effectRouter;
   // Before the unit's first set-up, which finds its marker among its children.
   if (const Engine::GameObject* marker = indicator.Get()) world.Instantiate(*marker, root->transform());
 

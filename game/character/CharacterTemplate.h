@@ -19,6 +19,7 @@ class World;
 }  // namespace Engine
 
 namespace Core {
+class EffectRouter;
 class GrappleHandler;
 class IDyingHandler;
 }
@@ -42,6 +43,16 @@ struct TemplateBox {
 struct TemplateWeaponTransform {
   Core::Weapons::WeaponType weaponType = Core::Weapons::WeaponType::None;
   Engine::Vector3 position;
+  void VisitFields(Engine::FieldVisitor& v);
+};
+
+/// An object template built under the object activator whose part `switched` (a child path;
+/// empty: its root) is the group of `key`, switched on and off with it; the rest of it stays on
+/// (an aura's release burst shows after the aura is switched off).
+struct TemplateActivatorContent {
+  std::shared_ptr<Engine::DataAsset> key;
+  Engine::Ref<Engine::GameObject> content;
+  std::string switched;
   void VisitFields(Engine::FieldVisitor& v);
 };
 
@@ -86,11 +97,18 @@ class CharacterTemplate : public Engine::DataAsset {
   /// The object groups the character's object activator switches, one child object each (off
   /// at first), keyed by these assets; none: no activator.
   std::vector<std::shared_ptr<Engine::DataAsset>> activatorKeys;
+  /// Groups built from object templates; a key that is not among activatorKeys gets none.
+  std::vector<TemplateActivatorContent> activatorContents;
+  /// The character's own effects (its CharacterVFXManager with the particle systems), an object
+  /// template built under the root before the unit is set up; none: no effects of its own.
+  Engine::Ref<Engine::GameObject> characterEffects;
   /// The weapon holder's attach points, one child each; none: weapons hang on the holder itself.
   std::vector<TemplateWeaponTransform> weaponTransforms;
   /// Weapons the character carries from the start (object templates): each is built under the
   /// weapon holder and equips itself on the unit; none: empty hands.
   std::vector<Engine::Ref<Engine::GameObject>> weapons;
+  /// Replaces the effects of blows on this unit (its unit's router); none: shown as authored.
+  std::shared_ptr<Core::EffectRouter> effectRouter;
   /// The player marker (an object template) built under the unit; none: no marker.
   Engine::Ref<Engine::GameObject> indicator;
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.

@@ -23,11 +23,12 @@ void CombatFeedback::ActivateImmuneEffect(AttackDealer* dealer, ICombatUnit* vic
   if (auto* stats = victim ? victim->Stats() : nullptr; stats && stats->hp <= 0) return;
   auto* r = Engine::ServiceRegistry::Of(victim);
   Record(r, "ImmuneEffect", victim);
-  if (auto* handler = Engine::ServiceRegistry::Find<ICombatFeedbackHandler>(victim)) handler->ActivateImmuneEffect(dealer, victim);
+  // The attack's own immune-hit modules first, then the sound and flash.
   auto cfg = dealer ? dealer->AttackConfig() : nullptr;
   std::vector<IOnImmuneHit*> hooks;
   if (cfg && cfg->TryGetModules(hooks))
     for (auto* h : hooks) h->OnImmuneHit(dealer, victim);
+  if (auto* handler = Engine::ServiceRegistry::Find<ICombatFeedbackHandler>(victim)) handler->ActivateImmuneEffect(dealer, victim);
 }
 
 void CombatFeedback::WasHit(ICombatUnit* victim) {

@@ -21,7 +21,7 @@ class ICombatFeedbackHandler {
 };
 
 struct CombatFeedback {
-  /// The immune effect, and then the attack's immune-hit hooks with (dealer, victim).
+  /// The attack's immune-hit hooks with (dealer, victim), then the immune effect.
   static void ActivateImmuneEffect(AttackDealer* dealer, ICombatUnit* victim);
   static void WasHit(ICombatUnit* victim);
   /// Calls of `what` in the current world's log (all of them with an empty victim name).

@@ -85,7 +85,11 @@ void AuraEffectManager::OnEnable() {
   StartRoutine(ChargeAura(chargingTime));
 }
 
-void AuraEffectManager::OnDisable() { InitStats(); }
+void AuraEffectManager::OnDisable() {
+  // Disabling the component alone leaves the object's routines running: the flicker must end.
+  StopAllRoutines();
+  InitStats();
+}
 
 Engine::Routine AuraEffectManager::ChargeAura(float timeToChange) {
   co_await Engine::WaitForSeconds(0.25);

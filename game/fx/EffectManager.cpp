@@ -66,6 +66,7 @@ void EffectManager::Awake() {
   if (!r.Get<Character::IHitStateServices>()) r.Provide<Character::IHitStateServices>(this);
   if (!r.Get<IBlinkingService>()) r.Provide<IBlinkingService>(this);
   if (!r.Get<IBodiesService>()) r.Provide<IBodiesService>(this);
+  if (!r.Get<ICombatFeedbackHandler>()) r.Provide<ICombatFeedbackHandler>(this);
 }
 
 void EffectManager::Start() { StartRoutine(Init()); }

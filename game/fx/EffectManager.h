@@ -4,7 +4,8 @@
 // offset mirrored by the facing, flipped, given its sound, and handed back after its duration or
 // when the caller's condition holds. Chase sections carry marked effects with the ground. The
 // manager also pushes units away from each other, holds the blinking and corpse controllers,
-// and serves the attack and hit states' effect and feedback calls in its world's registry.
+// and serves the attack and hit states' effect and feedback calls, and combat's immune hits, in
+// its world's registry.
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,12 +19,14 @@
 #include "engine/routines/Routine.h"
 #include "engine/scene/Ref.h"
 #include "game/character/HitStateServices.h"
+#include "game/combat/CombatFeedback.h"
 #include "game/combat/CombatServices.h"
 #include "game/core/Singleton.h"
 #include "game/core/types/Pointer.h"
 #include "game/fx/BlinkingController.h"
 #include "game/fx/BodiesController.h"
 #include "game/fx/EffectSO.h"
+#include "game/fx/ImmuneEffectPlayer.h"
 #include "game/fx/StageEffectServices.h"
 
 namespace Engine {
@@ -45,7 +48,8 @@ class EffectManager : public Singleton<EffectManager>,
                       public IEffectService,
                       public Character::IHitStateServices,
                       public IBlinkingService,
-                      public IBodiesService {
+                      public IBodiesService,
+                      public ICombatFeedbackHandler {
  public:
   ENGINE_CLONEABLE(EffectManager)
   EffectManager();
@@ -99,6 +103,7 @@ class EffectManager : public Singleton<EffectManager>,
 
   BlinkingController& blinkingManager() { return *blinking_; }
   BodiesController& bodiesController() { return *bodies_; }
+  ImmuneEffectPlayer& ImmuneEffect() { return immuneEffect_; }
 
   // ---- IEffectService ---------------------------------------------------------------------
   void SpawnWithDelay(float delay, Engine::Vector3 position, const std::shared_ptr<EffectSO>& effect,
@@ -123,8 +128,12 @@ class EffectManager : public Singleton<EffectManager>,
   void PushUnit(Character::IUnit& from, Character::IUnit& target, float time, bool immune,
                 Engine::Vector3 velocity) override;
   // ---- IBlinkingService, IBodiesService ---------------------------------------------------
-  BlinkingController& Blinking() override { return *blinking_; }
-  BodiesController& Bodies() override { return *bodies_; }
+  BlinkingController* StageBlinking() override { return blinking_.get(); }
+  BodiesController* StageBodies() override { return bodies_.get(); }
+  BlinkingController& Blinking() { return *blinking_; }
+  BodiesController& Bodies() { return *bodies_; }
+  // ---- ICombatFeedbackHandler ------------------------------------------------------------
+  void ActivateImmuneEffect(AttackDealer*, ICombatUnit* victim) override { immuneEffect_.Activate(victim); }
 
   void Awake() override;
   void Start() override;
@@ -147,6 +156,7 @@ class EffectManager : public Singleton<EffectManager>,
   std::map<std::type_index, std::shared_ptr<EffectSO>> typeToAccessor_;
   std::unique_ptr<BlinkingController> blinking_;
   std::unique_ptr<BodiesController> bodies_;
+  ImmuneEffectPlayer immuneEffect_{this};
   bool ready_ = false;
 };
 

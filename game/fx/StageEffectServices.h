@@ -1,5 +1,6 @@
 #pragma once
-// The blinking and corpse controllers as the stage reaches them through its world's registry.
+// The blinking and corpse controllers as the stage reaches them through its world's registry: the
+// game manager's while a stage runs, else the effects' (worlds without a stage).
 namespace Core {
 
 class BlinkingController;
@@ -8,13 +9,14 @@ class BodiesController;
 class IBlinkingService {
  public:
   virtual ~IBlinkingService() = default;
-  virtual BlinkingController& Blinking() = 0;
+  /// None while the provider has no controller yet.
+  virtual BlinkingController* StageBlinking() = 0;
 };
 
 class IBodiesService {
  public:
   virtual ~IBodiesService() = default;
-  virtual BodiesController& Bodies() = 0;
+  virtual BodiesController* StageBodies() = 0;
 };
 
 }  // namespace Core

@@ -24,7 +24,8 @@ std::vector<Engine::SpriteRenderer*> StartBlinking::GetVisuals() {
 }
 
 void StartBlinking::OnEnable() {
-  if (auto* s = Engine::ServiceRegistry::Find<IBlinkingService>(this)) s->Blinking().StartBlinking(this, {}, 6, 12, timeTostart);
+  auto* s = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  if (BlinkingController* blinking = s ? s->StageBlinking() : nullptr) blinking->StartBlinking(this, {}, 6, 12, timeTostart);
 }
 
 }  // namespace Core

@@ -4,6 +4,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/Transform.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
@@ -13,6 +14,8 @@
 namespace Core {
 
 ENGINE_REGISTER_CLASS(TrappedEffectController, "Core.TrappedEffectController");
+// Called by the end of the hide animation.
+ENGINE_REGISTER_MESSAGE(TrappedEffectController, SetInactive);
 
 void TrappedEffectController::VisitFields(Engine::FieldVisitor& v) {
   Component::VisitFields(v);

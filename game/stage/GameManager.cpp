@@ -26,6 +26,7 @@
 #include "game/core/streaming/AtlasManager.h"
 #include "game/fx/BlinkingController.h"
 #include "game/fx/BodiesController.h"
+#include "game/fx/EffectManager.h"
 #include "game/fx/StageEffectServices.h"
 #include "game/stage/CameraManager.h"
 #include "game/stage/CameraMovement.h"
@@ -147,9 +148,13 @@ Engine::Routine GameManager::Prepare() {
 
 void GameManager::StartStep() {
   Stages::Stage* s = stage.Get();
-  // The effects keep one blinking and one corpse controller for every stage; a stage played
-  // without them blinks its dead out with its own and leaves no corpses.
-  if (!Engine::ServiceRegistry::Find<IBlinkingService>(this)) ownBlinking_ = std::make_unique<BlinkingController>(this);
+  // The stage's own: its blinking routines run here and stop with the stage; corpses are the
+  // effects' pooled copies, so a stage played without the effects leaves none.
+  ownBlinking_ = std::make_unique<BlinkingController>(this);
+  if (auto* fx = dynamic_cast<EffectManager*>(Engine::ServiceRegistry::Find<IEffectService>(this)))
+    ownBodies_ = std::make_unique<BodiesController>(fx);
+  world()->services().Provide<IBlinkingService>(this);
+  world()->services().Provide<IBodiesService>(this);
   blinkingManager = Blinking();
   bodiesController = Bodies();
   // The spawner is made with the manager: the character core asks for its lists from the start.

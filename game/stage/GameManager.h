@@ -29,6 +29,7 @@
 #include "game/stage/SlowdownEffectController.h"
 #include "game/stage/Stage.h"
 #include "game/stage/StageServices.h"
+#include "game/fx/StageEffectServices.h"
 
 namespace Engine {
 class PlayerInput;
@@ -53,6 +54,8 @@ class GameManager : public Singleton<GameManager>,
                     public Character::IMinionSpawner,
                     public IDeathFlow,
                     public IObstacleDamage,
+                    public IBlinkingService,
+                    public IBodiesService,
                     public Core::AI::ICharacterRoster,
                     public Engine::DebugDrawSource {
  public:
@@ -88,8 +91,8 @@ class GameManager : public Singleton<GameManager>,
   void SetIsTestStage(bool v) { isTestStage_ = v; }
 
   // ---- companions (the start step makes or finds them) ----------------------------------------
-  /// The blinking-out and the corpses: the effects' when the managers bring them, else a
-  /// blinking of the stage's own and no corpses.
+  /// The blinking-out and the corpses, made by the start step: the blinking runs on this object
+  /// and stops with the stage; corpses only when the managers bring the effects.
   BlinkingController* blinkingManager = nullptr;
   BodiesController* bodiesController = nullptr;
 
@@ -119,10 +122,12 @@ class GameManager : public Singleton<GameManager>,
   // ---- properties ----------------------------------------------------------------------------
   Stages::Stage* GetStage() const { return stage.Get(); }
   CharacterSpawner* Spawner() const override { return characterSpawner.get(); }
-  /// The blinking and corpse controllers, the finishing-blow slow-down and the obstacles: the
-  /// effects' and the stage's own, as the world provides them; none where the scene has none.
+  /// The blinking and corpse controllers (the registry's before the start step made them), the
+  /// finishing-blow slow-down and the obstacles; none where the scene has none.
   BlinkingController* Blinking() const;
   BodiesController* Bodies() const;
+  BlinkingController* StageBlinking() override { return ownBlinking_.get(); }
+  BodiesController* StageBodies() override { return ownBodies_.get(); }
   ISlowdownEffectController* Slowdown() const;
   const std::array<std::shared_ptr<PlayerSlot>, 4>& Slots() const override { return slots_; }
   bool IsInPlay() const override { return InPlay; }
@@ -304,6 +309,7 @@ class GameManager : public Singleton<GameManager>,
 
   std::unique_ptr<CharacterSpawner> characterSpawner;
   std::unique_ptr<BlinkingController> ownBlinking_;
+  std::unique_ptr<BodiesController> ownBodies_;
   std::unique_ptr<CameraManager> cameraManager;
   std::unique_ptr<ObstaclesManager> obstaclesManager;
   std::array<std::shared_ptr<PlayerSlot>, 4> slots_;

@@ -164,16 +164,17 @@ Engine::Vector2 GameManager::RangeXLockedForBodySpawn() const {
   return s ? s->RangeXLockedForBodySpawn() : Engine::Vector2{0, 0};
 }
 
-// The effects' controllers while the managers bring them (read live: they outlive no world),
-// else the stage's own blinking.
+// The stage's own once the start step made them; before, whatever the world provides.
 BlinkingController* GameManager::Blinking() const {
+  if (ownBlinking_) return ownBlinking_.get();
   auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
-  return blinking ? &blinking->Blinking() : ownBlinking_.get();
+  return blinking && blinking != this ? blinking->StageBlinking() : nullptr;
 }
 
 BodiesController* GameManager::Bodies() const {
+  if (ownBodies_) return ownBodies_.get();
   auto* bodies = Engine::ServiceRegistry::Find<IBodiesService>(this);
-  return bodies ? &bodies->Bodies() : nullptr;
+  return bodies && bodies != this ? bodies->StageBodies() : nullptr;
 }
 
 ISlowdownEffectController* GameManager::Slowdown() const {

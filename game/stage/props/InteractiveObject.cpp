@@ -147,9 +147,10 @@ void InteractiveObject::BeforeTurningOff(std::function<void()> turningOff) {
     if (auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this))
       sound->PlayClip(SFX, Audio::ClipType::SFX, false, 0, false, Audio::SoundManager::DEF_AUDIO_FADE_TIME, false,
                       Audio::SoundManager::DEF_AUDIO_FADE_TIME);
-  auto* blinking = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  auto* service = Engine::ServiceRegistry::Find<IBlinkingService>(this);
+  BlinkingController* blinking = service ? service->StageBlinking() : nullptr;
   if (blinking && !GetVisuals().empty())
-    blinking->Blinking().StartBlinking(this, std::move(turningOff), 6, 12, timeToStartBlinking);
+    blinking->StartBlinking(this, std::move(turningOff), 6, 12, timeToStartBlinking);
   else if (turningOff)
     turningOff();
 }

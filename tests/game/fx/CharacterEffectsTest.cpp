@@ -3,11 +3,15 @@
 // following the facing in the same frame.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "game/character/TestStage.h"
+#include "game/combat/CharacterGOActivator.h"
 #include "game/fx/AuraEffectManager.h"
 #include "game/fx/CharacterVFXManager.h"
 #include "tests/game/fx/FxFixtures.h"
@@ -27,15 +31,19 @@ TEST(Auras, TheParticleAurasDispelFollowsHowLongItWasHeld) {
     double held;
     bool plain, charged;
   };
-  for (const Case& c : {Case{0.3, false, false}, Case{2.4, true, false}, Case{3.0, false, false}, Case{4.6, false, true}}) {
+  // The edges themselves: at 64 frames a second the held time adds up exactly.
+  for (const Case& c : {Case{0.25, false, false}, Case{0.5, true, false}, Case{2.5, true, false}, Case{3.0, false, false},
+                        Case{4.5, false, true}}) {
     SCOPED_TRACE(c.held);
     FxWorld w;
+    w.tw.SetFrameDelta(1.0 / 64);
     Unit* u = w.Spawn("Vava", {0, 0, 2});
     Engine::GameObject* root = Under(w, u, "effects/templates/ChargeAura.template.json");
     ASSERT_TRUE(root);
     auto* aura = root->GetComponentInChildren<AuraManager>(true);
     aura->gameObject()->SetActive(true);
-    w.tw.StepSeconds(c.held);
+    w.tw.Step(static_cast<int>(c.held * 64));
+    ASSERT_EQ(aura->ChargedTime, static_cast<float>(c.held));
     const bool blueShown = aura->isBlue;
     aura->gameObject()->SetActive(false);
     EXPECT_EQ(aura->VFXDispelAura->isPlaying(), c.plain);
@@ -83,13 +91,72 @@ TEST(Auras, TheEdgeAuraChargesInStepsThenShowsItsDetailsAndBothFollowTheFacing) 
   EXPECT_EQ(edgeGo->transform()->localPosition(), edge->RightLookOffset);
 }
 
+TEST(Auras, EachHerosChargeGroupHoldsItsAuraWhichChargesWhileOnAndReleasesWhenOff) {
+  struct Case {
+    const char* hero;
+    bool edge;  // the edge aura, else the particle aura
+  };
+  for (const Case& c : {Case{"Vava", true}, Case{"Zeziz", true}, Case{"VuzeDad", false}, Case{"Vedade", false}}) {
+    SCOPED_TRACE(c.hero);
+    FxWorld w;
+    Unit* u = w.Spawn(c.hero, {0, 0, 2});
+    ASSERT_TRUE(u && u->MyGOActivator() && !u->Playstyle()->StunSources().empty());
+    const auto key = u->Playstyle()->StunSources().front();
+    Engine::GameObject* group = u->MyGOActivator()->GetTargetOf(key);
+    ASSERT_TRUE(group);
+    auto* edge = group->GetComponent<AuraEffectManager>();
+    auto* particles = group->GetComponent<AuraManager>();
+    ASSERT_TRUE(c.edge ? edge != nullptr : particles != nullptr) << "the charge group is the aura";
+    w.tw.Step(5);
+    EXPECT_FALSE(group->activeInHierarchy()) << "off until the charge";
+    u->MyGOActivator()->SetActive(key, true, false);
+    w.tw.StepSeconds(1.5);
+    if (c.edge) {
+      EXPECT_FLOAT_EQ(edge->Edge(), 1) << "charged";
+      EXPECT_TRUE(edge->obToActivate[0]->activeSelf());
+    } else {
+      EXPECT_TRUE(particles->MainSystem->isPlaying());
+      EXPECT_GT(particles->ChargedTime, 1.4f);
+    }
+    u->MyGOActivator()->SetActive(key, false, false);
+    w.tw.Step();
+    if (!c.edge) EXPECT_TRUE(particles->VFXDispelAura->isPlaying()) << "released with its burst, which stays on";
+    else EXPECT_FLOAT_EQ(edge->Edge(), 0);
+  }
+}
+
+TEST(Auras, TheEdgeAurasColoursStopSwitchingWhenOnlyTheComponentIsDisabled) {
+  FxWorld w;
+  Unit* u = w.Spawn("Vava", {0, 0, 2});
+  Engine::GameObject* edgeGo = Under(w, u, "effects/templates/EdgeAura.template.json");
+  ASSERT_TRUE(edgeGo);
+  auto* edge = edgeGo->GetComponent<AuraEffectManager>();
+  Engine::Renderer* main = edge->mainAuraRenderer.Get();
+  ASSERT_TRUE(main);
+  w.tw.StepSeconds(4);  // charged, and switching colours
+  std::set<std::tuple<float, float, float>> seen;
+  for (int i = 0; i < 12; ++i) {
+    w.tw.Step();
+    const Engine::Color col = main->material()->GetColor("_Color");
+    seen.insert({col.r, col.g, col.b});
+  }
+  ASSERT_EQ(seen.size(), 2u) << "flickering between its two colours";
+  edge->SetEnabled(false);
+  const Engine::Color after = main->material()->GetColor("_Color");
+  EXPECT_EQ(after, edge->NeutralColor);
+  w.tw.StepSeconds(0.5);
+  EXPECT_EQ(main->material()->GetColor("_Color"), after) << "no routine goes on";
+}
+
 TEST(CharacterEffects, AnEffectWaitingToStartIsDroppedWhenItsStateIsLeft) {
   FxWorld w;
   auto& input = Engine::ScriptedInput::Of(w.tw.world());
   Engine::Keyboard* keys = input.AddKeyboard();
-  auto stage = Core::Character::TestStage::Build(w.tw.world());
+  // A hero without effects of its own, given one by hand.
+  auto stage = Core::Character::TestStage::Build(w.tw.world(), "tests/fx/ZezizTestStage.json");
   ASSERT_TRUE(stage.hero);
   Unit* u = stage.hero;
+  ASSERT_FALSE(u->myCharacterVFXManager.Get());
   Engine::GameObject* vfxGo = w.tw.Create("VFX", u->transform());
   auto* vfx = vfxGo->AddComponent<CharacterVFXManager>();
   Engine::GameObject* hitGo = w.tw.Create("GroundHit", vfxGo->transform());
@@ -121,6 +188,43 @@ TEST(CharacterEffects, AnEffectWaitingToStartIsDroppedWhenItsStateIsLeft) {
   w.tw.Step(2);
   EXPECT_TRUE(hitGo->activeSelf());
   EXPECT_NEAR(hitGo->transform()->localPosition().z, -0.05f, 1e-5);
+}
+
+TEST(CharacterEffects, AHerosComboStateStartsItsGroundHitAfterItsDelayAndStopsItWhenLeft) {
+  FxWorld w;
+  auto& input = Engine::ScriptedInput::Of(w.tw.world());
+  Engine::Keyboard* keys = input.AddKeyboard();
+  auto stage = Core::Character::TestStage::Build(w.tw.world());
+  ASSERT_TRUE(stage.hero);
+  Unit* u = stage.hero;
+  auto* vfx = dynamic_cast<CharacterVFXManager*>(u->myCharacterVFXManager.Get());
+  ASSERT_TRUE(vfx) << "the hero's template builds its own effects";
+  Engine::ParticleSystem* hit = vfx->SystemOf(CharacterVFXManager::CharactersVFX::Vava_A_102_GroundHit);
+  ASSERT_TRUE(hit);
+  Engine::GameObject* hitGo = hit->gameObject();
+  w.tw.Step(40);
+  ASSERT_FALSE(hitGo->activeSelf());
+  // The first blow's animation state plays the ground hit 0.1 s after it is entered.
+  input.Press(keys, "a");
+  int enteredAt = -1, playedAt = -1;
+  for (int i = 0; i < 30 && playedAt < 0; ++i) {
+    if (i == 2) input.Release(keys, "a");
+    w.tw.Step();
+    if (enteredAt < 0 && vfx->enterState) enteredAt = i;
+    if (playedAt < 0 && hitGo->activeSelf() && hit->isPlaying()) playedAt = i;
+  }
+  ASSERT_GE(enteredAt, 0) << "the state's behaviour took the logic state";
+  ASSERT_GE(playedAt, 0);
+  EXPECT_NEAR((playedAt - enteredAt) * w.tw.frameDelta(), 0.1, 1.5 * w.tw.frameDelta());
+  EXPECT_EQ(vfx->currentVfx, CharacterVFXManager::CharactersVFX::Vava_A_102_GroundHit);
+  EXPECT_NEAR(hitGo->transform()->localPosition().z, -0.05f, 1e-5);
+  // Leaving the state stops it; its object goes 0.4 s later.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return CharacterTesting::StateOf(u) == "Idle"; }, 120));
+  w.tw.Step(2);
+  EXPECT_FALSE(hit->isEmitting());
+  EXPECT_TRUE(hitGo->activeSelf());
+  w.tw.StepSeconds(0.45);
+  EXPECT_FALSE(hitGo->activeSelf());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // facing, turn-off after the duration or the caller's condition, spawning by class and after a
 // delay; the spawner's effects at a unit and its landing dust; and a hit spark where a blow lands.
 #include <gtest/gtest.h>
+#include "game/fx/EffectSO.h"
 
 #include <cmath>
 #include <set>
@@ -177,6 +178,42 @@ TEST(EffectsOnStage, AHerosBlowShowsAHitSparkWhereItLands) {
   }
   EXPECT_LT(zombie->MyStats()->hp, hpBefore) << "the blow landed";
   EXPECT_TRUE(shown) << "a spark on the victim, at the blow's height";
+}
+
+TEST(EffectsOnStage, AHerosBlowOnThePuppetShowsTheBurnItsRouterGivesWithoutABurningLookToSwitch) {
+  CharacterTesting::UnitWorld w;
+  Engine::Random::InitState(5);
+  Engine::Keyboard* keys = Engine::ScriptedInput::Of(w.tw.world()).AddKeyboard();
+  auto stage = Core::Character::TestStage::Build(w.tw.world(), "tests/fx/PuppetTestStage.json");
+  ASSERT_TRUE(stage.hero && stage.enemies.size() == 1u);
+  Unit* puppet = stage.enemies[0];
+  ASSERT_TRUE(puppet->effectRouter) << "the puppet's template sets its router";
+  EXPECT_FALSE(puppet->BurningEffect()) << "and it has no burning look";
+  puppet->MyController()->SetEnabled(false);
+  w.tw.Step(40);
+  stage.hero->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer()->SetIsCriticalDamage(false);
+  puppet->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
+  w.tw.Step(2);
+  auto& db = Engine::AssetDatabase::Of(w.tw.world());
+  auto spark = db.Load<EffectSO>("effects/HitSpark.json");
+  auto burn = db.Load<EffectSO>("effects/Burn.json");
+  auto blue = db.Load<EffectSO>("effects/BlueBurn.json");
+  auto* pools = Core::PoolManager::Instance();
+  ASSERT_TRUE(pools && spark && burn && blue);
+  ASSERT_TRUE(dynamic_cast<Core::BurnEffect*>(burn.get()) && dynamic_cast<Core::BlueBurnEffect*>(blue.get()));
+  const float hpBefore = puppet->MyStats()->hp;
+  Engine::ScriptedInput::Of(w.tw.world()).Press(keys, "a");
+  size_t sparks = 0, burns = 0;
+  for (int i = 0; i < 30 && burns == 0; ++i) {
+    w.tw.Step();
+    if (i == 1) Engine::ScriptedInput::Of(w.tw.world()).Release(keys, "a");
+    sparks += pools->GetAllInUse(spark.get()).size();
+    burns += pools->GetAllInUse(burn.get()).size() + pools->GetAllInUse(blue.get()).size();
+  }
+  EXPECT_LT(puppet->MyStats()->hp, hpBefore) << "the blow landed";
+  EXPECT_GT(burns, 0u) << "the spark routed to a burn";
+  EXPECT_EQ(sparks, 0u);
+  EXPECT_FALSE(puppet->BurningEffect());
 }
 
 }  // namespace

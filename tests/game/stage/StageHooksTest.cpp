@@ -23,6 +23,11 @@
 #include "game/stage/Bag.h"
 #include "game/stage/BagsStandIn.h"
 #include "game/stage/GoToSecretStage.h"
+#include "game/fx/BlinkingController.h"
+#include "game/fx/StartBlinking.h"
+#include "game/fx/StageEffectServices.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "game/stage/OnStageCompletedSignalEmitter.h"
 #include "game/stage/Stage.h"
 #include "tests/game/stage/Stage1Play.h"
@@ -133,6 +138,11 @@ TEST_F(StageHooks, TheDepotsFreightLiftOpensItsDoorAndTakesThePlayersDownOnce) {
   EXPECT_NEAR(Engine::Time::time() - enteredAt, Core::GoToSecretStage::ElevatorStepTime, 0.05f);
   EXPECT_FALSE(Hero()->MyController()->ControllerBlocked());
   EXPECT_TRUE(lift->resetTrigger->activeSelf());
+  // The sewer's door flashes as it appears, on the stage's own blinking.
+  auto* flash = lift->resetTrigger->GetComponent<Core::StartBlinking>();
+  ASSERT_TRUE(flash && gm->Blinking());
+  EXPECT_TRUE(gm->Blinking()->IsBlinking(flash));
+  EXPECT_EQ(Engine::ServiceRegistry::Find<Core::IBlinkingService>(gm)->StageBlinking(), gm->Blinking());
   EXPECT_EQ(raised, 0);
   EXPECT_FALSE(gm->isSecretLevelOne);
   // 2 s more: the hook's event, the bound check back, the secret level marked.
@@ -141,6 +151,8 @@ TEST_F(StageHooks, TheDepotsFreightLiftOpensItsDoorAndTakesThePlayersDownOnce) {
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(gm->blockBoundCheck, boundBlocks);
   EXPECT_TRUE(gm->isSecretLevelOne);
+  EXPECT_FALSE(gm->Blinking()->IsBlinking(flash)) << "one second of blinking, ended";
+  EXPECT_TRUE(flash->visual[0]->IsEnabled()) << "and showing";
   // Triggered for good: coming back to it does nothing.
   liftObject->transform()->SetPosition({-40, 0, 5});
   w.tw.Step(3);
