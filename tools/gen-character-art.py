@@ -29,13 +29,14 @@ CHARACTERS = {
 HERO_ATTACKS = {"Combo1": "attacks/Vava_Combo1.json", "Combo2": "attacks/Vava_Combo2.json",
                 "Combo3": "attacks/Vava_Combo3.json", "JumpAttack": "attacks/Vava_JumpAttack.json",
                 "ChaseAttack": "attacks/Vava_RunningAttack.json", "Super": "attacks/Vava_Super.json",
-                "Attack": "attacks/Vava_Combo3.json", "GrabAttack": "attacks/Vava_Throw.json",
-                "GrabAttackHold": "attacks/Vava_GrabPunch.json"}
+                "Attack": "attacks/Vava_InGroundBlow.json", "GrabAttack": "attacks/Vava_Throw.json",
+                "GrabAttackHold": "attacks/Vava_GrabPunch.json", "Charge": "attacks/Vava_Charge.json",
+                "ChargeA": "attacks/Vava_ChargedPunch.json"}
 ATTACKS = {"Vava": HERO_ATTACKS, "Zeziz": HERO_ATTACKS, "VuzeDad": HERO_ATTACKS, "Vedade": HERO_ATTACKS,
            "Zombie": {"Attack": "attacks/Zombie_Attack.json"}, "Brute": {"Attack": "attacks/Brute_Attack.json"},
            "Puppet": {"Attack": "attacks/Puppet_Throw.json"}}
 # The combo steps are separate animator states run by the one attack logic state.
-LOGIC_NAME = {"Combo1": "Attack", "Combo2": "Attack", "Combo3": "Attack"}
+LOGIC_NAME = {"Combo1": "Attack", "Combo2": "Attack", "Combo3": "Attack", "Charge": "Attack", "ChargeA": "Attack"}
 # Get-hit states by hit select hundred (the variant is the remainder).
 HIT_STATES = [("Hit", 0), ("Fall Hit", 100), ("Slide Hit", 300), ("Freeze Hit", 400), ("Burn Hit", 500),
               ("Throw Hit", 600), ("Lying Down Hit", 700)]
@@ -59,6 +60,12 @@ STATES = [
     ("Dizzy", "spin", 4, True, 6), ("Combo1", "punch", 3, False, 10), ("Combo2", "punch", 3, False, 12),
     ("Combo3", "kick", 3, False, 10), ("Grabbed", "hit", 2, True, 4),
 ]
+# Heroes charge a punch: A held past the first jab charges (the aura counts it), its release
+# strikes once the charge has run past CHARGED_AT on the aura's clock (which starts at 0.5).
+# They draw with the stand-up's and the punch's frames (no cells of their own on the sheets).
+CHARGE_STATES = [("Charge", "crouch", 3, True, 6), ("ChargeA", "punch", 3, False, 10)]
+FRAMES_OF = {"Charge": "Stand", "ChargeA": "Attack"}
+CHARGED_AT = 1.0
 LAYER1 = [("NoAura", None, 0, True, 8), ("Aura", "aura", 2, True, 8)]
 # The heroes' cooperative grab attack: a leap over the held enemy and the landing slam, which
 # finishes the combo with one blow however many heroes land.
@@ -69,7 +76,8 @@ DOUBLE_GRAB_SLAM = "attacks/Vava_Throw.json"
 
 def states_of(name):
     grab = DOUBLE_GRAB.get(name)
-    return STATES + ([(grab, "jump", 3, False, 10), (grab + "_Land", "punch", 3, False, 10)] if grab else [])
+    charge = CHARGE_STATES if "Charge" in ATTACKS[name] else []
+    return STATES + charge + ([(grab, "jump", 3, False, 10), (grab + "_Land", "punch", 3, False, 10)] if grab else [])
 
 
 def attacks_of(name):
@@ -92,7 +100,8 @@ DEFAULT_PARAMETERS = [
     ("SuperUseCooldown", F), ("ForceIdle", T), ("JumpACooldown", F),
 ]
 EXTRA_PARAMETERS = [("GroundDetected", B), ("ComboAttack", B), ("CanPerformSlideAttack", B),
-                    ("ComboAttackStarted", B), ("ComboVariant", I), ("SuperActive", B), ("BlockAnyState", I)]
+                    ("ComboAttackStarted", B), ("ComboVariant", I), ("SuperActive", B), ("BlockAnyState", I),
+                    ("ChargeHeld", B)]
 # States an attack or hit may not be cut into (their record's block value). Hits cut in below
 # HIT_BLOCK and deaths and the end poses below END_BLOCK; a hero under the modifier without
 # charged attacks runs 10 higher everywhere, which keeps neither out but keeps the charge (the
@@ -243,6 +252,8 @@ def write_json(path, data):
 def sheet(name, body):
     cells = []
     for state, pose, frames, _, _ in states_of(name) + LAYER1:
+        if state in FRAMES_OF:
+            continue
         for i in range(frames):
             cells.append((sprite_name(state, i), figure(body, pose, i, frames)))
     cols = 16
@@ -337,8 +348,17 @@ def locomotion(state, attacks, boss, double_grab=None):
     if state in ("Combo1", "Combo2"):
         # The next step is taken on a press once the swing has struck (its hit event sits at a third).
         nxt = "Combo2" if state == "Combo1" else "Combo3"
-        return [to(nxt, [cond("APressed"), cond("NormalizedTime", "greater", 0.5)]), to("Idle", exit_time=1.0)]
-    if state in ("Combo3", "Attack", "ChaseAttack", "Super"):
+        out = [to(nxt, [cond("APressed"), cond("NormalizedTime", "greater", 0.5)])]
+        if state == "Combo1" and "Charge" in attacks:
+            # Still held once the jab is over: the charge, while the aura can count it.
+            out.append(to("Charge", [cond("ChargeHeld"), cond("AuraCharingTime", "greater", 0)], exit_time=1.0))
+        return out + [to("Idle", exit_time=1.0)]
+    if state == "Charge":
+        # Held too long the charge dazes; let go charged it strikes, let go early it is lost.
+        return [to("Dizzy", [cond("Dizzy")]),
+                to("ChargeA", [cond("ChargeHeld", "false"), cond("AuraCharingTime", "greater", CHARGED_AT)]),
+                to("Idle", [cond("ChargeHeld", "false")])]
+    if state in ("Combo3", "Attack", "ChaseAttack", "Super", "ChargeA"):
         return [to("Idle", exit_time=1.0)]
     if state in ("Hit", "Slide Hit", "Freeze Hit", "Burn Hit"):
         return [to("Dizzy", [cond("Dizzy")], exit_time=1.0), to("Idle", exit_time=1.0)]
@@ -389,10 +409,11 @@ def locomotion(state, attacks, boss, double_grab=None):
 def clip(state, frames, loop, rate, atlas):
     c = {"name": state, "frameRate": rate, "loop": loop,
          "tracks": [{"path": "Flip/Offset/Sprite", "component": "SpriteRenderer", "property": "sprite",
-                     "type": "sprite", "atlas": atlas, "frames": [sprite_name(state, i) for i in range(frames)]}]}
+                     "type": "sprite", "atlas": atlas,
+                     "frames": [sprite_name(FRAMES_OF.get(state, state), i) for i in range(frames)]}]}
     length = frames / rate
     if state in ("Attack", "Combo1", "Combo2", "Combo3", "JumpAttack", "ChaseAttack", "UseWeapon", "GrabAttack",
-                 "GrabAttackHold", "BonusLvlThrow", "Super"):
+                 "GrabAttackHold", "BonusLvlThrow", "Super", "ChargeA"):
         c["events"] = [{"time": round(length * 0.34, 4), "function": "SetAttackCollider"},
                        {"time": round(length * 0.99, 4), "function": "DisableAttackCollider"}]
     if state in ("Move", "Run"):
@@ -453,7 +474,9 @@ def controller(name, atlas, attacks, boss, double_grab=None, states=STATES):
     clips.append(clip("Aura", 2, True, 8, atlas))
     aura = [{"name": "NoAura", "behaviours": [record("NoAura", 1)],
              "transitions": [to("Aura", [cond("AuraCharingTime", "greater", 0),
-                                         cond("BlockAnyState", "less", CHARGE_BLOCK)])]},
+                                         cond("BlockAnyState", "less", CHARGE_BLOCK)]),
+                             # The charge button going down brings the aura in to count the charge.
+                             to("Aura", [cond("ChargeHeld"), cond("BlockAnyState", "less", CHARGE_BLOCK)])]},
             {"name": "Aura", "clip": "Aura", "behaviours": [record("Aura", 1)],
              "transitions": [to("NoAura", [cond("AuraCharingTime", "less", 0.0001)])]}]
     return {"name": name, "parameters": params, "clips": clips,
@@ -510,7 +533,7 @@ def main():
     for d in ("art", "animator", "templates"):
         os.makedirs(os.path.join(ROOT, d), exist_ok=True)
     write_json(os.path.join(ROOT, "animator", "Common.controller.json"),
-               controller("Common", "characters/art/Vava.atlas.json", HERO_ATTACKS, True))
+               controller("Common", "characters/art/Vava.atlas.json", HERO_ATTACKS, True, states=STATES + CHARGE_STATES))
     for name, (body, data, hero, scale) in CHARACTERS.items():
         sheet(name, body)
         write_json(os.path.join(ROOT, "animator", name + ".controller.json"),

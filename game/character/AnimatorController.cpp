@@ -11,7 +11,9 @@
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "game/character/SlideHitController.h"
+#include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/ChargeAccessor.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/ComboAttack.h"
 #include "game/character/Team.h"
@@ -68,6 +70,21 @@ class AnimatorSink final : public IAnimatorParameters {
  private:
   Engine::Animator* a_;
 };
+
+// The button of the unit's charge (its first stun source's move) is down: the newest buffered
+// move of that button is its press.
+bool ChargeHeld(Unit& unit) {
+  const BaseCharacterPlaystyleSO* ps = unit.MyCharacterPlaystyle();
+  const Controller* ctr = unit.MyController();
+  if (!ps || ps->StunSources().empty() || !ctr) return false;
+  const ChargeAccessor* charge = ps->StunSources().front()->Charge();
+  MoveValuePtr press = charge ? charge->MoveValue() : nullptr;
+  if (!press) return false;
+  const auto& moves = ctr->Moves();
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+    if (it->moveObject && charge->IsValid(it->moveObject.get())) return it->moveObject->Equals(*press);
+  return false;
+}
 
 // One row per written parameter, in write order.
 struct Row {
@@ -145,6 +162,7 @@ const std::vector<Row>& Rows() {
       ROW_I("BlockAnyState", false, c.blockAnyState),
       ROW_F("JumpACooldown", c.JumpACooldown),
       ROW_B("GrabbingItem", true, c.GrabbingItem),
+      ROW_B("ChargeHeld", false, ChargeHeld(c.context)),
       ROW_T("HitTrigger"),
       ROW_T("Reset"),
       ROW_T("End"),
@@ -367,6 +385,7 @@ void AnimatorController::ParseAnimatorValues() {
       PlayerCombo = ctr->DidCombo(_vavaA13ComboMoves, true);
     IsControllerBlocked = ctr->ControllerBlocked();
     Running = ctr->IsRunning();
+
     if (afterPause && player) {
       APressed = false;
       AReleased = true;

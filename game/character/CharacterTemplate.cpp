@@ -21,6 +21,8 @@
 #include "game/character/SlideHitDetector.h"
 #include "game/character/Team.h"
 #include "game/character/Unit.h"
+#include "game/combat/weapons/Weapon.h"
+#include "game/combat/weapons/WeaponEquiper.h"
 #include "game/combat/weapons/WeaponHolder.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/CharacterGOActivator.h"
@@ -239,8 +241,14 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
       Engine::Log::Error("Character template {}: animator controller {} did not load", name(), controller);
   }
   unit->Init(character, dyingHandler, std::make_shared<Team>(team, unit));
-  for (const auto& w : weapons)
-    if (const Engine::GameObject* original = w.Get()) world.Instantiate(*original, holder->transform());
+  if (!weapons.empty()) {
+    // The unit's equiper copies the carried weapons from their templates and equips them.
+    auto* equiper = root->AddComponent<Core::Weapons::WeaponEquiper>();
+    for (const auto& w : weapons)
+      if (const Engine::GameObject* original = w.Get())
+        if (auto* weapon = original->GetComponent<Core::Weapons::Weapon>()) equiper->weapons.emplace_back(weapon);
+    equiper->EquipWeapons();
+  }
   return unit;
 }
 

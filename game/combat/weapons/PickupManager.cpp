@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ServiceRegistry.h"
 #include "game/character/Unit.h"
+#include "game/combat/weapons/IHealingAction.h"
 
 namespace Core {
 
@@ -92,8 +93,11 @@ std::vector<IPickupOnButton*> PickupManager::steppedOnPickups() const {
 }
 
 bool PickupManager::IsFoodUnder(const Character::IUnit&) const {
-  // Food is a prop with a stats-modification action; stage props do not carry one yet.
-  return false;
+  // The pick-up the button would take is food when an action on its object heals.
+  IPickupOnButton* p = GetPickup();
+  Engine::Component* c = p ? p->PickupComponent() : nullptr;
+  const IHealingAction* food = c && c->gameObject() ? c->gameObject()->GetComponent<IHealingAction>() : nullptr;
+  return food && food->FoodHpPercent() > 0;
 }
 
 void PickupManager::EquipSteppedOnItem(Character::IUnit& unit) { EquipSteppedOnItem(dynamic_cast<Character::Unit*>(&unit)); }

@@ -16,6 +16,7 @@
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
+#include "game/character/CharacterSO.h"
 #include "game/character/CharacterServices.h"
 #include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
@@ -25,6 +26,7 @@
 #include "game/combat/weapons/RangedWeapon.h"
 #include "game/combat/weapons/WeaponSO.h"
 #include "game/fx/EffectSO.h"
+#include "game/fx/ItemMaterialSetter.h"
 
 namespace Core::Weapons {
 
@@ -84,6 +86,10 @@ void Projectile::SetProjectile(RangedWeapon* weapon) {
     SetVisual(shadowVisual.Get(), true);
     if (auto* r = shadowVisual->GetComponent<Engine::SpriteRenderer>()) r->SetEnabled(true);
   }
+  // The shot wears its shooter's colours.
+  if (shooter)
+    if (auto* setter = gameObject()->GetComponentInChildren<ItemMaterialSetter>(true))
+      if (const auto& so = shooter->GetCharacterSO()) setter->Setup(so->colorVariants.get());
   spawnTime = Engine::Time::time();
 }
 

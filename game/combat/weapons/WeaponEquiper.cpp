@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
@@ -11,6 +12,9 @@
 namespace Core::Weapons {
 
 ENGINE_REGISTER_CLASS(WeaponEquiper, "Core.Weapons.WeaponEquiper");
+// A scene's event list says when the weapons go on.
+static Engine::detail::MessageRegistrar equiperMessages(
+    [] { Engine::Messages::Register<WeaponEquiper>("EquipWeapons", &WeaponEquiper::EquipWeapons); });
 
 void WeaponEquiper::EquipWeapons() {
   auto* unit = GetComponent<Character::Unit>();
@@ -19,7 +23,8 @@ void WeaponEquiper::EquipWeapons() {
     Weapon* w = ref.Get();
     if (!w) continue;
     Engine::Scene* scene = w->gameObject()->scene();
-    if (!scene || !scene->isLoaded()) {
+    // Templates sit in the asset store's hidden scene: they are copied, never handed out.
+    if (!scene || !scene->isLoaded() || scene->hidden()) {
       Engine::GameObject* copy = world()->Instantiate(*w->gameObject());
       copy->SetActive(true);
       w = copy->GetComponent<Weapon>();

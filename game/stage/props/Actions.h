@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/routines/Routine.h"
 #include "engine/routines/RoutineHandle.h"
+#include "game/combat/weapons/IHealingAction.h"
 #include "game/core/scenes/SceneEvent.h"
 #include "game/stage/props/InteractiveBehaviour.h"
 
@@ -25,12 +26,13 @@ class EventAction : public InteractiveAction {
   Engine::Routine Raise();
 };
 
-class StatsModificationAction : public InteractiveAction {
+class StatsModificationAction : public InteractiveAction, public IHealingAction {
  public:
   ENGINE_CLONEABLE(StatsModificationAction)
   /// Percent of each hero's original hp.
   float ZezizHP = 0, VuzeDadHP = 0, VavaHP = 0, LiuVedadeHP = 0;
   int points = 0;
+  float FoodHpPercent() const override { return ZezizHP; }
   void Use(Character::Unit* unit) override;
   using InteractiveAction::Use;
   void VisitFields(Engine::FieldVisitor& v) override;

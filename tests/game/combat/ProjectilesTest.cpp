@@ -9,7 +9,12 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/BaseCharacterStats.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/ColorVariants.h"
 #include "game/combat/weapons/Projectile.h"
+#include "game/combat/weapons/Weapon.h"
+#include "game/fx/ItemMaterialSetter.h"
 #include "game/combat/weapons/RangedWeapon.h"
 #include "tests/game/combat/StageItemsFixture.h"
 
@@ -195,6 +200,37 @@ TEST_F(Projectiles, AMultiShotFiresOneShotPerDirectionTurnedToTheFacing) {
     Weapons().UnequipWeapon(MoveType::A);
     w.tw.Step(120);
   }
+}
+
+// A shot wears its shooter's colours: the bullet of a hero in an alternative colour set has that
+// set's swaps on its sprite.
+TEST_F(Projectiles, AShotWearsItsShootersColours) {
+  zombie->TeleportNow({-8, 0, 2});
+  Unit* alt = w.Spawn("VavaAlt", {8, 0, 4}, 1, 2);
+  ASSERT_TRUE(alt && alt->GetCharacterSO() && alt->GetCharacterSO()->colorVariants);
+  w.SettleSpawn(alt);
+  auto* gun = FromPool("items/Gun.json", {8, 0.08f, 4})->GetComponent<Core::Weapons::Weapon>();
+  ASSERT_NE(gun, nullptr);
+  gun->Equip(alt);
+  w.tw.Step(2);
+  ASSERT_TRUE(alt->Weapons()->HasWeapon(MoveType::A));
+  alt->MyController()->AddMove(MoveType::A, true);
+  w.tw.Step(2);
+  alt->MyController()->AddMove(MoveType::A, false);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return InFlight("items/Bullet.json") > 0; }, 60));
+  Engine::GameObject* bullet = Shots("items/Bullet.json").front();
+  auto* setter = bullet->GetComponentInChildren<Core::ItemMaterialSetter>(true);
+  ASSERT_NE(setter, nullptr) << "the bullet carries an item material setter";
+  EXPECT_TRUE(setter->isSetUp);
+  Engine::SpriteRenderer* sprite = setter->spriteRenderer.Get();
+  ASSERT_TRUE(sprite && sprite->IsEnabled());
+  const Engine::Material* m = sprite->drawMaterial();
+  ASSERT_NE(m, nullptr);
+  const auto& swap = alt->GetCharacterSO()->colorVariants->variants.at(0);
+  const Engine::Color c = m->GetColor("_ColorToInsert_0");
+  EXPECT_NEAR(c.r, swap.colorToInsert.r, 1e-4f);
+  EXPECT_NEAR(c.b, swap.colorToInsert.b, 1e-4f);
+  EXPECT_TRUE(m->IsKeywordEnabled("_ENABLE_0"));
 }
 
 }  // namespace

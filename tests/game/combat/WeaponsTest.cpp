@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "engine/behaviour/BehaviorTree.h"
@@ -14,6 +15,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "game/audio/AudioClipController.h"
+#include "game/audio/AudioClips.h"
+#include "game/audio/SoundManager.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/TestStage.h"
@@ -26,10 +32,12 @@
 #include "game/combat/weapons/Projectile.h"
 #include "game/combat/weapons/RangedWeapon.h"
 #include "game/combat/weapons/ThrowWeapon.h"
+#include "game/combat/weapons/WeaponEquiper.h"
 #include "game/combat/weapons/WeaponHolder.h"
 #include "game/combat/weapons/WeaponManager.h"
 #include "game/combat/weapons/WeaponSO.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/core/scenes/SceneEvent.h"
 #include "tests/game/combat/StageItemsFixture.h"
 
 namespace {
@@ -422,6 +430,70 @@ TEST_F(StageItems, AWeaponHangsOnTheAttachPointTheHerosDataNames) {
     EXPECT_NEAR(gun->transform()->position().x - hero->transform()->position().x, right ? reach : -reach, 0.02f)
         << "held in front at the authored point";
   }
+}
+
+// Taken with the button, a pick-up whose action heals sounds as food; one that only scores does
+// not.
+TEST_F(StageItems, APickupThatHealsSoundsAsFoodAndOneThatOnlyScoresDoesNot) {
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(hero);
+  ASSERT_NE(sound, nullptr);
+  zombie->TeleportNow({-8, 0, 2});  // no enemy near: the button takes what lies underfoot
+  struct Case {
+    const char* prop;
+    bool food;
+  };
+  for (const Case& c : {Case{"props/FoodBasket.template.json", true}, Case{"props/TreasureCase.template.json", false}}) {
+    SCOPED_TRACE(c.prop);
+    const Engine::Vector3 at = Clearing();
+    Engine::GameObject* t = Engine::AssetDatabase::Of(w.tw.world()).LoadTemplate(c.prop);
+    ASSERT_NE(t, nullptr);
+    Engine::GameObject* prop = w.tw->Instantiate(*t);
+    prop->transform()->SetPosition(at);
+    w.tw.Step(3);
+    ASSERT_TRUE(hero->Pickups()->IsOnPickup());
+    EXPECT_EQ(hero->Pickups()->IsFoodUnder(*hero), c.food);
+    const float hp = hero->MyStats()->hp = hero->MyStats()->Template().hp - 50;
+    std::set<std::string> heard;
+    Engine::ScriptedInput::Of(w.tw.world()).Press(keys, "a");
+    for (int f = 0; f < 40; ++f) {
+      if (f == 2) Engine::ScriptedInput::Of(w.tw.world()).Release(keys, "a");
+      w.tw.Step(1);
+      for (Core::Audio::AudioClipController* clip : sound->PlayingClips())
+        heard.insert(Core::Audio::AudioClips::PathOf(w.tw.world(), clip->Clip().get()));
+    }
+    EXPECT_EQ(heard.count("stage/FoodPickUp") > 0, c.food);
+    EXPECT_EQ(heard.count("stage/OtherPickUp") > 0, !c.food);
+    EXPECT_EQ(hero->MyStats()->hp > hp, c.food) << "food heals";
+    EXPECT_FALSE(hero->Pickups()->IsOnPickup()) << "taken";
+    prop->SetActive(false);
+  }
+}
+
+// A puppet's carried slingshot goes on through its weapon equiper, copied from the template; a
+// scene event list that calls the equiper arms it again once it lost the weapon.
+TEST_F(StageItems, TheEquiperArmsAUnitWithCopiesOfItsListedWeaponsWhenTheSceneCallsIt) {
+  Unit* puppet = w.Spawn("Puppet", {-6, 0, 2}, 2, 2);
+  ASSERT_NE(puppet, nullptr);
+  auto* equiper = puppet->GetComponent<Core::Weapons::WeaponEquiper>();
+  ASSERT_NE(equiper, nullptr);
+  ASSERT_EQ(equiper->weapons.size(), 1u);
+  Core::Weapons::Weapon* listed = equiper->weapons[0].Get();
+  ASSERT_NE(listed, nullptr);
+  auto* held = dynamic_cast<Core::Weapons::Weapon*>(puppet->Weapons()->GetWeapon(MoveType::A));
+  ASSERT_NE(held, nullptr) << "armed from its spawn";
+  EXPECT_NE(held, listed) << "a copy, not the template";
+  EXPECT_TRUE(held->gameObject()->scene() && held->gameObject()->scene()->isLoaded());
+  EXPECT_EQ(held->user(), puppet);
+
+  puppet->Weapons()->UnequipWeapon(MoveType::A);
+  ASSERT_FALSE(puppet->Weapons()->HasWeapon(MoveType::A));
+  Core::SceneEvent rearm;
+  rearm.calls.push_back({Engine::Ref<Engine::GameObject>(puppet->gameObject()), "EquipWeapons"});
+  rearm.Invoke();
+  auto* again = dynamic_cast<Core::Weapons::Weapon*>(puppet->Weapons()->GetWeapon(MoveType::A));
+  ASSERT_NE(again, nullptr) << "armed again by the scene's call";
+  EXPECT_NE(again, held);
+  EXPECT_EQ(again->user(), puppet);
 }
 
 }  // namespace
