@@ -1,5 +1,6 @@
 #include "game/stage/PlayerSlot.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ServiceRegistry.h"
@@ -139,10 +140,15 @@ void PlayerSlot::TryAddBonusLife() {
   auto* difficulty = Engine::ServiceRegistry::Find<Character::IDifficultyService>(
       static_cast<const Engine::Component*>(unit.Get()));
   if (!difficulty) return;
-  const float threshold =
-      difficulty->SelectedDifficultyLevel().bonusLifeScoreTreshold * static_cast<float>(BonusLivesTresholdMultipler);
-  // A level without a threshold gives no bonus lives (a zero step would give one every call).
-  if (threshold <= 0 || threshold > static_cast<float>(points->points)) return;
+  const float step = difficulty->SelectedDifficultyLevel().bonusLifeScoreTreshold;
+  const float threshold = step * static_cast<float>(BonusLivesTresholdMultipler);
+  if (threshold > static_cast<float>(points->points)) return;
+  // A step of 0 or less is reached at once, and so is every multiple of it: the first one earns
+  // its life, the rest would give one on every hit.
+  if (step <= 0) {
+    if (BonusLivesTresholdMultipler > 1) return;
+    Engine::Log::Warning("PlayerSlot {}: the bonus-life step is {}; one bonus life, no more", index, step);
+  }
   showLifeNotification = true;
   BonusLivesTresholdMultipler += 1;
   SetLives(lives + 1);

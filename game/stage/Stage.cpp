@@ -93,10 +93,10 @@ int Stage::RemainingEnemiesInThisSection() const {
   return spawner ? spawner->NumberOfEnemiesAlive() : 0;
 }
 
-std::vector<std::shared_ptr<Engine::DataAsset>> Stage::Intros() const {
-  std::vector<std::shared_ptr<Engine::DataAsset>> out;
+std::vector<std::shared_ptr<IntroSO>> Stage::Intros() const {
+  std::vector<std::shared_ptr<IntroSO>> out;
   if (!stageSO) return out;
-  auto add = [&out](std::shared_ptr<Engine::DataAsset> a) {
+  auto add = [&out](std::shared_ptr<IntroSO> a) {
     if (a && std::find(out.begin(), out.end(), a) == out.end()) out.push_back(std::move(a));
   };
   for (const auto& i : stageSO->intros) add(i);
@@ -104,8 +104,8 @@ std::vector<std::shared_ptr<Engine::DataAsset>> Stage::Intros() const {
   return out;
 }
 
-std::vector<std::shared_ptr<Engine::DataAsset>> Stage::NextStageIntros() const {
-  std::vector<std::shared_ptr<Engine::DataAsset>> out;
+std::vector<std::shared_ptr<IntroSO>> Stage::NextStageIntros() const {
+  std::vector<std::shared_ptr<IntroSO>> out;
   if (stageSO && stageSO->nextStage)
     for (const auto& i : stageSO->nextStage->intros) out.push_back(i);
   return out;

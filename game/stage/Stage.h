@@ -59,9 +59,9 @@ class Stage : public Engine::Component {
   Engine::Vector2 StageBoundary() const { return stageSO ? stageSO->StageBoundary() : Engine::Vector2{}; }
   bool IntrosLoaded() const { return !stageSO || stageSO->IntrosLoaded(); }
   /// The stage's intros, then its loaded streamed intros, each once.
-  std::vector<std::shared_ptr<Engine::DataAsset>> Intros() const;
+  std::vector<std::shared_ptr<IntroSO>> Intros() const;
   /// The intros of the next stage's data.
-  std::vector<std::shared_ptr<Engine::DataAsset>> NextStageIntros() const;
+  std::vector<std::shared_ptr<IntroSO>> NextStageIntros() const;
 
   // ---- operations ------------------------------------------------------------------------------
   void StageInit();

@@ -49,7 +49,7 @@ void StageSO::LoadIntros() {
   referenceLoads_.resize(introsAssetReferences.size());
   for (size_t i = 0; i < introsAssetReferences.size(); ++i) {
     if (referenceLoads_[i].IsValid()) continue;  // already loading or loaded
-    referenceLoads_[i] = Engine::AssetStreamer::Of(*world).LoadAssetAsync<Engine::DataAsset>(introsAssetReferences[i]);
+    referenceLoads_[i] = Engine::AssetStreamer::Of(*world).LoadAssetAsync<IntroSO>(introsAssetReferences[i]);
     _introsHandles.push_back(referenceLoads_[i]);
   }
 }
@@ -63,8 +63,8 @@ bool StageSO::IntrosLoaded() const {
   return std::all_of(_introsHandles.begin(), _introsHandles.end(), [](const auto& h) { return h.IsDone(); });
 }
 
-std::vector<std::shared_ptr<Engine::DataAsset>> StageSO::AddressableIntros() const {
-  std::vector<std::shared_ptr<Engine::DataAsset>> out;
+std::vector<std::shared_ptr<IntroSO>> StageSO::AddressableIntros() const {
+  std::vector<std::shared_ptr<IntroSO>> out;
   for (const auto& handle : _introsHandles) out.push_back(handle.Result());
   return out;
 }

@@ -38,7 +38,7 @@ class StageSO : public Engine::DataAsset {
 
   /// Intro sequences played when the stage has loaded.
   std::vector<std::shared_ptr<IntroSO>> intros;
-  /// Intro sequences loaded on demand (loaded as data assets).
+  /// Intro sequences loaded on demand.
   std::vector<Engine::AssetReference> introsAssetReferences;
   /// (lowest x, highest x) of the camera at the stage start.
   Engine::Vector2 stageBoundary;
@@ -59,7 +59,7 @@ class StageSO : public Engine::DataAsset {
   bool isLastLevel = false;
   std::shared_ptr<::Achievement> achievementOnWon;
   /// The intro loads started by LoadIntros.
-  std::vector<Engine::AssetHandle<Engine::DataAsset>> _introsHandles;
+  std::vector<Engine::AssetHandle<IntroSO>> _introsHandles;
 
   const std::string& StageName() const { return name(); }
   const std::vector<std::shared_ptr<IntroSO>>& Intros() const { return intros; }
@@ -86,8 +86,8 @@ class StageSO : public Engine::DataAsset {
   void UnloadIntros();
   /// True when no intro load is held or all of them are done (failed ones count as done).
   bool IntrosLoaded() const;
-  /// The loaded intros in load order (none for a failed load).
-  std::vector<std::shared_ptr<Engine::DataAsset>> AddressableIntros() const;
+  /// The loaded intros in load order (none for a failed load or an asset of another type).
+  std::vector<std::shared_ptr<IntroSO>> AddressableIntros() const;
 
   /// The animators the section at `sectionIndex` of path `pathID` needs, with its neighbours
   /// and its additional section; empty when no path has that id.
@@ -99,7 +99,7 @@ class StageSO : public Engine::DataAsset {
 
  private:
   /// The load each reference started, by reference position.
-  std::vector<Engine::AssetHandle<Engine::DataAsset>> referenceLoads_;
+  std::vector<Engine::AssetHandle<IntroSO>> referenceLoads_;
 };
 
 }  // namespace Core::Stages

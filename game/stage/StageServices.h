@@ -19,6 +19,7 @@
 #include "game/progression/Achievement.h"
 #include "game/stage/StageEnums.h"
 #include "game/stage/StageSectionSO.h"
+#include "game/story/StoryAssets.h"
 
 namespace Engine {
 class Component;
@@ -167,7 +168,7 @@ class IIntroController {
   /// `out` s, `onEnd`; absent actions are skipped.
   virtual void SetBlackScreen(float in, float hold, float out, std::function<void()> onFullBlackStarted = {},
                               std::function<void()> onFullBlackEnded = {}, std::function<void()> onEnd = {}) = 0;
-  virtual void IntroStart(const std::vector<std::shared_ptr<Engine::DataAsset>>& intros) = 0;
+  virtual void IntroStart(const std::vector<std::shared_ptr<IntroSO>>& intros) = 0;
 };
 
 /// What the stage's music asks of the sound manager and its soundtrack list.

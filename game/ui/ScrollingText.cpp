@@ -91,6 +91,7 @@ Engine::Routine ScrollingText::Line(Engine::Ref<Engine::Text> line, size_t modul
       },
       end->anchoredPosition.x, scrollSpeed)
       .SetEase(Engine::Ease::Linear)
+      .SetUnscaled()  // the line scrolls in a paused menu too; only the releases wait on game time
       .SetTarget(r)
       .OnComplete([self, line, last] {
         ScrollingText* ticker = self.Get();

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Stage1 played headless by scripted gamepads, with one hero and with four: one player joins per
 # pad, they sweep the first section lane by lane (back to the left, then right in short steps
-# with a burst of attacks after each) and its groups start in order; the same seed plays the
-# same game.
+# with a burst of attacks after each) and its groups start in order; the lone hero fights on
+# until the first section is cleared and the street's section and its groups start; the same
+# seed plays the same game.
 set -u
 bin=$1
 root=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-frames=6000
 
 # The sweep, repeated every `cycle` frames, for every pad at once (device -1).
 python3 - >"$tmp/steps.json" <<'PY'
@@ -30,31 +30,36 @@ at(f, "dpad/up", 24)
 print(json.dumps(steps))
 PY
 
-play() {  # pads seed name
+play() {  # pads seed name frames lines-in-order...
+  local pads=$1 seed=$2 name=$3 frames=$4
+  shift 4
   local devices='"gamepad"'
-  for ((i = 1; i < $1; ++i)); do devices="$devices, \"gamepad\""; done
-  printf '{"devices": [%s], "steps": %s}\n' "$devices" "$(cat "$tmp/steps.json")" >"$tmp/script$1.json"
-  "$bin" --headless --frames $frames --seed "$2" --scene Stage1 --input-script "$tmp/script$1.json" \
-    --data-dir "$tmp/data-$3" --assets "$root/assets" >"$tmp/$3" 2>&1 \
-    || { cat "$tmp/$3"; echo "Stage1 run with $1 hero(es) failed"; exit 1; }
+  for ((i = 1; i < pads; ++i)); do devices="$devices, \"gamepad\""; done
+  printf '{"devices": [%s], "steps": %s}\n' "$devices" "$(cat "$tmp/steps.json")" >"$tmp/script$pads.json"
+  "$bin" --headless --frames "$frames" --seed "$seed" --scene Stage1 --input-script "$tmp/script$pads.json" \
+    --data-dir "$tmp/data-$name" --assets "$root/assets" >"$tmp/$name" 2>&1 \
+    || { cat "$tmp/$name"; echo "Stage1 run with $pads hero(es) failed"; exit 1; }
   local at=1
-  for line in "GameManager: stage Stage1 prepared in section 0" "Stage Stage1: play starts with $1 player(s)" \
-    "Core: change section group to 0" "Core: change section group to 1"; do
+  for line in "GameManager: stage Stage1 prepared in section 0" "Stage Stage1: play starts with $pads player(s)" \
+    "Core: change section group to 0" "Core: change section group to 1" "$@"; do
     local n
-    n=$(tail -n +$at "$tmp/$3" | grep -nF -m1 "$line" | cut -d: -f1)
-    [ -n "$n" ] || { tail -40 "$tmp/$3"; echo "with $1 hero(es), missing in order: $line"; exit 1; }
+    n=$(tail -n +$at "$tmp/$name" | grep -nF -m1 "$line" | cut -d: -f1)
+    [ -n "$n" ] || { tail -40 "$tmp/$name"; echo "with $pads hero(es), missing in order: $line"; exit 1; }
     at=$((at + n))
   done
-  if grep -q "\[error\]" "$tmp/$3"; then
-    grep "\[error\]" "$tmp/$3"
-    echo "Stage1 with $1 hero(es) logged errors"
+  if grep -q "\[error\]" "$tmp/$name"; then
+    grep "\[error\]" "$tmp/$name"
+    echo "Stage1 with $pads hero(es) logged errors"
     exit 1
   fi
 }
 
-play 1 7 one
-play 4 7 four
-play 4 7 four-again
+# Entering the street starts its first group at once (it waits for a clear stage), so that
+# group's line comes just before the section's own.
+play 1 7 one 12000 "GameManager: section 0 completed" "GameManager: section 1 (Stage1_Section1)" \
+  "Core: change section group to 0" "Core: change section to 1" "Core: change section group to 1"
+play 4 7 four 6000
+play 4 7 four-again 6000
 # The data folder's name aside, the same seed gives the same game.
 if ! diff <(grep -v "data-four" "$tmp/four") <(grep -v "data-four" "$tmp/four-again") >"$tmp/diff"; then
   head -20 "$tmp/diff"

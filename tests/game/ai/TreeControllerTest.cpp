@@ -9,6 +9,7 @@
 #include "engine/core/StringHash.h"
 #include "engine/routines/Routine.h"
 #include "engine/routines/Waits.h"
+#include "engine/time/Time.h"
 
 #include "engine/behaviour/BehaviorManager.h"
 #include "engine/behaviour/BehaviorTree.h"
@@ -30,6 +31,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/GrappleHandler.h"
+#include "game/combat/SetCollider.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -357,8 +359,20 @@ TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
          dealer->SetAttackConfig(cfg);
          dealer->EnableAttackCollider(0.05f);
          ASSERT_TRUE(w.tw.StepUntil([&] { return u.Animator()->InGround; }, 30)) << StateOf(&u);
-         hero->TeleportNow({-6, 0, 2});
          ASSERT_TRUE(w.tw.StepUntil([&] { return !u.IsImmune(); }, 60));
+         // A second blow on the lying unit: its hit reaction ends and takes the hit's flag down,
+         // while it stays stuck, so only its being in the ground keeps the pass off it.
+         auto again = Core::AttackConfig::DullAttack({HS::DefaultHit, HV::Variant1});
+         again->CoreModule()->damage = 1;
+         again->Modules.push_back(std::make_shared<Core::Attacks::InGroundHitter>());  // reaches a unit in the ground
+         dealer->SetAttackConfig(again);
+         dealer->SetCollider(Engine::Bounds({0.55f, 0.4f, 0}, {0.8f, 0.8f, 0.4f}));  // low, where it lies
+         dealer->EnableAttackCollider(0.05f);
+         ASSERT_TRUE(w.tw.StepUntil([&] { return StateOf(&u) == "Trapped Hit"; }, 30)) << StateOf(&u);
+         hero->TeleportNow({-6, 0, 2});
+         ASSERT_TRUE(w.tw.StepUntil(
+             [&] { return StateOf(&u) == "Trapped" && !u.Animator()->IsHit && !u.IsImmune(); }, 120))
+             << StateOf(&u);
        },
        [](Unit& u) { return u.Animator()->InGround && !u.IsImmune() && StateOf(&u) == "Trapped"; }},
       // The game's zombie, its tree off: it has the grab volume the lookout lacks.
@@ -368,6 +382,16 @@ TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
          Grab(w, *hero, u);
        },
        [](Unit& u) { return Hands(&u)->IsGrappled(); }},
+      // A holder keeps its own capsule on: only its holding keeps the pass off it. A zombie whose
+      // grapple data allows a hold takes a hero.
+      {"grabbing", "tests/ai/HoldingZombie.template.json",
+       [](TreeWorld& w, Unit& u) {
+         Unit* hero = HeroBeside(w, u, 0.8f);
+         ASSERT_TRUE(w.tw.StepUntil([&] { return !hero->IsImmune() && StateOf(hero) == "Idle"; }, 120)) << StateOf(hero);
+         Grab(w, u, *hero);
+         ASSERT_TRUE(u.MyCharacterController()->IsEnabled());
+       },
+       [](Unit& u) { return Hands(&u)->IsGrappling() && u.MyCharacterController()->IsEnabled(); }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -399,6 +423,39 @@ TEST(TreeAntiOverlap, ThePassSkipsEnemiesItMayNotMove) {
     EXPECT_TRUE(k.holds(*d)) << "still in that state: " << StateOf(d);
     EXPECT_GT(BehaviourTreeAIController::AntiOverlapLastInvokeTime(a), 0);
   }
+}
+
+// While a hold is placed its holder keeps the held unit's capsule off, which already keeps the
+// pass away. A hold that lands as the game stops (the pause menu opening that frame) leaves the
+// capsule on until time runs again, and the pass started before the stop still lands: only the
+// held unit's being held keeps that pass off it.
+TEST(TreeAntiOverlap, AUnitHeldAsTheGameStopsIsNotPushedByThePassStillUnderWay) {
+  TreeWorld w;
+  Unit* c = w.Lookout({8, 0, 2});
+  Unit* d = w.Lookout({8.4f, 0, 2}, "characters/templates/Zombie.template.json");
+  ASSERT_TRUE(c && d);
+  BT(d)->SetAIEnabled(false);
+  w.tw.Step(2);
+  Unit* hero = HeroBeside(w, *d, 1);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !c->IsImmune() && !d->IsImmune(); }, 60));
+  c->TeleportNow(d->transform()->position() - Engine::Vector3{0.4f, 0, 0});
+  w.tw.Step();  // a pass of the pair 0.4 apart is under way
+  struct Stopped {
+    Stopped() { Engine::Time::SetTimeScale(0); }
+    ~Stopped() { Engine::Time::SetTimeScale(1); }
+  } stopped;
+  Core::GrappleHandler* mine = Hands(hero);
+  Core::GrappleHandler* theirs = Hands(d);
+  ASSERT_TRUE(theirs->CanBeGrappled(mine));
+  mine->SetEnemyToGrapple(theirs);
+  mine->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+  ASSERT_TRUE(theirs->IsGrappled());
+  ASSERT_TRUE(d->MyCharacterController()->IsEnabled()) << "the hold is placed once time runs";
+  const float cx = c->transform()->position().x, dx = d->transform()->position().x, dz = d->transform()->position().z;
+  w.tw.Step();
+  EXPECT_LT(c->transform()->position().x, cx - 1e-3f) << "the pass landed on its neighbour";
+  EXPECT_NEAR(d->transform()->position().x, dx, 1e-5f) << "but not on the held one";
+  EXPECT_NEAR(d->transform()->position().z, dz, 1e-5f);
 }
 
 // A long frame still gives the pass a step of at most 0.1 s: an enemy at a player's depth is

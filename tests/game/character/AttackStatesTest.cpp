@@ -36,6 +36,7 @@ struct AttackStatesTest : ::testing::Test {
   FakeWeapons* weapons = nullptr;
   RunningAnimOptimize idle{"Idle"};
   void SetUp() override {
+    w.PlayOn(::Difficulty::Medium);  // the blows below count Medium's damage
     hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
     ASSERT_TRUE(hero);
     weapons = hero->gameObject()->AddComponent<FakeWeapons>();

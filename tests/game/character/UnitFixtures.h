@@ -17,6 +17,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/IDyingHandler.h"
+#include "game/progression/DifficultyManager.h"
 #include "tests/game/character/CharacterFixtures.h"
 
 namespace CharacterTesting {
@@ -127,6 +128,22 @@ struct UnitWorld : CharacterWorld {
       combat->MyAttackDealer()->SetIsCriticalDamage(false);
     if (settle > 0) tw.Step(settle);
     return u;
+  }
+  /// Plays on `level` through the game's difficulty manager and its authored levels: the one a
+  /// loaded Managers scene brought, or one made here. Units spawned afterwards take its factors,
+  /// so a blow's numbers do not hang on what ran before in the process.
+  DifficultyManager& PlayOn(::Difficulty level) {
+    auto* manager = dynamic_cast<DifficultyManager*>(tw.world().services().Get<IDifficultyService>());
+    if (!manager) {
+      Engine::GameObject* go = tw.Create("DifficultyManager");
+      go->SetActive(false);
+      manager = go->AddComponent<DifficultyManager>();
+      manager->difficultyLevels =
+          Engine::AssetDatabase::Of(tw.world()).Load<DifficultyLevelSO>("progression/difficulty/DifficultyLevels.json");
+      go->SetActive(true);
+    }
+    manager->SetDifficultyLvl(static_cast<int>(level));
+    return *manager;
   }
   /// Steps until `u` is past its spawn and the immunity it keeps.
   void SettleSpawn(Unit* u) {

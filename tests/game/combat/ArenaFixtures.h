@@ -2,6 +2,7 @@
 // Real fighters for the module tests: Vava and a zombie of the game's templates on a floor, the
 // combat services recorded, a way to swing the hero's hitbox with an attack, and borders.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/behaviour/BehaviorTree.h"
@@ -30,7 +31,9 @@ struct Arena {
   UnitCombat* heroCombat = nullptr;
   UnitCombat* enemyCombat = nullptr;
 
-  explicit Arena(float enemyX = 0.8f, uint64_t seed = 42) {
+  /// With `level` the fight is played on that difficulty; without, on whatever the world has.
+  explicit Arena(float enemyX = 0.8f, uint64_t seed = 42, std::optional<::Difficulty> level = std::nullopt) {
+    if (level) w.PlayOn(*level);
     Engine::Random::InitState(seed);
     hero = w.Spawn("Vava", {0, 0, 2}, 1, 0);
     enemy = w.Spawn("Zombie", {enemyX, 0, 2}, 2, 2);

@@ -226,7 +226,7 @@ TEST(GrabFamilyTest, ActivateGOShowsTheGroupForTheAttack) {
 
 TEST(GrabFamilyTest, ReduceHpOnHitCostsOncePerAttackAndUser) {
   auto cost = Module<Core::ReduceHpOnHit>();
-  Arena a;
+  Arena a(0.8f, 42, ::Difficulty::Medium);  // Medium's cost factor is 1
   Unit* hero2 = a.w.Spawn("Vava", {10, 0, 2}, 1, 0);
   a.w.SettleSpawn(a.w.Spawn("Zombie", {10.8f, 0, 2}, 2, 2));
   auto* hero2Combat = hero2->GetComponent<UnitCombat>();

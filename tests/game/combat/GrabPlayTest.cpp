@@ -362,6 +362,7 @@ TEST(CoopGrabPlay, TwoHeroesHoldOneEnemyTogetherAndTheCameraWaits) {
 // however many land, every holder lets go and the camera follows again.
 TEST(CoopGrabPlay, APressDuringACoopHoldSlamsTheEnemyOnceAndEndsTheCombo) {
   UnitWorld w;
+  w.PlayOn(::Difficulty::Medium);  // the slam's damage as authored
   auto* camera = w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
   CoopHold hold{w};
   hold.Spawn();

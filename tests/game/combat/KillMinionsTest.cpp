@@ -26,6 +26,7 @@ std::string StateOf(Unit* u) {
 
 TEST(KillMinionsTest, ABossDeathBlowStrikesEachMinionOnceAndItsFreezeEndsWithTheBoss) {
   UnitWorld w;
+  w.PlayOn(::Difficulty::Medium);  // the death blow's damage as authored
   Engine::Random::InitState(4);
   auto& db = Engine::AssetDatabase::Of(w.tw.world());
   auto bossTemplate = db.Load<Core::Character::CharacterTemplate>("tests/characters/BruteBoss.template.json");

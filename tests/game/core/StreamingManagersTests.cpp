@@ -402,32 +402,36 @@ TEST(StageData, SectionAnimatorsGatherNeighboursOnceEach) {
 }
 
 TEST_F(Streaming, StageIntrosLoadOnceAndGoWithTheScene) {
-  Write("intros/Doctor.json", R"({"type": "Core.AnimatorControllerAsset", "name": "Doctor"})");
+  Write("intros/Doctor.json", R"({"type": "Core.IntroSO", "name": "Doctor"})");
+  Write("intros/Knight.json", R"({"type": "Core.AnimatorControllerAsset", "name": "Knight"})");
   auto stage = CreateAsset<StageSO>("Stage1");
   EXPECT_TRUE(stage->IntrosLoaded()) << "nothing to stream";
-  stage->introsAssetReferences = {AssetReference("intros/Doctor.json"), AssetReference("intros/Missing.json")};
+  stage->introsAssetReferences = {AssetReference("intros/Doctor.json"), AssetReference("intros/Missing.json"),
+                                  AssetReference("intros/Knight.json")};
   stage->LoadIntros();
   stage->LoadIntros();
-  EXPECT_EQ(stage->_introsHandles.size(), 2u) << "a reference already loading is not started again";
+  EXPECT_EQ(stage->_introsHandles.size(), 3u) << "a reference already loading is not started again";
   EXPECT_FALSE(stage->IntrosLoaded());
   tw.Step(2);
   EXPECT_TRUE(stage->IntrosLoaded()) << "a failed intro counts as done";
   auto intros = stage->AddressableIntros();
-  ASSERT_EQ(intros.size(), 2u);
+  ASSERT_EQ(intros.size(), 3u);
   ASSERT_TRUE(intros[0]);
   EXPECT_EQ(intros[0]->name(), "Doctor");
   EXPECT_FALSE(intros[1]);
+  EXPECT_FALSE(intros[2]) << "an asset that is no intro gives none";
   EXPECT_EQ(Refs("intros/Doctor.json"), 1);
   stage->UnloadIntros();
   EXPECT_EQ(Refs("intros/Doctor.json"), 0);
+  EXPECT_EQ(Refs("intros/Knight.json"), 0);
   EXPECT_TRUE(stage->_introsHandles.empty());
   stage->LoadIntros();
-  EXPECT_EQ(stage->_introsHandles.size(), 2u) << "loads again after an unload";
+  EXPECT_EQ(stage->_introsHandles.size(), 3u) << "loads again after an unload";
   stage->UnloadIntros();
 }
 
 TEST_F(Streaming, SceneWithStageStreamsItsFirstSectionThenItsExtraControllers) {
-  Write("intros/Doctor.json", R"({"type": "Core.AnimatorControllerAsset", "name": "Doctor"})");
+  Write("intros/Doctor.json", R"({"type": "Core.IntroSO", "name": "Doctor"})");
   auto stage = CreateAsset<StageSO>("Stage1");
   stage->introsAssetReferences = {AssetReference("intros/Doctor.json")};
   StageSO::StoryPath main;

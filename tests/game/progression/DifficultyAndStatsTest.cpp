@@ -107,6 +107,28 @@ TEST_F(DifficultyAndStatsTest, WithoutADifficultyManagerTheNormalFactorsApply) {
     EXPECT_EQ(static_cast<size_t>(table->DifficultyLevels[i].difficulty), i) << "record i carries the label i";
 }
 
+// A new game: the managers the boot loads play VeryEasy until a menu writes the chosen level.
+TEST_F(DifficultyAndStatsTest, ANewGameStartsOnVeryEasy) {
+  CharacterTesting::DeathWorld w;
+  Core::BaseSingleton::ResetRunState();
+  Core::BaseSingleton::AssureManagersLoaded();
+  w.tw.Step(2);
+  auto* manager = w.tw.world().FindObjectOfType<DifficultyManager>();
+  ASSERT_TRUE(manager) << "the Managers scene places the progression managers";
+  EXPECT_EQ(manager->difficulty, static_cast<int>(Difficulty::VeryEasy));
+  const DifficultyLevel& level = manager->SelectedDifficultyLevel();
+  ASSERT_EQ(level.difficulty, Difficulty::VeryEasy);
+  Unit* hero = w.SpawnMortal("Vava", {0, 0, 2}, 1);
+  Unit* enemy = w.SpawnMortal("Zombie", {0.8f, 0, 2}, 2);
+  ASSERT_TRUE(hero && enemy);
+  w.tw.StepSeconds(0.5);
+  enemy->MyController()->SetEnabled(false);
+  const float hp = enemy->MyStats()->hp;
+  w.Swing(hero, w.Attack("Vava_Combo1"), 3);
+  EXPECT_NEAR(hp - enemy->MyStats()->hp, w.Attack("Vava_Combo1")->Damage() * level.dealDamageMultipler, 1e-3f);
+  EXPECT_FLOAT_EQ(hero->MyStats()->DmgEnemyMultipler, level.receiveDamageMultiplier);
+}
+
 TEST_F(DifficultyAndStatsTest, StatisticsPerCharacterUnderTheSelectedDifficultySurviveARun) {
   float jab = 0;
   auto zombie = Core::Character::CharacterName::None;

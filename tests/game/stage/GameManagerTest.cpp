@@ -53,7 +53,7 @@ class BlackScreenRecorder : public Provides<Core::IIntroController> {
                       std::function<void()>) override {
     holds.push_back(hold);
   }
-  void IntroStart(const std::vector<std::shared_ptr<Engine::DataAsset>>&) override {}
+  void IntroStart(const std::vector<std::shared_ptr<Core::IntroSO>>&) override {}
 };
 
 struct GameManagerRun : ::testing::Test {

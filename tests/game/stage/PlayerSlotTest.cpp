@@ -6,6 +6,7 @@
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterTemplate.h"
 #include "game/character/Unit.h"
+#include "game/progression/DifficultyManager.h"
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/StageServices.h"
 #include "tests/game/stage/StageFixtures.h"
@@ -63,14 +64,32 @@ TEST_F(Slots, BonusLivesComeAtEachMultipleOfTheThreshold) {
   EXPECT_EQ(slot.Lives(), 5) << "30000 not reached";
 }
 
-TEST_F(Slots, ALevelWithoutABonusLifeThresholdGivesNone) {
-  auto& level = w.tw.Create("Difficulty")->AddComponent<CharacterTesting::FakeDifficulty>()->level;
-  slot.AddPointsRaw(500);
-  for (float threshold : {0.f, -100.f}) {
-    level.bonusLifeScoreTreshold = threshold;
-    slot.TryAddBonusLife();
-    EXPECT_EQ(slot.Lives(), 3) << "threshold " << threshold;
-    EXPECT_FALSE(slot.showLifeNotification);
+// A level whose step is 0 or less: the first call reaches it and earns one life, and no hit
+// after it earns another.
+TEST_F(Slots, ALevelWithAStepOfZeroOrLessGivesOneBonusLifeOnly) {
+  for (float step : {0.f, -100.f}) {
+    SCOPED_TRACE(step);
+    w.tw.Step(1);
+    // The run's own manager, given a table whose Medium level has that step.
+    auto* manager = w.world().FindObjectOfType<DifficultyManager>();
+    ASSERT_TRUE(manager && manager->difficultyLevels);
+    auto table = std::make_shared<DifficultyLevelSO>();
+    table->DifficultyLevels = manager->difficultyLevels->DifficultyLevels;
+    table->DifficultyLevels.at(2).bonusLifeScoreTreshold = step;
+    manager->difficultyLevels = table;
+    manager->SetDifficultyLvl(2);
+    PlayerSlot fresh{1, std::make_shared<Core::PointsCounter>()};
+    fresh.TryAddBonusLife();
+    EXPECT_EQ(fresh.Lives(), 4) << "the step is reached with no points";
+    EXPECT_TRUE(fresh.showLifeNotification);
+    fresh.showLifeNotification = false;
+    for (int hit = 0; hit < 5; ++hit) {
+      fresh.AddPointsRaw(500);
+      fresh.TryAddBonusLife();
+    }
+    EXPECT_EQ(fresh.Lives(), 4) << "no life on every hit";
+    EXPECT_FALSE(fresh.showLifeNotification);
+    EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("the bonus-life step is"));
   }
 }
 

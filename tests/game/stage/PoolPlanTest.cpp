@@ -9,6 +9,8 @@
 #include "game/character/CharacterSO.h"
 #include "game/character/Unit.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/combat/weapons/ItemSO.h"
+#include "game/combat/weapons/WeaponSO.h"
 #include "game/stage/PoolCreator.h"
 #include "game/stage/StageSO.h"
 #include "tests/game/stage/StageFixtures.h"
@@ -101,3 +103,22 @@ TEST_F(PoolPlan, Stage1sPoolsAreMadeFromTheCharactersTemplates) {
 }
 
 }  // namespace
+
+// Plain pools of one key or several: an existing pool is topped up to the amount asked, never
+// grown past it.
+TEST(PlainPools, APoolIsMadeOrToppedUpToTheAmountForOneKeyOrSeveral) {
+  StageWorld w;
+  auto& db = Engine::AssetDatabase::Of(w.world());
+  auto chicken = db.Load<Core::ItemSO>("items/Chicken.json");
+  auto gun = db.Load<Core::Weapons::WeaponSO>("items/Gun.json");
+  ASSERT_TRUE(chicken && gun);
+  PoolManager* pools = PoolManager::Instance();
+  ASSERT_TRUE(pools);
+  Core::PoolCreator::GeneratePool(3, chicken.get());
+  EXPECT_EQ(pools->GetSize(chicken.get()), 3);
+  Core::PoolCreator::GeneratePool(5, chicken.get());
+  EXPECT_EQ(pools->GetSize(chicken.get()), 5) << "topped up to 5, not grown by 5";
+  Core::PoolCreator::GeneratePool(2, std::vector<Core::IPoolable*>{chicken.get(), gun.get()});
+  EXPECT_EQ(pools->GetSize(chicken.get()), 5) << "already larger";
+  EXPECT_EQ(pools->GetSize(gun.get()), 2);
+}

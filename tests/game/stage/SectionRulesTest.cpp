@@ -66,9 +66,15 @@ struct SectionRules : Stage1Play {
 TEST_F(SectionRules, IdleWavesComeAfterTheCameraStandsStillAndFollowTheirPattern) {
   auto* idle = Rule<Ombrak::IdleEnemySpawner>();
   ASSERT_TRUE(idle);
-  int started = 0, ended = 0;
+  int started = 0, ended = 0, dropped = 0;
   stage->SubscribeOnIdleEnemySpawnerStarted(Engine::Callback<>::Lambda(this, [&] { ++started; }));
   stage->SubscribeOnIdleEnemySpawnerEnded(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  // A listener that leaves again hears neither.
+  const auto leaving = Engine::Callback<>::Lambda(this, [&] { ++dropped; });
+  stage->SubscribeOnIdleEnemySpawnerStarted(leaving);
+  stage->SubscribeOnIdleEnemySpawnerEnded(leaving);
+  stage->UnsibscribeIdleEnemySpawnerStarted(leaving);
+  stage->UnsibscribeIdleEnemySpawnerEnded(leaving);
   ToQuietStreet();
   ASSERT_TRUE(idle->CurrentData());
   const IdleEnemySpawnerData& data = *idle->CurrentData();
@@ -109,7 +115,7 @@ TEST_F(SectionRules, IdleWavesComeAfterTheCameraStandsStillAndFollowTheirPattern
   ASSERT_TRUE(PlayUntil([&] { return !idle->activated; }, 60 * 30));
   w.tw.Step(30);
   EXPECT_EQ(ended, 1);
-  stage->UnsibscribeIdleEnemySpawnerStarted(Engine::Callback<>::Lambda(this, [] {}));
+  EXPECT_EQ(dropped, 0);
 }
 
 TEST_F(SectionRules, ALimitOfTwoStartsWavesWhileTwoEnemiesStillStand) {

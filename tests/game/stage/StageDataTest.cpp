@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/character/CharacterSO.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/Stage.h"
 #include "game/stage/StageSO.h"
@@ -32,7 +33,7 @@ TEST(StageData, Stage1HasBothPathsAndUsesEveryEnableEvent) {
       EXPECT_FALSE(section->SoundtrackC().IsEmpty()) << section->name();
       for (const auto& group : section->EnemySpawnsGroup()) {
         groupEvents.insert(group.EnemiesEnableEvent());
-        EXPECT_GE(group.EnemySpawn().size(), 1u);
+        EXPECT_GE(group.EnemySpawn().size(), 2u) << section->name() << ": several entries";
         for (const auto& spawn : group.EnemySpawn()) {
           ASSERT_TRUE(spawn.Enemy());
           enemies.insert(spawn.Enemy()->name());
@@ -43,7 +44,13 @@ TEST(StageData, Stage1HasBothPathsAndUsesEveryEnableEvent) {
     }
   EXPECT_EQ(sectionEvents.size(), 3u);
   EXPECT_EQ(groupEvents.size(), 4u);
-  EXPECT_EQ(enemies, (std::set<std::string>{"Zombie", "Brute"}));
+  // Every enemy of the roster appears.
+  auto roster = Engine::AssetDatabase::Of(w.world()).Load<Core::Character::CharacterList>("characters/Enemies.json");
+  ASSERT_TRUE(roster);
+  std::set<std::string> all;
+  for (const auto& c : roster->objs) all.insert(c->name());
+  EXPECT_EQ(enemies, all);
+  EXPECT_EQ(all.size(), 3u);
 }
 
 TEST(StageData, TimeBonusAndAnticipatedTimeAreTheSameForEveryStage) {

@@ -370,6 +370,30 @@ TEST_F(SmallStage, ABossShowsItsBarUnlessItsEntryOrItsSectionSaysOtherwise) {
   EXPECT_EQ(gm->Spawner()->Enemies().size(), 3u);
 }
 
+// Blocking the enemies ends a boss's entrance actions, once per boss; unblocking starts them.
+TEST_F(SmallStage, BlockingTheEnemiesTellsEachBossItsEntranceActionsEnd) {
+  auto boss = std::make_shared<Core::Character::CharacterSO>(*zombie);
+  auto playstyle = std::make_shared<Core::Character::BossCharacterPlaystyleSO>();
+  playstyle->myStats.hp = 300;
+  boss->playstyle = playstyle;
+  boss->reference = Core::Stages::CharacterReference::Ensure(*zombie);
+  Play({Section(0, 20, {})}, 1);
+  auto* spawner = gm->Spawner();
+  std::vector<bool> told;
+  spawner->OnBossStartActions().Add(Engine::Callback<bool>::Lambda(this, [&](bool b) { told.push_back(b); }));
+  Core::Character::Unit* big = spawner->SpawnEnemy(boss, {8, 0, 2}, Core::Character::SpawnVariants::Default);
+  Core::Character::Unit* small = spawner->SpawnEnemy(zombie, {9, 0, 3}, Core::Character::SpawnVariants::Default);
+  ASSERT_TRUE(big && small);
+  const int owner = 0;
+  spawner->SetBlockedEnemies(&owner, true);
+  EXPECT_TRUE(big->MyController()->ControllerBlocked());
+  EXPECT_TRUE(small->MyController()->ControllerBlocked());
+  EXPECT_EQ(told, (std::vector<bool>{false})) << "one boss, told once";
+  spawner->SetBlockedEnemies(&owner, false);
+  EXPECT_FALSE(small->MyController()->ControllerBlocked());
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+}
+
 }  // namespace
 
 // ---- the game manager's operations on the small stage ----------------------------------------

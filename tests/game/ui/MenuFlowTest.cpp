@@ -15,6 +15,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "game/core/porting/SaveManager.h"
+#include "game/input/PlayerSelect.h"
 #include "game/input/rebinding/DeviceBindingsHandler.h"
 #include "game/input/rebinding/RebindActionUI.h"
 #include "engine/localization/Localization.h"
@@ -103,6 +104,32 @@ TEST_F(MainMenu, ListEntriesOpenTheirPagesBehindTheGuardAndCancelComesBack) {
     // The list keeps its own selection: go back up to Play.
     world().Find("Play")->GetComponent<MenuButton>()->Select();
     tw.Step(1);
+  }
+}
+
+// A menu manager set to reset the controllers frees every seat when it is enabled (the menu
+// reached from a stage); one left at its default keeps them.
+TEST_F(MainMenu, AManagerSetToResetTheControllersFreesTheSeatsWhenEnabled) {
+  LoadMenu();
+  auto* pad = scripted().AddGamepad("Pad 1");
+  tw.StepSeconds(1);
+  Press(pad, "buttonSouth", 0.6);
+  Press(pad, "buttonSouth", 0.6);
+  ASSERT_TRUE(Shown("CharacterSelection"));
+  Engine::PlayerInput* input = InputOf(pad);
+  ASSERT_TRUE(input);
+  auto* select = input->GetComponent<UI::PlayerSelect>();
+  ASSERT_TRUE(select && select->Slot()) << "the player who pressed Play is seated";
+  UI::UIMenuManager* manager = UI::UIMenuManager::Instance();
+  ASSERT_TRUE(manager);
+  EXPECT_FALSE(manager->resetControllers) << "the main menu keeps the seats";
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "kept");
+    manager->SetEnabled(false);
+    manager->resetControllers = reset;
+    manager->SetEnabled(true);
+    tw.Step(2);
+    EXPECT_EQ(select->Slot() == nullptr, reset);
   }
 }
 

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "engine/assets/AnimationCurve.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/localization/Localization.h"
 #include "engine/render/Camera.h"
+#include "engine/testing/TestWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -363,6 +366,81 @@ TEST_F(MenuHelpers, FontComponentsFollowTheLanguage) {
   for (const std::string& o : dropdown->options) {
     EXPECT_EQ(o.find(' '), std::string::npos) << o;
     EXPECT_EQ(o.find('('), std::string::npos) << o;
+  }
+}
+
+// The menu's button column stacks its buttons from the top but leaves their x and width as
+// authored (they slide sideways when selected); a plain column takes both over.
+TEST_F(MenuHelpers, TheButtonColumnStacksButKeepsEachButtonsXAndWidth) {
+  CoreTesting::TempAssets files;
+  files.LinkGameAssets();
+  files.Use(world());
+  struct Case {
+    const char* type;
+    bool keeps;
+  } cases[] = {{"UI.MenuButtonsLayout", true}, {"Engine.VerticalLayoutGroup", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string path = std::string("t/") + c.type + ".json";
+    files.Write(path, std::string(R"({"root": {"id": 1, "name": "List", "components": [
+        {"type": "Engine.RectTransform", "id": 2, "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [400, 300]},
+        {"type": ")") + c.type + R"(", "id": 3, "spacing": 10, "padding": {"top": 5}}],
+      "children": [
+        {"id": 10, "name": "A", "components": [{"type": "Engine.RectTransform", "id": 11,
+          "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [30, 0], "sizeDelta": [250, 56]}]},
+        {"id": 20, "name": "B", "components": [{"type": "Engine.RectTransform", "id": 21,
+          "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [80, 0], "sizeDelta": [180, 40]}]}]}})");
+    Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate(path);
+    ASSERT_TRUE(tpl);
+    Engine::GameObject* list = world().Instantiate(*tpl, canvas->transform());
+    ASSERT_TRUE(list);
+    tw.Step(2);
+    auto* a = list->transform()->GetChild(0)->gameObject()->GetComponent<Engine::RectTransform>();
+    auto* b = list->transform()->GetChild(1)->gameObject()->GetComponent<Engine::RectTransform>();
+    EXPECT_FLOAT_EQ(a->anchoredPosition.y, -(5 + 28)) << "stacked from the top";
+    EXPECT_FLOAT_EQ(b->anchoredPosition.y, -(5 + 56 + 10 + 20)) << "below the first, spaced";
+    if (c.keeps) {
+      EXPECT_EQ(a->anchoredPosition.x, 30);
+      EXPECT_EQ(a->sizeDelta.x, 250);
+      EXPECT_EQ(b->anchoredPosition.x, 80);
+      EXPECT_EQ(b->sizeDelta.x, 180);
+      EXPECT_EQ(b->anchorMax.x, 0) << "not stretched across";
+    } else {
+      EXPECT_EQ(b->anchoredPosition.x, 0);
+      EXPECT_EQ(b->anchorMax.x, 1) << "a plain column stretches its children";
+    }
+    world().Destroy(list);
+    tw.Step(1);
+  }
+}
+
+// A locale list that writes the Japanese code in capitals still loses the outline; its other
+// languages keep it.
+TEST(FontOutline, TheRemoverMatchesTheLocaleCodeInAnyCase) {
+  CoreTesting::TempAssets files;
+  files.Write("locales.json", R"({"locales": [{"code": "de", "name": "German"}, {"code": "JA", "name": "Japanese"}]})");
+  Engine::Testing::TestWorld tw;
+  Engine::Testing::UseAssets(BRAWLER_SOURCE_DIR "/assets");
+  auto* loc = tw.world().AddSystem<Engine::Localization>(files.dir());
+  ASSERT_EQ(loc->AvailableLocales().size(), 2u);
+  struct Case {
+    int locale;
+    float outline;
+  } cases[] = {{1, 0.f}, {0, 0.2f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(loc->AvailableLocales()[static_cast<size_t>(c.locale)].code);
+    loc->SelectLocale(c.locale);
+    auto* go = tw.Create("Label");
+    go->SetActive(false);
+    go->AddComponent<Engine::RectTransform>();
+    auto* label = go->AddComponent<Engine::Text>();
+    auto* remover = go->AddComponent<JapaneseFontOutlineRemover>();
+    remover->_tmpro = Engine::Ref<Engine::Text>(label);
+    remover->_locales = {"ja"};
+    go->SetActive(true);
+    tw.Step(1);
+    EXPECT_FLOAT_EQ(remover->OutlineWidth(), c.outline);
+    tw.world().Destroy(go);
   }
 }
 

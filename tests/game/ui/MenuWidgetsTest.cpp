@@ -27,6 +27,7 @@
 #include "game/ui/LanguageFonts.h"
 #include "game/ui/LivesScroller.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/MenuViewsController.h"
 #include "game/ui/MutatorComponents.h"
 #include "game/ui/MutatorServices.h"
 #include "game/progression/DifficultyManager.h"
@@ -454,6 +455,129 @@ TEST_F(MenuWidgets, TheModifierPageWritesItsSwitchesOnlyWhenThereIsAModifierSyst
                                                       "lives=3"}));
 }
 
+// The rows' and views' editor events as a scene wires them: each one plays its own feedback
+// player, and the header's text reaches a label's SetText.
+TEST_F(MenuWidgets, EditorEventsReachWhatTheSceneWiresThemTo) {
+  LanguagesHelper::SetRegion();
+  CoreTesting::TempAssets files;
+  files.LinkGameAssets();
+  files.Use(world());
+  const char* heard[] = {"MenuStart", "Active",   "Mobile",     "RowStart",     "RowChanged", "LivesStart",
+                         "LivesChanged", "ModifiersEnabled", "Interactable", "Selected", "LanguageChanged"};
+  std::string players;
+  for (int i = 0; i < 11; ++i)
+    players += std::string(R"({"id": )") + std::to_string(900 + i) + R"(, "name": ")" + heard[i] +
+               R"(", "components": [{"type": "UI.FeedbackPlayer", "id": )" + std::to_string(1900 + i) + "}]},";
+  files.Write("t/Events.json", std::string(R"({"root": {"id": 1, "name": "Page", "components": [
+      {"type": "Engine.RectTransform", "id": 2}],
+    "children": [)") + players + R"(
+      {"id": 950, "name": "Mirror", "components": [{"type": "Engine.RectTransform", "id": 951}, {"type": "Engine.Text", "id": 952}]},
+      {"id": 100, "name": "Views", "components": [
+        {"type": "Engine.RectTransform", "id": 101},
+        {"type": "UI.MenuViewsController", "id": 102, "initOnAwake": true, "startMenuView": 112,
+         "onMenuStart": {"calls": [{"target": 900, "method": "PlayFeedbacks"}]}}],
+       "children": [
+        {"id": 110, "name": "View", "active": false, "components": [
+          {"type": "Engine.RectTransform", "id": 111},
+          {"type": "UI.MenuView", "id": 112, "menuViewsController": 102,
+           "onActive": {"calls": [{"target": 901, "method": "PlayFeedbacks"}]},
+           "onMobile": {"calls": [{"target": 902, "method": "PlayFeedbacks"}]}}]}]},
+      {"id": 200, "name": "Difficulty", "components": [
+        {"type": "Engine.RectTransform", "id": 201},
+        {"type": "UI.ContentScroller", "id": 202, "content": [{}, {}, {}], "textHeader": 212,
+         "onStart": {"calls": [{"target": 903, "method": "PlayFeedbacks"}]},
+         "onChangedContent": {"calls": [{"target": 904, "method": "PlayFeedbacks"}]},
+         "onHeaderTextChange": {"calls": [{"target": 950, "method": "SetText"}]}}],
+       "children": [
+        {"id": 210, "name": "Header", "components": [
+          {"type": "Engine.RectTransform", "id": 211}, {"type": "Engine.Text", "id": 212, "text": "Difficulty"}]}]},
+      {"id": 300, "name": "Lives", "components": [
+        {"type": "Engine.RectTransform", "id": 301},
+        {"type": "UI.LivesScroller", "id": 302, "content": [1, 3, 5],
+         "onStart": {"calls": [{"target": 905, "method": "PlayFeedbacks"}]},
+         "onChangedContent": {"calls": [{"target": 906, "method": "PlayFeedbacks"}]}}]},
+      {"id": 400, "name": "Modifiers", "components": [
+        {"type": "Engine.RectTransform", "id": 401},
+        {"type": "UI.UIMutatorsHandler", "id": 402, "onEnable": {"calls": [{"target": 907, "method": "PlayFeedbacks"}]}}]},
+      {"id": 500, "name": "Entry", "components": [
+        {"type": "Engine.RectTransform", "id": 501}, {"type": "Engine.Button", "id": 502},
+        {"type": "MenuButton", "id": 503, "basicButton": 502,
+         "onInteractable": {"calls": [{"target": 908, "method": "PlayFeedbacks"}]},
+         "onSelect": {"calls": [{"target": 909, "method": "PlayFeedbacks"}]}}]},
+      {"id": 600, "name": "Language", "components": [
+        {"type": "Engine.RectTransform", "id": 601},
+        {"type": "UI.LanguageScroller", "id": 602, "settings": "GameSettings",
+         "onChangedContent": {"calls": [{"target": 910, "method": "PlayFeedbacks"}]}}]}]}})");
+  Engine::GameObject* tpl = Engine::AssetDatabase::Of(world()).LoadTemplate("t/Events.json");
+  ASSERT_TRUE(tpl);
+  Engine::GameObject* page = world().Instantiate(*tpl, canvas->transform());
+  ASSERT_TRUE(page);
+  auto find = [&](const char* name) {
+    for (auto* t : page->GetComponentsInChildren<Engine::Transform>(true))
+      if (t->gameObject()->name() == name) return t->gameObject();
+    return static_cast<Engine::GameObject*>(nullptr);
+  };
+  auto plays = [&](const char* name) { return find(name)->GetComponent<UI::FeedbackPlayer>()->playCount(); };
+  auto* pad = scripted().AddGamepad();
+  tw.Step(2);
+
+  // Enabled and started: the controller, the rows and the modifier page raise theirs.
+  EXPECT_EQ(plays("MenuStart"), 1);
+  EXPECT_EQ(plays("RowStart"), 1);
+  EXPECT_EQ(plays("RowChanged"), 1) << "the row shows its first value as it starts";
+  EXPECT_EQ(plays("LivesStart"), 1);
+  EXPECT_EQ(plays("LivesChanged"), 1);
+  EXPECT_EQ(plays("ModifiersEnabled"), 1);
+  EXPECT_EQ(find("Mirror")->GetComponent<Engine::Text>()->text(), "Difficulty") << "the header's text is handed on";
+  EXPECT_EQ(plays("Active") + plays("Mobile"), 0) << "the view is not shown yet";
+
+  // The view shown by its controller raises both of its events; the controller enabled again, its own.
+  find("Views")->GetComponent<UI::MenuViewsController>()->SetStartCurrentView();
+  EXPECT_EQ(plays("Active"), 1);
+  EXPECT_EQ(plays("Mobile"), 1);
+  find("Views")->SetActive(false);
+  find("Views")->SetActive(true);
+  EXPECT_EQ(plays("MenuStart"), 2);
+  find("Modifiers")->SetActive(false);
+  find("Modifiers")->SetActive(true);
+  EXPECT_EQ(plays("ModifiersEnabled"), 2);
+
+  // Stepped by the pad: each row raises its change.
+  es->SetSelectedGameObject(find("Difficulty"));
+  Tap(pad, "dpad/right");
+  EXPECT_EQ(plays("RowChanged"), 2);
+  es->SetSelectedGameObject(find("Lives"));
+  Tap(pad, "buttonSouth");
+  Tap(pad, "dpad/right");
+  EXPECT_EQ(plays("LivesChanged"), 2);
+  Tap(pad, "buttonSouth");
+  auto* language = find("Language")->GetComponent<UI::LanguageScroller>();
+  ASSERT_TRUE(tw.StepUntil([&] { return !language->listRoutineRunning() && language->content.size() == 14; }, 60));
+  const int languageBefore = plays("LanguageChanged");
+  es->SetSelectedGameObject(find("Language"));
+  Tap(pad, "dpad/right");
+  EXPECT_EQ(plays("LanguageChanged"), languageBefore + 1);
+  language->CancelChanges();
+
+  // The button made interactable raises its event (not when made non-interactable); selected, it
+  // raises its selection event and then hands itself to the code listening for it.
+  auto* entry = find("Entry")->GetComponent<MenuButton>();
+  const int enabled = plays("Interactable");  // also made interactable as it was enabled
+  entry->Interactable(false);
+  EXPECT_EQ(plays("Interactable"), enabled);
+  entry->Interactable(true);
+  EXPECT_EQ(plays("Interactable"), enabled + 1);
+  std::vector<int> selectedBefore;
+  entry->onSelectAction += Engine::Callback<GameButton*>::Lambda(this, [&](GameButton* b) {
+    EXPECT_EQ(b, entry);
+    selectedBefore.push_back(plays("Selected"));
+  });
+  es->SetSelectedGameObject(find("Entry"));
+  tw.Step(1);
+  EXPECT_EQ(plays("Selected"), 1);
+  EXPECT_EQ(selectedBefore, std::vector<int>{1}) << "once, after the scene's selection event";
+}
+
 TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   auto* ticker = Rect("Ticker", {0, 0})->gameObject()->AddComponent<ScrollingText>();
   auto* start = Rect("Start", {1400, 50});
@@ -480,6 +604,37 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
   tw.StepSeconds(3);
   EXPECT_EQ(ticker->textMeshQueue.size(), 2u);
   EXPECT_FALSE(ticker->gameObject()->activeSelf()) << "hidden after the third entry crossed";
+}
+
+TEST_F(MenuWidgets, InAPausedGameATickerLineStillScrollsButTheNextReleaseWaits) {
+  auto* ticker = Rect("Ticker", {0, 0})->gameObject()->AddComponent<ScrollingText>();
+  auto* start = Rect("Start", {1400, 50});
+  auto* end = Rect("End", {-400, 50});
+  ticker->startPosition = Engine::Ref<Engine::RectTransform>(start);
+  ticker->endPosition = Engine::Ref<Engine::RectTransform>(end);
+  for (int i = 0; i < 2; ++i)
+    ticker->texts.emplace_back(Rect("Line" + std::to_string(i), {0, 0}, ticker->transform())->gameObject()->AddComponent<Engine::Text>());
+  ticker->scrollSpeed = 1, ticker->timeBetweenReleases = 0.5f;
+  ticker->unlockedString = {"Menu", "Play", {}, {}};
+  std::vector<::UnlockableModule> modules(2);
+  modules[0].SetPlainDisplayName("Vava");
+  modules[1].SetPlainDisplayName("Zeziz");
+  ticker->amountOfReleasedTexts = 2;
+  tw.Step(1);
+  struct Paused {
+    Paused() { Engine::Time::SetTimeScale(0); }
+    ~Paused() { Engine::Time::SetTimeScale(1); }
+  } paused;
+  ticker->Init(modules);
+  auto* first = ticker->texts[0]->GetComponent<Engine::RectTransform>();
+  tw.StepSeconds(0.5);
+  EXPECT_EQ(ticker->texts[0]->GetParsedText(), "Vava - Play ");
+  EXPECT_LT(first->anchoredPosition.x, 1400 - 500) << "half way across on real time";
+  EXPECT_GT(first->anchoredPosition.x, -400 + 500);
+  tw.StepSeconds(1);
+  EXPECT_FLOAT_EQ(first->anchoredPosition.x, -400) << "the line crossed";
+  EXPECT_EQ(ticker->textMeshQueue.size(), 2u) << "and is free again";
+  EXPECT_EQ(ticker->texts[1]->GetParsedText(), "") << "the next release waits on game time";
 }
 
 TEST_F(MenuWidgets, DotsCountUpOncePerPeriodAndTheFeedbackListSkipsDisabledAndSelected) {
