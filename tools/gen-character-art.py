@@ -494,8 +494,9 @@ def template(name, data, hero, scale):
         at = list(out).index("spriteScale") + 1
         out = dict(items[:at] + [("spriteShader", "Shader Graphs/CustomLightsImproved")] + items[at:])
     if hero:
-        # Heroes' criticals are on.
+        # Heroes' criticals are on, and each wears the player marker its slot's colour reaches.
         out["enableSmashCrushEffect"] = True
+        out["indicator"] = "characters/common/PlayerIndicator.template.json"
     else:
         # Enemies think with their behaviour trees (assets/ai/trees/<Name>.json).
         out["moveController"] = {"type": "Core.AI.BehaviourTreeAIController"}

@@ -32,7 +32,9 @@ void InputAction::ResetForEnable() {
   wasPressed_ = false;
   if (map_->system_) {
     map_->EnsureResolved();
-    if (!initialStateCheck && SampleBindings().actuation > 0) suppressed_ = true;
+    // A control already held is ignored until released; one pressed in this very update, while
+    // the any-button callbacks run, has not reached the actions yet and is heard.
+    if (!initialStateCheck && SampleBindings(map_->system_->PressesPending()).actuation > 0) suppressed_ = true;
   }
 }
 
@@ -85,7 +87,7 @@ std::vector<InputControl*> InputAction::controls() const {
 
 // ---- evaluation -----------------------------------------------------------------------------
 
-InputAction::Sample InputAction::SampleBindings() const {
+InputAction::Sample InputAction::SampleBindings(bool previous) const {
   Sample best;
   const auto& bindings = map_->bindings_;
   const auto& resolved = map_->resolved_;
@@ -121,7 +123,7 @@ InputAction::Sample InputAction::SampleBindings() const {
         if (slot < 0) continue;
         for (InputControl* c : pr.controls) {
           InputValue pv;
-          pv.x = c->Magnitude();
+          pv.x = c->Magnitude(previous);
           pv = ApplyProcessors(pr.processors, pv);
           const float m = pv.Magnitude();
           parts[slot] = std::max(parts[slot], m);
@@ -144,9 +146,9 @@ InputAction::Sample InputAction::SampleBindings() const {
       InputValue v;
       if (c->type == ControlType::Vector2) {
         v.isVector = true;
-        v.v = c->ReadVector2();
+        v.v = c->ReadVector2(previous);
       } else {
-        v.x = c->ReadFloat();
+        v.x = c->ReadFloat(previous);
       }
       offer(v, r.processors, c, bi);
     }

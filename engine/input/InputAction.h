@@ -107,7 +107,8 @@ class InputAction {
     InputControl* control = nullptr;
     int bindingIndex = -1;  // map binding index that drove it
   };
-  Sample SampleBindings() const;
+  /// The bindings' strongest value now, or as it was before this update's events (`previous`).
+  Sample SampleBindings(bool previous = false) const;
   void Evaluate(double now, unsigned long long updateCount);
   void Fire(InputActionPhase phase, double now);
   /// Fresh state at enable; a control already held is ignored until let go (unless the

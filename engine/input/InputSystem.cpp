@@ -220,7 +220,9 @@ void InputSystem::CheckAnyButton() {
       if (c->IsPressed() && !c->IsPressed(kDefaultPressPoint, true)) {
         auto calls = std::move(anyButton_);
         anyButton_.clear();
+        pressesPending_ = true;
         for (auto& fn : calls) fn(c.get());
+        pressesPending_ = false;
         return;
       }
     }

@@ -76,8 +76,11 @@ class InputSystem final : public WorldSystem {
   void QueueStateEvent(InputDevice* device, std::string_view control, Vector2 value);
   /// Queues a touch on a touch screen, stamped with the time it is processed.
   void QueueStateEvent(Touchscreen* screen, const TouchState& touch);
-  /// Calls `fn` once, at the next press of any button on any device.
+  /// Calls `fn` once, at the next press of any button on any device. It runs before the actions
+  /// hear the press: an action enabled from it hears that press too.
   void CallOnceOnAnyButtonPress(std::function<void(InputControl*)> fn);
+  /// True while the any-button callbacks run: this update's presses have not reached the actions.
+  bool PressesPending() const { return pressesPending_; }
 
   // ---- backends -------------------------------------------------------------------------------
   InputBackend* AddBackend(std::unique_ptr<InputBackend> backend);
@@ -137,6 +140,7 @@ class InputSystem final : public WorldSystem {
   unsigned long long devicesVersion_ = 1;
   unsigned long long updateCount_ = 0;
   double now_ = 0;
+  bool pressesPending_ = false;
 };
 
 }  // namespace Engine

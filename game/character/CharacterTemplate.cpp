@@ -67,6 +67,7 @@ void CharacterTemplate::VisitFields(Engine::FieldVisitor& v) {
   v.Field("behaviorTree", behaviorTree);
   v.Field("weaponTransforms", weaponTransforms);
   v.Field("weapons", weapons);
+  v.Field("indicator", indicator);
 }
 
 void CharacterTemplate::OnLoaded() {
@@ -204,6 +205,8 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   unit->useFixed = useFixed;
   unit->hasPlayerSlot = playerSlot;
   unit->isPlayer = isPlayer;
+  // Before the unit's first set-up, which finds its marker among its children.
+  if (const Engine::GameObject* marker = indicator.Get()) world.Instantiate(*marker, root->transform());
 
   if (!controller.empty()) {
     auto ctrl = Engine::AnimationAssets::LoadController((db.root() / controller).string());

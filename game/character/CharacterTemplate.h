@@ -91,6 +91,8 @@ class CharacterTemplate : public Engine::DataAsset {
   /// Weapons the character carries from the start (object templates): each is built under the
   /// weapon holder and equips itself on the unit; none: empty hands.
   std::vector<Engine::Ref<Engine::GameObject>> weapons;
+  /// The player marker (an object template) built under the unit; none: no marker.
+  Engine::Ref<Engine::GameObject> indicator;
   /// The behaviour tree the root runs (with a behaviour-tree AI controller); none: no tree.
   std::shared_ptr<Engine::BT::BehaviorTreeAsset> behaviorTree;
 

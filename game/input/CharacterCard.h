@@ -13,6 +13,7 @@ class PlayerInput;
 }
 
 namespace Core {
+class PlayerColorSO;
 class PlayerSlot;
 namespace Character {
 class CharacterSelectSO;
@@ -31,12 +32,14 @@ class CharacterCard {
 
   std::shared_ptr<Core::PlayerSlot> Slot;
   Engine::Ref<Engine::PlayerInput> Input;
-  IGameplayCharacterSelect* GameplayCharacterSelect = nullptr;
+  Engine::Ref<IGameplayCharacterSelect> GameplayCharacterSelect;
   std::shared_ptr<Core::Character::CharacterSelectSO> Selected;
   std::shared_ptr<Core::Character::CharacterSelectSO> LastSelected;
   SelectState State = SelectState::Inactive;
   bool IsReconnected = false;
   std::vector<std::shared_ptr<Core::Character::CharacterSelectSO>> CharactersSO;
+  /// The slot's colour set; the hero's marker takes it when the hero is spawned.
+  std::shared_ptr<Core::PlayerColorSO> PlayerColor;
   Engine::Ref<Engine::PlayerInput> PreviousInput;
   SlotManager* manager = nullptr;
 

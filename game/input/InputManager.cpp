@@ -23,6 +23,7 @@
 #include "game/core/porting/GameServices.h"
 #include "game/core/porting/PlatformBackends.h"
 #include "game/core/porting/SaveManager.h"
+#include "game/core/scenes/SceneChangeComponents.h"
 #include "game/input/PlayerSelect.h"
 #include "game/input/SlotManager.h"
 #include "game/input/rebinding/StoredBindings.h"
@@ -76,7 +77,24 @@ void InputManager::Start() {
     registry->RegisterBeforeStageChange(
         Core::StageChangeRegistry::Action(this, &InputManager::BeforeStageChange, "BeforeStageChange"), 100);
   Porting::GameServices::OnPause.Add(Engine::Callback<>(this, &InputManager::ForceShowPauseMenu, "ForceShowPauseMenu"));
+  if (!phone_) ArmKeyboardJoin();
   started_ = true;
+}
+
+void InputManager::ArmKeyboardJoin() {
+  Engine::Ref<InputManager> self(this);
+  Engine::InputSystem::Of(*world()).CallOnceOnAnyButtonPress([self](Engine::InputControl*) {
+    if (InputManager* m = self.Get()) m->OnAnyButtonPress();
+  });
+}
+
+void InputManager::OnAnyButtonPress() {
+  // The keyboard joins at a key pressed now, not when it is plugged in nor for a press from
+  // before a seat came free (that seat may be a lost pad's, coming back). Its object is made
+  // before the actions hear the press, so the press that brought it in counts: Enter seats it.
+  for (Engine::InputDevice* d : std::vector<Engine::InputDevice*>(Engine::InputSystem::Of(*world()).devices()))
+    if (dynamic_cast<Engine::Keyboard*>(d) && KeyPressedNow(*d) && !IsPaired(d)) JoinDesktop(d, "Keyboard");
+  ArmKeyboardJoin();
 }
 
 void InputManager::OnDestroy() {
@@ -104,11 +122,6 @@ void InputManager::Update() {
   }
   // The last pad's panel may have come up after the forced pause opened: the menu stays on top.
   if (const IPauseMenu* pause = PauseOf(*world()); pause && pause->IsActive()) YieldDisconnectPanel();
-  if (phone_) return;
-  // The keyboard joins at a key pressed now, not when it is plugged in nor for a press from
-  // before a seat came free (that seat may be a lost pad's, coming back).
-  for (Engine::InputDevice* d : std::vector<Engine::InputDevice*>(Engine::InputSystem::Of(*world()).devices()))
-    if (dynamic_cast<Engine::Keyboard*>(d) && KeyPressedNow(*d) && !IsPaired(d)) JoinDesktop(d, "Keyboard");
 }
 
 void InputManager::PruneInputs() {
@@ -281,9 +294,11 @@ void InputManager::YieldDisconnectPanel() {
   services->timeScale = 0;
 }
 
-void InputManager::ShowPauseMenu(bool /*force*/) {
+void InputManager::ShowPauseMenu(bool force) {
   IPauseMenu* pause = PauseOf(*world());
   auto* gm = world()->services().Get<Core::IGameManager>();
+  // No pause is forced over the lose sequence; without the end-screen loader none is forced at all.
+  if (!EndScreenLoader::HasInstance() || EndScreenLoader::Instance()->IsGamingOver) return;
   if (!gm || !pause) return;
   pause->BackToPauseMenu();
   if (pause->IsActive()) {
@@ -292,11 +307,11 @@ void InputManager::ShowPauseMenu(bool /*force*/) {
     return;
   }
   if (!pause->IsReady()) {
-    if (!delayOpen_.IsRunning()) delayOpen_ = StartRoutine(DelayOpenMenu(true));
+    if (!delayOpen_.IsRunning()) delayOpen_ = StartRoutine(DelayOpenMenu(force));
     return;
   }
   YieldDisconnectPanel();
-  pause->OpenPauseMenu(true, false);
+  pause->OpenPauseMenu(force, false);
 }
 
 Engine::Routine InputManager::DelayOpenMenu(bool force) {
@@ -436,7 +451,7 @@ Core::Character::Unit* InputManager::SpawnSlotPlayer(CharacterCard& card, Engine
   if (!selection.characterVariant) return nullptr;
   // The stage keeps the slot's own record: lives and points the slot carries from stage to stage.
   if (card.Slot) gm->SetSlot(card.Slot->Index(), card.Slot);
-  Core::PlayerCard spawn{card.Slot.get(), input, isReconnected, nullptr};
+  Core::PlayerCard spawn{card.Slot.get(), input, isReconnected, card.PlayerColor};
   Core::Character::Unit* unit = gm->SpawnSlotPlayer(selection.characterVariant, spawn, isReconnected);
   card.IsReconnected = spawn.IsReconnected;
   if (!unit || input->transform()->parent() != unit->transform()) return nullptr;
@@ -459,6 +474,11 @@ Engine::PlayerInput* InputManager::TakeInputForSlot(int index) {
     return p;
   }
   return nullptr;
+}
+
+std::shared_ptr<Core::PlayerColorSO> InputManager::SlotColor(int index) const {
+  const SlotManager* slot = SlotManager::GetSlot(*world(), index);
+  return slot ? slot->Card().PlayerColor : nullptr;
 }
 
 }  // namespace UI

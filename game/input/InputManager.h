@@ -110,6 +110,7 @@ class InputManager : public Engine::Component,
 
   // ---- IStagePlayerInputs ---------------------------------------------------------------------
   Engine::PlayerInput* TakeInputForSlot(int index) override;
+  std::shared_ptr<Core::PlayerColorSO> SlotColor(int index) const override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 
@@ -126,6 +127,8 @@ class InputManager : public Engine::Component,
   bool IsPaired(const Engine::InputDevice* device) const;
   int LivePlayers() const;
   void JoinDesktop(Engine::InputDevice* device, const char* scheme);
+  void ArmKeyboardJoin();
+  void OnAnyButtonPress();
   bool TryConnectInputToSlot2(PlayerSelect* select);
   void UpdateJoinHint() {}
   Engine::Routine DelayOpenMenu(bool force);

@@ -13,6 +13,7 @@ class PlayerInput;
 }
 
 namespace Core {
+class PlayerColorSO;
 class PlayerSlot;
 }
 namespace Core::Character {
@@ -99,6 +100,8 @@ class IStagePlayerInputs {
   /// A joined player-input object without a slot, connected to slot `index` (whose record the
   /// game manager then holds) and switched to "Gameplay"; none when nobody waits.
   virtual Engine::PlayerInput* TakeInputForSlot(int index) = 0;
+  /// The colour set of slot `index`, which its hero's marker takes; none without that slot.
+  virtual std::shared_ptr<Core::PlayerColorSO> SlotColor(int index) const = 0;
 };
 
 }  // namespace UI

@@ -15,6 +15,7 @@
 #include "game/input/InputManager.h"
 #include "game/input/SlotManager.h"
 #include "game/input/SlotRegistry.h"
+#include "game/input/selection/UICharacterSelectButton.h"
 #include "game/input/selection/UIPlayerSelection.h"
 #include "game/progression/PointsCounter.h"
 #include "game/stage/PlayerSlot.h"
@@ -51,11 +52,14 @@ ICharacterSelect* PlayerSelect::CurrentSelect() const {
   return slot->UIPlayerSelect();
 }
 
-std::vector<PlayerSelect*>& PlayerSelect::AllPlayerSelects(Engine::World& world) {
-  return SlotRegistry::Of(world).allPlayerSelects;
+std::vector<PlayerSelect*> PlayerSelect::AllPlayerSelects(Engine::World& world) {
+  std::vector<PlayerSelect*> live;
+  for (const auto& r : SlotRegistry::Of(world).allPlayerSelects)
+    if (PlayerSelect* p = r.Get()) live.push_back(p);
+  return live;
 }
 
-PlayerSelect* PlayerSelect::LastActivePlayer(Engine::World& world) { return SlotRegistry::Of(world).lastActivePlayer; }
+PlayerSelect* PlayerSelect::LastActivePlayer(Engine::World& world) { return SlotRegistry::Of(world).lastActivePlayer.Get(); }
 
 void PlayerSelect::Awake() {
   if (Engine::PlayerInput* input = PlayerInput()) {
@@ -66,13 +70,13 @@ void PlayerSelect::Awake() {
     listening_ = true;
   }
   if (ICharacterSelect* s = CurrentSelect()) s->HighlightDefault();
-  AllPlayerSelects(*world()).push_back(this);
+  SlotRegistry::Of(*world()).allPlayerSelects.emplace_back(this);
 }
 
 void PlayerSelect::OnDestroy() {
   auto& reg = SlotRegistry::Of(*world());
-  if (reg.lastActivePlayer == this) reg.lastActivePlayer = nullptr;
-  std::erase(reg.allPlayerSelects, this);
+  if (reg.lastActivePlayer.Get() == this) reg.lastActivePlayer.Reset();
+  std::erase_if(reg.allPlayerSelects, [this](const Engine::Ref<PlayerSelect>& r) { return !r.Get() || r.Get() == this; });
   if (listening_)
     if (Engine::PlayerInput* input = PlayerInput()) input->onActionTriggered.RemoveTarget(this);
 }
@@ -227,7 +231,7 @@ void PlayerSelect::TestDisconnect() {
 // ---- static operations -------------------------------------------------------------------------
 
 void PlayerSelect::DisconnectFromSlot(Engine::World& world, int playerIndex) {
-  for (PlayerSelect* p : std::vector<PlayerSelect*>(AllPlayerSelects(world)))
+  for (PlayerSelect* p : AllPlayerSelects(world))
     if (p->Slot() && p->Slot()->index == playerIndex) {
       p->DisconnectFromSlot(true, true);
       return;
@@ -237,24 +241,24 @@ void PlayerSelect::DisconnectFromSlot(Engine::World& world, int playerIndex) {
 void PlayerSelect::DisconnectAllPlayers(Engine::World& world, bool waitForInput) {
   for (SlotManager* s : SlotManager::GetSlots(world))
     if (s->Card().Slot && s->Card().Slot->Points()) s->Card().Slot->Points()->Reset();
-  for (PlayerSelect* p : std::vector<PlayerSelect*>(AllPlayerSelects(world)))
+  for (PlayerSelect* p : AllPlayerSelects(world))
     if (p->Slot()) p->DisconnectFromSlot(waitForInput, true);
 }
 
 void PlayerSelect::ResetSlotsAndConnectLastActive(Engine::World& world) {
   auto& reg = SlotRegistry::Of(world);
-  if (!reg.lastActivePlayer)
-    for (PlayerSelect* p : reg.allPlayerSelects)
+  if (!reg.lastActivePlayer.Get())
+    for (PlayerSelect* p : AllPlayerSelects(world))
       if (Engine::PlayerInput* in = p->PlayerInput())
         if (std::any_of(in->devices().begin(), in->devices().end(),
                         [](Engine::InputDevice* d) { return dynamic_cast<Engine::Mouse*>(d) != nullptr; })) {
           reg.lastActivePlayer = p;
           break;
         }
-  PlayerSelect* last = reg.lastActivePlayer;
-  if (!last) return;
+  Engine::Ref<PlayerSelect> last = reg.lastActivePlayer;
+  if (!last.Get()) return;
   DisconnectAllPlayers(world, true);
-  last->ConnectToFirstFreeSlot();
+  if (PlayerSelect* p = last.Get()) p->ConnectToFirstFreeSlot();
 }
 
 void PlayerSelect::ClearAllSlots(Engine::World& world) {
@@ -276,9 +280,16 @@ void PlayerSelect::SortSlotsHigherThan(Engine::World& world, int playerIndex) {
 
 void PlayerSelect::TransferCharacterToFirstSlot(PlayerSelect* playerSelect) {
   if (!playerSelect || !playerSelect->Slot()) return;
-  SlotManager* target = SlotManager::GetFirstFreeSlot(*playerSelect->world(), false);
   SlotManager* source = playerSelect->Slot();
-  if (target && source->Card().LastSelected) target->SetSelected(source->Card().LastSelected);
+  SlotManager* first = SlotManager::GetFirstFreeSlot(*playerSelect->world(), false);
+  UIPlayerSelection* to = first ? first->UIPlayerSelect() : nullptr;
+  UIPlayerSelection* from = source->UIPlayerSelect();
+  if (!to || !from) return;
+  // The old panel was just freed: its previous button is the hero its cursor stood on last.
+  UICharacterSelectButton* previous = from->PreviousCharacterButton.Get();
+  if (!previous) return;
+  to->SetCurrentSelectedCharacter(previous);
+  to->SetIndex(source->GetCharacerIndex(previous->Character.get()));
 }
 
 }  // namespace UI

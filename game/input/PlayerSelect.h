@@ -39,7 +39,8 @@ class PlayerSelect : public Engine::Component {
   void SpawnOrRespawn();
   void TestDisconnect();
 
-  static std::vector<PlayerSelect*>& AllPlayerSelects(Engine::World& world);
+  /// The live player-selects of `world`, in waking order.
+  static std::vector<PlayerSelect*> AllPlayerSelects(Engine::World& world);
   static PlayerSelect* LastActivePlayer(Engine::World& world);
   static void DisconnectFromSlot(Engine::World& world, int playerIndex);
   static void DisconnectAllPlayers(Engine::World& world, bool waitForInput);

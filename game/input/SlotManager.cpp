@@ -87,6 +87,7 @@ Core::StageChangeRegistry::Action SlotManager::Hook(void (SlotManager::*fn)(), c
 void SlotManager::Awake() {
   if (!gameplayCharacterSelect) gameplayCharacterSelect = GetComponentInChildren<UI::GameplayCharacterSelect>(true);
   card_ = std::make_unique<CharacterCard>(gameplayCharacterSelect.Get(), charactersSO, this);
+  card_->PlayerColor = playerColor;
   auto& reg = SlotRegistry::Of(*world());
   reg.slots.emplace_back(this);
   card_->Slot = std::make_shared<Core::PlayerSlot>(index, std::make_shared<Core::PointsCounter>());

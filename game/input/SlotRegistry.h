@@ -25,8 +25,9 @@ class SlotRegistry final : public Engine::WorldSystem {
   bool isWaiting = false;
   bool slotsBlocked = false;
   bool savingBlocked = false;
-  std::vector<PlayerSelect*> allPlayerSelects;
-  PlayerSelect* lastActivePlayer = nullptr;
+  /// Every awake player-select, in waking order; a destroyed one reads as none until dropped.
+  std::vector<Engine::Ref<PlayerSelect>> allPlayerSelects;
+  Engine::Ref<PlayerSelect> lastActivePlayer;
 };
 
 }  // namespace UI

@@ -116,7 +116,8 @@ void PlayerJoinStandIn::SpawnPlayers() {
     if (!input) continue;
     // A player who joined brought its slot's record, which keeps the lives of earlier stages.
     PlayerSlot* slot = gm->Slots()[static_cast<size_t>(i)].get();
-    PlayerCard card{slot, input, false, nullptr};
+    auto* inputs = world()->services().Get<UI::IStagePlayerInputs>();
+    PlayerCard card{slot, input, false, joined && inputs ? inputs->SlotColor(i) : nullptr};
     if (!joined) slot->StartLevel(true);
     if (!gm->SpawnSlotPlayer(hero, card, false) || slot->Unit() == nullptr) {
       world()->Destroy(input->gameObject());

@@ -29,6 +29,11 @@ void CharacterIndicator::VisitFields(Engine::FieldVisitor& v) {
   v.Field("dontHide", dontHide);
 }
 
+// A marker built with its hero from a template marks the unit it hangs under.
+void CharacterIndicator::Awake() {
+  if (!unit) unit = GetComponentInParent<Character::Unit>(true);
+}
+
 void CharacterIndicator::Start() { SetText(PlayerNumber()); }
 
 void CharacterIndicator::OnEnable() { ShowIndicator(false); }

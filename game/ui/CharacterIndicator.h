@@ -47,6 +47,7 @@ class CharacterIndicator : public Engine::Component, public Character::ICharacte
   void VisitFields(Engine::FieldVisitor& v) override;
 
  protected:
+  void Awake() override;
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;

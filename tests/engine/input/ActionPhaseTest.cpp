@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/input/InputSystem.h"
 #include "engine/testing/InputTestKit.h"
 
 using namespace Engine;
@@ -118,6 +119,19 @@ TEST_F(ActionPhases, HeldButtonIsIgnoredUntilReleasedAfterMapSwitch) {
   tw.Step();
   EXPECT_EQ(rec.entries, (std::vector<std::string>{"Attack.started@" + press, "Attack.performed@" + press}));
   EXPECT_FALSE(p->actions()->FindAction("UI/Select")->enabled());
+}
+
+TEST_F(ActionPhases, AMapEnabledByTheAnyButtonCallbackHearsThePressThatRaisedIt) {
+  PlayerInput* p = PadPlayer("UI");
+  PhaseRecorder rec(tw);
+  rec.Listen(p->actions()->FindAction("Gameplay/Attack"));
+  tw.Step();
+  InputSystem::Of(tw.world()).CallOnceOnAnyButtonPress([p](InputControl*) { p->SwitchCurrentActionMap("Gameplay"); });
+  const std::string press = Frame(1);
+  input->Press(pad, "buttonSouth");
+  tw.Step();
+  EXPECT_EQ(rec.entries, (std::vector<std::string>{"Attack.started@" + press, "Attack.performed@" + press}));
+  EXPECT_FALSE(InputSystem::Of(tw.world()).PressesPending()) << "only while the callbacks run";
 }
 
 TEST_F(ActionPhases, StickDeadzonesAndNormalisation) {

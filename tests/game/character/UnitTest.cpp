@@ -24,6 +24,7 @@
 #include "game/combat/CombatFeedback.h"
 #include "game/character/IFootprintManager.h"
 #include "game/character/UnitAttachmentViews.h"
+#include "game/ui/CharacterIndicator.h"
 #include "tests/game/character/HitStateFixtures.h"
 #include "tests/game/character/UnitFixtures.h"
 
@@ -540,9 +541,11 @@ TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTe
   EXPECT_EQ(hero->MyWeaponHolder()->gameObject()->name(), "WeaponHolder");
   EXPECT_NE(hero->WeaponHolderComponent(), nullptr) << "the template's holder turns with the sprite";
 
-  // The indicator's object is woken before the marker shows.
-  EXPECT_EQ(hero->CharacterIndicator(), nullptr);
-  hero->EnableCharacterIndicator(true);  // nothing to show, no fault
+  // The template's player marker, which marks this unit; an indicator's object is woken
+  // before the marker shows.
+  auto* own = dynamic_cast<Core::CharacterIndicator*>(hero->CharacterIndicator());
+  ASSERT_NE(own, nullptr) << "the hero's template carries the player marker";
+  EXPECT_EQ(own->unit.Get(), hero);
   Engine::GameObject* markerGo = w.tw.Create("Indicator");
   markerGo->transform()->SetParent(hero->transform(), false);
   auto* marker = markerGo->AddComponent<Marker>();

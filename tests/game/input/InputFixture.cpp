@@ -5,9 +5,10 @@
 
 namespace InputTesting {
 
-void PauseMenuStandIn::OpenPauseMenu(bool, bool) {
+void PauseMenuStandIn::OpenPauseMenu(bool force, bool) {
   active = true;
   ++opened;
+  lastForce = force;
   Engine::Time::SetTimeScale(0);
   for (Engine::PlayerInput* p : Engine::PlayerInput::all()) p->SwitchCurrentActionMap("UI");
 }

@@ -33,6 +33,8 @@ class PauseMenuStandIn : public Engine::Component, public UI::IPauseMenu {
   bool ready = true;
   bool continueInteractable = true;
   int opened = 0;
+  /// The `force` of the last opening.
+  bool lastForce = false;
   Engine::Multicast<> onResume, onChangeStage;
   bool IsActive() const override { return active; }
   bool IsReady() const override { return ready; }

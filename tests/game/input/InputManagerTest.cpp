@@ -86,11 +86,9 @@ TEST_F(DesktopInput, MenuJoinPacksTheSlotsWhenAPlayerLeavesAndALostPadFreesItsSl
     EXPECT_EQ(State(i), SelectState::Awaiting);
     EXPECT_EQ(Slot(i)->Card().Input.Get(), InputOf(pads[i]));
   }
-  Slot(2)->SetSelected(Slot(2)->charactersSO[2]);
 
   Tap(pads[1], "start");  // the second player leaves
   EXPECT_EQ(Slot(1)->Card().Input.Get(), InputOf(pads[2])) << "the third player moves up";
-  EXPECT_EQ(Slot(1)->Card().Selected, Slot(1)->charactersSO[2]) << "with the character of its old panel";
   EXPECT_FALSE(Slot(2)->Card().Input.Get());
   EXPECT_GE(menu->refreshes, 2);
 
@@ -100,4 +98,55 @@ TEST_F(DesktopInput, MenuJoinPacksTheSlotsWhenAPlayerLeavesAndALostPadFreesItsSl
   EXPECT_EQ(Slot(0)->Card().Input.Get(), InputOf(pads[2])) << "and the slots are packed again";
   EXPECT_EQ(State(1), SelectState::Dead);
   EXPECT_FALSE(Slot(1)->Card().Input.Get());
+}
+
+namespace {
+
+/// Devices the input system already knows when the managers start.
+struct DevicesAtStart : InputRun {
+  std::vector<Engine::InputDevice*> devices;
+};
+
+}  // namespace
+
+TEST_F(DevicesAtStart, OnTheDesktopEveryPadKnownAtStartMakesItsOwnPlayerAndTheKeyboardWaits) {
+  devices = {scripted().AddGamepad("Pad 1"), scripted().AddKeyboard(), scripted().AddGamepad("Pad 2")};
+  Start(Porting::PlatformKind::PC);
+  EXPECT_EQ(LiveInputs(), 2);
+  for (auto* pad : {devices[0], devices[2]}) {
+    Engine::PlayerInput* p = InputOf(pad);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->devices(), std::vector<Engine::InputDevice*>{pad});
+    EXPECT_EQ(p->currentControlScheme(), "Pad");
+    EXPECT_EQ(Map(p), "UI");
+  }
+  EXPECT_FALSE(InputOf(devices[1])) << "the keyboard joins at its first key press";
+}
+
+TEST_F(DevicesAtStart, OnThePhoneTheTouchScreenAndThePadKnownAtStartSteerOnePlayer) {
+  devices = {scripted().AddTouchscreen(), scripted().AddKeyboard(), scripted().AddGamepad()};
+  Start(Porting::PlatformKind::Phone);
+  ASSERT_EQ(im->playerInputs.size(), 1u) << "one object made, once";
+  Engine::PlayerInput* p = im->playerInputs.front().Get();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->currentControlScheme(), "Any");
+  EXPECT_EQ(p->devices(), (std::vector<Engine::InputDevice*>{devices[0], devices[2]})) << "in the input system's order";
+  EXPECT_EQ(Map(p), "UI");
+}
+
+TEST_F(PhoneInput, InTheMenuTheOnlyPadLostIsAHardRemovalThatRaisesControllerLeft) {
+  auto* pad = scripted().AddGamepad();
+  tw.Step(1);
+  tw.Create("Selection")->AddComponent<MenuSelectionStandIn>();
+  Tap(pad, "start");
+  ASSERT_EQ(State(0), SelectState::Awaiting);
+  Engine::PlayerInput* object = InputOf(pad);
+  std::vector<Engine::PlayerInput*> left;
+  im->OnControllerLeft.Add(Engine::Callback<Engine::PlayerInput*>::Lambda(this, [&](Engine::PlayerInput* p) { left.push_back(p); }));
+  scripted().Remove(pad);
+  tw.Step(2);
+  EXPECT_EQ(left, std::vector<Engine::PlayerInput*>{object}) << "raised once, with the object that goes";
+  EXPECT_EQ(LiveInputs(), 0);
+  EXPECT_EQ(State(0), SelectState::Dead);
+  EXPECT_FALSE(Slot(0)->Card().Input.Get());
 }

@@ -96,9 +96,7 @@ TEST_F(SlotPanels, OnTheCharacterSelectionOnlyEnterJoinsOrLeavesTheKeyboardPlaye
   ASSERT_TRUE(input) << "the key joined the keyboard";
   auto* select = input->GetComponent<UI::PlayerSelect>();
   ASSERT_TRUE(select);
-  // The press that brought the keyboard in may have made its object only: enter again seats it.
-  if (!select->Slot()) Press(keyboard, "enter", 0.2);
-  ASSERT_TRUE(select->Slot()) << "enter took a seat";
+  ASSERT_TRUE(select->Slot()) << "the enter that brought the keyboard in took a seat";
   const int seat = select->Slot()->index;
   for (const char* key : {"leftArrow", "w", "1", "k", "space"}) {
     Press(keyboard, key, 0.2);

@@ -202,3 +202,57 @@ TEST_F(StageWithJoinedPad, ThePadThatJoinedDrivesTheStageHeroAndASecondPadJoinsA
   EXPECT_EQ(Map(InputOf(pad2)), "Gameplay");
   EXPECT_EQ(gm->Slots()[1], Slot(1)->Card().Slot);
 }
+
+TEST_F(StageJoin, TheKeyboardsFirstEnterDuringPlayJoinsAndStartsChoosing) {
+  auto* keyboard = scripted().AddKeyboard();
+  tw.Step(1);
+  Tap(keyboard, "enter");
+  Engine::PlayerInput* input = InputOf(keyboard);
+  ASSERT_TRUE(input) << "the key brought the keyboard in";
+  EXPECT_EQ(input->currentControlScheme(), "Keyboard");
+  EXPECT_EQ(Slot(0)->Card().Input.Get(), input) << "and that same enter took the first free slot";
+  EXPECT_EQ(State(0), SelectState::Selecting);
+}
+
+namespace {
+struct PhoneStage : InputRun {
+  Engine::Gamepad* pad = nullptr;
+  void SetUp() override {
+    Start(Porting::PlatformKind::Phone);
+    pad = scripted().AddGamepad();
+    tw.Step(1);
+    LoadStage("Stage1");
+  }
+};
+}  // namespace
+
+TEST_F(PhoneStage, TheOnlyPadLostDuringPlayLeavesTheHeroStandingUnderAForcedPauseAndJoinLeaveGivesItBack) {
+  ASSERT_EQ(State(0), SelectState::Spawn);
+  Engine::Ref<Core::Character::Unit> hero(Slot(0)->Card().Slot->Unit());
+  ASSERT_TRUE(hero.Get());
+  Slot(0)->Card().Slot->AddPointsRaw(70);
+  auto* pause = tw.Create("PauseMenu")->AddComponent<PauseMenuStandIn>();
+  int left = 0;
+  im->OnControllerLeft.Add(Engine::Callback<Engine::PlayerInput*>::Lambda(this, [&](Engine::PlayerInput*) { ++left; }));
+  const std::string identity = pad->identity();
+
+  scripted().Remove(pad);
+  tw.Step(2);
+  EXPECT_EQ(State(0), SelectState::WaitingForConnect);
+  EXPECT_TRUE(hero.Get()) << "the hero stands";
+  EXPECT_EQ(LiveInputs(), 0);
+  EXPECT_EQ(left, 1);
+  EXPECT_TRUE(pause->active);
+  EXPECT_FALSE(pause->continueInteractable);
+
+  auto* back = scripted().PlugGamepadBack(identity);
+  tw.Step(1);
+  ASSERT_EQ(LiveInputs(), 1) << "a new object for the returning pad";
+  EXPECT_EQ(im->playerInputs.front()->currentControlScheme(), "Any");
+  Tap(back, "start");
+  EXPECT_EQ(State(0), SelectState::Spawn);
+  EXPECT_EQ(Slot(0)->Card().Slot->Unit(), hero.Get()) << "the same hero";
+  EXPECT_EQ(Slot(0)->Card().Slot->PointsAmount(), 70);
+  EXPECT_EQ(Map(InputOf(back)), "UI") << "the pause menu is still open";
+  EXPECT_TRUE(pause->Resume());
+}

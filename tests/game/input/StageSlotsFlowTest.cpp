@@ -22,6 +22,9 @@
 #include "game/stage/PlayerSlot.h"
 #include "game/stage/Stage.h"
 #include "game/stage/StageServices.h"
+#include "game/ui/CharacterIndicator.h"
+#include "game/ui/WidgetHelpers.h"
+#include "engine/ui/Text.h"
 #include "tests/game/input/InputFixture.h"
 
 using namespace InputTesting;
@@ -333,4 +336,21 @@ TEST_F(StageWithPads, WithoutContinuesOrOnABonusStageAnAwaitingPlayerDoesNotStar
   modifiers->on = false;
   Tap(pad, "buttonSouth");
   EXPECT_EQ(selecting, 1);
+}
+
+TEST_F(StageWithPads, EachHerosMarkerTakesItsSlotsColour) {
+  Begin(2);
+  ASSERT_NE(Slot(0)->PlayerColorSo(), Slot(1)->PlayerColorSo());
+  for (int i = 0; i < 2; ++i) {
+    const auto& colour = Slot(i)->PlayerColorSo();
+    ASSERT_TRUE(colour) << "slot " << i;
+    EXPECT_EQ(Slot(i)->Card().PlayerColor, colour) << "the card carries its slot's colour";
+    auto* marker = dynamic_cast<Core::CharacterIndicator*>(Hero(i)->CharacterIndicator());
+    ASSERT_TRUE(marker) << "hero " << i << " wears the player marker";
+    EXPECT_EQ(marker->playerColor, colour);
+    ASSERT_TRUE(marker->textColor.Get());
+    ASSERT_TRUE(colour->PlayerTextMaterial());
+    EXPECT_EQ(marker->textColor->fontMaterial, colour->PlayerTextMaterial()) << "the number takes the colour";
+    EXPECT_EQ(marker->PlayerNumber(), i + 1);
+  }
 }
