@@ -406,6 +406,52 @@ TEST(CoopGrabPlay, APressDuringACoopHoldSlamsTheEnemyOnceAndEndsTheCombo) {
   EXPECT_FALSE(hold.vava->IsImmune()) << "the combo's immunity ends with it";
 }
 
+// A third hero joins a co-op hold: a set of heroes the data has no combo for is logged and
+// held as plain grabs; a set whose combo names a forced pair that is not all there is logged
+// and laid out without the swap.
+TEST(CoopGrabPlay, AThirdHolderTheDataCannotPlaceIsLogged) {
+  struct Case {
+    const char* third;
+    const char* second;
+    bool combo;
+    std::vector<const char*> logged;
+  } cases[] = {
+      {"Vedade", "Zeziz", false, {"No combo for multi grab found, characters:", "LiuVedade"}},
+      // Two of the same hero match the three-hero combo, whose forced pair wants Zeziz.
+      {"Vava", "VuzeDad", true, {"Opposing unit was null, opposing character: Zeziz", "attacker: Vava"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.third);
+    UnitWorld w;
+    auto* camera = w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
+    CoopHold hold{w};
+    hold.vava = w.Spawn("Vava", {-1.6f, 0, 2}, 1, 2);
+    hold.zeziz = w.Spawn(c.second, {1.6f, 0, 2}, 1, 2);
+    hold.zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
+    Unit* third = w.Spawn(c.third, {-0.5f, 0, 0.9f}, 1, 2);
+    ASSERT_TRUE(hold.vava && hold.zeziz && hold.zombie && third);
+    for (Unit* u : {hold.vava, hold.zeziz, hold.zombie, third}) w.SettleSpawn(u);
+    hold.zombie->MyController()->SetEnabled(false);
+    hold.Walk(hold.vava, 1);
+    hold.Walk(hold.zeziz, -1);
+    ASSERT_EQ(Hands(hold.zeziz)->GrabCount(), 2);
+    for (const char* line : c.logged) ASSERT_FALSE(Engine::Testing::TestWorld::LogContains(line)) << line;
+
+    // The third comes up from the front of the street, facing the enemy.
+    third->MyCharacterMovement()->ForceFlipToRight();
+    third->MyController()->AddDirection({0, 1});
+    for (int f = 0; f < 60 && !Hands(third)->IsGrappling(); ++f) w.tw.Step(1);
+    third->MyController()->AddDirection({0, 0});
+    ASSERT_TRUE(Hands(third)->IsGrappling()) << StateOf(third);
+    EXPECT_EQ(Hands(third)->GrabCount(), 3);
+    for (const char* line : c.logged) EXPECT_TRUE(Engine::Testing::TestWorld::LogContains(line)) << line;
+    auto* combo = Hands(hold.zombie)->ComboGrab();
+    EXPECT_EQ(!combo->comboGrabArgs().IsNull(), c.combo);
+    EXPECT_EQ(camera->LockCamera(), c.combo);
+    for (Unit* h : {hold.vava, hold.zeziz, third}) EXPECT_TRUE(Hands(h)->IsGrappling()) << h->UnitName();
+  }
+}
+
 }  // namespace
 
 namespace {
