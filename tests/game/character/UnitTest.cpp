@@ -478,7 +478,9 @@ TEST(UnitLifecycle, ADestroyedUnitHandsItsPlayersInputBackToTheInputManager) {
     ASSERT_NE(hero, nullptr);
     // The real input manager takes the service over once the managers' scene is up.
     auto* home = Engine::ServiceRegistry::Find<IInputHome>(hero);
-    if (withManager) ASSERT_NE(home, nullptr);
+    if (withManager) {
+      ASSERT_NE(home, nullptr);
+    }
     Engine::GameObject* inputGo = w.tw.Create("PlayerInput");
     inputGo->transform()->SetParent(hero->transform(), false);
     inputGo->SetActive(false);  // an inactive input object is found too

@@ -457,7 +457,7 @@ TEST_F(SmallStage, APlayerJoinsWithItsInputAtTheStartPointAndAReconnectingOneKee
   for (const Case& c : {Case{1, true, 0.5f}, Case{2, false, 1}}) {
     Core::PlayerSlot* slot = gm->Slots()[static_cast<size_t>(c.slot)].get();
     slot->SetHealthFraction(0.5f);
-    Core::PlayerCard card{slot, NewInput(w.world()), c.reconnected};
+    Core::PlayerCard card{slot, NewInput(w.world()), c.reconnected, nullptr};
     ASSERT_TRUE(gm->SpawnPlayer(vava, card, c.reconnected));
     Core::Character::Unit* unit = slot->Unit();
     ASSERT_TRUE(unit) << "the slot is bound to the new unit";
@@ -488,7 +488,7 @@ TEST_F(SmallStage, DialoguesGoToTheFirstHeroAndHoldEveryoneWhileTheyShow) {
   ASSERT_TRUE(extra);
   Core::Character::Unit* zombieUnit = extra->GetComponent<Core::Character::Unit>();
   ASSERT_EQ(gm->Spawner()->Enemies(), std::vector<Core::Character::Unit*>{zombieUnit}) << "spawned as an enemy";
-  Core::PlayerCard card{gm->Slots()[2].get(), NewInput(w.world()), false};
+  Core::PlayerCard card{gm->Slots()[2].get(), NewInput(w.world()), false, nullptr};
   gm->SpawnPlayer(vava, card, false);
   gm->SetDialogues();
   ASSERT_EQ(talk->given.size(), 1u);
@@ -746,7 +746,7 @@ TEST_F(SmallStage, AJoiningHerosMarkerTakesTheCardsPlayerColour) {
   auto colour = std::make_shared<Core::PlayerColorSO>();
   colour->indicator = std::make_shared<Engine::Sprite>();
   Core::PlayerSlot* slot = gm->Slots()[1].get();
-  Core::PlayerCard card{slot, NewInput(w.world()), false};
+  Core::PlayerCard card{slot, NewInput(w.world()), false, nullptr};
   card.PlayerColor = colour;
   ASSERT_TRUE(gm->SpawnPlayer(vava, card, false));
   ASSERT_TRUE(slot->Unit());
