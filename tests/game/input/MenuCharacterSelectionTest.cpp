@@ -54,15 +54,6 @@ struct CharacterSelection : MenuRun {
     for (int i = 1; i < players; ++i) Press(pads[i], "start", 0.1);
     tw.StepSeconds(0.5);
   }
-  UI::UIPlayerSelection* Panel(int i) {
-    for (auto* p : UI::UIPlayerSelection::SelectPlayers(world()))
-      if (p->PlayerIndex() == i) return p;
-    return nullptr;
-  }
-  std::string Hero(int i) {
-    auto* b = Panel(i)->CurrentCharacterButton();
-    return b && b->Character ? b->Character->characterName : std::string("(none)");
-  }
   std::string Markers(const char* button) {
     std::string out;
     for (auto& m : world().Find(button)->GetComponent<UI::UICharacterSelectButton>()->selectionIndicators)

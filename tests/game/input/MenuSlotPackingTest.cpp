@@ -14,15 +14,6 @@ namespace {
 
 struct MenuSlotPacking : MenuRun {
   std::vector<Engine::Gamepad*> pads;
-  UI::UIPlayerSelection* Panel(int i) {
-    for (auto* p : UI::UIPlayerSelection::SelectPlayers(world()))
-      if (p->PlayerIndex() == i) return p;
-    return nullptr;
-  }
-  std::string Hero(int i) {
-    auto* b = Panel(i)->CurrentCharacterButton();
-    return b && b->Character ? b->Character->characterName : std::string("(none)");
-  }
 };
 
 }  // namespace

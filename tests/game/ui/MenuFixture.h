@@ -7,6 +7,9 @@
 #include "engine/testing/DemoScene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/EventSystem.h"
+#include "game/character/CharacterSelectSO.h"
+#include "game/input/selection/UICharacterSelectButton.h"
+#include "game/input/selection/UIPlayerSelection.h"
 #include "game/ui/MenuView.h"
 #include "tests/game/input/InputFixture.h"
 
@@ -50,6 +53,16 @@ class MenuRun : public InputTesting::InputRun {
     Engine::EventSystem* es = Engine::EventSystem::Current(world());
     Engine::GameObject* go = es ? es->currentSelectedGameObject() : nullptr;
     return go ? go->name() : std::string("(none)");
+  }
+  /// The character selection's panel of player `i`, and the hero it points at.
+  UI::UIPlayerSelection* Panel(int i) {
+    for (auto* p : UI::UIPlayerSelection::SelectPlayers(world()))
+      if (p->PlayerIndex() == i) return p;
+    return nullptr;
+  }
+  std::string Hero(int i) {
+    auto* b = Panel(i)->CurrentCharacterButton();
+    return b && b->Character ? b->Character->characterName : std::string("(none)");
   }
   /// Presses `control` for one frame, then lets frames pass for `settle` seconds.
   void Press(Engine::InputDevice* d, const char* control, double settle = 0.1) {

@@ -81,6 +81,15 @@ struct MenuWidgets : MenuRun {
     rt->sizeDelta = {200, 40};
     return rt;
   }
+  /// A ticker with two lines that cross from x 1400 to x -400.
+  ScrollingText* Ticker() {
+    auto* ticker = Rect("Ticker", {0, 0})->gameObject()->AddComponent<ScrollingText>();
+    ticker->startPosition = Engine::Ref<Engine::RectTransform>(Rect("Start", {1400, 50}));
+    ticker->endPosition = Engine::Ref<Engine::RectTransform>(Rect("End", {-400, 50}));
+    for (int i = 0; i < 2; ++i)
+      ticker->texts.emplace_back(Rect("Line" + std::to_string(i), {0, 0}, ticker->transform())->gameObject()->AddComponent<Engine::Text>());
+    return ticker;
+  }
   /// An engine button with a menu button beside it, a selector bar and a label.
   MenuButton* Entry(const std::string& name, Engine::Vector2 pos) {
     Engine::RectTransform* rt = Rect(name, pos);
@@ -579,13 +588,7 @@ TEST_F(MenuWidgets, EditorEventsReachWhatTheSceneWiresThemTo) {
 }
 
 TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
-  auto* ticker = Rect("Ticker", {0, 0})->gameObject()->AddComponent<ScrollingText>();
-  auto* start = Rect("Start", {1400, 50});
-  auto* end = Rect("End", {-400, 50});
-  ticker->startPosition = Engine::Ref<Engine::RectTransform>(start);
-  ticker->endPosition = Engine::Ref<Engine::RectTransform>(end);
-  for (int i = 0; i < 2; ++i)
-    ticker->texts.emplace_back(Rect("Line" + std::to_string(i), {0, 0}, ticker->transform())->gameObject()->AddComponent<Engine::Text>());
+  ScrollingText* ticker = Ticker();
   ticker->scrollSpeed = 2, ticker->timeBetweenReleases = 0.5f;
   ticker->unlockedString = {"Menu", "Play", {}, {}};
   std::vector<::UnlockableModule> modules(3);
@@ -607,13 +610,7 @@ TEST_F(MenuWidgets, TickerLinesComeBackAndAModuleWithoutANameKeepsItsLine) {
 }
 
 TEST_F(MenuWidgets, InAPausedGameATickerLineStillScrollsButTheNextReleaseWaits) {
-  auto* ticker = Rect("Ticker", {0, 0})->gameObject()->AddComponent<ScrollingText>();
-  auto* start = Rect("Start", {1400, 50});
-  auto* end = Rect("End", {-400, 50});
-  ticker->startPosition = Engine::Ref<Engine::RectTransform>(start);
-  ticker->endPosition = Engine::Ref<Engine::RectTransform>(end);
-  for (int i = 0; i < 2; ++i)
-    ticker->texts.emplace_back(Rect("Line" + std::to_string(i), {0, 0}, ticker->transform())->gameObject()->AddComponent<Engine::Text>());
+  ScrollingText* ticker = Ticker();
   ticker->scrollSpeed = 1, ticker->timeBetweenReleases = 0.5f;
   ticker->unlockedString = {"Menu", "Play", {}, {}};
   std::vector<::UnlockableModule> modules(2);
