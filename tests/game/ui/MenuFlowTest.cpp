@@ -39,7 +39,17 @@
 using namespace MenuTesting;
 
 namespace {
-struct MainMenu : MenuRun {};
+struct MainMenu : MenuRun {
+  /// From the title through the main list and the options to the controls page.
+  void OpenControls(Engine::InputDevice* pad) {
+    tw.StepSeconds(1);
+    Press(pad, "buttonSouth", 0.6);
+    Press(pad, "dpad/down", 0.1);
+    Press(pad, "buttonSouth", 0.6);
+    Press(pad, "dpad/up", 0.1);
+    Press(pad, "buttonSouth", 0.6);
+  }
+};
 }  // namespace
 
 TEST_F(MainMenu, TitleWaitsForAnyButtonThenTheMainListOpensWithPlaySelected) {
@@ -221,12 +231,7 @@ TEST_F(MainMenu, TheControlsPageFirstOpenedShowsTheStoredControls) {
 
   LoadMenu();
   auto* pad = scripted().AddGamepad("Wireless Controller");
-  tw.StepSeconds(1);
-  Press(pad, "buttonSouth", 0.6);
-  Press(pad, "dpad/down", 0.1);
-  Press(pad, "buttonSouth", 0.6);
-  Press(pad, "dpad/up", 0.1);
-  Press(pad, "buttonSouth", 0.6);
+  OpenControls(pad);
   ASSERT_TRUE(Shown("Controls"));
   auto* page = world().FindObjectOfType<UI::DeviceBindingsHandler>();
   ASSERT_TRUE(page && page->actions());
@@ -571,12 +576,7 @@ TEST_F(MainMenu, TheUnlockTickerTakesEachNameOnAFreeLineAndGivesUpWhenNoneComesB
 TEST_F(MainMenu, OpeningIntoCharacterSelectionDuringAKeyCaptureCancelsItFirstAndTheNextOpeningIsTheTitle) {
   LoadMenu();
   auto* pad = scripted().AddGamepad("Wireless Controller");
-  tw.StepSeconds(1);
-  Press(pad, "buttonSouth", 0.6);
-  Press(pad, "dpad/down", 0.1);
-  Press(pad, "buttonSouth", 0.6);
-  Press(pad, "dpad/up", 0.1);
-  Press(pad, "buttonSouth", 0.6);
+  OpenControls(pad);
   ASSERT_TRUE(Shown("Controls"));
   ASSERT_EQ(Selected(), "RowAttack");
   Press(pad, "buttonSouth", 0.05);
