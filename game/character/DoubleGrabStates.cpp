@@ -14,9 +14,7 @@
 namespace Core::Character {
 
 namespace {
-Core::GrappleHandler* HandlerOf(const Unit* u) {
-  return u ? dynamic_cast<Core::GrappleHandler*>(u->MyGrappleHandler()) : nullptr;
-}
+Core::GrappleHandler* HandlerOf(const Unit* u) { return Core::GrappleHandlerOf(u); }
 }  // namespace
 
 void DoubleGrabAttack::OnStateEnter(bool isRepeating) {

@@ -31,7 +31,7 @@ namespace {
 using B = BasicCharacterBehaviour;
 using Core::GrappleHandler;
 
-GrappleHandler* HandlerOf(const Unit* u) { return u ? dynamic_cast<GrappleHandler*>(u->MyGrappleHandler()) : nullptr; }
+GrappleHandler* HandlerOf(const Unit* u) { return Core::GrappleHandlerOf(u); }
 GrappleHandler* Held(const Unit* u) {
   GrappleHandler* h = HandlerOf(u);
   return h ? h->grappledEnemy.Get() : nullptr;

@@ -30,7 +30,7 @@ using Core::GrappleHandler;
 using Core::Character::MoveType;
 
 namespace {
-GrappleHandler* HandlerOf(const Unit* u) { return u ? dynamic_cast<GrappleHandler*>(u->MyGrappleHandler()) : nullptr; }
+GrappleHandler* HandlerOf(const Unit* u) { return Core::GrappleHandlerOf(u); }
 std::string NameOf(int character) {
   for (const auto& e : EngineEnumNames(static_cast<Character*>(nullptr)))
     if (e.value == character) return e.name;

@@ -26,6 +26,10 @@
 
 namespace Core {
 
+GrappleHandler* GrappleHandlerOf(const Character::Unit* u) {
+  return u ? dynamic_cast<GrappleHandler*>(u->MyGrappleHandler()) : nullptr;
+}
+
 ENGINE_REGISTER_CLASS(GrappleHandler, "Core.GrappleHandler");
 
 using Character::Unit;

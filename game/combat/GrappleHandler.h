@@ -169,4 +169,7 @@ ENGINE_ENUM_NAMES(GrappleHandler::walkingMode, {"RotateAndMove", 0}, {"Move", 1}
 ENGINE_ENUM_NAMES(GrappleHandler::positionFixMode, {"none", 0}, {"AttackerToVictim", 1}, {"VictimToAttacker", 2},
                   {"medianPoint", 3})
 
+/// A unit's own grapple handler, or none.
+GrappleHandler* GrappleHandlerOf(const Character::Unit* u);
+
 }  // namespace Core

@@ -30,7 +30,7 @@ Engine::Routine LerpTo(Engine::Ref<Core::Character::Unit> self, Engine::Ref<Core
 }  // namespace
 
 void LerpToGrappledBehaviour::Play(Core::Character::Unit* unit) {
-  auto* hands = unit ? dynamic_cast<Core::GrappleHandler*>(unit->MyGrappleHandler()) : nullptr;
+  auto* hands = Core::GrappleHandlerOf(unit);
   Core::GrappleHandler* held = hands ? hands->grappledEnemy.Get() : nullptr;
   Core::Character::Unit* target = held ? held->unit() : nullptr;
   if (!target) return;

@@ -130,8 +130,6 @@ class EffectManager : public Singleton<EffectManager>,
   // ---- IBlinkingService, IBodiesService ---------------------------------------------------
   BlinkingController* StageBlinking() override { return blinking_.get(); }
   BodiesController* StageBodies() override { return bodies_.get(); }
-  BlinkingController& Blinking() { return *blinking_; }
-  BodiesController& Bodies() { return *bodies_; }
   // ---- ICombatFeedbackHandler ------------------------------------------------------------
   void ActivateImmuneEffect(AttackDealer*, ICombatUnit* victim) override { immuneEffect_.Activate(victim); }
 

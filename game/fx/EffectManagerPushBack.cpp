@@ -64,7 +64,7 @@ void EffectManager::PushBackEnemies(Unit* unit) {
   // Every player with a struggle prompt lets go and is let go.
   if (flow)
     for (Unit* p : flow->Players()) {
-      auto* g = p ? dynamic_cast<GrappleHandler*>(p->MyGrappleHandler()) : nullptr;
+      auto* g = GrappleHandlerOf(p);
       if (!g || !g->isPlayer || !g->wiggleArrows) continue;
       g->StopGrapple(false);
       g->BreakFromGrapple();

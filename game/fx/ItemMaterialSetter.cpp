@@ -33,11 +33,10 @@ void ItemMaterialSetter::DisableSpriteRenderer() {
 void ItemMaterialSetter::OnEnable() {
   if (!isSetUp && defaultVariant) Setup(defaultVariant.get());
   if (!useParentVariant) return;
-  for (Engine::Transform* t = transform()->parent(); t; t = t->parent())
-    if (auto* unit = t->gameObject()->GetComponent<Character::Unit>()) {
-      if (auto so = unit->GetCharacterSO(); so && so->colorVariants) Setup(so->colorVariants.get());
-      return;
-    }
+  // The holder's unit, never the setter's own object.
+  Engine::Transform* parent = transform()->parent();
+  auto* unit = parent ? parent->gameObject()->GetComponentInParent<Character::Unit>(true) : nullptr;
+  if (auto so = unit ? unit->GetCharacterSO() : nullptr; so && so->colorVariants) Setup(so->colorVariants.get());
 }
 
 void ItemMaterialSetter::VisitFields(Engine::FieldVisitor& v) {

@@ -56,22 +56,22 @@ TEST_F(Blinking, FrequencyRisesOverTheDurationThenTheEndIsCalledWithTheSpritesSh
     Blinky* b = Make(c.duration);
     int ends = 0;
     bool ended = false, hidden = false;
-    w.fx->Blinking().StartBlinking(b, [&] { ++ends, ended = true; }, 6, 12, c.timeToStart);
+    w.fx->blinkingManager().StartBlinking(b, [&] { ++ends, ended = true; }, 6, 12, c.timeToStart);
     const double took = Run(ended, 3, b, hidden);
     EXPECT_EQ(ends, 1);
     EXPECT_GE(took, c.minEnd);
     EXPECT_LE(took, c.maxEnd);
     EXPECT_EQ(hidden, c.hides);
     EXPECT_TRUE(b->renderers[0]->IsEnabled());
-    EXPECT_FALSE(w.fx->Blinking().IsBlinking(b));
+    EXPECT_FALSE(w.fx->blinkingManager().IsBlinking(b));
   }
 }
 
 TEST_F(Blinking, ASecondStartKeepsTheFirstBlinkAndAGoneBlinkableStillEnds) {
   Blinky* b = Make(1);
   int first = 0, second = 0;
-  w.fx->Blinking().StartBlinking(b, [&] { ++first; }, 6, 12, 0);
-  w.fx->Blinking().StartBlinking(b, [&] { ++second; }, 1, 1, 5);
+  w.fx->blinkingManager().StartBlinking(b, [&] { ++first; }, 6, 12, 0);
+  w.fx->blinkingManager().StartBlinking(b, [&] { ++second; }, 1, 1, 5);
   w.tw.StepSeconds(1.5);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 0);
@@ -79,7 +79,7 @@ TEST_F(Blinking, ASecondStartKeepsTheFirstBlinkAndAGoneBlinkableStillEnds) {
   // The dead enemy's sprites go before the blink ends: its decommission still follows.
   Blinky* gone = Make(1);
   bool ended = false;
-  w.fx->Blinking().StartBlinking(gone, [&] { ended = true; }, 2, 7, 0.2f);
+  w.fx->blinkingManager().StartBlinking(gone, [&] { ended = true; }, 2, 7, 0.2f);
   w.tw.StepSeconds(0.3);
   Engine::Destroy(gone->gameObject());
   w.tw.StepSeconds(1.5);
@@ -95,8 +95,8 @@ TEST(Bodies, ACorpseCopiesTheCharactersSpritesAsTheyAreAndGoesBackClean) {
   std::vector<Engine::SpriteRenderer*> sprites = u->MyCharacterVisual()->GetVisuals();
   ASSERT_FALSE(sprites.empty());
   Core::Body* seen = nullptr;
-  w.fx->Bodies().OnBodySetup.Add(Engine::Callback<Core::Body*>::Lambda(static_cast<const void*>(&seen), [&](Core::Body* b) { seen = b; }));
-  w.fx->Bodies().SetupBody(u->transform()->position(), sprites);
+  w.fx->bodiesController().OnBodySetup.Add(Engine::Callback<Core::Body*>::Lambda(static_cast<const void*>(&seen), [&](Core::Body* b) { seen = b; }));
+  w.fx->bodiesController().SetupBody(u->transform()->position(), sprites);
   ASSERT_TRUE(seen);
   Engine::SpriteRenderer* copy = seen->spriteRenderers[0].Get();
   EXPECT_EQ(copy->sprite(), sprites[0]->sprite());
@@ -111,9 +111,9 @@ TEST(Bodies, ACorpseCopiesTheCharactersSpritesAsTheyAreAndGoesBackClean) {
   EXPECT_FALSE(copy->sprite());
   EXPECT_FALSE(copy->sharedMaterial());
 
-  w.fx->Bodies().SetupBody({0, 0, 2}, sprites);
-  w.fx->Bodies().SetupBody({1, 0, 2}, sprites);
-  w.fx->Bodies().RemoveAllBodies();
+  w.fx->bodiesController().SetupBody({0, 0, 2}, sprites);
+  w.fx->bodiesController().SetupBody({1, 0, 2}, sprites);
+  w.fx->bodiesController().RemoveAllBodies();
   auto corpse = w.Asset<Core::EffectSO>("effects/Corpse.json");
   EXPECT_TRUE(Core::PoolManager::Instance()->GetAllInUse(corpse.get()).empty());
 }

@@ -55,14 +55,14 @@ struct StageBlinking : StageTesting::Stage1Play {
 
 TEST_F(StageBlinking, ADeadEnemyBlinksOutOnTheGameManagersOwnControllerAndGoesBackToItsPool) {
   ASSERT_TRUE(gm->Blinking());
-  EXPECT_NE(gm->Blinking(), &fx->Blinking()) << "the stage's own, not the persistent effects'";
+  EXPECT_NE(gm->Blinking(), &fx->blinkingManager()) << "the stage's own, not the persistent effects'";
   EXPECT_EQ(gm->blinkingManager, gm->Blinking());
   Unit* zombie = Victim(false);
   ASSERT_TRUE(zombie);
   ASSERT_TRUE(StrikeDead(zombie));
   Core::Character::CharacterVisual* visual = zombie->MyCharacterVisual();
   ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Blinking()->IsBlinking(visual); }, 60 * 3)) << "blinking after its fall";
-  EXPECT_FALSE(fx->Blinking().IsBlinking(visual));
+  EXPECT_FALSE(fx->blinkingManager().IsBlinking(visual));
   Engine::SpriteRenderer* sprite = visual->visual.front().Get();
   bool hidden = false;
   ASSERT_TRUE(w.tw.StepUntil([&] {
@@ -93,12 +93,12 @@ TEST_F(StageBlinking, TheBlinkingEndsWithTheStage) {
     w.tw.Step();
     ASSERT_EQ(s->IsEnabled(), shown);
   }
-  EXPECT_FALSE(fx->Blinking().IsBlinking(visual));
+  EXPECT_FALSE(fx->blinkingManager().IsBlinking(visual));
 }
 
 TEST_F(StageBlinking, ADeadEnemyThatLeavesItsBodyLeavesACopyOfItsSpriteThroughTheGameManager) {
   ASSERT_TRUE(gm->Bodies());
-  EXPECT_NE(gm->Bodies(), &fx->Bodies());
+  EXPECT_NE(gm->Bodies(), &fx->bodiesController());
   Core::Body* body = nullptr;
   Unit* zombie = nullptr;
   std::shared_ptr<Engine::Sprite> fell, copied;
