@@ -98,6 +98,9 @@ void InputManager::OnAnyButtonPress() {
 }
 
 void InputManager::OnDestroy() {
+  // Players under a unit of another scene outlive the manager: their presses must not reach it.
+  for (auto& r : playerInputs)
+    if (Engine::PlayerInput* p = r.Get()) p->onActionTriggered.RemoveTarget(this);
   if (started_) {
     if (auto* input = world()->GetSystem<Engine::InputSystem>()) input->onDeviceChange.RemoveTarget(this);
     Porting::GameServices::OnPause.RemoveTarget(this);

@@ -44,6 +44,8 @@ class IGameplayCharacterSelect : public ICharacterSelect {
   virtual void StartSpawned() = 0;
   /// Confirms the choice; spawns the character at once while the stage is in play.
   virtual void Go(bool isReconnected) = 0;
+  /// `StartReady`, then `Go`.
+  virtual void Ready(bool isReconnected) = 0;
   /// The slot was cleared: `Dead` without lives left, else `Inactive`.
   virtual void Free() = 0;
   virtual void EnableArrows(bool enable) = 0;

@@ -207,8 +207,7 @@ bool PlayerSelect::TryStartReady() {
   SlotManager* slot = Slot();
   IGameplayCharacterSelect* picker = slot ? slot->GameplayCharacterSelect() : nullptr;
   if (!picker || CurrentSelect() != picker) return false;
-  picker->StartReady();
-  picker->Go(true);
+  picker->Ready(true);
   return true;
 }
 

@@ -361,7 +361,8 @@ int SlotManager::GetCharacerIndex(const Core::Character::CharacterSelectSO* char
 
 void SlotManager::Go() {
   card_->StartReady();
-  if (card_->State != SelectState::Inactive) GrayedOut(true, false, false);
+  // The picker's ready look: the other choosing players move off the hero just taken.
+  GameplayCharacterSelect::SetReady(*world(), index);
 }
 
 void SlotManager::SpawnOrResp(bool isReconnected) {

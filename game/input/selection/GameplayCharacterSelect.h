@@ -56,7 +56,7 @@ class GameplayCharacterSelect : public Engine::Component, public IGameplayCharac
   void StartWaitingForSpawn() override;
   void StartSpawned() override;
   void Go(bool isReconnected) override;
-  void Ready(bool isReconnected);
+  void Ready(bool isReconnected) override;
   void Free() override;
   void EnableArrows(bool enable) override;
   void SetIndexes(int character, int variant);

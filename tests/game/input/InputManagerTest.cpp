@@ -2,6 +2,8 @@
 // what a lost device does in the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game/input/InputFixture.h"
 
 using namespace InputTesting;
@@ -149,4 +151,32 @@ TEST_F(PhoneInput, InTheMenuTheOnlyPadLostIsAHardRemovalThatRaisesControllerLeft
   EXPECT_EQ(LiveInputs(), 0);
   EXPECT_EQ(State(0), SelectState::Dead);
   EXPECT_FALSE(Slot(0)->Card().Input.Get());
+}
+
+TEST_F(DesktopInput, EachObjectMadeForAPadOrTheKeyboardIsAnnouncedOnUIButATestObjectIsNot) {
+  std::vector<std::pair<Engine::PlayerInput*, std::string>> announced;
+  im->OnMapChangedAfterSpawnInput.Add(Engine::Callback<Engine::PlayerInput*>::Lambda(
+      this, [&](Engine::PlayerInput* p) { announced.emplace_back(p, Map(p)); }));
+  auto* pad = scripted().AddGamepad("Pad 1");
+  auto* keys = scripted().AddKeyboard();
+  tw.Step(1);
+  Tap(keys, "space");
+  Engine::PlayerInput* test = im->TestSpawnInput();
+  ASSERT_TRUE(test);
+  const auto at = std::find_if(im->playerInputs.begin(), im->playerInputs.end(),
+                               [&](const Engine::Ref<Engine::PlayerInput>& r) { return r.Get() == test; });
+  EXPECT_EQ(test->gameObject()->name(), "Test input #" + std::to_string(at - im->playerInputs.begin()));
+  using Seen = std::vector<std::pair<Engine::PlayerInput*, std::string>>;
+  EXPECT_EQ(announced, (Seen{{InputOf(pad), "UI"}, {InputOf(keys), "UI"}}));
+}
+
+TEST_F(PhoneInput, OnlyTheFirstDeviceMakesAndAnnouncesTheObject) {
+  std::vector<Engine::PlayerInput*> announced;
+  im->OnMapChangedAfterSpawnInput.Add(
+      Engine::Callback<Engine::PlayerInput*>::Lambda(this, [&](Engine::PlayerInput* p) { announced.push_back(p); }));
+  auto* pad = scripted().AddGamepad();
+  scripted().AddGamepad();
+  tw.Step(1);
+  ASSERT_TRUE(InputOf(pad));
+  EXPECT_EQ(announced, std::vector<Engine::PlayerInput*>{InputOf(pad)}) << "the second pad only joins it";
 }

@@ -4,6 +4,7 @@
 // the level from the prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -385,6 +386,11 @@ TEST_F(CharacterSelection, ThePanelsSceneHooksStartInactiveAddATestPlayerAndShow
   tw.Step(2);
   EXPECT_EQ(LiveInputs(), inputs + 1);
   EXPECT_TRUE(Slot(2)->Card().Input.Get()) << "the test player holds the panel's slot";
+  const auto& made = im->playerInputs;
+  const auto at = std::find_if(made.begin(), made.end(),
+                               [&](const Engine::Ref<Engine::PlayerInput>& r) { return r.Get() == Slot(2)->Card().Input.Get(); });
+  ASSERT_NE(at, made.end());
+  EXPECT_EQ((*at)->gameObject()->name(), "Test input #" + std::to_string(at - made.begin()));
   EXPECT_EQ(State(2), SelectState::Selecting);
   Engine::Messages::Send(*empty->gameObject(), "AddTestInput");
   tw.Step(1);
@@ -481,4 +487,42 @@ TEST_F(CharacterSelection, TheInvitationPulsesOnlyWhenNobodyHasPressedSelectYet)
 TEST_F(CharacterSelection, ThePadThatOpenedTheScreenPressedSelectSoNoInvitationPulses) {
   Open(1);
   EXPECT_EQ(UI::UICharacterSelectionManager::Instance()->plusPlayer->playCount(), 0);
+}
+
+TEST_F(CharacterSelection, AVariantSetOnThePanelIsTheOneConfirmedAndCarriedIntoTheLevel) {
+  Open(1);
+  Panel(0)->SetVariantIndex(1);
+  Press(pads[0], "buttonSouth");
+  ASSERT_EQ(State(0), SelectState::Ready);
+  EXPECT_EQ(Slot(0)->Card().Selected->GetCurrentSelection(0).characterVariantName, "Alt");
+  ASSERT_TRUE(Prompt()->gameObject()->activeSelf());
+  Press(pads[0], "buttonSouth");
+  ASSERT_EQ(State(0), SelectState::Spawn);
+  auto* picker = dynamic_cast<UI::GameplayCharacterSelect*>(Slot(0)->GameplayCharacterSelect());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->variantIndex, 1);
+}
+
+TEST_F(CharacterSelection, CancelByAPlayerHoldingNoSlotGoesBackAndClearsEveryHeldSlot) {
+  Open(2);
+  auto* outsider = scripted().AddGamepad("Pad 3");
+  tw.Step(1);
+  ASSERT_FALSE(InputOf(outsider)->GetComponent<UI::PlayerSelect>()->Slot());
+  Press(outsider, "buttonEast", 0.6);
+  EXPECT_FALSE(Shown("CharacterSelection")) << "the screen's back event ran";
+  EXPECT_TRUE(Shown("MainList"));
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(Slot(i)->Card().Input.Get()) << i;
+}
+
+TEST_F(CharacterSelection, SelectDuringASceneLoadIsNotHeardAndLeavesTheLastActivePlayer) {
+  Open(2);
+  UI::PlayerSelect* last = UI::PlayerSelect::LastActivePlayer(world());
+  ASSERT_EQ(last, InputOf(pads[0])->GetComponent<UI::PlayerSelect>()) << "the player who pressed Play";
+  Core::LoadingManager::Instance()->waitTimeBeforeLoadOperation = 1;
+  ASSERT_TRUE(Engine::Messages::Send(*world().Find("PlayLoader"), "LoadScenes"));
+  tw.StepSeconds(0.2);
+  ASSERT_TRUE(Core::LoadingManager::IsLoading());
+  Tap(pads[1], "buttonSouth");
+  EXPECT_EQ(UI::PlayerSelect::LastActivePlayer(world()), last);
+  EXPECT_EQ(State(1), SelectState::Selecting) << "no confirmation either";
 }

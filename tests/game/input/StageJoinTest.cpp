@@ -1,6 +1,7 @@
 // Joining and leaving during play on Stage1: drop-in at the section's end, the lost pad's
 // slot waiting with its hero standing, the same hero given back, the forced pause and the
-// last-pad panel agreeing, and the reset before a stage change.
+// last-pad panel agreeing, a resume after the waiting hero already went, and the reset before
+// a stage change.
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -95,6 +96,28 @@ TEST_F(StageJoin, ResumingWithoutTheLostPlayerDecommissionsItsHeroAndTheSlotWait
   EXPECT_EQ(State(1), SelectState::WaitingForConnect);
   EXPECT_TRUE(im->awaitingSlots.empty());
   EXPECT_FALSE(im->pauseRegistered);
+}
+
+TEST_F(StageJoin, ResumingAfterTheWaitingPlayersHeroWasDestroyedStillTellsTheSlotAndTouchesNoUnit) {
+  AddPause();
+  auto* pad1 = scripted().AddGamepad("Pad 1");
+  auto* pad2 = scripted().AddGamepad("Pad 2");
+  DropIn(pad1, 0);
+  Engine::Ref<Core::Character::Unit> second(DropIn(pad2, 1));
+  ASSERT_TRUE(second.Get());
+  int told = 0;
+  Slot(1)->Card().Slot->OnDisconnectDecommision.Add(Engine::Callback<>::Lambda(this, [&] { ++told; }));
+  scripted().Remove(pad2);
+  tw.Step(2);
+  ASSERT_EQ(im->awaitingSlots.size(), 1u);
+  world().Destroy(second->gameObject());  // the stage took the standing hero away meanwhile
+  tw.Step(2);
+  ASSERT_FALSE(second.Get());
+  EXPECT_TRUE(pause->Resume());
+  EXPECT_EQ(told, 1) << "the boss-section wait still hears of it";
+  EXPECT_TRUE(im->awaitingSlots.empty());
+  EXPECT_EQ(State(1), SelectState::WaitingForConnect);
+  EXPECT_EQ(State(0), SelectState::Spawn);
 }
 
 TEST_F(StageJoin, TheWaitRestartsWhenThePlayerReturnsAndAStaleSlotIsFreedAtTheSectionEnd) {
