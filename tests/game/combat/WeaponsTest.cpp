@@ -445,9 +445,13 @@ TEST_F(StageItems, APickupThatHealsSoundsAsFoodAndOneThatOnlyScoresDoesNot) {
   for (const Case& c : {Case{"props/FoodBasket.template.json", true}, Case{"props/TreasureCase.template.json", false}}) {
     SCOPED_TRACE(c.prop);
     const Engine::Vector3 at = Clearing();
-    Engine::GameObject* t = Engine::AssetDatabase::Of(w.tw.world()).LoadTemplate(c.prop);
-    ASSERT_NE(t, nullptr);
-    Engine::GameObject* prop = w.tw->Instantiate(*t);
+    // The stage's own treasure case comes from its pool, whose template stays switched off.
+    Engine::GameObject* prop = Item("TreasureCase");
+    if (c.food) {
+      Engine::GameObject* t = Engine::AssetDatabase::Of(w.tw.world()).LoadTemplate(c.prop);
+      ASSERT_NE(t, nullptr);
+      prop = w.tw->Instantiate(*t);
+    }
     prop->transform()->SetPosition(at);
     w.tw.Step(3);
     ASSERT_TRUE(hero->Pickups()->IsOnPickup());
