@@ -17,6 +17,10 @@
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/Controller.h"
+#include "game/combat/AttackInstance.h"
+#include "game/combat/AttackConfig.h"
+#include "game/character/CharacterTemplate.h"
 #include "game/character/Unit.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/CombatServices.h"
@@ -315,6 +319,51 @@ TEST_F(Props, TheGuardDropsTheCarriedTrashCanWhichFallsToTheFloorAndCanBeBrokenA
       240));
   EXPECT_FALSE(carry->used);
   EXPECT_FALSE(can->gameObject()->activeSelf());
+}
+
+TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  ASSERT_TRUE(can);
+  auto* carry = can->GetComponent<Core::PickAndThrow>();
+  const Engine::Vector3 at = can->transform()->position();
+  Put(at.x, at.z);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (carry->used) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  w.tw.Step(30);
+  // A zombie of the game's template stands in the throw's path, its mind off.
+  auto zombieTemplate = Engine::AssetDatabase::Of(w.world())
+                            .Load<Core::Character::CharacterTemplate>("characters/templates/Zombie.template.json");
+  ASSERT_TRUE(zombieTemplate);
+  const Engine::Vector3 hero = Hero()->transform()->position();
+  Core::Character::Unit* zombie = zombieTemplate->Instantiate(w.world(), hero + Engine::Vector3{2.5f, 0, 0}, 2);
+  ASSERT_TRUE(zombie);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !zombie->IsImmune(); }, 120)) << "past its spawn";
+  zombie->MyController()->SetEnabled(false);
+  zombie->TeleportNow(Hero()->transform()->position() + Engine::Vector3{2.5f, 0, 0});
+  w.tw.Step(2);
+  const float hp0 = zombie->MyStats()->hp;
+  auto impact = Engine::AssetDatabase::Of(w.world()).Load<Core::AttackConfig>("attacks/Prop_Impact.json");
+  ASSERT_TRUE(impact);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (can->hasSpeed) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return zombie->MyStats()->hp < hp0; }, 60)) << "struck in its flight";
+  const float hp1 = zombie->MyStats()->hp;
+  EXPECT_NEAR(hp0 - hp1, impact->Damage(), impact->Damage() * 0.5f) << "the prop's own blow";
+  auto* combat = zombie->GetComponent<Core::Character::UnitCombat>();
+  ASSERT_TRUE(combat && combat->enemyAttackInstance);
+  EXPECT_EQ(combat->enemyAttackInstance->AttackConfig(), impact);
+  w.tw.Step(30);
+  EXPECT_EQ(zombie->MyStats()->hp, hp1) << "one blow for the one contact";
 }
 
 TEST_F(Props, AThrownTrashCanBreaksOnceItFliesPastTheArenaBorderOutOfThePicture) {
