@@ -384,12 +384,14 @@ def locomotion(state, attacks, boss, double_grab=None):
         return [to("Idle", exit_time=1.0)]
     if state == "Grab":
         # Holding: with another hero on the same enemy the cooperative attack, else a bonus-game
-        # throw, a throw to the side held, hits on the held one, or let go.
+        # throw, a throw to the side held, hits on the held one, or let go. A grabbed prop takes
+        # no press (the state drops it); the attack button's release throws it.
         together = [to(double_grab, [cond("APressed"), cond("GrabCount", "greater", 1)])] if double_grab else []
         return together + [to("BonusLvlThrow", [cond("APressed"), cond("Bowling")]),
                 to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "greater", 0.5)]),
                 to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "less", -0.5)]),
-                to("GrabAttackHold", [cond("APressed")]), to("Idle", [cond("Grabbing", "false")])]
+                to("GrabAttackHold", [cond("APressed")]),
+                to("GrabAttack", [cond("GrabbingItem"), cond("AReleased")]), to("Idle", [cond("Grabbing", "false")])]
     if state == "GrabAttackHold":
         return [to("Grab", [cond("Grabbing")], exit_time=1.0), to("Idle", exit_time=1.0)]
     if state in ("GrabAttack", "BonusLvlThrow", "UseWeapon", "Pickup", "Boss Jump", "Spawn Minions"):
