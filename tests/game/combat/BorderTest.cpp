@@ -2,6 +2,8 @@
 // bounds interaction; leaving a border; one pending reaction per unit; the daze delay.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/combat/AttackInstance.h"
 #include "game/combat/MotionModules.h"
 #include "tests/game/combat/ArenaFixtures.h"
@@ -68,6 +70,60 @@ TEST(BorderTest, KnockedIntoTheRightBorderByBoundsInteraction) {
     EXPECT_NEAR(hp0 - a.enemy->MyStats()->hp, 2, 1.01f) << "the border's blow is a reaction, not damage";
     EXPECT_EQ(border->PendingReactions(), 0u);
   }
+}
+
+TEST(BorderTest, KeepSpeedTurnsOnlyTheKnockBacksXSpeed) {
+  Arena a;
+  a.MakeBorder(2.6f, false, Arena::Attack(7));
+  auto knock = KnockBack(BoundsInteraction::keepSpeed);
+  Core::Throwback* tb = nullptr;
+  ASSERT_TRUE(knock->TryGetModule(tb));
+  tb->throwbackVelocity = {9, 6, 2};
+  a.heroCombat->MyAttackDealer()->SetAttackConfig(knock);
+  a.heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+  Engine::Vector3 prev{}, before{}, after{};
+  bool turned = false;
+  for (int i = 0; i < 60 && !turned; ++i) {
+    prev = before;
+    before = a.enemyCombat->MovementVelocity();
+    a.w.tw.Step(1);
+    after = a.enemyCombat->MovementVelocity();
+    turned = before.x > 0.5f && after.x < -0.5f;
+  }
+  ASSERT_TRUE(turned) << "it rebounded";
+  ASSERT_GT(before.z, 0.1f);
+  // The slide slows each frame by the same share; the rebound turns x and leaves the rest be.
+  const float share = before.z / prev.z;
+  EXPECT_NEAR(after.z / before.z, share, 0.02f) << "the depth speed goes on";
+  EXPECT_NEAR(after.x / -before.x, share, 0.02f);
+  EXPECT_NEAR(after.y - before.y, before.y - prev.y, 0.05f) << "the height speed goes on";
+}
+
+TEST(BorderTest, PushOutStopsAfterNinePushesWhileStillOverlapping) {
+  // The zombie left of the hero knocks it fast into a border four across, which the hero's hit
+  // box still reaches into after nine pushes of 0.1.
+  Arena a(-0.8f);
+  Core::Border* border = a.MakeBorder(3.f, false, Arena::Attack(7), 4);
+  a.enemy->MyCharacterMovement()->ForceFlipToRight();
+  auto knock = KnockBack(BoundsInteraction::stop);
+  Core::Throwback* tb = nullptr;
+  ASSERT_TRUE(knock->TryGetModule(tb));
+  tb->throwbackVelocity = {60, 0, 0};
+  a.enemyCombat->MyAttackDealer()->SetAttackConfig(knock);
+  a.enemyCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+  auto heroX = [&] { return a.hero->transform()->position().x; };
+  int pushes = 0;
+  float x = heroX();
+  for (int i = 0; i < 90; ++i) {
+    a.w.tw.Step(1);
+    pushes += std::fabs(heroX() - x + 0.1f) < 0.01f;
+    x = heroX();
+  }
+  // Nine in all: the first goes with the frame that stops the flight, eight come on their own.
+  EXPECT_EQ(pushes, 8);
+  Engine::Bounds hit;
+  ASSERT_TRUE(a.heroCombat->HitBoxBounds(hit));
+  EXPECT_TRUE(border->AttackCollider->bounds().Intersects(hit)) << "still inside";
 }
 
 TEST(BorderTest, AUnitMovingAwayFromABorderKeepsItsRecord) {
