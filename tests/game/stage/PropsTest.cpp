@@ -99,7 +99,7 @@ TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers)
   const auto barrels = Obstacles("Barrel"), crates = Obstacles("Crate");
   ASSERT_EQ(barrels.size(), 2u);
   ASSERT_EQ(crates.size(), 2u);
-  ASSERT_EQ(gm->Obstacles()->obstacles.size(), 5u) << "the manager gathered the stage's obstacles, the coffin too";
+  ASSERT_EQ(gm->ObstaclesManager()->obstacles.size(), 5u) << "the manager gathered the stage's obstacles, the coffin too";
   const size_t chickens = InUse("items/Chicken.json");
   // The super calls twice before the break effect has streamed in: the broken barrel is still
   // active the second time, and drops nothing more.
@@ -115,9 +115,9 @@ TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers)
 
 TEST_F(Props, ASecondDelayedScreenDamageReplacesTheFirstAndLandsAThirdOfItsDelayLater) {
   Core::Obstacle* barrel = Obstacles("Barrel").front();
-  gm->Obstacles()->DealDamageToAllObstacles(1, 3, Hero());
+  gm->ObstaclesManager()->DealDamageToAllObstacles(1, 3, Hero());
   w.tw.StepSeconds(0.5);
-  gm->Obstacles()->DealDamageToAllObstacles(1, 3, Hero());
+  gm->ObstaclesManager()->DealDamageToAllObstacles(1, 3, Hero());
   w.tw.StepSeconds(0.9);
   EXPECT_EQ(barrel->HP, 2) << "the first was dropped, the second not due yet";
   w.tw.StepSeconds(0.2);
@@ -507,7 +507,7 @@ TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {
   ASSERT_EQ(played, 0);
   // Judged by the groups as they stood before the frame that played it: the finishing blow
   // itself moves the section on.
-  bool hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
+  bool hadNextGroup = gm->Stage()->NextSectionGroup() != nullptr;
   // The world clock runs at a quarter for 0.6 s of real time, then at full speed again.
   float scaleAtPlay = -1, playedAt = -1, restoredAt = -1;
   auto watchClock = [&] {
@@ -527,9 +527,9 @@ TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {
             playedAt = Engine::Time::unscaledTime();
           }
         }
-        hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
+        hadNextGroup = gm->Stage()->NextSectionGroup() != nullptr;
         const auto enemies = gm->Spawner()->Enemies();
-        if (gm->GetStage()->currSectionIdx > 0) return true;
+        if (gm->Stage()->currSectionIdx > 0) return true;
         Core::Character::Unit* target = nullptr;
         for (auto* e : enemies) {
           if (e->MyStats() && e->MyStats()->hp > 1) e->MyStats()->SetHP(1, true, false);
