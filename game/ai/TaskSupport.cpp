@@ -47,13 +47,7 @@ Unit* FirstAlly(const BehaviourTreeAIController* c) {
 
 bool IsOnNavMesh(const Engine::Component* near, Engine::Vector3 p, float maxError) {
   auto* paths = Engine::ServiceRegistry::Find<Core::Character::IPathService>(near);
-  if (!paths) return false;
-  const Engine::Vector3 flat{p.x, 0, p.z};
-  Engine::Vector3 found;
-  // The service may search farther than asked; only a point within the error counts.
-  if (!paths->NearestWalkable(flat, maxError, found)) return false;
-  const float dx = found.x - flat.x, dz = found.z - flat.z;
-  return dx * dx + dz * dz <= maxError * maxError;
+  return paths && paths->IsOnNavMesh(p, maxError);
 }
 
 const Core::CameraMovement* StageCamera(const Engine::Component* near) {

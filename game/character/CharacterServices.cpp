@@ -17,4 +17,14 @@ bool IGameService::IsObjectVisibleForCamera(const Engine::Renderer& renderer, fl
   return camera->IsVisible(b);
 }
 
+// Services without a mesh of their own answer from their nearest walkable point; only a
+// point within the error counts, as the search may reach farther than asked.
+bool IPathService::IsOnNavMesh(Engine::Vector3 p, float maxError) {
+  const Engine::Vector3 flat{p.x, 0, p.z};
+  Engine::Vector3 found;
+  if (!NearestWalkable(flat, maxError, found)) return false;
+  const float dx = found.x - flat.x, dz = found.z - flat.z;
+  return dx * dx + dz * dz <= maxError * maxError;
+}
+
 }  // namespace Core::Character

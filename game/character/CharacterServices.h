@@ -110,6 +110,8 @@ class IPathService {
                                                bool ensureEndIsOnNavMesh) = 0;
   /// The nearest walkable point to `p` within `radius`; false when there is none.
   virtual bool NearestWalkable(Engine::Vector3 /*p*/, float /*radius*/, Engine::Vector3& /*out*/) { return false; }
+  /// Whether the floor under `p` (tested at height 0) is walkable within `maxError`.
+  virtual bool IsOnNavMesh(Engine::Vector3 p, float maxError);
 };
 
 class IUnit;

@@ -22,7 +22,9 @@ Engine::Routine ThrowRoutine(Engine::Ref<Engine::Component> enemyRef, Engine::Re
                              Engine::Ref<AttackDealer> dealerRef, std::shared_ptr<Toss> toss,
                              std::shared_ptr<AttackConfig> cfg) {
   ICombatUnit* enemy = AsUnit(enemyRef);
-  if (enemy && !enemy->ShowsHit() && cfg) {
+  // A throw that keeps the victim's pose until it is struck did not strike on the grab attack's
+  // entry: its blow lands here, whatever held-hit reaction the victim shows meanwhile.
+  if (enemy && cfg && (toss->freezeAnimationUntilHit || !enemy->ShowsHit())) {
     enemy->SetHit(cfg.get(), cfg->MinHitDuration(), false, false);
     if (auto* stats = enemy->Stats()) stats->DealDamage(*cfg, dealerRef.Get());
     const float until = Engine::Time::time() + 1.f;

@@ -124,9 +124,12 @@ std::vector<Engine::Vector3> Pathfinding::GetPath(Engine::Vector3 start, Engine:
   return path.corners;
 }
 
-bool Pathfinding::IsOnNavMesh(Engine::Vector3 point, float maxError) const {
+bool Pathfinding::IsOnNavMesh(Engine::Vector3 point, float maxError) {
   Engine::NavMeshHit hit;
-  const bool found = Engine::NavMesh::SamplePosition({point.x, 0, point.z}, hit, maxError, Engine::NavMesh::AllAreas);
+  // The mesh search box reaches past its corners; only a point within the error counts.
+  bool found = Engine::NavMesh::SamplePosition({point.x, 0, point.z}, hit, maxError, Engine::NavMesh::AllAreas);
+  const float dx = hit.position.x - point.x, dz = hit.position.z - point.z;
+  found = found && dx * dx + dz * dz <= maxError * maxError;
   Engine::NavigationSystem::Of(*world()).ShowMark(*world(), point, found);
   return found;
 }

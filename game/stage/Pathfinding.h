@@ -55,7 +55,7 @@ class Pathfinding : public Singleton<Pathfinding>, public Character::IPathServic
   /// again between the nearest mesh points within 4 units. Empty when there is no path.
   std::vector<Engine::Vector3> GetPath(Engine::Vector3 start, Engine::Vector3 end, bool ensureEndIsOnNavMesh) override;
   /// Whether the mesh has a point within `maxError` of (point x, 0, point z).
-  bool IsOnNavMesh(Engine::Vector3 point, float maxError) const;
+  bool IsOnNavMesh(Engine::Vector3 point, float maxError) override;
   /// Shows the corners in the debug view.
   void DebugPath(const std::vector<Engine::Vector3>& points) const;
 

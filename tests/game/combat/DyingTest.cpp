@@ -82,6 +82,36 @@ TEST_F(DyingTest, KilledEnemyDiesCreditsTheKillerOnceAndBlinksBackToItsPool) {
   EXPECT_GE(w.flow.Count("RemoveDyingEnemy"), 1);
 }
 
+// A killing blow without a damage delay plays its hit (feedback, the hit sound) as the enemy goes
+// down; one whose damage lands later (within the hit, which then ends in the death) played it
+// when it struck, and the death plays it no more.
+struct DyingByDelay : DyingTest, ::testing::WithParamInterface<float> {};
+
+TEST_P(DyingByDelay, AKillWithoutDamageDelayPlaysItsHitAtTheDeath) {
+  const float delay = GetParam();
+  using Core::Character::HitStateServices;
+  auto jab = w.Attack("Vava_Combo1");
+  jab->CoreModule()->damageDelay = delay;
+  enemy->MyStats()->CanLeaveBody = false;
+  enemy->MyStats()->SetHP(1, true, false);
+  auto* dealer = hero->MyCombat()->MyAttackDealer();
+  dealer->SetAttackConfig(jab);
+  dealer->EnableAttackCollider(0.05f);
+  int feedback = 0, sounds = 0;
+  for (int f = 0; f < 120 && StateOf(enemy) != "Die"; ++f) {
+    feedback = HitStateServices::Count("HitFeedback", enemy->UnitName());
+    sounds = HitStateServices::Count("AttackSound:SoundOnHit", hero->UnitName());
+    w.tw.Step(1);
+  }
+  ASSERT_EQ(StateOf(enemy), "Die");
+  const int atDeath = delay == 0 ? 1 : 0;
+  EXPECT_EQ(HitStateServices::Count("HitFeedback", enemy->UnitName()) - feedback, atDeath);
+  EXPECT_EQ(HitStateServices::Count("AttackSound:SoundOnHit", hero->UnitName()) - sounds, atDeath);
+  EXPECT_EQ(HitStateServices::Count("HitFeedback", enemy->UnitName()), 1) << "one hit played in all";
+}
+
+INSTANTIATE_TEST_SUITE_P(DamageDelay, DyingByDelay, ::testing::Values(0.f, 0.2f));
+
 TEST_F(DyingTest, ADyingEnemyTakesNoBlow) {
   enemy->MyStats()->CanLeaveBody = false;
   KillEnemy();

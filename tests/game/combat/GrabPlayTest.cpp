@@ -26,6 +26,7 @@
 #include "game/fx/EffectSO.h"
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
+#include "game/combat/Toss.h"
 #include "game/combat/ICameraLock.h"
 #include "game/stage/CameraMovement.h"
 #include "tests/game/character/UnitFixtures.h"
@@ -201,6 +202,42 @@ TEST_F(GrabPlay, AThrowEitherWayHurlsTheHeldEnemyAndFreesIt) {
     EXPECT_FALSE(Hands(hero)->IsGrappling());
   }
 }
+
+// The throw's blow lands once: on the grab attack's entry, or, for a throw that keeps the
+// victim's pose frozen until it is struck, when the victim is let go.
+struct GrabThrow : GrabPlay, ::testing::WithParamInterface<bool> {
+  void SetUp() override {
+    w.PlayOn(::Difficulty::Medium);  // the throw's damage as authored
+    GrabPlay::SetUp();
+  }
+};
+
+TEST_P(GrabThrow, TheThrowDealsItsBlowOnceAtEntryOrAtTheRelease) {
+  const bool freeze = GetParam();
+  auto throwCfg = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/Vava_Throw.json");
+  Core::Attacks::Toss* toss = nullptr;
+  ASSERT_TRUE(throwCfg && throwCfg->TryGetModule(toss));
+  toss->freezeAnimationUntilHit = freeze;
+  WalkIntoTheZombie();
+  const float hp0 = zombie->MyStats()->hp;
+  const double holdEnd = Hands(zombie)->breakFromGrappleTime;
+  Press("leftArrow");
+  Press("a");
+  ASSERT_TRUE(StepUntil([&] { return StateOf(hero) == "GrabAttack"; }, 5)) << StateOf(hero);
+  Release("a");
+  Release("leftArrow");
+  EXPECT_FLOAT_EQ(hp0 - zombie->MyStats()->hp, freeze ? 0.f : throwCfg->Damage()) << "at the entry";
+  if (freeze)
+    EXPECT_DOUBLE_EQ(Hands(zombie)->breakFromGrappleTime, holdEnd) << "the hold goes on as it was";
+  else
+    EXPECT_NEAR(Hands(zombie)->breakFromGrappleTime - Engine::Time::time(), 5, 1e-3) << "the blow renews the hold";
+  ASSERT_TRUE(StepUntil([&] { return !Hands(zombie)->IsPredictedTobeGrappled(); }, 40)) << "let go by the throw";
+  EXPECT_FLOAT_EQ(hp0 - zombie->MyStats()->hp, throwCfg->Damage()) << "at the release";
+  w.tw.Step(2);
+  EXPECT_FLOAT_EQ(hp0 - zombie->MyStats()->hp, throwCfg->Damage()) << "and no second blow after it";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrozenOrNot, GrabThrow, ::testing::Bool());
 
 TEST_F(GrabPlay, ABlowOnTheHolderFreesTheVictim) {
   WalkIntoTheZombie();

@@ -432,8 +432,8 @@ TEST_F(StageItems, AWeaponHangsOnTheAttachPointTheHerosDataNames) {
   }
 }
 
-// Taken with the button, a pick-up whose action heals sounds as food; one that only scores does
-// not.
+// Taken with the button, a pick-up whose action heals sounds as food (the basket's heal is that
+// action, the chicken's its own); one that only scores does not.
 TEST_F(StageItems, APickupThatHealsSoundsAsFoodAndOneThatOnlyScoresDoesNot) {
   auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(hero);
   ASSERT_NE(sound, nullptr);
@@ -442,13 +442,21 @@ TEST_F(StageItems, APickupThatHealsSoundsAsFoodAndOneThatOnlyScoresDoesNot) {
     const char* prop;
     bool food;
   };
-  for (const Case& c : {Case{"props/FoodBasket.template.json", true}, Case{"props/TreasureCase.template.json", false}}) {
+  // The chicken comes from its item pool, as a broken barrel or the stage lays it.
+  for (const Case& c : {Case{"items/Chicken.json", true}, Case{"props/FoodBasket.template.json", true},
+                        Case{"props/TreasureCase.template.json", false}}) {
     SCOPED_TRACE(c.prop);
     const Engine::Vector3 at = Clearing();
-    Engine::GameObject* t = Engine::AssetDatabase::Of(w.tw.world()).LoadTemplate(c.prop);
-    ASSERT_NE(t, nullptr);
-    Engine::GameObject* prop = w.tw->Instantiate(*t);
-    prop->transform()->SetPosition(at);
+    Engine::GameObject* prop = nullptr;
+    if (std::string(c.prop).ends_with(".template.json")) {
+      Engine::GameObject* t = Engine::AssetDatabase::Of(w.tw.world()).LoadTemplate(c.prop);
+      ASSERT_NE(t, nullptr);
+      prop = w.tw->Instantiate(*t);
+      prop->transform()->SetPosition(at);
+    } else {
+      prop = FromPool(c.prop, at);
+    }
+    ASSERT_NE(prop, nullptr);
     w.tw.Step(3);
     ASSERT_TRUE(hero->Pickups()->IsOnPickup());
     EXPECT_EQ(hero->Pickups()->IsFoodUnder(*hero), c.food);

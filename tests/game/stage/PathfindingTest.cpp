@@ -7,6 +7,7 @@
 #include "engine/debug/DebugLineBatch.h"
 #include "engine/loading/SceneManager.h"
 #include "engine/navigation/NavMesh.h"
+#include "game/ai/TaskSupport.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/stage/Pathfinding.h"
 #include "tests/game/stage/StageFixtures.h"
@@ -81,6 +82,12 @@ TEST_F(Navigation, OnMeshTestsShowAVerticalLineForASecond) {
   w.tw.StepSeconds(0.6);
   EXPECT_FALSE(lineAt(20, 2));
   EXPECT_FALSE(lineAt(24, 20));
+
+  // The enemies' own looks (dodge, charge, return) go through the same test and show too.
+  EXPECT_TRUE(Core::AI::TaskSupport::IsOnNavMesh(nav, {12, 0, 2}, 0.25f));
+  EXPECT_FALSE(Core::AI::TaskSupport::IsOnNavMesh(nav, {12, 0, 30}, 0.25f));
+  EXPECT_TRUE(lineAt(12, 2));
+  EXPECT_TRUE(lineAt(12, 30));
 }
 
 // Every path asked for is drawn corner to corner in red for 0.3 s.
