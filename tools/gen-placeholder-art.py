@@ -106,6 +106,11 @@ def effect_frame(kind, i, n, s):
             elif kind == "ring":
                 if abs(r - s * (0.2 + 0.25 * t)) <= 1.5:
                     px[y][x] = (90, 170, 255, 255)
+            elif kind == "blast":
+                # A fireball: a yellow core inside an orange ball that swells and fades.
+                if r <= s * (0.12 + 0.34 * t) and (x * 5 + y * 11 + i) % 7:
+                    hot = r <= s * (0.08 + 0.16 * (1 - t))
+                    px[y][x] = ((255, 235, 120) if hot else (240, 120, 30)) + (int(255 * (1.15 - t * 0.6)),)
             elif kind == "dot":
                 if r <= s * 0.45:
                     px[y][x] = (255, 255, 255, int(255 * max(0.0, 1 - r / (s * 0.45))))
@@ -115,7 +120,7 @@ def effect_frame(kind, i, n, s):
 def effects(out):
     """The effects' flip-book frames and the particles' dot, one sheet."""
     os.makedirs(out, exist_ok=True)
-    kinds = [("spark", 4), ("dust", 4), ("smoke", 4), ("blood", 4), ("flash", 3), ("ring", 4), ("dot", 1)]
+    kinds = [("spark", 4), ("dust", 4), ("smoke", 4), ("blood", 4), ("flash", 3), ("ring", 4), ("dot", 1), ("blast", 4)]
     s = 32
     cols = max(n for _, n in kinds)
     sheet = [[(0, 0, 0, 0)] * (s * cols) for _ in range(s * len(kinds))]

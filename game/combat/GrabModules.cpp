@@ -127,7 +127,9 @@ void GrabOnHit::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {
   IGrappleHandler* mine = HandlerOf(unit);
   IGrappleHandler* theirs = HandlerOf(victim);
   if (!mine || !theirs) return;
-  if (!force && !theirs->CanBeGrappled(mine)) return;
+  // Asked on the attacker's handler about the victim's: the victim already shows this hit when
+  // the hook runs, and the victim-side test would turn every unforced grab down for it.
+  if (!force && !mine->CanBeGrappled(theirs)) return;
   if (breakGrappleFirst) theirs->BreakFromGrapple();
   mine->SetEnemyToGrapple(theirs);
   mine->GrappleEnemy(0, true, variant, true);

@@ -31,7 +31,8 @@ class IGrappleHandler {
   virtual IGrappleHandler* EnemyToGrapple() const = 0;
   /// Records `candidate` now (refused while this handler holds or is held).
   virtual void SetEnemyToGrapple(IGrappleHandler* candidate) = 0;
-  /// The grab check with this handler as the victim and `enemyGrappleHandler` as the holder.
+  /// The grab check with this handler as the victim and `enemyGrappleHandler` as the holder. An
+  /// attack's grab modules ask the attacker's handler about the victim's, the roles exchanged.
   virtual bool CanBeGrappled(IGrappleHandler* enemyGrappleHandler) = 0;
   /// Takes hold of the candidate (or renews the hold); a `time` of 0 or less is the victim's
   /// default hold time.

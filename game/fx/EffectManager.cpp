@@ -31,6 +31,7 @@
 #include "game/fx/FeelManager.h"
 #include "game/fx/SpecificEffectSpawner.h"
 #include "game/fx/TrappedEffectController.h"
+#include "game/stage/PoolCreator.h"
 
 namespace Core {
 
@@ -83,10 +84,9 @@ Engine::Routine EffectManager::Init() {
   InitEffectsSO(container->Data);
   // In the container's order, not the table's: the table is keyed by address, and pools made in
   // a different order each run would make two runs of one seed differ.
-  PoolManager* pools = PoolManager::Instance();
   for (const auto& asset : container->Data)
-    if (auto e = std::dynamic_pointer_cast<EffectSO>(asset); pools && e && e->visual)
-      pools->CreateItemPool(e.get(), e->numberOfEffects, false);
+    if (auto e = std::dynamic_pointer_cast<EffectSO>(asset); e && e->visual)
+      PoolCreator::GeneratePool(e->numberOfEffects, e.get());
   ready_ = true;
 }
 

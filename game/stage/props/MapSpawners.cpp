@@ -9,11 +9,13 @@
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "game/character/AnimatorController.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
 #include "game/character/Controller.h"
 #include "game/character/Unit.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/stage/CharacterReference.h"
 #include "game/stage/GameManager.h"
 #include "game/stage/props/Obstacle.h"
 
@@ -135,6 +137,9 @@ void SingleSpawnOnMap::Awake() {
   if (!pools) return;
   for (const auto& d : drops) {
     if (!d) continue;
+    // A character's template is built on demand: a pool made before it has nothing to copy.
+    if (auto* character = dynamic_cast<Character::CharacterSO*>(d.get()))
+      Stages::CharacterReference::Ensure(*world(), *character);
     if (pools->PoolExists(d.get()))
       pools->ExpandItemPool(d.get(), 1);
     else
@@ -151,7 +156,12 @@ void SingleSpawnOnMap::Start() {
       auto* u = go ? go->GetComponent<Character::Unit>() : nullptr;
       if (!u) continue;
       if (forceIdleOnUnits)
-        if (Engine::Animator* a = u->MyAnimator()) a->CrossFadeInFixedTime("InstantSpawn", 0);
+        if (Engine::Animator* a = u->MyAnimator()) {
+          a->CrossFadeInFixedTime("InstantSpawn", 0);
+          // The spawn's reset, still queued, picks its state by spawn variant: this keeps the
+          // figure on the pose instead of walking it in.
+          if (auto* bridge = u->Animator()) bridge->ForceSpawnVariant(Character::SpawnVariants::Instant);
+        }
       if (forceLeftOnUnits)
         if (auto* m = u->MyCharacterMovement()) m->ForceFlipToLeft();
       if (auto* c = u->MyController()) c->SetEnabled(false);

@@ -74,7 +74,11 @@ void WindForceApplier::Apply(bool setCanUse) {
       }
 }
 
-void WindForceApplier::Activate(Engine::Vector3 newForce) {
+void WindForceApplier::Activate(Engine::Vector3 newForce) { TurnOn(newForce, true); }
+
+void WindForceApplier::Activate() { TurnOn(force, false); }
+
+void WindForceApplier::TurnOn(Engine::Vector3 newForce, bool setCanUse) {
   Deactivate();
   if (newForce == Engine::Vector3{}) return;
   if (Core::GameManager* gm = Manager()) {
@@ -86,23 +90,11 @@ void WindForceApplier::Activate(Engine::Vector3 newForce) {
       for (Unit* e : spawner->Enemies()) add(e);
   }
   force = cachedForce = newForce;
-  Apply(true);
+  Apply(setCanUse);
   activated = true;
   DropDestroyed();
   if (clearNullsRoutine_) StopRoutine(clearNullsRoutine_);
   if (gameObject()->activeInHierarchy()) clearNullsRoutine_ = StartRoutine(ClearNulls());
-}
-
-void WindForceApplier::Activate() {
-  Deactivate();
-  if (Core::GameManager* gm = Manager()) {
-    for (Unit* p : gm->Players()) AddUnit(p);
-    if (Core::CharacterSpawner* spawner = gm->Spawner())
-      for (Unit* e : spawner->Enemies()) AddUnit(e);
-  }
-  cachedForce = force;
-  Apply(false);
-  activated = true;
 }
 
 void WindForceApplier::Deactivate() {

@@ -67,6 +67,7 @@ class WindForceApplier : public Engine::Component {
 
  private:
   Core::GameManager* Manager() const;
+  void TurnOn(Engine::Vector3 newForce, bool setCanUse);
   void Apply(bool setCanUse);
   void AddUnit(Core::Character::Unit* unit);
   void OnEnemySpawned(Core::Character::Unit* unit);

@@ -1,9 +1,12 @@
 // The particle emitter: emission by rate and bursts, lifetime, stop and clear through children,
 // world against local space, colour and size over life, one batched draw for all particles, and
-// sub-emitters at birth and death, in code and from a template's data.
+// sub-emitters at birth and death, in code and from a template's data; a sprite's quad as the shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Texture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
@@ -167,4 +170,29 @@ TEST_F(Particles, ASubEmitterIsNamedInTheTemplatesData) {
   spark->Emit(1);
   tw.StepSeconds(0.3);
   EXPECT_EQ(smoke->particleCount(), 3);
+}
+
+TEST_F(Particles, ASpriteShapeStartsParticlesOverItsQuadAsLaidOutByItsPivot) {
+  ParticleSystem* ps = Make("Soul");
+  ps->startSpeed = {0, 0};
+  // 64 x 32 pixels at 32 a unit, pivot at the bottom middle: x in [-1, 1], y in [0, 1].
+  ps->shapeSprite = Sprite::Create(Texture::FromPixels(64, 32, std::vector<uint8_t>(64 * 32 * 4, 255)), {}, {0.5f, 0}, 32);
+  ps->Emit(400);
+  ASSERT_EQ(ps->particleCount(), 400);
+  float minX = 9, maxX = -9, minY = 9, maxY = -9;
+  for (const Particle& p : ps->particles()) {
+    minX = std::min(minX, p.position.x);
+    maxX = std::max(maxX, p.position.x);
+    minY = std::min(minY, p.position.y);
+    maxY = std::max(maxY, p.position.y);
+    EXPECT_FLOAT_EQ(p.position.z, 0);
+  }
+  EXPECT_GE(minX, -1.f);
+  EXPECT_LE(maxX, 1.f);
+  EXPECT_GE(minY, 0.f);
+  EXPECT_LE(maxY, 1.f);
+  EXPECT_LT(minX, -0.9f) << "over the whole quad";
+  EXPECT_GT(maxX, 0.9f);
+  EXPECT_LT(minY, 0.1f);
+  EXPECT_GT(maxY, 0.9f);
 }

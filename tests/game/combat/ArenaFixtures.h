@@ -62,13 +62,13 @@ struct Arena {
     who->MyAttackDealer()->EnableAttackCollider(0.05f);
     w.tw.Step(frames);
   }
-  /// A border at x: a tall trigger across the floor; `lookingRight` for the left edge.
-  Core::Border* MakeBorder(float x, bool lookingRight, std::shared_ptr<Core::AttackConfig> attack) {
+  /// A border at x: a tall trigger across the floor, `width` across; `lookingRight` for the left edge.
+  Core::Border* MakeBorder(float x, bool lookingRight, std::shared_ptr<Core::AttackConfig> attack, float width = 0.4f) {
     auto* go = w.tw.Create(lookingRight ? "LeftBorder" : "RightBorder");
     go->transform()->SetPosition({x, 0, 2});
     auto* box = go->AddComponent<Engine::BoxCollider>();
     box->center = {0, 1.5f, 0};
-    box->size = {0.4f, 3, 10};
+    box->size = {width, 3, 10};
     box->SetTrigger(true);
     auto* b = go->AddComponent<Core::Border>();
     b->lookingRight = lookingRight;
@@ -99,6 +99,9 @@ struct Arena {
   Core::Character::RunningAnimOptimize attackRecord{"Attack"};
   Core::Character::RunningAnimOptimize idleRecord{"Idle"};
 };
+
+/// The grab handler `who`'s template gives it.
+inline Core::GrappleHandler* Hands(Unit* who) { return who->GetComponentInChildren<Core::GrappleHandler>(true); }
 
 template <class T, class... A>
 std::shared_ptr<T> Module(A&&... a) {

@@ -1,4 +1,4 @@
-// Grab, sub-attack and hit-selection modules on real fighters with recording grab handlers:
+// Grab, sub-attack and hit-selection modules on real fighters and their own grab handlers:
 // grabs on hit, after a hit and at the start, the grab-hit limit, delayed sub-attacks, a held
 // enemy's chosen reaction, shown object groups, synced victim animations, the hp cost and the
 // charged-hit count.
@@ -25,35 +25,86 @@ using Core::GrappleAnimationVariant;
 namespace {
 
 struct Grabs : Arena {
-  RecordingGrappleHandler* heroHands = Grapple(hero);
-  RecordingGrappleHandler* zombieHands = Grapple(enemy);
+  Core::GrappleHandler* heroHands = Hands(hero);
+  Core::GrappleHandler* zombieHands = Hands(enemy);
+  using Arena::Arena;
   bool Holds() const { return heroHands->GrappledEnemy() == zombieHands && zombieHands->IsGrappled(); }
+  /// The hero takes hold of the zombie as its grab state does once it has it as its candidate;
+  /// both animators go on into their holding and held poses.
+  void HoldZombie() {
+    heroHands->SetEnemyToGrapple(zombieHands);
+    heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+    w.tw.Step(3);
+    ASSERT_TRUE(Holds());
+  }
+  /// A brute beside the hero, facing it; its mind stays off.
+  Unit* Brute(float x = 0.8f) {
+    Unit* b = w.Spawn("Brute", {x, 0, 2}, 2, 2);
+    if (auto* tree = b->GetComponent<Engine::BT::BehaviorTree>()) tree->SetEnabled(false);
+    w.SettleSpawn(b);
+    b->MyController()->SetEnabled(false);
+    b->MyCharacterMovement()->ForceFlipToLeft();
+    w.tw.Step(2);
+    return b;
+  }
 };
 
-TEST(GrabFamilyTest, GrabOnHitTakesTheVictimUnlessItsHandlerRefuses) {
+TEST(GrabFamilyTest, GrabOnHitAsksTheAttackersHandlerAboutTheVictims) {
+  // The brute takes hold of the hero it strikes; the hero's strike on a zombie is refused, as a
+  // zombie's handler takes part in no hold as a taker, unless forced.
   struct Case {
-    bool accepts, force, softImmune;
+    bool bruteAttacks, force, softImmune;
     bool grabbed;
   };
   for (const Case& c : {Case{true, false, false, true}, Case{false, false, false, false}, Case{false, true, false, true},
-                        Case{true, true, true, false}}) {
-    SCOPED_TRACE(c.accepts * 100 + c.force * 10 + c.softImmune);
-    Grabs g;
-    g.zombieHands->accepts = c.accepts;
+                        Case{false, true, true, false}}) {
+    SCOPED_TRACE(c.bruteAttacks * 100 + c.force * 10 + c.softImmune);
+    Grabs g(c.bruteAttacks ? 6.f : 0.8f);
+    Unit* attacker = c.bruteAttacks ? g.Brute() : g.hero;
+    Unit* victim = c.bruteAttacks ? g.hero : g.enemy;
+    Core::GrappleHandler* mine = Hands(attacker);
+    Core::GrappleHandler* theirs = Hands(victim);
     auto grab = Module<Core::Attacks::GrabOnHit>();
     grab->force = c.force;
     grab->releaseAtTheEnd = true;
     grab->variant = GrappleAnimationVariant::Variant3;
-    if (c.softImmune) g.enemy->SetImmune(5);  // a standing sprite is tall: the blow is soft
-    g.Begin(g.hero, Arena::Attack(1, grab));
-    g.Swing(g.heroCombat, g.heroCombat->MyAttackDealer()->AttackConfig(), 3);
-    EXPECT_EQ(g.Holds(), c.grabbed);
+    if (c.softImmune) victim->SetImmune(5);  // a standing sprite is tall: the blow is soft
+    auto* combat = attacker->GetComponent<UnitCombat>();
+    auto* victimCombat = victim->GetComponent<UnitCombat>();
+    g.Begin(attacker, Arena::Attack(1, grab));
+    // Looked at in the frame of the blow: the fixture's attack is no animator state, so a hero
+    // would take its fresh candidate into its own grab state a frame later.
+    combat->MyAttackDealer()->EnableAttackCollider(0.05f);
+    g.w.tw.StepUntil([&] { return mine->IsGrappling() || victimCombat->ShowsHit(); }, 5);
+    const bool holds = mine->GrappledEnemy() == theirs && theirs->IsGrappled();
+    EXPECT_EQ(holds, c.grabbed);
     if (!c.grabbed) continue;
-    EXPECT_TRUE(g.heroHands->lastInstant) << "no start delay";
-    EXPECT_EQ(g.heroHands->lastVariant, GrappleAnimationVariant::Variant3);
-    EXPECT_EQ(g.zombieHands->Count("BreakFromGrapple"), 1) << "freed first";
-    g.End(g.hero);
-    EXPECT_FALSE(g.Holds()) << "released at the end";
+    EXPECT_EQ(theirs->variant, GrappleAnimationVariant::Variant3);
+    EXPECT_EQ(theirs->LiveAttackers(), std::vector<Core::GrappleHandler*>{mine});
+    g.End(attacker);
+    EXPECT_FALSE(mine->IsGrappling()) << "released at the end";
+    EXPECT_FALSE(theirs->IsPredictedTobeGrappled());
+  }
+}
+
+TEST(GrabFamilyTest, GrabOnHitFreesTheVictimFromItsHoldersFirst) {
+  for (bool breakFirst : {true, false}) {
+    SCOPED_TRACE(breakFirst);
+    Grabs g;
+    // A second hero on the zombie's far side holds it already.
+    Unit* other = g.w.Spawn("Vava", {1.6f, 0, 2}, 1, 0);
+    other->MyCharacterMovement()->ForceFlipToLeft();
+    g.w.tw.Step(2);
+    Core::GrappleHandler* otherHands = Hands(other);
+    otherHands->SetEnemyToGrapple(g.zombieHands);
+    otherHands->GrappleEnemy(0, false, GrappleAnimationVariant::Variant1, true);
+    ASSERT_EQ(otherHands->GrappledEnemy(), g.zombieHands);
+    auto grab = Module<Core::Attacks::GrabOnHit>();
+    grab->force = true;
+    grab->breakGrappleFirst = breakFirst;
+    g.Swing(g.heroCombat, Arena::Attack(1, grab), 3);
+    EXPECT_EQ(g.heroHands->GrappledEnemy(), g.zombieHands);
+    EXPECT_EQ(otherHands->IsGrappling(), !breakFirst);
   }
 }
 
@@ -69,9 +120,11 @@ TEST(GrabFamilyTest, GrabAfterHitOnlyFromAnAttackAndTurnsTheHeldUnit) {
   g.enemy->MyCharacterMovement()->ForceFlipToRight();
   g.Begin(g.hero, Arena::Attack(1, grab));
   g.Swing(g.heroCombat, g.heroCombat->MyAttackDealer()->AttackConfig(), 3);
-  ASSERT_TRUE(g.Holds());
-  EXPECT_FALSE(g.heroHands->lastInstant);
+  ASSERT_EQ(g.heroHands->GrappledEnemy(), g.zombieHands);
   EXPECT_LT(g.enemy->MyCharacterMovement()->currentVisualDirection.x, 0) << "faces the hero";
+  EXPECT_FALSE(g.zombieHands->IsGrappled()) << "not instant: held after the start delay";
+  g.w.tw.StepSeconds(0.15);
+  EXPECT_TRUE(g.Holds());
 }
 
 TEST(GrabFamilyTest, GrabAfterHitTakesNoVictimFromTheBossJump) {
@@ -107,34 +160,47 @@ TEST(GrabFamilyTest, GrabAfterHitTakesNoVictimFromTheBossJump) {
   }
 }
 
-TEST(GrabFamilyTest, GrabOnStartTakesAFreshCandidateAndLetsGoOnHit) {
+TEST(GrabFamilyTest, GrabOnStartTakesTheCandidateAndLetsGoOnHit) {
   auto grab = Module<Core::GrabOnStart>();
   grab->releaseAtHit = true;
-  Grabs g;
+  Grabs g(6.f);
+  Unit* brute = g.Brute();
+  Core::GrappleHandler* bruteHands = Hands(brute);
+  auto* bruteCombat = brute->GetComponent<UnitCombat>();
+  auto holds = [&] { return bruteHands->GrappledEnemy() == g.heroHands && g.heroHands->IsPredictedTobeGrappled(); };
+  g.Begin(brute, Arena::Attack(1, grab));
+  EXPECT_FALSE(holds()) << "no candidate";
+  g.End(brute);
+  bruteHands->SetEnemyToGrapple(g.heroHands);
+  g.Begin(brute, Arena::Attack(1, grab));
+  EXPECT_TRUE(holds());
+  g.w.tw.StepSeconds(0.15);  // the candidate is spent: the brute's own grab state cannot take it again
+  g.Swing(bruteCombat, bruteCombat->MyAttackDealer()->AttackConfig(), 4);
+  EXPECT_FALSE(holds()) << "let go on the hit";
+  g.End(brute);
+
+  // The hero's fresh zombie candidate is turned down: asked as the taker, a zombie takes nobody.
+  g.w.tw.StepSeconds(0.5);
   g.heroHands->SetEnemyToGrapple(g.zombieHands);
-  g.w.tw.StepSeconds(0.2);  // stale
+  ASSERT_EQ(g.heroHands->EnemyToGrapple(), g.zombieHands);
   g.Begin(g.hero, Arena::Attack(1, grab));
-  EXPECT_FALSE(g.Holds());
-  g.End(g.hero);
-  g.heroHands->SetEnemyToGrapple(g.zombieHands);
-  g.Begin(g.hero, Arena::Attack(1, grab));
-  EXPECT_TRUE(g.Holds());
-  EXPECT_EQ(g.heroHands->Count("CanBeGrappled"), 1);
-  g.Swing(g.heroCombat, g.heroCombat->MyAttackDealer()->AttackConfig(), 3);
-  EXPECT_FALSE(g.Holds());
+  EXPECT_FALSE(g.heroHands->IsGrappling());
 }
 
 TEST(GrabFamilyTest, TheThirdGrabHitEndsTheHoldWithAPush) {
   Grabs g;
-  g.heroHands->SetEnemyToGrapple(g.zombieHands);
-  g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+  g.HoldZombie();
   auto limit = Module<Core::LimitGrabHits>();
   const float x0 = g.EnemyX();
   for (int hit = 1; hit <= 3; ++hit) {
     SCOPED_TRACE(hit);
     g.heroCombat->MyAttackDealer()->SetIsCriticalDamage(hit == 3);
+    const double end0 = g.zombieHands->breakFromGrappleTime;
     g.Swing(g.heroCombat, Arena::Attack(0.1f, limit), 2);
-    EXPECT_EQ(g.zombieHands->Count("SetBreakFromGrappleTime"), hit) << "each grab hit renews and counts";
+    if (hit < 3) {
+      EXPECT_EQ(g.zombieHands->RecivedHits(), hit) << "each grab hit counts";
+      EXPECT_GT(g.zombieHands->breakFromGrappleTime, end0) << "and renews the hold";
+    }
     EXPECT_TRUE(g.enemy->IsGrabImmune());
     g.w.tw.StepSeconds(0.25);  // past the re-hit cooldown
   }
@@ -146,8 +212,7 @@ TEST(GrabFamilyTest, TheThirdGrabHitEndsTheHoldWithAPush) {
 
 TEST(GrabFamilyTest, TheLastGrabHitPlaysTheLimitsOwnReaction) {
   Grabs g;
-  g.heroHands->SetEnemyToGrapple(g.zombieHands);
-  g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+  g.HoldZombie();
   auto limit = Module<Core::LimitGrabHits>();
   limit->hitTrigger = {Core::HitTrigger::HitSelect::GrabThrowHit, Core::HitTrigger::HitVariant::Variant2};
   auto cfg = Arena::Attack(0.1f, limit);
@@ -202,8 +267,7 @@ TEST(GrabFamilyTest, HitSelectOnStartMakesTheHeldEnemyReact) {
   g.w.tw.Step(2);
   EXPECT_FALSE(g.enemyCombat->ShowsHit()) << "nobody held: nothing";
   g.End(g.hero);
-  g.heroHands->SetEnemyToGrapple(g.zombieHands);
-  g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
+  g.HoldZombie();
   g.Begin(g.hero, Arena::Attack(0, select));
   g.w.tw.Step(2);
   EXPECT_TRUE(g.enemyCombat->ShowsHit());
@@ -274,11 +338,7 @@ TEST(GrabFamilyTest, SyncAnimationNormalizedTimeCatchesTheVictimUpWithTheAttacke
                         Case{true, true, true, false}}) {
     SCOPED_TRACE(c.held * 100 + c.onlyIfGrabbed * 10 + c.softImmune);
     Grabs g;
-    if (c.held) {
-      g.heroHands->SetEnemyToGrapple(g.zombieHands);
-      g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, true);
-      ASSERT_TRUE(g.Holds());
-    }
+    if (c.held) g.HoldZombie();
     if (c.softImmune) g.enemy->SetImmune(5);  // a standing sprite is tall: the blow is soft
     auto sync = Module<Core::SyncAnimationNormalizedTime>();
     sync->onlyIfGrabbed = c.onlyIfGrabbed;

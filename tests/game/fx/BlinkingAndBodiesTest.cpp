@@ -1,8 +1,13 @@
 // Blinking and corpses: the blink's rising frequency and its end, a blink kept against a second
 // start, the end still called when the blinked object is gone; a corpse copying a character's
-// sprites exactly, and a clean corpse back in its pool.
+// sprites exactly, its particles rising from the character's sprite, and a clean corpse back in
+// its pool; stopping every blink at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteGeometry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/fx/BlinkingController.h"
@@ -84,6 +89,61 @@ TEST_F(Blinking, ASecondStartKeepsTheFirstBlinkAndAGoneBlinkableStillEnds) {
   Engine::Destroy(gone->gameObject());
   w.tw.StepSeconds(1.5);
   EXPECT_TRUE(ended);
+}
+
+TEST_F(Blinking, StoppingAllEndsEveryBlinkOnceAndNoSpriteChangesAfter) {
+  Blinky* a = Make(2);
+  Blinky* b = Make(2);
+  int endsA = 0, endsB = 0;
+  w.fx->blinkingManager().StartBlinking(a, [&] { ++endsA; }, 6, 12, 0);
+  w.fx->blinkingManager().StartBlinking(b, [&] { ++endsB; }, 6, 12, 0.5f);
+  w.tw.StepSeconds(0.3);
+  w.fx->blinkingManager().StopBlinkingAll();
+  EXPECT_EQ(endsA, 1);
+  EXPECT_EQ(endsB, 1) << "one still waiting to start ends too";
+  EXPECT_FALSE(w.fx->blinkingManager().IsBlinking(a));
+  EXPECT_FALSE(w.fx->blinkingManager().IsBlinking(b));
+  const bool shownA = a->renderers[0]->IsEnabled(), shownB = b->renderers[0]->IsEnabled();
+  for (int i = 0; i < 90; ++i) {
+    w.tw.Step();
+    ASSERT_EQ(a->renderers[0]->IsEnabled(), shownA) << "its routine is stopped";
+    ASSERT_EQ(b->renderers[0]->IsEnabled(), shownB);
+  }
+  EXPECT_EQ(endsA + endsB, 2);
+  w.fx->blinkingManager().StartBlinking(a, [&] { ++endsA; }, 6, 12, 0);
+  EXPECT_TRUE(w.fx->blinkingManager().IsBlinking(a)) << "and can blink again";
+}
+
+TEST(Bodies, TheCorpsesParticlesRiseFromTheCharactersOwnSprite) {
+  FxWorld w;
+  Core::Character::Unit* u = w.Spawn("Vava", {2, 0, 2}, 1, 10);
+  ASSERT_TRUE(u && w.fx);
+  std::vector<Engine::SpriteRenderer*> sprites = u->MyCharacterVisual()->GetVisuals();
+  ASSERT_FALSE(sprites.empty());
+  ASSERT_TRUE(sprites[0]->sprite());
+  Core::Body* seen = nullptr;
+  w.fx->bodiesController().OnBodySetup.Add(Engine::Callback<Core::Body*>::Lambda(static_cast<const void*>(&seen), [&](Core::Body* b) { seen = b; }));
+  w.fx->bodiesController().SetupBody(u->transform()->position(), sprites);
+  ASSERT_TRUE(seen && !seen->particleSystems.empty());
+  Engine::ParticleSystem* soul = seen->particleSystems[0].Get();
+  ASSERT_TRUE(soul);
+  EXPECT_EQ(soul->shapeSprite, sprites[0]->sprite()) << "the shape is the character's sprite";
+  EXPECT_TRUE(soul->gameObject()->activeInHierarchy()) << "switched on";
+  w.tw.StepSeconds(0.3);
+  EXPECT_GT(soul->particleCount(), 0) << "and emitting";
+  // Fresh particles lie on the sprite's quad, over its whole width.
+  soul->Clear(false);
+  soul->Emit(200);
+  const auto c = Engine::SpriteCorners(*sprites[0]->sprite());
+  float minX = 1e9f, maxX = -1e9f;
+  for (const Engine::Particle& p : soul->particles()) {
+    minX = std::min(minX, p.position.x);
+    maxX = std::max(maxX, p.position.x);
+    EXPECT_TRUE(p.position.y >= c[0].y - 1e-4f && p.position.y <= c[3].y + 1e-4f) << p.position.y;
+  }
+  EXPECT_GE(minX, c[0].x - 1e-4f);
+  EXPECT_LE(maxX, c[1].x + 1e-4f);
+  EXPECT_GT(maxX - minX, 0.8f * (c[1].x - c[0].x)) << "spread over the sprite, not from a point";
 }
 
 TEST(Bodies, ACorpseCopiesTheCharactersSpritesAsTheyAreAndGoesBackClean) {

@@ -1,19 +1,26 @@
 // A character's own effects and its auras: an effect never outlives the state that started it,
-// the particle aura's dispel by how long it was held, the edge aura's charge, and both auras
-// following the facing in the same frame.
+// states stop or play effects on entering and leaving, the delayed play turns to the facing; the
+// particle aura's dispel by how long it was held, the edge aura's charge, and both auras
+// following the facing in the same frame; a renderer setter hiding its sprite.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <string>
 #include <tuple>
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "game/character/TestStage.h"
 #include "game/combat/CharacterGOActivator.h"
+#include "game/fx/AnimatorVFXManager.h"
 #include "game/fx/AuraEffectManager.h"
 #include "game/fx/CharacterVFXManager.h"
+#include "game/fx/ItemMaterialSetter.h"
 #include "tests/game/fx/FxFixtures.h"
 
 using namespace FxTesting;
@@ -225,6 +232,113 @@ TEST(CharacterEffects, AHerosComboStateStartsItsGroundHitAfterItsDelayAndStopsIt
   EXPECT_TRUE(hitGo->activeSelf());
   w.tw.StepSeconds(0.45);
   EXPECT_FALSE(hitGo->activeSelf());
+}
+
+TEST(CharacterEffects, TheDelayedPlayTurnsTheEffectToTheFacingUnlessToldToIgnoreIt) {
+  FxWorld w;
+  auto stage = Core::Character::TestStage::Build(w.tw.world());
+  ASSERT_TRUE(stage.hero);
+  Unit* u = stage.hero;
+  auto* vfx = dynamic_cast<CharacterVFXManager*>(u->myCharacterVFXManager.Get());
+  ASSERT_TRUE(vfx);
+  Engine::ParticleSystem* hit = vfx->SystemOf(CharacterVFXManager::CharactersVFX::Vava_A_102_GroundHit);
+  ASSERT_TRUE(hit);
+  w.tw.Step(40);
+  struct Case {
+    bool lookLeft, ignoreRotation;
+    float yaw;  // expected, in the world
+  };
+  // Ignored: the effect keeps the yaw of 90 it was given by hand.
+  for (const Case& c : {Case{true, false, 180}, Case{false, false, 0}, Case{true, true, 90}, Case{false, true, 90}}) {
+    SCOPED_TRACE(std::to_string(c.lookLeft) + std::to_string(c.ignoreRotation));
+    if (c.lookLeft) u->MyCharacterMovement()->ForceFlipToLeft();
+    else u->MyCharacterMovement()->ForceFlipToRight();
+    hit->transform()->SetEulerAngles({0, 90, 0});
+    vfx->enterState = vfx->ActiveState();
+    vfx->PlayVFX(CharacterVFXManager::CharactersVFX::Vava_A_102_GroundHit, 0, c.ignoreRotation);
+    w.tw.Step(2);
+    ASSERT_TRUE(hit->isPlaying());
+    const Engine::Vector3 e = hit->transform()->eulerAngles();
+    EXPECT_NEAR(std::fabs(std::remainder(e.y - c.yaw, 360.f)), 0, 0.1f);
+    EXPECT_NEAR(std::fabs(std::remainder(e.x, 360.f)) + std::fabs(std::remainder(e.z, 360.f)), 0, 0.1f);
+    hit->Stop(true, Engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+  }
+}
+
+TEST(CharacterEffects, AStateThatStopsOnEnterAndPlaysOnExitDoesSoThroughTheHerosAnimator) {
+  FxWorld w;
+  auto& input = Engine::ScriptedInput::Of(w.tw.world());
+  Engine::Keyboard* keys = input.AddKeyboard();
+  auto stage = Core::Character::TestStage::Build(w.tw.world());
+  ASSERT_TRUE(stage.hero);
+  Unit* u = stage.hero;
+  auto* vfx = dynamic_cast<CharacterVFXManager*>(u->myCharacterVFXManager.Get());
+  ASSERT_TRUE(vfx);
+  const auto groundHit = CharacterVFXManager::CharactersVFX::Vava_A_102_GroundHit;
+  Engine::ParticleSystem* hit = vfx->SystemOf(groundHit);
+  ASSERT_TRUE(hit);
+  Engine::GameObject* hitGo = hit->gameObject();
+  auto* animator = u->GetComponentInChildren<Engine::Animator>();
+  ASSERT_TRUE(animator);
+  // The first blow's state the other way round: it stops the ground hit when entered and plays it
+  // when left; the idle state after it takes the logic state, as a state with effects does.
+  auto controller = std::make_shared<Engine::AnimatorController>(*animator->runtimeAnimatorController());
+  int changed = 0;
+  for (auto& s : controller->layers[0].states) {
+    for (auto& b : s.behaviours) {
+      auto* a = dynamic_cast<AnimatorVFXManager*>(b.prototype.get());
+      if (!a || a->PlayVFX != groundHit) continue;
+      auto turned = std::make_shared<AnimatorVFXManager>(*a);
+      turned->PlayOnEnter = turned->StopOnExit = false;
+      turned->StopOnEnter = turned->PlayOnExit = true;
+      turned->delayAction = 0.05f;
+      turned->delayToDisableVFX = 0.05f;
+      b.prototype = turned;
+      ++changed;
+    }
+    if (s.name == "Idle") s.behaviours.push_back({"AnimatorVFXManager", std::make_shared<AnimatorVFXManager>()});
+  }
+  ASSERT_GT(changed, 0);
+  animator->SetController(controller);
+  w.tw.Step(40);
+  ASSERT_EQ(CharacterTesting::StateOf(u), "Idle");
+
+  // Playing in the idle state; the blow's state stops it and switches it off after its delay.
+  vfx->enterState = vfx->ActiveState();
+  vfx->PlayVFX(groundHit, 0, false);
+  w.tw.Step(2);
+  ASSERT_TRUE(hitGo->activeSelf() && hit->isEmitting());
+  input.Press(keys, "a");
+  w.tw.Step(2);
+  input.Release(keys, "a");
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !hit->isEmitting(); }, 10)) << "stopped on entering";
+  ASSERT_NE(CharacterTesting::StateOf(u), "Idle");
+  w.tw.StepSeconds(0.1);
+  EXPECT_FALSE(hitGo->activeSelf()) << "switched off after the state's delay";
+  ASSERT_NE(CharacterTesting::StateOf(u), "Idle") << "still in the blow";
+  // Leaving it plays the ground hit after the state's delay.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return CharacterTesting::StateOf(u) == "Idle"; }, 120));
+  EXPECT_TRUE(w.tw.StepUntil([&] { return hitGo->activeSelf() && hit->isEmitting(); }, 10)) << "played on leaving";
+  EXPECT_EQ(vfx->currentVfx, groundHit);
+}
+
+TEST(CharacterEffects, DisablingASettersRendererHidesItAndClearsItsSpriteAndMaterial) {
+  FxWorld w;
+  Engine::GameObject* t = Engine::AssetDatabase::Of(w.tw.world()).LoadTemplate("items/Bullet.template.json");
+  ASSERT_TRUE(t);
+  Engine::GameObject* bullet = w.tw->Instantiate(*t);
+  w.tw.Step();
+  auto* setter = bullet->GetComponentInChildren<Core::ItemMaterialSetter>(true);
+  ASSERT_TRUE(setter && setter->material);
+  setter->Setup(nullptr);
+  Engine::SpriteRenderer* r = setter->spriteRenderer.Get();
+  ASSERT_TRUE(r && r->IsEnabled() && r->sprite() && r->sharedMaterial());
+  setter->DisableSpriteRenderer();
+  EXPECT_FALSE(r->gameObject()->activeSelf());
+  EXPECT_FALSE(r->IsEnabled());
+  EXPECT_FALSE(r->sprite());
+  EXPECT_FALSE(r->sharedMaterial());
+  EXPECT_FALSE(setter->isSetUp) << "set up again when next shown";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/settings/SettingsProvider.h"
@@ -15,6 +17,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/CoreModule.h"
 #include "game/core/settings/SettingsID.h"
+#include "game/fx/PlayFeelPresetAnimator.h"
 #include "game/fx/VibrationController.h"
 #include "tests/game/fx/FxFixtures.h"
 
@@ -209,6 +212,86 @@ TEST_F(FeedbackRules, AHerosSuperStatePlaysItsStartPresetAfterItsDelay) {
   ASSERT_TRUE(w.tw.StepUntil(halfSpeed, 20));
   EXPECT_NEAR(Engine::Time::time() - entered, 0.1f, 0.03f);
   w.feel->StopAllFeedback();
+}
+
+TEST_F(FeedbackRules, AStateBehavioursDisableTheRestAlsoRefusesTheGenericFeedbackOfItsUnitsBlowThatFrame) {
+  auto& input = Engine::ScriptedInput::Of(w.tw.world());
+  auto* animator = stage.hero->GetComponentInChildren<Engine::Animator>();
+  ASSERT_TRUE(animator && animator->runtimeAnimatorController());
+  // The hero's attack states get a behaviour that uses up every type of its unit; it fires when
+  // the delay the test sets runs out.
+  auto controller = std::make_shared<Engine::AnimatorController>(*animator->runtimeAnimatorController());
+  for (auto& s : controller->layers[0].states) {
+    if (s.name != "Attack" && s.name.rfind("Combo", 0) != 0) continue;
+    auto proto = Engine::ClassRegistry::Create<Engine::StateMachineBehaviour>("Core.PlayFeelPresetAnimator");
+    auto* feel = dynamic_cast<Core::PlayFeelPresetAnimator*>(proto.get());
+    ASSERT_TRUE(feel);
+    feel->feedbackTypeObjs = {{FeedbackType::DisableTheRest, FeedbackTypeVariant::Disable}};
+    feel->delay = 1000;
+    s.behaviours.push_back({"Core.PlayFeelPresetAnimator", std::move(proto)});
+  }
+  animator->SetController(controller);
+  w.tw.Step(10);
+  stage.hero->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer()->SetIsCriticalDamage(false);
+  // Entered as the current state or as a blend's destination: either calls the behaviour.
+  auto attackState = [&] {
+    for (const auto& info : {animator->GetCurrentAnimatorStateInfo(0), animator->GetNextAnimatorStateInfo(0)})
+      for (const char* n : {"Attack", "Combo1", "Combo2", "Combo3"})
+        if (info.IsName(n)) return true;
+    return false;
+  };
+  // One blow at 18 damage, whose generic feedback shakes the camera once, on a fresh enemy each
+  // time so that every blow runs alike; the frames from the attack state's start to that shake.
+  std::shared_ptr<Core::AttackConfig> config;
+  float damage = 0;
+  auto blow = [&](int& shakes) {
+    Settle();
+    zombie->gameObject()->SetActive(false);
+    zombie = w.Spawn("Zombie", stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0}, 2);
+    zombie->MyController()->SetEnabled(false);
+    w.SettleSpawn(zombie);
+    // Physics steps at its own rate: each blow starts where a physics step meets a frame.
+    for (int i = 0; i < 12 && std::fabs(Engine::Time::time() - Engine::Time::fixedTime()) > 1e-3f; ++i) w.tw.Step();
+    const float hp = zombie->MyStats()->hp;
+    const int before = camera->shakes;
+    input.Press(pad, "buttonSouth");
+    int entered = -1, shook = -1;
+    for (int i = 0; i < 40 && shook < 0; ++i) {
+      w.tw.Step();
+      if (i == 1) input.Release(pad, "buttonSouth");
+      if (entered < 0 && attackState()) entered = i;
+      if (camera->shakes > before) shook = i;
+      if (!config && zombie->MyStats()->hp < hp)
+        if (auto* hit = zombie->MyCombat()->EnemyAttackInstance()) {
+          config = hit->AttackConfig();
+          damage = config->CoreModule()->damage;
+          config->CoreModule()->damage = 18;
+        }
+    }
+    input.Release(pad, "buttonSouth");
+    EXPECT_LT(zombie->MyStats()->hp, hp) << "the blow landed";
+    shakes = camera->shakes - before;
+    return entered >= 0 && shook > entered ? shook - entered : -1;
+  };
+  int shakes = 0;
+  blow(shakes);  // learns the blow's attack and sets it to 18
+  ASSERT_TRUE(config && config->CoreModule());
+  const int frames = blow(shakes);
+  ASSERT_GT(frames, 0) << "the generic feedback shook the camera during the attack";
+  ASSERT_EQ(shakes, 1);
+  ASSERT_EQ(blow(shakes), frames) << "every blow alike";
+
+  // Now the behaviour registers in the frame the blow's generic feedback comes.
+  int tuned = 0;
+  for (auto* b : animator->GetBehaviours<Core::PlayFeelPresetAnimator>())
+    if (b->feedbackTypeObjs.size() == 1u && b->feedbackTypeObjs[0].feedbackType == FeedbackType::DisableTheRest) {
+      b->delay = (static_cast<float>(frames) - 0.5f) * static_cast<float>(w.tw.frameDelta());
+      ++tuned;
+    }
+  ASSERT_GT(tuned, 0);
+  EXPECT_EQ(blow(shakes), -1) << "no shake";
+  EXPECT_EQ(shakes, 0) << "refused: the attacker's types are used up for that frame";
+  config->CoreModule()->damage = damage;
 }
 
 }  // namespace

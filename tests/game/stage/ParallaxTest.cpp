@@ -97,6 +97,28 @@ TEST_F(Backdrop, ALayerAtTheWorldsDistanceNeverMovesAndAtZeroSlidesTheWholeTrave
   EXPECT_NEAR(lamps->transform()->position().x, placed - (CamX() - lamps->camStartPos.x), 1e-3f);
 }
 
+TEST_F(Backdrop, AVerticalLayerRisesAndSinksAgainstTheCamerasHeight) {
+  Parallax* lamps = Layer("Lamps");
+  ASSERT_FLOAT_EQ(lamps->parallaxMultiplier, 0.5f);
+  const float placed = lamps->pivotStartPos.y;
+  // The camera held still, so only its height moves.
+  cam->SetLockCamera(true);
+  Engine::Transform* eye = Engine::Camera::main(w.world())->transform();
+  lamps->vertical = true;
+  lamps->axisYMultiplier = 2;
+  for (float y : {10.f, 4.f, 12.5f}) {
+    const Engine::Vector3 p = eye->position();
+    eye->SetPosition({p.x, y, p.z});
+    w.tw.Step(1);
+    ASSERT_FLOAT_EQ(eye->position().y, y);
+    EXPECT_NEAR(lamps->transform()->position().y, placed + 2 * 0.5f * (10 - y), 1e-4f) << "camera at " << y;
+  }
+  // A layer that is not vertical keeps its placed height whatever the camera's.
+  lamps->vertical = false;
+  w.tw.Step(1);
+  EXPECT_FLOAT_EQ(lamps->transform()->position().y, placed);
+}
+
 TEST_F(Backdrop, TheSkylineJumpsItsStripAheadWhenItsLeadingTileLeavesThePicture) {
   auto* skyline = dynamic_cast<TiledParalax*>(Layer("Skyline"));
   ASSERT_TRUE(skyline);

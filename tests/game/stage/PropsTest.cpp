@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/loading/SceneBuilder.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
 #include "game/audio/AudioClips.h"
@@ -17,6 +19,11 @@
 #include "game/character/AnimatorController.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/Controller.h"
+#include "game/combat/AttackInstance.h"
+#include "game/combat/AttackConfig.h"
+#include "game/character/CharacterTemplate.h"
 #include "game/character/Unit.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/CombatServices.h"
@@ -99,7 +106,7 @@ TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers)
   const auto barrels = Obstacles("Barrel"), crates = Obstacles("Crate");
   ASSERT_EQ(barrels.size(), 2u);
   ASSERT_EQ(crates.size(), 2u);
-  ASSERT_EQ(gm->ObstaclesManager()->obstacles.size(), 5u) << "the manager gathered the stage's obstacles, the coffin too";
+  ASSERT_EQ(gm->ObstaclesManager()->obstacles.size(), 6u) << "the manager gathered the stage's obstacles, the coffins too";
   const size_t chickens = InUse("items/Chicken.json");
   // The super calls twice before the break effect has streamed in: the broken barrel is still
   // active the second time, and drops nothing more.
@@ -202,6 +209,56 @@ TEST_F(Props, TheCoffinOpensAndLetsItsGhoulOutLaterWhileTheCrateReleasesItsOneAt
     out1->QuickStartDying();
     w.tw.StepSeconds(1);
   }
+}
+
+TEST_F(Props, TheSarcophagusLetsOneZombieClimbOutWhenBrokenAndPullingItsLidAfterBringsNoSecond) {
+  const auto boxes = Obstacles("Sarcophagus");
+  ASSERT_EQ(boxes.size(), 1u);
+  Core::Obstacle* box = boxes[0];
+  auto* spawn = box->GetComponent<Core::SpawnOn>();
+  ASSERT_TRUE(spawn && spawn->isGhoulCoffin);
+  ASSERT_TRUE(box->enemyDrop.empty()) << "what climbs out is the spawner's";
+  const Engine::Vector3 at = box->transform()->position();
+  const Engine::Vector3 out = at + spawn->offset;
+  const size_t before = gm->Spawner()->Enemies().size();
+  Core::Character::Unit* zombie = nullptr;
+  auto climbedOut = [&] {
+    for (auto* e : gm->Spawner()->Enemies()) {
+      const Engine::Vector3 p = e->transform()->position();
+      if (std::abs(p.x - out.x) < 0.05f && std::abs(p.z - out.z) < 0.05f) zombie = e;
+    }
+    return zombie != nullptr;
+  };
+  // The hero's blows crack it open.
+  int frame = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (box->IsDestroyed()) return true;
+        if (frame % 6 == 0 && std::abs(Hero()->transform()->position().x - (at.x - 0.9f)) > 0.3f) Put(at.x - 0.9f, at.z);
+        if (frame % 6 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
+        if (frame++ % 6 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+        return false;
+      },
+      400));
+  Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+  const float brokeAt = Engine::Time::time();
+  // Its break completes once the crack's effect has streamed in; the zombie follows later.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return spawn->used; }, 60));
+  const float openedAt = Engine::Time::time();
+  EXPECT_LT(openedAt - brokeAt, 0.5f);
+  ASSERT_TRUE(w.tw.StepUntil(climbedOut, 200));
+  EXPECT_NEAR(Engine::Time::time() - openedAt, Core::SpawnOn::GhoulCoffinDelay, 1.5f / 60);
+  ASSERT_TRUE(zombie->Animator());
+  EXPECT_EQ(zombie->Animator()->SpawnVariant, Core::Character::SpawnVariants::FromGround);
+  EXPECT_NEAR(zombie->transform()->position().y, out.y, 0.01f) << "at the prop's height plus the offset";
+  EXPECT_EQ(spawn->spawnedObjects, 0) << "a coffin does not count what it lets out";
+  EXPECT_TRUE(box->gameObject()->activeSelf()) << "it stands open";
+  EXPECT_EQ(gm->Spawner()->Enemies().size(), before + 1);
+  // Pulling at the open lid with the pick-up button lets nothing more out.
+  Put(at.x, at.z);
+  for (int i = 0; i < 5; ++i) Tap("a");
+  w.tw.StepSeconds(Core::SpawnOn::GhoulCoffinDelay + 0.5f);
+  EXPECT_EQ(gm->Spawner()->Enemies().size(), before + 1);
 }
 
 TEST_F(Props, ThePowerBoxGivesCriticalBlowsAndIsPutAwayAMomentLater) {
@@ -315,6 +372,51 @@ TEST_F(Props, TheGuardDropsTheCarriedTrashCanWhichFallsToTheFloorAndCanBeBrokenA
       240));
   EXPECT_FALSE(carry->used);
   EXPECT_FALSE(can->gameObject()->activeSelf());
+}
+
+TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  ASSERT_TRUE(can);
+  auto* carry = can->GetComponent<Core::PickAndThrow>();
+  const Engine::Vector3 at = can->transform()->position();
+  Put(at.x, at.z);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (carry->used) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  w.tw.Step(30);
+  // A zombie of the game's template stands in the throw's path, its mind off.
+  auto zombieTemplate = Engine::AssetDatabase::Of(w.world())
+                            .Load<Core::Character::CharacterTemplate>("characters/templates/Zombie.template.json");
+  ASSERT_TRUE(zombieTemplate);
+  const Engine::Vector3 hero = Hero()->transform()->position();
+  Core::Character::Unit* zombie = zombieTemplate->Instantiate(w.world(), hero + Engine::Vector3{2.5f, 0, 0}, 2);
+  ASSERT_TRUE(zombie);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !zombie->IsImmune(); }, 120)) << "past its spawn";
+  zombie->MyController()->SetEnabled(false);
+  zombie->TeleportNow(Hero()->transform()->position() + Engine::Vector3{2.5f, 0, 0});
+  w.tw.Step(2);
+  const float hp0 = zombie->MyStats()->hp;
+  auto impact = Engine::AssetDatabase::Of(w.world()).Load<Core::AttackConfig>("attacks/Prop_Impact.json");
+  ASSERT_TRUE(impact);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        if (can->hasSpeed) return true;
+        Tap("a");
+        return false;
+      },
+      120));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return zombie->MyStats()->hp < hp0; }, 60)) << "struck in its flight";
+  const float hp1 = zombie->MyStats()->hp;
+  EXPECT_NEAR(hp0 - hp1, impact->Damage(), impact->Damage() * 0.5f) << "the prop's own blow";
+  auto* combat = zombie->GetComponent<Core::Character::UnitCombat>();
+  ASSERT_TRUE(combat && combat->enemyAttackInstance);
+  EXPECT_EQ(combat->enemyAttackInstance->AttackConfig(), impact);
+  w.tw.Step(30);
+  EXPECT_EQ(zombie->MyStats()->hp, hp1) << "one blow for the one contact";
 }
 
 TEST_F(Props, AThrownTrashCanBreaksOnceItFliesPastTheArenaBorderOutOfThePicture) {
@@ -483,6 +585,36 @@ TEST_F(Props, TheMapPlacesItsPickupsOnceAndTheItemManagerDrivesTheirEffect) {
   EXPECT_EQ(r->material()->GetFloat("_Strenght"), 0) << "no longer touched by the manager";
 }
 
+TEST_F(Props, FiguresPlacedOnTheMapStandFrozenFacingLeftAndAnEmptyEntryIsSkipped) {
+  // A figure the stage never pools: its template is built only when something asks for it.
+  auto& db = Engine::AssetDatabase::Of(w.world());
+  auto boss = db.Load<Core::Character::CharacterSO>("tests/characters/BruteBoss.json");
+  ASSERT_TRUE(boss);
+  ASSERT_FALSE(Core::PoolManager::Instance()->PoolExists(boss.get()));
+  const size_t chickens = InUse("items/Chicken.json");
+  const auto built = Engine::SceneBuilder::BuildScene(db, "tests/scenes/StreetFigures.json", w.world().GetSceneByName("Stage1"));
+  ASSERT_TRUE(built.ok);
+  ASSERT_EQ(built.errors, 0u);
+  ASSERT_EQ(built.roots.size(), 1u);
+  const Engine::Vector3 at = built.roots[0]->transform()->position();
+  w.world().WakeTree(built.roots[0]);
+  w.tw.Step(1);
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("has no template object"));
+  EXPECT_FALSE(Named<Core::SingleSpawnOnMap>("Figures on the street")) << "the spawner went";
+  const auto figures = Core::PoolManager::Instance()->GetAllInUse(boss.get());
+  ASSERT_EQ(figures.size(), 1u);
+  auto* figure = figures[0]->GetComponent<Core::Character::Unit>();
+  ASSERT_TRUE(figure);
+  EXPECT_NEAR(figure->transform()->position().x, at.x, 1e-3f);
+  EXPECT_TRUE(figure->IsIntroCharacter);
+  ASSERT_TRUE(figure->MyController());
+  EXPECT_FALSE(figure->MyController()->IsEnabled()) << "a background figure until a sequence wakes it";
+  EXPECT_TRUE(figure->MyCharacterMovement()->LooksLeft());
+  ASSERT_TRUE(figure->MyAnimator());
+  EXPECT_TRUE(figure->MyAnimator()->GetCurrentAnimatorStateInfo(0).IsName("InstantSpawn"));
+  EXPECT_EQ(InUse("items/Chicken.json"), chickens + 1) << "the entry after the empty one";
+}
+
 TEST_F(Props, AWeightedSpawnerNeverPicksAZeroWeightAndWarnsWhenAllAreZero) {
   auto* spawner = w.tw.Create("Spawner")->AddComponent<Core::SpawnOn>();
   auto chicken = Engine::AssetDatabase::Of(w.world()).Load<Core::PoolableSO>("items/Chicken.json");
@@ -493,6 +625,75 @@ TEST_F(Props, AWeightedSpawnerNeverPicksAZeroWeightAndWarnsWhenAllAreZero) {
   for (auto& s : spawner->possibleSpawns) s.Chance = 0;
   EXPECT_EQ(spawner->Choose(), &spawner->possibleSpawns.back());
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("chance overflow, returning last"));
+}
+
+// The slow-down kept for bosses: the street's last group is out; the hero's blows finish what
+// is left, the boss (when one joins) last.
+struct BossSlowdown : Props {
+  void SetUp() override {
+    Props::SetUp();
+    gm->slowdownEffectController.onlyOnBoss = true;
+    auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+    ASSERT_TRUE(crit && Hero()->MyCombat());
+    crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
+    auto& input = Engine::ScriptedInput::Of(w.world());
+    int frame = 0;
+    ASSERT_TRUE(w.tw.StepUntil(
+        [&] {
+          const auto enemies = gm->Spawner()->Enemies();
+          const bool allOut = !enemies.empty() && gm->Spawner()->NumberOfEnemiesAlive() == static_cast<int>(enemies.size());
+          if (allOut && !gm->GetStage()->NextSectionGroup()) return true;
+          if (allOut)
+            for (auto* e : enemies) e->QuickStartDying();
+          // Walking on brings the street's second group.
+          if (++frame % 30 == 1) input.Press(keys, "rightArrow");
+          if (frame % 30 == 0) input.Release(keys, "rightArrow");
+          return false;
+        },
+        60 * 60));
+    input.Release(keys, "rightArrow");
+    ASSERT_EQ(gm->GetStage()->currSectionIdx, 0);
+  }
+  // The hero's blows, one every four frames, until no enemy stands; `last` goes down last.
+  bool PunchDown(Core::Character::Unit* last) {
+    int frame = 0;
+    return w.tw.StepUntil(
+        [&] {
+          Core::Character::Unit* target = nullptr;
+          for (auto* e : gm->Spawner()->Enemies()) {
+            if (e->MyStats() && e->MyStats()->hp > 1) e->MyStats()->SetHP(1, true, false);
+            if (e != last && !target && e->MyStats() && e->MyStats()->PredictedHp > 0) target = e;
+          }
+          if (!target && last && last->MyStats()->PredictedHp > 0) target = last;
+          if (!target) return true;
+          const Engine::Vector3 e = target->transform()->position();
+          if (std::abs(Hero()->transform()->position().x - (e.x - 0.9f)) > 0.3f) Put(e.x - 0.9f, e.z);
+          if (frame % 4 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
+          if (frame++ % 4 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+          return false;
+        },
+        60 * 30);
+  }
+};
+
+TEST_F(BossSlowdown, TheLastBlowOnAnOrdinaryEnemyPlaysNone) {
+  ASSERT_TRUE(PunchDown(nullptr));
+  w.tw.Step(2);
+  EXPECT_EQ(Core::CombatServices::Count("Feedback", "Slowdown"), 0);
+  EXPECT_EQ(Engine::Time::timeScale(), 1);
+}
+
+TEST_F(BossSlowdown, TheLastBlowOnABossPlaysItOnce) {
+  auto boss = Engine::AssetDatabase::Of(w.world()).Load<Core::Character::CharacterSO>("tests/characters/BruteBoss.json");
+  ASSERT_TRUE(boss);
+  const Engine::Vector3 at = Hero()->transform()->position();
+  Core::Character::Unit* brute = gm->Spawner()->SpawnEnemy(boss, {at.x + 2, at.y, at.z}, Core::Character::SpawnVariants::Instant);
+  ASSERT_TRUE(brute);
+  w.tw.Step(10);
+  ASSERT_TRUE(PunchDown(brute));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Core::CombatServices::Count("Feedback", "Slowdown") > 0; }, 5));
+  EXPECT_EQ(Core::CombatServices::Count("Feedback", "Slowdown"), 1);
+  EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.25f);
 }
 
 TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {

@@ -23,9 +23,11 @@
 #include "game/character/UnitCombat.h"
 #include "game/fx/BodiesController.h"
 #include "game/progression/DifficultyManager.h"
+#include "game/progression/PointsCounter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/stage/CameraMovement.h"
 #include "game/stage/GameBound.h"
+#include "game/stage/PlayerSlot.h"
 #include "game/stage/Stage.h"
 #include "game/stage/rules/IdleEnemySpawner.h"
 #include "game/stage/rules/InsidePuller.h"
@@ -128,6 +130,126 @@ TEST_F(SectionRules, ALimitOfTwoStartsWavesWhileTwoEnemiesStillStand) {
   idle->CurrentData()->EnemiesLimitToSpawnTrigger = 2;
   EXPECT_TRUE(w.tw.StepUntil([&] { return idle->activated; }, 60 * 7));
   idle->CurrentData()->EnemiesLimitToSpawnTrigger = 0;
+}
+
+// The short cut of the stage, whose two sections both send a lone zombie to heroes who stand
+// about. The limit is raised to one, so a run starts while the section's own zombie stands
+// and is still going when the section or the level ends.
+struct ShortIdle : SectionRules {
+  const char* SceneName() const override { return "Stage1Short"; }
+  Ombrak::IdleEnemySpawner* idle = nullptr;
+  int started = 0, ended = 0;
+  void SetUp() override {
+    SectionRules::SetUp();
+    idle = Rule<Ombrak::IdleEnemySpawner>();
+    ASSERT_TRUE(idle);
+    stage->SubscribeOnIdleEnemySpawnerStarted(Engine::Callback<>::Lambda(this, [&] { ++started; }));
+    stage->SubscribeOnIdleEnemySpawnerEnded(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  }
+  void TearDown() override {
+    if (idle && idle->CurrentData()) idle->CurrentData()->EnemiesLimitToSpawnTrigger = 0;
+  }
+  // The section's zombie is out and stands still; the run starts around it.
+  Unit* StartRunBesideTheSectionsZombie() {
+    Unit* own = nullptr;
+    EXPECT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 1 && gm->Spawner()->NumberOfEnemiesAlive() == 1; }, 60 * 5));
+    if (Enemies().size() != 1) return nullptr;
+    own = Enemies()[0];
+    Freeze(own);
+    EXPECT_TRUE(idle->CurrentData());
+    if (!idle->CurrentData()) return nullptr;
+    idle->CurrentData()->EnemiesLimitToSpawnTrigger = 1;
+    EXPECT_TRUE(w.tw.StepUntil([&] { return idle->activated; }, 60 * 12));
+    return own;
+  }
+  // The hero's blows, one every four frames, until `target` is down.
+  bool StrikeDown(Unit* target) {
+    target->MyStats()->SetHP(1, true, false);
+    int frame = 0;
+    const bool down = w.tw.StepUntil(
+        [&] {
+          if (target->MyStats()->PredictedHp <= 0) return true;
+          const Engine::Vector3 e = target->transform()->position();
+          if (std::abs(Hero()->transform()->position().x - (e.x - 0.9f)) > 0.3f) Put(Hero(), e.x - 0.9f, e.z);
+          if (frame % 4 == 0) Press("a");
+          if (frame++ % 4 == 2) Release("a");
+          return false;
+        },
+        60 * 10);
+    Release("a");
+    return down;
+  }
+  int Points() const { return gm->Slots()[0]->Points()->points; }
+};
+
+TEST_F(ShortIdle, AWaveZombieGivesNoPointsAndTheRunEndsOnceWhenTheNextSectionStarts) {
+  Unit* own = StartRunBesideTheSectionsZombie();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(started, 1);
+  // One composition: every wave is the same lone zombie.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 6));
+  w.tw.Step(1);
+  Unit* wave = Enemies()[0] == own ? Enemies()[1] : Enemies()[0];
+  Freeze(wave);
+  Put(wave, Hero()->transform()->position().x + 3, Hero()->transform()->position().z);
+  const int before = Points();
+  ASSERT_TRUE(StrikeDown(wave));
+  w.tw.Step(30);
+  EXPECT_EQ(Points(), before) << "a wave zombie struck down gives nothing";
+  ASSERT_TRUE(StrikeDown(own));
+  w.tw.Step(30);
+  EXPECT_GT(Points(), before) << "the section's own zombie does";
+  // The section is done, the run goes on until the heroes walk into the next one.
+  KillAll();
+  w.tw.Step(1);
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(idle->activated);
+  EXPECT_FALSE(idle->canActivate) << "a completed section starts no new run";
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  w.tw.Step(1);
+  EXPECT_FALSE(idle->activated);
+  EXPECT_TRUE(idle->canActivate) << "the new section may start one";
+  EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ShortIdle, WinningTheLevelEndsTheRunAndNoWaveComesAfter) {
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 60 * 60));
+  Unit* own = StartRunBesideTheSectionsZombie();
+  ASSERT_TRUE(own);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 6)) << "a wave";
+  bool won = false;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { won = true; }));
+  KillAll();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return won; }, 60 * 5));
+  EXPECT_FALSE(idle->activated);
+  EXPECT_FALSE(idle->canActivate);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(started, 1);
+  gm->onLevelCompleted.RemoveTarget(this);
+}
+
+TEST_F(ShortIdle, WithNoHiddenPointOnEitherSideAWaveIsSkippedWithAnErrorAndTheRunGoesOn) {
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 1; }, 60 * 5));
+  IdleEnemySpawnerData* data = idle->CurrentData();
+  ASSERT_TRUE(data);
+  // Both searches start two units short of the picture's middle and walk four units: every
+  // floor point they try is on screen.
+  const Engine::Vector3 offset = data->IsInCameraViewOffset;
+  const float half = w.world().FindObjectOfType<Core::CameraMovement>()->VisibleWidth() * 0.5f;
+  data->IsInCameraViewOffset = {-(half + 2), 0, 0};
+  const char* error = "Couldn't find position to spawn zombies";
+  ASSERT_TRUE(StartRunBesideTheSectionsZombie());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return CountLog(error) == 1; }, 60 * 6));
+  EXPECT_EQ(Enemies().size(), 1u) << "no wave";
+  // As if one had come and gone: the next try follows after the usual wait.
+  const float firstAt = Engine::Time::time();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return CountLog(error) == 2; }, 60 * 7));
+  EXPECT_NEAR(Engine::Time::time() - firstAt, data->SpawnEnemiesAfterWaveKilledTime, 0.05f);
+  EXPECT_EQ(Enemies().size(), 1u);
+  data->IsInCameraViewOffset = offset;
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 7)) << "with room off screen it comes";
+  EXPECT_EQ(CountLog(error), 2);
+  EXPECT_TRUE(idle->activated);
 }
 
 TEST_F(SectionRules, StuckEnemiesOffScreenDieAfterThreeSecondsUnlessOneMovesOrAPlayerIsBlocked) {
@@ -508,6 +630,38 @@ TEST_F(SectionRules, AnEnemySpawnedWhileTheWindIsOffGetsNoForceUntilItBlows) {
   EXPECT_EQ(dead->MyCharacterMovement()->externalForce, Engine::Vector3{});
   EXPECT_EQ(wind->units.size(), 2u);
   wind->Deactivate();
+}
+
+TEST_F(SectionRules, TheWindTurnedOnAgainWithItsOwnForceLeavesWhoMayFeelItAsItWas) {
+  auto* wind = Rule<Ombrak::WindForceApplier>();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Enemies().size() == 2; }, 60 * 5));
+  for (Unit* e : Enemies()) Freeze(e);
+  Core::Character::CharacterMovement* m = Hero()->MyCharacterMovement();
+  const Engine::Vector3 still = m->externalForce;
+  // Without a force of its own it stays off.
+  ASSERT_EQ(wind->force, Engine::Vector3{});
+  wind->Activate();
+  EXPECT_FALSE(wind->activated);
+  EXPECT_TRUE(wind->units.empty());
+  // Blowing, then the hero reaches the open bound and stops feeling it; the wind drops.
+  const Engine::Vector3 gust{1, 0, 0};
+  wind->Activate(gust);
+  wind->Deactivate(Hero());
+  wind->Deactivate();
+  ASSERT_EQ(m->externalForce, still);
+  ASSERT_FALSE(m->CanUseExternalForce);
+  // On again with the force it had: everyone gets it, and the hero still does not drift.
+  wind->Activate();
+  EXPECT_TRUE(wind->activated);
+  EXPECT_EQ(wind->units.size(), 3u) << "the hero and the two enemies, once each";
+  EXPECT_EQ(m->externalForce, still + gust);
+  for (Unit* e : Enemies()) EXPECT_EQ(e->MyCharacterMovement()->externalForce, gust);
+  EXPECT_FALSE(m->CanUseExternalForce);
+  const float x0 = Hero()->transform()->position().x;
+  w.tw.StepSeconds(1);
+  EXPECT_NEAR(Hero()->transform()->position().x, x0, 0.05f);
+  wind->Deactivate();
+  EXPECT_EQ(m->externalForce, still);
 }
 
 TEST_F(SectionRules, ACorpseInTheDepotDriftsWithTheWindAndIsHiddenOnceBlownOffScreen) {
