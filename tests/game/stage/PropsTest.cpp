@@ -642,7 +642,7 @@ struct BossSlowdown : Props {
         [&] {
           const auto enemies = gm->Spawner()->Enemies();
           const bool allOut = !enemies.empty() && gm->Spawner()->NumberOfEnemiesAlive() == static_cast<int>(enemies.size());
-          if (allOut && !gm->GetStage()->NextSectionGroup()) return true;
+          if (allOut && !gm->Stage()->NextSectionGroup()) return true;
           if (allOut)
             for (auto* e : enemies) e->QuickStartDying();
           // Walking on brings the street's second group.
@@ -652,7 +652,7 @@ struct BossSlowdown : Props {
         },
         60 * 60));
     input.Release(keys, "rightArrow");
-    ASSERT_EQ(gm->GetStage()->currSectionIdx, 0);
+    ASSERT_EQ(gm->Stage()->currSectionIdx, 0);
   }
   // The hero's blows, one every four frames, until no enemy stands; `last` goes down last.
   bool PunchDown(Core::Character::Unit* last) {
