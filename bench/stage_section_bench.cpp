@@ -38,7 +38,7 @@ void BM_Stage1SectionFourHeroes(benchmark::State& state) {
     ++frame;
   }
   state.counters["enemies_alive"] = benchmark::Counter(static_cast<double>(enemies) / static_cast<double>(frame));
-  state.counters["section"] = gm->GetStage()->currSectionIdx;
+  state.counters["section"] = gm->Stage()->currSectionIdx;
 }
 // Twenty seconds of the first section at 60 frames a second.
 BENCHMARK(BM_Stage1SectionFourHeroes)->Iterations(1200)->Unit(benchmark::kMicrosecond);

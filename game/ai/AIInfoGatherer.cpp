@@ -135,7 +135,8 @@ void AIInfoGatherer::FullUpdate(Engine::Vector3 myPosition) {
     if (auto* team = u->MyTeam())
       for (Core::Character::IUnit* ally : team->GetTeamAllies()) {
         auto* a = dynamic_cast<Unit*>(ally);
-        if (!a || a == u || !a->MyStats() || a->MyStats()->hp <= 0) continue;
+        // A unit back in its pool keeps its place on the roster; it fights nobody.
+        if (!a || a == u || !a->MyStats() || a->MyStats()->hp <= 0 || !a->gameObject()->activeInHierarchy()) continue;
         ++TotalAllies;
         auto* bt = dynamic_cast<BehaviourTreeAIController*>(a->MyController());
         if (bt && bt->InfoGatherer()->Target.Get() != t) continue;

@@ -165,9 +165,8 @@ void GameManager::StartStep() {
     else
       cam->SetBounds(boundary.x, boundary.y, 0);
   }
-  obstaclesManager = std::make_unique<ObstaclesManager>(this);
+  obstaclesManager = std::make_unique<Core::ObstaclesManager>(this);
   obstaclesManager->Init();
-  if (auto* obstacles = Engine::ServiceRegistry::Find<IObstaclesManager>(this)) obstacles->CollectObstacles();
   s->StageInit();
   s->GenerateEnemyPool();
   if (auto* ui = Engine::ServiceRegistry::Find<IInGameInterface>(this)) ui->OnStageStart();
@@ -480,10 +479,7 @@ Core::SurfaceType GameManager::DefaultSurface() const {
 }
 
 void GameManager::TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) {
-  if (auto* slowdown = Engine::ServiceRegistry::Find<ISlowdownEffectController>(this))
-    slowdown->TrySlowdown(attacker);
-  else
-    slowdownEffectController.TrySlowdown(attacker);
+  Slowdown()->TrySlowdown(attacker);
 }
 
 void GameManager::DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) {

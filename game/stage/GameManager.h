@@ -120,7 +120,7 @@ class GameManager : public Singleton<GameManager>,
   Engine::Multicast<std::function<void()>, std::function<void()>, std::function<void()>, float> OnBeforeBossFight;
 
   // ---- properties ----------------------------------------------------------------------------
-  Stages::Stage* GetStage() const { return stage.Get(); }
+  Stages::Stage* Stage() const { return stage.Get(); }
   CharacterSpawner* Spawner() const override { return characterSpawner.get(); }
   /// The blinking and corpse controllers (the registry's before the start step made them), the
   /// finishing-blow slow-down and the obstacles; none where the scene has none.
@@ -238,7 +238,7 @@ class GameManager : public Singleton<GameManager>,
   void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) override;
   /// Every visible obstacle of the stage takes `damage` from `from` at once (IObstacleDamage).
   void DealDamageToAllObstaclesInstant(float damage, const Engine::Component* from) override;
-  ObstaclesManager* Obstacles() const { return obstaclesManager.get(); }
+  Core::ObstaclesManager* ObstaclesManager() const { return obstaclesManager.get(); }
 
   // ---- IDeathFlow ----------------------------------------------------------------------------
   void PlayDieSound(Character::Unit& unit) override;
@@ -311,7 +311,7 @@ class GameManager : public Singleton<GameManager>,
   std::unique_ptr<BlinkingController> ownBlinking_;
   std::unique_ptr<BodiesController> ownBodies_;
   std::unique_ptr<CameraManager> cameraManager;
-  std::unique_ptr<ObstaclesManager> obstaclesManager;
+  std::unique_ptr<Core::ObstaclesManager> obstaclesManager;
   std::array<std::shared_ptr<PlayerSlot>, 4> slots_;
   bool isTestStage_ = false;
   bool prepared_ = false;

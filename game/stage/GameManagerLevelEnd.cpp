@@ -178,7 +178,7 @@ BodiesController* GameManager::Bodies() const {
 }
 
 ISlowdownEffectController* GameManager::Slowdown() const {
-  return Engine::ServiceRegistry::Find<ISlowdownEffectController>(this);
+  return const_cast<SlowdownEffectController*>(&slowdownEffectController);
 }
 
 

@@ -29,7 +29,7 @@ GameManager* StartCustomStoryPath::Manager() const {
 
 bool StartCustomStoryPath::SwitchPath() {
   GameManager* gm = Manager();
-  Stages::Stage* stage = gm ? gm->GetStage() : nullptr;
+  Stages::Stage* stage = gm ? gm->Stage() : nullptr;
   return stage && stage->ChangeStoryPath(pathID, stageIndex, Stages::SectionMode::CharacterTeleportToSection);
 }
 
@@ -47,7 +47,7 @@ void GoToSecretStage::OnTriggerEnter(Engine::Collider* other) {
   auto* unit = other->gameObject()->GetComponent<Character::Unit>();
   if (!unit || dynamic_cast<Character::EnemyCharacterPlaystyleSO*>(unit->MyCharacterPlaystyle())) return;
   GameManager* gm = Manager();
-  Stages::Stage* stage = gm ? gm->GetStage() : nullptr;
+  Stages::Stage* stage = gm ? gm->Stage() : nullptr;
   if (!stage || !stage->CanChanceStoryPath(pathID)) return;
   StartCustomPath(unit);
 }

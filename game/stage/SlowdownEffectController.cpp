@@ -15,7 +15,7 @@ void SlowdownEffectController::TrySlowdown(const Character::BaseCharacterPlaysty
     const Character::BaseCharacterStats* stats = e ? e->MyStats() : nullptr;
     if (stats && stats->PredictedHp > 0) return;
   }
-  const Stages::Stage* stage = gameManager->GetStage();
+  const Stages::Stage* stage = gameManager->Stage();
   if (stage && stage->NextSectionGroup()) return;
   CombatServices::PlayFeedback(FeedbackType::Slowdown, FeedbackTypeVariant::Default, nullptr, nullptr);
   CombatServices::PlayFeedback(FeedbackType::Vibrations, FeedbackTypeVariant::Default, nullptr, nullptr);

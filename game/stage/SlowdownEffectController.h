@@ -2,15 +2,13 @@
 // The slow motion and vibration when the blow that just landed finishes off the last enemies of
 // the section; owned by the game manager, configured with it.
 #include "engine/serialization/FieldVisitor.h"
+#include "game/stage/StageServices.h"
 
 namespace Core {
 
 class GameManager;
-namespace Character {
-class BaseCharacterPlaystyleSO;
-}
 
-class SlowdownEffectController {
+class SlowdownEffectController : public ISlowdownEffectController {
  public:
   explicit SlowdownEffectController(GameManager* gameManager = nullptr) : gameManager(gameManager) {}
 
@@ -20,7 +18,7 @@ class SlowdownEffectController {
   GameManager* gameManager = nullptr;
 
   /// An enemy's last attack landed (`enemyPlaystyle` is that enemy's).
-  void TrySlowdown(const Character::BaseCharacterPlaystyleSO* enemyPlaystyle);
+  void TrySlowdown(const Character::BaseCharacterPlaystyleSO* enemyPlaystyle) override;
 
   void VisitFields(Engine::FieldVisitor& v) {
     v.Field("enabled", enabled);

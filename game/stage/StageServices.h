@@ -204,18 +204,11 @@ class IDialogueManager {
   virtual Engine::Multicast<DialogueStage>& OnDialogueUpdate() = 0;
 };
 
-/// The finishing-blow slow-down, the corpses and the blinking-out of the effects subsystem, and
-/// the stage's obstacles: the game manager reaches each where the scene has one.
+/// The finishing-blow slow-down the game manager owns and offers.
 class ISlowdownEffectController {
  public:
   virtual ~ISlowdownEffectController() = default;
   virtual void TrySlowdown(const Character::BaseCharacterPlaystyleSO* attacker) = 0;
-};
-class IObstaclesManager {
- public:
-  virtual ~IObstaclesManager() = default;
-  /// Gathers the stage's obstacles.
-  virtual void CollectObstacles() = 0;
 };
 
 /// The game modifiers the slots read.

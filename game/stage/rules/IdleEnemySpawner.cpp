@@ -56,7 +56,7 @@ Core::GameManager* IdleEnemySpawner::Manager() const {
 
 Core::Stages::Stage* IdleEnemySpawner::StageRunner() const {
   Core::GameManager* gm = Manager();
-  return gm ? gm->GetStage() : nullptr;
+  return gm ? gm->Stage() : nullptr;
 }
 
 void IdleEnemySpawner::Awake() {

@@ -65,7 +65,7 @@ TEST_F(StagePlay, TheLevelEndOfTwoPlayersChecksTheBestStagePointsAndEachSpawnedH
   auto* pad2 = scripted().AddGamepad("Pad 2");
   ASSERT_TRUE(DropIn(pad1, 0));
   ASSERT_TRUE(DropIn(pad2, 1));
-  const auto stageSO = gm->GetStage()->stageSO;
+  const auto stageSO = gm->Stage()->stageSO;
   ASSERT_TRUE(stageSO && stageSO->IsLastLevel());
   // Score entries of this stage: the best player's stage points count, not the sum.
   AchievementChecks& checks = Checks();

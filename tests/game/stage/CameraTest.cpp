@@ -262,7 +262,7 @@ TEST_F(CameraRig, PlayingThroughTheStageTheCameraNeverScrollsBackAndStaysInTheSe
   int frame = 0, back = 0, outside = 0;
   const bool done = w.tw.StepUntil(
       [&] {
-        if (gm->GetStage()->currSectionIdx >= 3) return true;
+        if (gm->Stage()->currSectionIdx >= 3) return true;
         if (frame % 30 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "rightArrow");
         if (++frame % 30 == 0) Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
         for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
@@ -383,7 +383,7 @@ TEST_F(CameraRig, AHeroBeingWalkedBackIntoViewWhenTheSectionEndsStillWalksIntoTh
   ASSERT_TRUE(w.tw.StepUntil([&] { return std::fabs(cam->CameraX() - cam->cameraRawPosition.x) < 1e-3f; }, 180));
   // Past x 4 the second group joins the first; all but one of them fall.
   Put(Hero(), 4.5f);
-  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->GetStage()->currGrpIdx == 1 && gm->Spawner()->Enemies().size() >= 3; }, 600));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Stage()->currGrpIdx == 1 && gm->Spawner()->Enemies().size() >= 3; }, 600));
   Put(Hero(), 3);
   auto enemies = gm->Spawner()->Enemies();
   for (size_t i = 1; i < enemies.size(); ++i) enemies[i]->QuickStartDying();
@@ -399,7 +399,7 @@ TEST_F(CameraRig, AHeroBeingWalkedBackIntoViewWhenTheSectionEndsStillWalksIntoTh
   ASSERT_TRUE(w.tw.StepUntil([&] { return Hero()->MyController()->IsGoToActive(); }, 9));
   ASSERT_TRUE(right->IsOutOfBounds(*Hero()));
   gm->Spawner()->Enemies().front()->QuickStartDying();
-  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->GetStage()->currSectionIdx == 1; }, 60 * 10))
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Stage()->currSectionIdx == 1; }, 60 * 10))
       << "the hero stood at x " << Hero()->transform()->position().x;
   w.tw.Step(2);
   EXPECT_FALSE(Hero()->MyController()->ControllerBlocked()) << "the hero plays on";

@@ -10,20 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/ServiceRegistry.h"
+#include "game/audio/AudioClipController.h"
 #include "game/audio/AudioClips.h"
 #include "game/audio/SoundManager.h"
 #include "game/character/AnimatorController.h"
+#include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
+#include "game/combat/DyingHandler.h"
+#include "game/combat/weapons/ItemSO.h"
+#include "game/combat/weapons/WeaponSO.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/core/scenes/LoadingManager.h"
 #include "game/core/scenes/SceneHelpers.h"
 #include "game/core/streaming/AnimatorManager.h"
 #include "game/stage/GameManager.h"
+#include "game/stage/rules/TossOffScreenManager.h"
 #include "tests/game/stage/StageFixtures.h"
 
 using Core::GameBound;
@@ -67,7 +74,7 @@ struct GameManagerRun : ::testing::Test {
     ASSERT_TRUE(w.LoadStage("Stage1"));
     gm = w.world().FindObjectOfType<GameManager>();
     ASSERT_TRUE(gm);
-    stage = gm->GetStage();
+    stage = gm->Stage();
   }
   bool Playing() { return w.tw.StepUntil([&] { return gm->InPlay && gm->Slots()[0]->Unit(); }, 120); }
   Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
@@ -111,6 +118,9 @@ TEST_F(GameManagerRun, PreparationRunsTheStageListsInOrderOnceTheStreamedAssetsA
   EXPECT_TRUE(gm->Bodies());
   EXPECT_EQ(gm->blinkingManager, gm->Blinking()) << "found by the start step";
   EXPECT_EQ(gm->bodiesController, gm->Bodies());
+  EXPECT_EQ(gm->Slowdown(), &gm->slowdownEffectController) << "the finishing-blow slow-down it owns";
+  EXPECT_TRUE(gm->ObstaclesManager());
+  EXPECT_EQ(gm->Stage(), w.world().FindObjectOfType<Stage>());
   auto note = [&](std::string what) {
     return Engine::Callback<>::Lambda(this, [this, what] {
       calls.push_back(what + (gm->InPlay ? " in play" : "") + (gm->Slots()[0]->Unit() ? " with hero" : ""));
@@ -256,6 +266,131 @@ TEST_F(GameManagerRun, ARestartRefusedByARunningChangeReloadsTheStageWhenThatCha
   EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("Game Ended!"));
 }
 
+// An accepted restart from the pause menu: black at once, the change asked for in the same call
+// (no level-end wait), every sound fading out over 0.25 s on the sound manager, and the enemies
+// held with their animators off until the stage goes.
+TEST_F(GameManagerRun, AnAcceptedRestartFadesTheSoundsFreezesTheEnemiesAndChangesSceneAtOnce) {
+  auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(nullptr);
+  ASSERT_TRUE(sound);
+  ASSERT_TRUE(Playing());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Spawner()->Enemies().size() >= 2; }, 300));
+  w.tw.Step(10);
+  std::vector<Engine::Ref<Core::Audio::AudioClipController>> playing;
+  for (auto* c : sound->PlayingClips()) playing.emplace_back(c);
+  ASSERT_FALSE(playing.empty()) << "the section's soundtrack plays";
+  const auto enemies = gm->Spawner()->Enemies();
+  Engine::GameObject* keep = w.tw.Create("Neighbours");
+  w.world().DontDestroyOnLoad(keep);
+  auto* changer = keep->AddComponent<Core::SceneChanger>();
+  // The black screen goes with the stage scene: the reloaded stage plays on without an intro.
+  auto& black = *w.tw.Create("Intro")->AddComponent<BlackScreenRecorder>();
+  auto* loading = Core::LoadingManager::Instance();
+  ASSERT_TRUE(loading);
+  ASSERT_FALSE(loading->IsWorking);
+  int ended = 0;
+  gm->onLevelCompleted.Add(Engine::Callback<>::Lambda(this, [&] { ++ended; }));
+  Engine::Ref<GameManager> old(gm);
+  const float t0 = Engine::Time::unscaledTime();
+  changer->ReloadScene();
+  EXPECT_EQ(black.holds, (std::vector<float>{9999}));
+  EXPECT_TRUE(loading->IsWorking) << "the scene change is asked for at once";
+  EXPECT_TRUE(sound->PlayingClips().empty());
+  for (const auto& ref : playing) {
+    Core::Audio::AudioClipController* c = ref.Get();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->_isFadingOut);
+    EXPECT_NEAR(c->_playTimestamp, t0 + 0.25f, 0.02f) << "silent 0.25 s on";
+  }
+  for (auto* e : enemies) {
+    EXPECT_GT(e->MyController()->BlockerCount(), 0u) << "enemies frozen";
+    ASSERT_TRUE(e->MyAnimator());
+    EXPECT_FALSE(e->MyAnimator()->IsEnabled()) << "their animators switched off";
+  }
+  w.tw.Step(1);
+  for (const auto& ref : playing)
+    if (auto* c = ref.Get(); c && c->_source.Get()) {
+      EXPECT_LT(c->_source->volume, c->PlayVolume()) << "fading";
+    }
+  int gone = -1, frames = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        ++frames;
+        if (gone < 0 && !old.Get()) gone = frames;
+        auto* now = w.world().FindObjectOfType<GameManager>();
+        return now && now != old.Get() && now->InPlay;
+      },
+      120));
+  EXPECT_LE(gone, 3) << "the stage scene goes at once, not after the level end's 5.4 s";
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Stage completed (won false, restart true); next stage: Stage1"));
+  EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("another scene change runs"));
+}
+
+// An asset its pool may not hand out (an item while the game runs without items) spawns nothing:
+// no object, no pool, the enemies and the open right bound as they were. Items allowed without
+// items, and the same item once items are back, do come.
+TEST_F(GameManagerRun, SpawningAnAssetItsPoolMayNotHandOutGivesNoneAndChangesNothing) {
+  ASSERT_TRUE(Playing());
+  ASSERT_TRUE(PlayUntil([&] { return !stage->NextSectionGroup() && gm->Spawner()->NumberOfEnemiesAlive() == 0; }, 3000));
+  ASSERT_FALSE(Right()->BlocksPlayers()) << "section 0 is clear";
+  auto& mods = *w.tw.Create("Mutators")->AddComponent<CharacterTesting::FakeModifiers>();
+  mods.values.NoItems = true;
+  auto& db = Engine::AssetDatabase::Of(w.world());
+  auto gun = db.Load<Core::Weapons::WeaponSO>("items/Gun.json");
+  auto chicken = db.Load<Core::ItemSO>("items/Chicken.json");
+  ASSERT_TRUE(gun && chicken);
+  auto* pools = Core::PoolManager::Instance();
+  const bool gunPool = pools->PoolExists(gun.get());
+  const auto enemies = gm->Spawner()->Enemies();
+  const Engine::Vector3 at = Hero()->transform()->position() + Engine::Vector3{1, 0, 0};
+  EXPECT_EQ(gm->Spawn(gun.get(), at, Engine::Quaternion::identity()), nullptr);
+  EXPECT_EQ(gm->Spawn(nullptr, at, Engine::Quaternion::identity()), nullptr);
+  EXPECT_EQ(pools->PoolExists(gun.get()), gunPool) << "no pool made for it";
+  EXPECT_EQ(gm->Spawner()->Enemies(), enemies);
+  EXPECT_EQ(gm->Spawner()->NumberOfEnemiesAlive(), 0);
+  EXPECT_FALSE(Right()->BlocksPlayers()) << "the bound stays open";
+  Engine::GameObject* food = gm->Spawn(chicken.get(), at, Engine::Quaternion::identity());
+  ASSERT_TRUE(food) << "allowed without items";
+  EXPECT_TRUE(food->activeSelf());
+  mods.values.NoItems = false;
+  Engine::GameObject* weapon = gm->Spawn(gun.get(), at, Engine::Quaternion::identity());
+  ASSERT_TRUE(weapon);
+  EXPECT_TRUE(weapon->activeSelf());
+  EXPECT_FALSE(Right()->BlocksPlayers()) << "an item never closes the bound";
+}
+
+// The walk into the last section ends (at its walk-to point, or when its time is up): the
+// toss-off rule goes off, the right bound moves to the section's left bound and opens, and the
+// hero is kept in bounds; then the hero, already past that bound, enters the section.
+TEST_F(GameManagerRun, ArrivingByAWalkToPositionMovesTheRightBoundToTheSectionsLeftAndOpensIt) {
+  auto* toss = w.world().FindObjectOfType<Ombrak::TossOffScreenManager>();
+  ASSERT_TRUE(toss);
+  ASSERT_TRUE(Playing());
+  const Core::Stages::StageSectionSO* last = stage->stageSO->paths[0].sections[3].get();
+  ASSERT_EQ(last->sectionMode, Core::Stages::SectionMode::CharacterWalkToPosition);
+  bool walking = false;
+  std::vector<float> atReach;  // right bound x, open, toss rule on, kept in bounds
+  gm->OnPlayerReachedBound.Add(Engine::Callback<Core::Character::Unit*>::Lambda(this, [&](Core::Character::Unit* u) {
+    if (walking && stage->currSectionIdx == 2 && atReach.empty())
+      atReach = {Right()->X(), Right()->BlocksPlayers() ? 0.f : 1.f, toss->IsEnabled() ? 1.f : 0.f,
+                 u->MyCharacterMovement()->KeepInBounds ? 1.f : 0.f};
+  }));
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        if (stage->currSectionIdx == 2 && gm->blockBoundCheck > 0) walking = true;
+        return walking;
+      },
+      60 * 120));
+  Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
+  EXPECT_TRUE(toss->IsEnabled()) << "on while the hero walks";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 3; }, 60 * 8)) << "arrived and entered";
+  EXPECT_EQ(gm->blockBoundCheck, 0);
+  EXPECT_EQ(atReach, (std::vector<float>{last->LeftBoundAndRot().x, 1, 0, 1}));
+  EXPECT_GT(Hero()->transform()->position().x, last->LeftBoundAndRot().x) << "past the moved bound";
+  EXPECT_FALSE(toss->IsEnabled());
+  EXPECT_TRUE(Hero()->MyCharacterMovement()->KeepInBounds);
+}
+
 TEST_F(GameManagerRun, TheNextStageAfterTheLastIsTheOutro) {
   ASSERT_TRUE(Playing());
   auto* changer = w.tw.Create("SceneChanger")->AddComponent<Core::SceneChanger>();
@@ -364,5 +499,52 @@ TEST_P(GameManagerNextStage, AWonStageFreezesTheHeroesInTheirWinPoseAndTheNextSt
 INSTANTIATE_TEST_SUITE_P(Music, GameManagerNextStage,
                          ::testing::Values(WonStageCase{false, "music/LevelComplete_New"},
                                            WonStageCase{true, "music/BonusLevelComplete_New"}));
+
+}  // namespace
+
+namespace {
+
+// Two heroes walk into the street; the second player leaves on the way. Its slot's decommission
+// still counts it as arrived, so the walk's hold on the bound ends with the first hero's walk and
+// the section is entered; the action runs once.
+TEST(GameManagerWalkIn, APlayerLeavingDuringTheWalkInStillReleasesTheBoundCheck) {
+  StageWorld w;
+  auto& input = Engine::ScriptedInput::Of(w.world());
+  const std::vector<Engine::Gamepad*> pads{input.AddGamepad(), input.AddGamepad()};
+  ASSERT_TRUE(w.LoadStage("Stage1"));
+  GameManager* gm = w.world().FindObjectOfType<GameManager>();
+  ASSERT_TRUE(gm);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay && gm->Slots()[1]->Unit(); }, 120));
+  Stage* stage = gm->Stage();
+  ASSERT_EQ(gm->Players().size(), 2u);
+  int frame = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        // Right now and then, so the camera passes the second group's x.
+        for (auto* pad : pads) {
+          if (frame % 30 == 0) input.Press(pad, "dpad/right");
+          if (frame % 30 == 20) input.Release(pad, "dpad/right");
+        }
+        ++frame;
+        for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+        return gm->blockBoundCheck == 2;
+      },
+      60 * 60))
+      << "section 0 cleared, both walk in";
+  for (auto* pad : pads) input.Release(pad, "dpad/right");
+  ASSERT_EQ(stage->currSectionIdx, 0);
+  Core::Character::Unit* leaving = gm->Slots()[1]->Unit();
+  ASSERT_TRUE(leaving);
+  // As the input layer lets a player go: the unit is decommissioned, then its slot.
+  if (auto* dying = dynamic_cast<Core::DyingHandler*>(leaving->MyDyingHandler())) dying->Decommission();
+  gm->DisconnectFromSlot(1);
+  EXPECT_EQ(gm->blockBoundCheck, 1) << "the leaver counts as arrived";
+  leaving->gameObject()->SetActive(false);  // its walk never ends
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->blockBoundCheck == 0; }, 60 * 6)) << "the other arrives";
+  gm->DisconnectFromSlot(1);
+  EXPECT_EQ(gm->blockBoundCheck, 0) << "the arrival ran once and left the slot's event";
+  EXPECT_TRUE(w.tw.StepUntil([&] { return stage->currSectionIdx == 1; }, 60 * 3)) << "bound checks resumed";
+  EXPECT_EQ(gm->blockBoundCheck, 0);
+}
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers)
   const auto barrels = Obstacles("Barrel"), crates = Obstacles("Crate");
   ASSERT_EQ(barrels.size(), 2u);
   ASSERT_EQ(crates.size(), 2u);
-  ASSERT_EQ(gm->Obstacles()->obstacles.size(), 6u) << "the manager gathered the stage's obstacles, the coffins too";
+  ASSERT_EQ(gm->ObstaclesManager()->obstacles.size(), 6u) << "the manager gathered the stage's obstacles, the coffins too";
   const size_t chickens = InUse("items/Chicken.json");
   // The super calls twice before the break effect has streamed in: the broken barrel is still
   // active the second time, and drops nothing more.
@@ -122,9 +122,9 @@ TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers)
 
 TEST_F(Props, ASecondDelayedScreenDamageReplacesTheFirstAndLandsAThirdOfItsDelayLater) {
   Core::Obstacle* barrel = Obstacles("Barrel").front();
-  gm->Obstacles()->DealDamageToAllObstacles(1, 3, Hero());
+  gm->ObstaclesManager()->DealDamageToAllObstacles(1, 3, Hero());
   w.tw.StepSeconds(0.5);
-  gm->Obstacles()->DealDamageToAllObstacles(1, 3, Hero());
+  gm->ObstaclesManager()->DealDamageToAllObstacles(1, 3, Hero());
   w.tw.StepSeconds(0.9);
   EXPECT_EQ(barrel->HP, 2) << "the first was dropped, the second not due yet";
   w.tw.StepSeconds(0.2);
@@ -642,7 +642,7 @@ struct BossSlowdown : Props {
         [&] {
           const auto enemies = gm->Spawner()->Enemies();
           const bool allOut = !enemies.empty() && gm->Spawner()->NumberOfEnemiesAlive() == static_cast<int>(enemies.size());
-          if (allOut && !gm->GetStage()->NextSectionGroup()) return true;
+          if (allOut && !gm->Stage()->NextSectionGroup()) return true;
           if (allOut)
             for (auto* e : enemies) e->QuickStartDying();
           // Walking on brings the street's second group.
@@ -652,7 +652,7 @@ struct BossSlowdown : Props {
         },
         60 * 60));
     input.Release(keys, "rightArrow");
-    ASSERT_EQ(gm->GetStage()->currSectionIdx, 0);
+    ASSERT_EQ(gm->Stage()->currSectionIdx, 0);
   }
   // The hero's blows, one every four frames, until no enemy stands; `last` goes down last.
   bool PunchDown(Core::Character::Unit* last) {
@@ -708,7 +708,7 @@ TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {
   ASSERT_EQ(played, 0);
   // Judged by the groups as they stood before the frame that played it: the finishing blow
   // itself moves the section on.
-  bool hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
+  bool hadNextGroup = gm->Stage()->NextSectionGroup() != nullptr;
   // The world clock runs at a quarter for 0.6 s of real time, then at full speed again.
   float scaleAtPlay = -1, playedAt = -1, restoredAt = -1;
   auto watchClock = [&] {
@@ -728,9 +728,9 @@ TEST_F(Props, OnlyTheLastBlowOnTheSectionsLastGroupPlaysTheSlowdown) {
             playedAt = Engine::Time::unscaledTime();
           }
         }
-        hadNextGroup = gm->GetStage()->NextSectionGroup() != nullptr;
+        hadNextGroup = gm->Stage()->NextSectionGroup() != nullptr;
         const auto enemies = gm->Spawner()->Enemies();
-        if (gm->GetStage()->currSectionIdx > 0) return true;
+        if (gm->Stage()->currSectionIdx > 0) return true;
         Core::Character::Unit* target = nullptr;
         for (auto* e : enemies) {
           if (e->MyStats() && e->MyStats()->hp > 1) e->MyStats()->SetHP(1, true, false);

@@ -27,7 +27,7 @@ struct Stage1Play : ::testing::Test {
     gm = w.world().FindObjectOfType<Core::GameManager>();
     ASSERT_TRUE(gm);
     ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay && Hero(); }, 120));
-    stage = gm->GetStage();
+    stage = gm->Stage();
     ASSERT_TRUE(stage);
     w.tw.Step(40);  // the spawn clip plays out
   }

@@ -84,10 +84,10 @@ TEST_P(StageDepthBand, HoldsTheStartAndEverySpawnPoint) {
   StageWorld w;
   ASSERT_TRUE(w.LoadStage(GetParam()));
   auto* gm = w.world().FindObjectOfType<Core::GameManager>();
-  ASSERT_TRUE(gm && gm->GetStage() && gm->GetStage()->stageSO);
+  ASSERT_TRUE(gm && gm->Stage() && gm->Stage()->stageSO);
   const float lo = gm->DepthMinZ(), hi = gm->DepthMaxZ();
   auto inside = [&](float z) { return z >= lo && z <= hi; };
-  const StageSO& data = *gm->GetStage()->stageSO;
+  const StageSO& data = *gm->Stage()->stageSO;
   EXPECT_TRUE(inside(data.PlayerStartPos().z)) << "start z " << data.PlayerStartPos().z << ", band " << lo << ".." << hi;
   int points = 0;
   for (const auto& path : data.Paths())

@@ -59,7 +59,7 @@ struct Stage1Run : ::testing::Test {
     join = w.world().FindObjectOfType<Core::Stages::PlayerJoinStandIn>();
     ASSERT_TRUE(gm && join);
     ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay && Hero(); }, 120));
-    stage = gm->GetStage();
+    stage = gm->Stage();
     ASSERT_TRUE(stage);
     stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(this, [this](int s) { sections.push_back(s); }));
     w.tw.Step(40);  // the spawn clip plays out

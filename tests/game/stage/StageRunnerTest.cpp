@@ -60,7 +60,7 @@ TEST(StageStart, TheStageTurnsTheLightAndShowsTheSlotsWaitBeforeItEntersSection0
   EXPECT_EQ(light->directions[0].second, -1) << "before section 0";
   ASSERT_FALSE(slots->waits.empty());
   EXPECT_EQ(slots->waits.front(), (std::pair<bool, int>{true, -1}));
-  EXPECT_EQ(gm->GetStage()->currSectionIdx, 0);
+  EXPECT_EQ(gm->Stage()->currSectionIdx, 0);
 }
 
 struct Stage1Runner : Stage1Play {};
@@ -79,7 +79,7 @@ TEST(StageIntros, TheStagesOwnIntrosComeFirstThenItsStreamedOnesEachOnce) {
         return gm && gm->InPlay;
       },
       600));
-  Stage* stage = gm->GetStage();
+  Stage* stage = gm->Stage();
   ASSERT_TRUE(stage && stage->IntrosLoaded());
   ASSERT_EQ(Names(stage->stageSO->AddressableIntros()), (std::vector<std::string>{"Stage1_Street"}));
   EXPECT_EQ(Names(stage->Intros()), (std::vector<std::string>{"Stage1_Night", "Stage1_Street"}));
