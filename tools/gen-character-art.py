@@ -384,15 +384,14 @@ def locomotion(state, attacks, boss, double_grab=None):
         return [to("Idle", exit_time=1.0)]
     if state == "Grab":
         # Holding: with another hero on the same enemy the cooperative attack, else a bonus-game
-        # throw, a throw to the side held, hits on the held one, or let go. A held prop takes no
-        # press (there is no one to hit): letting go of the button hurls it, once the release of
-        # the press that took it is past.
+        # throw, a throw to the side held, hits on the held one, or let go. A grabbed prop takes
+        # no press (the state drops it); the attack button's release throws it.
         together = [to(double_grab, [cond("APressed"), cond("GrabCount", "greater", 1)])] if double_grab else []
-        return together + [to("GrabAttack", [cond("GrabbingItem"), cond("AReleased"), cond("RealTime", "greater", 0.1)]),
-                to("BonusLvlThrow", [cond("APressed"), cond("Bowling")]),
+        return together + [to("BonusLvlThrow", [cond("APressed"), cond("Bowling")]),
                 to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "greater", 0.5)]),
                 to("GrabAttack", [cond("APressed"), cond("MoveDirectionX", "less", -0.5)]),
-                to("GrabAttackHold", [cond("APressed")]), to("Idle", [cond("Grabbing", "false")])]
+                to("GrabAttackHold", [cond("APressed")]),
+                to("GrabAttack", [cond("GrabbingItem"), cond("AReleased")]), to("Idle", [cond("Grabbing", "false")])]
     if state == "GrabAttackHold":
         return [to("Grab", [cond("Grabbing")], exit_time=1.0), to("Idle", exit_time=1.0)]
     if state in ("GrabAttack", "BonusLvlThrow", "UseWeapon", "Pickup", "Boss Jump", "Spawn Minions"):

@@ -205,8 +205,10 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   slideCol->SetTrigger(true);
   slide->AddComponent<Ombrak::SlideHitDetector>();
 
-  // Where a carried weapon hangs, level with the hands.
-  Engine::GameObject* holder = world.CreateGameObject("WeaponHolder", root->transform());
+  // Where a carried weapon hangs, level with the hands. The unit scales its own children with
+  // depth; the holder sits one level below, so its own scale is its facing alone.
+  Engine::GameObject* hands = world.CreateGameObject("Hands", root->transform());
+  Engine::GameObject* holder = world.CreateGameObject("WeaponHolder", hands->transform());
   holder->transform()->SetLocalPosition({0, capsuleHeight * 0.5f, 0});
   // It turns with the sprite, so a weapon is held in front whichever way the unit faces.
   auto* weaponHolder = holder->AddComponent<Core::WeaponHolder>();

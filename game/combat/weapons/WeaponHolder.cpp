@@ -1,7 +1,5 @@
 #include "game/combat/weapons/WeaponHolder.h"
 
-#include <cmath>
-
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
@@ -25,10 +23,7 @@ Engine::Transform* WeaponHolder::GetTransform(Weapons::WeaponType weaponType) co
 
 void WeaponHolder::Flip(float dirX) {
   oldDirX = dirX;
-  // The unit scales its children with depth; only the sign of x is the holder's.
-  const Engine::Vector3 s = transform()->localScale();
-  const float x = std::fabs(s.x) > 0 ? std::fabs(s.x) : 1.f;
-  transform()->SetLocalScale({dirX < 0 ? -x : x, s.y, s.z});
+  transform()->SetLocalScale(dirX < 0 ? Engine::Vector3{-1, 1, 1} : Engine::Vector3{1, 1, 1});
   Engine::Vector3 p = transform()->localPosition();
   p.z = -0.1f;
   transform()->SetLocalPosition(p);

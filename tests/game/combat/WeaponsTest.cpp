@@ -442,9 +442,10 @@ TEST_F(StageItems, APickupThatHealsSoundsAsFoodAndOneThatOnlyScoresDoesNot) {
     const char* prop;
     bool food;
   };
-  // The chicken comes from its item pool, as a broken barrel or the stage lays it.
+  // The chicken and the treasure case come from their item pools, as a broken barrel or the
+  // stage lays them.
   for (const Case& c : {Case{"items/Chicken.json", true}, Case{"props/FoodBasket.template.json", true},
-                        Case{"props/TreasureCase.template.json", false}}) {
+                        Case{"items/TreasureCase.json", false}}) {
     SCOPED_TRACE(c.prop);
     const Engine::Vector3 at = Clearing();
     Engine::GameObject* prop = nullptr;
