@@ -2,6 +2,7 @@
 // An animator controller asset: parameters, and layers each with a state machine of states
 // and transitions. Loaded once and shared read-only by every animator that plays it; each
 // animator keeps its own parameter values, state times and state behaviour records.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,14 +78,16 @@ class AnimatorController {
 
   /// Index of the parameter with this name hash, or -1.
   int FindParameter(int nameHash) const {
-    auto it = parameterIndex_.find(nameHash);
-    return it == parameterIndex_.end() ? -1 : it->second;
+    auto it = std::lower_bound(parameterIndex_.begin(), parameterIndex_.end(), nameHash,
+                               [](const std::pair<int, int>& e, int h) { return e.first < h; });
+    return it != parameterIndex_.end() && it->first == nameHash ? it->second : -1;
   }
   /// Builds the lookup tables after the fields are filled; call once before use.
   void Finish();
 
  private:
-  std::unordered_map<int, int> parameterIndex_;
+  // (name hash, index) sorted by hash: every animator looks its parameters up each frame.
+  std::vector<std::pair<int, int>> parameterIndex_;
 };
 
 using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;

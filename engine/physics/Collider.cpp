@@ -31,7 +31,7 @@ void Collider::SetTrigger(bool on) { isTrigger = on; }
 
 const Collider::Lookups& Collider::CachedLookups() const {
   GameObject* go = gameObject();
-  uint64_t version = go->world().HierarchyVersion();
+  uint64_t version = World::LookupStamp(*go);
   if (lookups_.version == version) return lookups_;
   Lookups l;
   l.version = version;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Object.h"
@@ -57,9 +58,15 @@ class GameObject final : public Object {
 
   template <class T>
   T* GetComponent() const {
+    // Asked every frame by many callers: the answer is kept per type until the list changes.
+    const std::type_info* type = &typeid(T);
+    for (const FoundComponent& f : found_)
+      if (f.type == type) return static_cast<T*>(f.typed);
+    T* out = nullptr;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+      if ((out = dynamic_cast<T*>(c.get()))) break;
+    found_.push_back({type, const_cast<void*>(static_cast<const void*>(out))});
+    return out;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -101,6 +108,7 @@ class GameObject final : public Object {
   World* world_;
   Scene* scene_ = nullptr;
   size_t worldIndex_ = 0;
+  uint64_t lookupStamp_ = 0;  // see World::LookupStamp
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
@@ -108,6 +116,13 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  // GetComponent answers since the component list last changed; `typed` is the component as
+  // that type, or null when none is.
+  struct FoundComponent {
+    const std::type_info* type;
+    void* typed;
+  };
+  mutable std::vector<FoundComponent> found_;
 };
 
 }  // namespace Engine

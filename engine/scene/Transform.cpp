@@ -122,7 +122,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     w.RemoveRoot(gameObject());
   }
   parent_ = p;
-  ++w.hierarchyVersion_;
+  w.TouchTree(gameObject());
   if (p) {
     p->children_.push_back(this);
     Scene* s = p->gameObject()->scene();

@@ -44,6 +44,9 @@ World::~World() {
   scheduler_.reset();
   objects_.clear();
   components_.clear();
+  typedLists_.clear();
+  typedListIndex_.clear();
+  typedMembership_.clear();
   // Objects are gone; now the systems, newest first. Each leaves the look-up before it is
   // destroyed, so one that reaches for another on its way out finds only systems still alive.
   // The service registry, made with the world, is the last to go.
@@ -187,6 +190,7 @@ void World::RegisterComponent(Component* c) {
   c->listIndex_ = components_.size();
   c->wantsFrame_ = c->WantsFrameCallbacks();
   components_.push_back(c);
+  AddToTypedLists(c);
 }
 
 void World::UnregisterComponent(Component* c) {
@@ -194,11 +198,52 @@ void World::UnregisterComponent(Component* c) {
   if (i < components_.size() && components_[i] == c) {
     components_[i] = nullptr;
     componentsDirty_ = true;
+    RemoveFromTypedLists(c);
+  }
+}
+
+void World::TouchTree(GameObject* go) {
+  go->lookupStamp_ = ++hierarchyVersion_;
+  if (go->transform_)
+    for (Transform* t : go->transform_->children_) TouchTree(t->gameObject());
+}
+
+// ---- type queries ----------------------------------------------------------------------------
+
+const std::vector<World::TypedEntry>& World::TypedEntries(std::type_index type, TypedCast cast) const {
+  auto [it, made] = typedListIndex_.try_emplace(type, typedLists_.size());
+  if (!made) return typedLists_[it->second].entries;
+  TypedIndex& list = typedLists_.emplace_back(TypedIndex{cast, {}});
+  for (Component* c : components_)
+    if (c)
+      if (void* t = cast(c)) list.entries.push_back({c, t});
+  return list.entries;
+}
+
+const World::TypedMembership& World::MembershipOf(Component* c) const {
+  // Whether a component is of a queried type depends on its class only: cast once per class.
+  TypedMembership& m = typedMembership_[std::type_index(typeid(*c))];
+  for (; m.checked < typedLists_.size(); ++m.checked)
+    if (typedLists_[m.checked].cast(c)) m.lists.push_back(uint32_t(m.checked));
+  return m;
+}
+
+void World::AddToTypedLists(Component* c) {
+  if (typedLists_.empty()) return;
+  for (uint32_t i : MembershipOf(c).lists) typedLists_[i].entries.push_back({c, typedLists_[i].cast(c)});
+}
+
+void World::RemoveFromTypedLists(Component* c) {
+  if (typedLists_.empty()) return;
+  for (uint32_t i : MembershipOf(c).lists) {
+    auto& entries = typedLists_[i].entries;
+    auto at = std::find_if(entries.begin(), entries.end(), [c](const TypedEntry& e) { return e.component == c; });
+    if (at != entries.end()) entries.erase(at);
   }
 }
 
 void World::OnComponentAttached(Component* c) {
-  ++hierarchyVersion_;
+  TouchTree(c->gameObject_);
   if (!dynamic_cast<Transform*>(c)) RegisterComponent(c);
   ApplyLifecycle(c);
 }
@@ -486,12 +531,13 @@ void World::DestroyComponentNow(Component* c) {
   }
   UnregisterComponent(c);
   if (!go) return;
-  ++hierarchyVersion_;
+  TouchTree(go);
   auto& list = go->components_;
   for (auto i = list.begin(); i != list.end(); ++i) {
     if (i->get() == c) {
       auto owned = std::move(*i);
       list.erase(i);
+      go->found_.clear();
       break;
     }
   }

@@ -112,19 +112,17 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
-      if (!c) continue;
-      if (auto* t = dynamic_cast<T*>(c))
-        if (IsQueryable(c) && (includeInactive || c->IsActiveAndEnabled())) out.push_back(t);
+    for (const TypedEntry& e : TypedEntriesOf<T>()) {
+      Component* c = e.component;
+      if (IsQueryable(c) && (includeInactive || c->IsActiveAndEnabled())) out.push_back(static_cast<T*>(e.typed));
     }
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_) {
-      if (!c) continue;
-      if (auto* t = dynamic_cast<T*>(c))
-        if (IsQueryable(c) && (includeInactive || c->IsActiveAndEnabled())) return t;
+    for (const TypedEntry& e : TypedEntriesOf<T>()) {
+      Component* c = e.component;
+      if (IsQueryable(c) && (includeInactive || c->IsActiveAndEnabled())) return static_cast<T*>(e.typed);
     }
     return nullptr;
   }
@@ -136,6 +134,10 @@ class World {
   /// Changes whenever a component is attached or removed or an object changes parent, so
   /// caches of lookups along the hierarchy know when to look again.
   uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+  /// Changes whenever a component of `go` or of a parent is attached or removed, or `go` or a
+  /// parent changes parent: what a look-up on `go` and up its parents depends on. Never the
+  /// same for two objects.
+  static uint64_t LookupStamp(const GameObject& go) { return go.lookupStamp_; }
 
   // ---- systems ---------------------------------------------------------------------------
   /// Adds a system. Not while the world is being destroyed (a system's `Of` that would make a
@@ -176,6 +178,36 @@ class World {
     auto* s = c->gameObject() ? c->gameObject()->scene() : nullptr;
     return s && !s->hidden();
   }
+
+  // Type queries run every frame (cameras, canvases, renderers): each queried type keeps its
+  // components in creation order as they come and go, so a query neither walks every
+  // component nor casts them.
+  struct TypedEntry {
+    Component* component;
+    void* typed;  // the component as the queried type
+  };
+  using TypedCast = void* (*)(Component*);
+  template <class T>
+  static void* CastTo(Component* c) {
+    return dynamic_cast<T*>(c);
+  }
+  struct TypedIndex {
+    TypedCast cast;
+    std::vector<TypedEntry> entries;
+  };
+  // The lists a concrete component class belongs to, of the first `checked` lists.
+  struct TypedMembership {
+    std::vector<uint32_t> lists;
+    size_t checked = 0;
+  };
+  template <class T>
+  const std::vector<TypedEntry>& TypedEntriesOf() const {
+    return TypedEntries(std::type_index(typeid(T)), &CastTo<T>);
+  }
+  const std::vector<TypedEntry>& TypedEntries(std::type_index type, TypedCast cast) const;
+  const TypedMembership& MembershipOf(Component* c) const;
+  void AddToTypedLists(Component* c);
+  void RemoveFromTypedLists(Component* c);
   friend class GameObject;
   friend class Component;
   friend class Transform;
@@ -196,6 +228,8 @@ class World {
 
   void RegisterComponent(Component* c);
   void UnregisterComponent(Component* c);
+  /// A new look-up stamp for `go` and everything under it.
+  void TouchTree(GameObject* go);
   void OnComponentAttached(Component* c);
   void SetComponentEnabled(Component* c, bool on);
   void UpdateActiveInHierarchy(GameObject* go);
@@ -244,6 +278,9 @@ class World {
   // A hook may add a system (one made on first use); walk a copy so the list can change.
   std::vector<WorldSystem*> SystemsSnapshot() const { return orderedSystems_; }
   std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+  mutable std::vector<TypedIndex> typedLists_;
+  mutable std::unordered_map<std::type_index, size_t> typedListIndex_;
+  mutable std::unordered_map<std::type_index, TypedMembership> typedMembership_;
   ServiceRegistry* services_ = nullptr;
 };
 

@@ -182,6 +182,14 @@ TEST(Triggers, BodyFoundAgainWhenAddedOrRemovedAbove) {
   EXPECT_EQ(hb->attachedRigidbody(), rb);
   tw->DestroyImmediate(rb);
   EXPECT_EQ(hb->attachedRigidbody(), nullptr);
+  // A parent carried onto a body and off again.
+  GameObject* cart = tw.Create("Cart");
+  auto* cartBody = cart->AddComponent<Rigidbody>();
+  cartBody->isKinematic = true;
+  unit->transform()->SetParent(cart->transform());
+  EXPECT_EQ(hb->attachedRigidbody(), cartBody);
+  unit->transform()->SetParent(nullptr);
+  EXPECT_EQ(hb->attachedRigidbody(), nullptr);
 }
 
 // A trigger moved into a box, a turned box and a controller: clearly inside or apart is settled

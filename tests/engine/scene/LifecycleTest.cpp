@@ -177,6 +177,67 @@ TEST_F(LifecycleTest, LookupsFindComponentsAcrossTheTree) {
   EXPECT_EQ(root->transform()->Find("mid/leaf"), leaf->transform());
 }
 
+// A type query answers in creation order however components come and go around it, for a
+// class, its base and an interface it shares with another class, asked before and after.
+TEST_F(LifecycleTest, TypeQueriesFollowComponentsAddedAndRemoved) {
+  struct Tagged {
+    virtual ~Tagged() = default;
+  };
+  struct Special : Recorder, Tagged {};
+  struct Other : Component, Tagged {};
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (auto* c : list) out.push_back(dynamic_cast<const Component*>(c)->gameObject()->name());
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  auto* a = tw.Create("a");
+  AddRecorder(a, "a");
+  EXPECT_EQ(names(tw->FindObjectsOfType<Recorder>()), Names({"a"}));
+  auto* b = tw.Create("b");
+  auto* bs = b->AddComponent<Special>();
+  auto* c = tw.Create("c");
+  c->AddComponent<Other>();
+  auto* d = tw.Create("d");
+  AddRecorder(d, "d");
+  EXPECT_EQ(names(tw->FindObjectsOfType<Recorder>()), Names({"a", "b", "d"}));
+  EXPECT_EQ(names(tw->FindObjectsOfType<Tagged>()), Names({"b", "c"}));
+  EXPECT_EQ(tw->FindObjectOfType<Tagged>(), static_cast<Tagged*>(bs));
+  tw->DestroyImmediate(bs);
+  auto* e = tw.Create("e");
+  e->AddComponent<Special>();
+  EXPECT_EQ(names(tw->FindObjectsOfType<Recorder>()), Names({"a", "d", "e"}));
+  EXPECT_EQ(names(tw->FindObjectsOfType<Tagged>()), Names({"c", "e"}));
+  // Asked first now, over what is there already.
+  EXPECT_EQ(names(tw->FindObjectsOfType<Special>()), Names({"e"}));
+  tw->Destroy(a);
+  d->SetActive(false);
+  tw.Step(1);
+  EXPECT_EQ(names(tw->FindObjectsOfType<Recorder>()), Names({"e"}));
+  EXPECT_EQ(names(tw->FindObjectsOfType<Recorder>(true)), Names({"d", "e"}));
+}
+
+// An object's answer to a component look-up follows components added and removed after it
+// was asked, for the class and for a base of it.
+TEST_F(LifecycleTest, ComponentLookupsFollowAddedAndRemovedComponents) {
+  struct Special : Recorder {};
+  auto* go = tw.Create("go");
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(go->GetComponent<Special>(), nullptr);
+  auto* special = go->AddComponent<Special>();
+  EXPECT_EQ(go->GetComponent<Recorder>(), special);
+  EXPECT_EQ(go->GetComponent<Special>(), special);
+  auto* plain = AddRecorder(go, "plain");
+  EXPECT_EQ(go->GetComponent<Recorder>(), special);
+  tw->Destroy(special);
+  EXPECT_EQ(go->GetComponent<Recorder>(), special);  // until the end of the frame
+  tw.Step(1);
+  EXPECT_EQ(go->GetComponent<Recorder>(), plain);
+  EXPECT_EQ(go->GetComponent<Special>(), nullptr);
+  tw->DestroyImmediate(plain);
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+}
+
 TEST_F(LifecycleTest, InstantiateClonesTreeAndWakesCloneAtOnce) {
   struct Holder : Component {
     int value = 0;
