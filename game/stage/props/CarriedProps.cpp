@@ -220,7 +220,8 @@ void GrabAndThrow::Use(Character::Unit* unit) {
   if (auto* bridge = unit->Animator()) bridge->GrabbingItem = true;
   if (Weapons::WeaponManager* m = unit->Weapons()) m->RegisterGrabbedItem(AsWeapon(), true);
   tempUnit = unit;
-  if (grab && grab->IsGrappling()) SetDestroyable(*this, false);
+  // The holder takes hold on his next frame: the prop is his candidate until then.
+  if (grab && (grab->IsGrappling() || grab->EnemyToGrapple() == own)) SetDestroyable(*this, false);
 }
 
 void GrabAndThrow::Unequip() {

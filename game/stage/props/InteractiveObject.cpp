@@ -96,6 +96,14 @@ void InteractiveObject::Awake() {
 
 void InteractiveObject::OnEnable() { SubscribeToItemManagerOnEneble(); }
 
+void InteractiveObject::OnDisable() {
+  ResetMe();
+  // Switched off in flight (broken out past the edge, put away), it is at rest when it comes
+  // back: the routine that would have ended the motion went with it.
+  hasSpeed = false;
+  gravityDrop = false;
+}
+
 void InteractiveObject::SubscribeToItemManagerOnEneble() {
   if (auto* items = Engine::ServiceRegistry::Find<IItemManagerService>(this)) items->Subscribe(this);
 }
@@ -223,6 +231,8 @@ void InteractiveObject::OnCollisionEnter(const Engine::Collision& c) {
 
 void InteractiveObject::OnTriggerHandler(Engine::Collider* other) {
   if (!other) return;
+  // Its own hitbox, armed as it is thrown, is no blow on it.
+  if (other->transform()->IsChildOf(transform())) return;
   AttackDealer* dealer = other->gameObject()->GetComponent<AttackDealer>();
   if (dealer && dealer->IsGrappling()) dealer = nullptr;
   if (dealer && dealer->Active()) {

@@ -116,7 +116,7 @@ class InteractiveObject : public Engine::Component, public IItem, public IBlinka
  protected:
   void Awake() override;
   void OnEnable() override;
-  void OnDisable() override { ResetMe(); }
+  void OnDisable() override;
   void Update() override;
   void OnTriggerEnter(Engine::Collider* other) override { OnTriggerHandler(other); }
   void OnCollisionEnter(const Engine::Collision& c) override;

@@ -27,6 +27,7 @@
 #include "game/character/Unit.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/CombatServices.h"
+#include "game/combat/GrappleHandler.h"
 #include "game/combat/RandomCritical.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/weapons/ItemSO.h"
@@ -471,6 +472,106 @@ TEST_F(Props, APropPushedSlowlyIntoTheScreenBorderGivesUpWaitingToLeaveThePictur
   EXPECT_FALSE(can->BorderRoutineRunning());
   EXPECT_EQ(raised, 0);
   EXPECT_LT(can->transform()->position().x, cam->GetRightXPos()) << "still in the picture";
+}
+
+// Two players on scripted pads: Vava and Zeziz.
+struct PropsOnPads : ::testing::Test {
+  StageWorld w;
+  GameManager* gm = nullptr;
+  Engine::Gamepad* pads[2] = {};
+  void SetUp() override {
+    for (auto*& pad : pads) pad = Engine::ScriptedInput::Of(w.world()).AddGamepad();
+    ASSERT_TRUE(w.LoadStage("Stage1"));
+    gm = w.world().FindObjectOfType<GameManager>();
+    ASSERT_TRUE(gm);
+    ASSERT_TRUE(w.tw.StepUntil([&] { return gm->InPlay && gm->Slots()[0]->Unit() && gm->Slots()[1]->Unit(); }, 120));
+    w.tw.StepSeconds(1.5);
+  }
+  Core::Character::Unit* Hero(int i) const { return gm->Slots()[static_cast<size_t>(i)]->Unit(); }
+  void Tap(int i, const char* button) {
+    Engine::ScriptedInput::Of(w.world()).Press(pads[i], button);
+    w.tw.Step(2);
+    Engine::ScriptedInput::Of(w.world()).Release(pads[i], button);
+    w.tw.Step(2);
+  }
+  static void Put(Core::Character::Unit* u, float x, float z) {
+    u->MyCharacterMovement()->TeleportTo({x, u->transform()->position().y, z}, false);
+  }
+  static bool Holds(Core::Character::Unit* u) {
+    auto* h = dynamic_cast<Core::GrappleHandler*>(u->MyGrappleHandler());
+    return h && h->IsGrappling();
+  }
+};
+
+TEST_F(PropsOnPads, TheTireIsGrabbedAndHurledAheadByVavaAndOverTheShoulderByEveryOtherHero) {
+  Core::InteractiveObject* tire = nullptr;
+  for (auto* o : w.world().FindObjectsOfType<Core::InteractiveObject>(true))
+    if (o->gameObject()->name() == "Tire") tire = o;
+  ASSERT_TRUE(tire);
+  auto* grab = tire->GetComponent<Core::GrabAndThrow>();
+  auto* breakable = tire->GetComponent<Core::Destroyable>();
+  ASSERT_TRUE(grab && breakable && grab->dealer.Get());
+  const Engine::Vector3 placed = tire->transform()->position();
+  // The street's first group is put down: nobody comes between a hero and the tyre.
+  for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+  struct Case {
+    int player;
+    Core::Character::CharacterName hero;
+    float direction;  // of the flight against the thrower's facing
+  };
+  for (const Case& k : {Case{0, Core::Character::CharacterName::Vava, 1}, Case{1, Core::Character::CharacterName::Zeziz, -1}}) {
+    SCOPED_TRACE(static_cast<int>(k.hero));
+    Core::Character::Unit* hero = Hero(k.player);
+    Core::Character::Unit* other = Hero(1 - k.player);
+    ASSERT_EQ(hero->Playstyle()->CharacterName, k.hero);
+    // The other hero stands well away; this one on the tyre, facing right.
+    Put(other, placed.x + 6, placed.z + 2);
+    Put(hero, placed.x, placed.z);
+    hero->MyCharacterMovement()->ForceFlip({1, 0, 0});
+    w.tw.Step(2);
+    // The pick-up button takes it into his grab.
+    ASSERT_TRUE(w.tw.StepUntil(
+        [&] {
+          if (grab->tempUnit.Get() == hero && Holds(hero)) return true;
+          Tap(k.player, "buttonSouth");
+          return false;
+        },
+        120));
+    EXPECT_TRUE(hero->Animator()->GrabbingItem);
+    EXPECT_TRUE(hero->Weapons()->IsGrabbingWeapon(Core::Character::MoveType::A));
+    EXPECT_FALSE(breakable->Active()) << "held, it cannot be broken";
+    w.tw.Step(20);
+    EXPECT_TRUE(Holds(hero)) << "he keeps hold of it";
+    // Letting go of the attack hurls it.
+    const float x0 = tire->transform()->position().x;
+    const bool facedLeft = hero->MyCharacterMovement()->LooksLeft();
+    ASSERT_TRUE(w.tw.StepUntil(
+        [&] {
+          if (tire->hasSpeed) return true;
+          Tap(k.player, "buttonSouth");
+          return false;
+        },
+        120));
+    EXPECT_TRUE(grab->used);
+    EXPECT_EQ(grab->Uses(), 0);
+    EXPECT_FALSE(hero->Weapons()->IsGrabbingWeapon(Core::Character::MoveType::A)) << "his grab is empty again";
+    EXPECT_FALSE(hero->Animator()->GrabbingItem);
+    EXPECT_FALSE(Holds(hero));
+    EXPECT_TRUE(grab->dealer->Active()) << "it hits what it flies into";
+    EXPECT_TRUE(breakable->Active()) << "a thrown tyre can be broken again";
+    w.tw.Step(10);
+    EXPECT_GT((tire->transform()->position().x - x0) * k.direction * (facedLeft ? -1 : 1), 1);
+    // A thrown tyre is not grabbed again until it is reset.
+    grab->Use(hero);
+    EXPECT_FALSE(hero->Weapons()->IsGrabbingWeapon(Core::Character::MoveType::A));
+    EXPECT_FALSE(Holds(hero));
+    ASSERT_TRUE(w.tw.StepUntil([&] { return !tire->gameObject()->activeSelf(); }, 300)) << "it breaks out past the edge";
+    // Back on the street for the next hero, as it lay at first.
+    tire->transform()->SetPosition(placed);
+    tire->gameObject()->SetActive(true);
+    EXPECT_FALSE(grab->used);
+    EXPECT_FALSE(tire->hasSpeed) << "it lies still";
+  }
 }
 
 TEST_F(Props, TheTreasureCaseOnTheRaisedFloorOpensOnceForPointsAndOneWeightedPickup) {
