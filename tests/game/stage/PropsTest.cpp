@@ -101,6 +101,18 @@ struct Props : ::testing::Test {
     w.tw.Step(2);
     Listen();
   }
+  // Standing on the prop, the hero taps the pick-up button until it is in his hand.
+  bool TakeInHand(Core::InteractiveObject* prop, Core::PickAndThrow* carry) {
+    const Engine::Vector3 at = prop->transform()->position();
+    Put(at.x, at.z);
+    return w.tw.StepUntil(
+        [&] {
+          if (carry->used) return true;
+          Tap("a");
+          return false;
+        },
+        120);
+  }
 };
 
 TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers) {
@@ -297,15 +309,7 @@ TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHe
   auto* breakable = can->GetComponent<Core::Destroyable>();
   ASSERT_TRUE(carry && breakable);
   // Standing on it, the pick-up button takes it into the hand.
-  const Engine::Vector3 at = can->transform()->position();
-  Put(at.x, at.z);
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (carry->used) return true;
-        Tap("a");
-        return false;
-      },
-      120));
+  ASSERT_TRUE(TakeInHand(can, carry));
   EXPECT_EQ(carry->tempUnit.Get(), Hero());
   EXPECT_EQ(Hero()->Weapons()->GetWeapon(Core::Character::MoveType::A), carry->AsWeapon());
   EXPECT_FALSE(breakable->Active()) << "it cannot be broken while held";
@@ -337,14 +341,7 @@ TEST_F(Props, TheGuardDropsTheCarriedTrashCanWhichFallsToTheFloorAndCanBeBrokenA
   auto* carry = can->GetComponent<Core::PickAndThrow>();
   auto* breakable = can->GetComponent<Core::Destroyable>();
   const Engine::Vector3 at = can->transform()->position();
-  Put(at.x, at.z);
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (carry->used) return true;
-        Tap("a");
-        return false;
-      },
-      120));
+  ASSERT_TRUE(TakeInHand(can, carry));
   ASSERT_FALSE(breakable->Active());
   w.tw.Step(30);
   Engine::ScriptedInput::Of(w.world()).Press(keys, "f");
@@ -379,15 +376,7 @@ TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
   auto* can = Named<Core::InteractiveObject>("TrashCan");
   ASSERT_TRUE(can);
   auto* carry = can->GetComponent<Core::PickAndThrow>();
-  const Engine::Vector3 at = can->transform()->position();
-  Put(at.x, at.z);
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (carry->used) return true;
-        Tap("a");
-        return false;
-      },
-      120));
+  ASSERT_TRUE(TakeInHand(can, carry));
   w.tw.Step(30);
   // A zombie of the game's template stands in the throw's path, its mind off.
   auto zombieTemplate = Engine::AssetDatabase::Of(w.world())
@@ -431,15 +420,7 @@ TEST_F(Props, AThrownTrashCanBreaksOnceItFliesPastTheArenaBorderOutOfThePicture)
     borders.push_back(d ? d->gameObject()->name() : "none");
     xWhenRaised = can->transform()->position().x;
   });
-  const Engine::Vector3 at = can->transform()->position();
-  Put(at.x, at.z);
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (carry->used) return true;
-        Tap("a");
-        return false;
-      },
-      120));
+  ASSERT_TRUE(TakeInHand(can, carry));
   w.tw.Step(30);
   ASSERT_TRUE(w.tw.StepUntil(
       [&] {
