@@ -235,7 +235,7 @@ void B::BlockState::OnStateUpdate() {
       }
     a->ResetHit(false);
     const CharacterMovement* m = movement();
-    HitStateServices::SpawnEffect(BlockImpactEffect, u->transform()->position(), m && m->LooksLeft(), nullptr, true);
+    HitStateServices::SpawnEffect(BlockImpactEffect, u->transform()->position(), m && m->LooksLeft(), nullptr, true, false);
     success = true;
   }
   if (success && Engine::Time::frameCount() % 3 == 0 && a->Hp > 0 && Engine::Time::timeScale() > 1e-6f) {

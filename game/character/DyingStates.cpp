@@ -58,7 +58,9 @@ Engine::Vector3 B::InGroundPoint(const Unit& u, bool rightSideOption) {
 }
 
 void B::SpawnTrappedEffect(Unit& u, bool rightSideOption, std::function<bool()> endWhen) {
-  HitStateServices::SpawnEffect("TrappedEffect", InGroundPoint(u, rightSideOption), false, std::move(endWhen), true);
+  // Outside whack-a-mole the effect stays its own duration past its end.
+  HitStateServices::SpawnEffect("TrappedEffect", InGroundPoint(u, rightSideOption), false, std::move(endWhen), true,
+                                !CharacterServices::WhackAMoleMode);
 }
 
 // ---- dying ---------------------------------------------------------------------------------

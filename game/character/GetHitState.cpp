@@ -256,7 +256,7 @@ Engine::Routine FreezeRoutine(Engine::Ref<Unit> ref, B::FreezeHit* state) {
   Engine::GameObject* effect = nullptr;
   auto ended = [ref, state] { return !ref.Get() || state->turnOff; };
   effect = Fx::SpawnEffect(HitStateEffects::Freeze, {(right + left) * 0.25f + p.x * 0.5f, bottom - 0.3f, p.z}, true,
-                           ended, true);
+                           ended, true, false);
   Engine::Ref<Engine::GameObject> effectRef(effect);
   if (effect) effect->transform()->SetLocalScale({b * 0.2f, a * 0.25f, b * 0.2f});
   co_await Engine::WaitForSeconds(2.45f);
@@ -468,7 +468,7 @@ void B::DizzyState::OnStateEnter(bool isRepeating) {
   const bool lookLeft = m && m->currentVisualDirection.x > 0;
   Engine::Ref<Unit> ref(u);
   auto ended = [this, ref] { return !ref.Get() || activeTime <= 0; };
-  effectGO = Fx::SpawnEffect(HitStateEffects::Daze, u->transform()->position(), lookLeft, ended, true);
+  effectGO = Fx::SpawnEffect(HitStateEffects::Daze, u->transform()->position(), lookLeft, ended, true, false);
   if (IWeaponManagerView* w = u->MyWeaponManager()) w->UnequipWeapon(MoveType::A);
   u->StopGrapple(false);
 }

@@ -52,11 +52,11 @@ bool S::SpawnBounceEffect(IUnit& unit, float offsetX) {
 }
 
 Engine::GameObject* S::SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
-                                   std::function<bool()> endWhen, bool startActive) {
+                                   std::function<bool()> endWhen, bool startActive, bool includeDuration) {
   auto* r = Engine::ServiceRegistry::Of(nullptr);
   Log::Record(r, "Effect", effectType);
   auto* service = Engine::ServiceRegistry::Find<IHitStateServices>(nullptr);
-  return service ? service->SpawnEffect(effectType, position, lookLeft, std::move(endWhen), startActive) : nullptr;
+  return service ? service->SpawnEffect(effectType, position, lookLeft, std::move(endWhen), startActive, includeDuration) : nullptr;
 }
 
 void S::SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) {

@@ -39,10 +39,12 @@ class IHitStateServices {
   virtual void OnHitFeedback(const Core::AttackConfig& config, IUnit* attacker, IUnit* victim) = 0;
   /// A ground-bounce effect beside `unit`; true when one was spawned.
   virtual bool SpawnBounceEffect(IUnit& unit, float offsetX) = 0;
-  /// An effect of `effectType` at `position`, ending once `endWhen` holds; the spawned object
-  /// (owned by the effect pool, valid for this frame) or none.
+  /// An effect of `effectType` at `position`, ending once `endWhen` holds (and then its own
+  /// duration later with `includeDuration`); the spawned object (owned by the effect pool, valid
+  /// for this frame) or none.
   virtual Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
-                                          std::function<bool()> endWhen, bool startActive) = 0;
+                                          std::function<bool()> endWhen, bool startActive,
+                                          bool includeDuration) = 0;
   /// Pauses or resumes the particles of a spawned effect.
   virtual void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) = 0;
   /// The attack's generic effect-spawn module spawns its effect from `user` onto `affected`.
@@ -74,7 +76,7 @@ struct HitStateServices {
   static void OnHitFeedback(const Core::AttackConfig& config, IUnit* attacker, IUnit* victim);
   static bool SpawnBounceEffect(IUnit& unit, float offsetX);
   static Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
-                                         std::function<bool()> endWhen, bool startActive);
+                                         std::function<bool()> endWhen, bool startActive, bool includeDuration);
   static void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused);
   static void SpawnGenericEffect(const Core::AttackConfig& config, IUnit* user, IUnit* affected);
   static void StopFeedback(const std::string& feedbackType);

@@ -340,8 +340,13 @@ bool EffectManager::SpawnBounceEffect(Character::IUnit& unit, float offsetX) {
 }
 
 Engine::GameObject* EffectManager::SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
-                                               std::function<bool()> endWhen, bool startActive) {
-  return SpawnEffectByName(position, effectType, lookLeft, std::move(endWhen), startActive);
+                                               std::function<bool()> endWhen, bool startActive, bool includeDuration) {
+  if (!includeDuration) return SpawnEffectByName(position, effectType, lookLeft, std::move(endWhen), startActive);
+  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(effectType);
+  if (!info) info = Engine::ClassRegistry::Find("Core." + effectType);
+  auto it = info ? typeToAccessor_.find(info->type) : typeToAccessor_.end();
+  if (it == typeToAccessor_.end()) return nullptr;
+  return Spawn(position, it->second.get(), lookLeft, std::move(endWhen), true, startActive);
 }
 
 void EffectManager::SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) {

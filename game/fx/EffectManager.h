@@ -117,7 +117,7 @@ class EffectManager : public Singleton<EffectManager>,
   void OnHitFeedback(const AttackConfig& config, Character::IUnit* attacker, Character::IUnit* victim) override;
   bool SpawnBounceEffect(Character::IUnit& unit, float offsetX) override;
   Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
-                                  std::function<bool()> endWhen, bool startActive) override;
+                                  std::function<bool()> endWhen, bool startActive, bool includeDuration) override;
   void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) override;
   void SpawnGenericEffect(const AttackConfig& config, Character::IUnit* user, Character::IUnit* affected) override;
   void StopFeedback(const std::string& feedbackType) override;

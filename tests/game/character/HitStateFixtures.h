@@ -53,7 +53,7 @@ class RecordingHitServices : public Provides<IHitStateServices> {
     return bounceSpawns;
   }
   Engine::GameObject* SpawnEffect(const std::string& type, Engine::Vector3 p, bool lookLeft, std::function<bool()> ended,
-                                  bool) override {
+                                  bool, bool) override {
     Engine::GameObject* go = nullptr;
     if (effects.size() < effectObjects.size()) go = effectObjects[effects.size()];
     effects.push_back({type, p, lookLeft, std::move(ended), go});

@@ -1,5 +1,5 @@
 // On Stage1: an enemy rising from the ground shows the trapped effect, which outlives the rise
-// by its hide animation and goes back to its pool when that animation ends.
+// by its own duration, then by its hide animation, and goes back to its pool when that ends.
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
@@ -16,7 +16,7 @@ namespace {
 
 using Trapped = StageTesting::Stage1Play;
 
-TEST_F(Trapped, TheEffectOfAnEnemyRisingFromTheGroundHidesByItsAnimationAfterTheRise) {
+TEST_F(Trapped, TheEffectOfAnEnemyRisingFromTheGroundStaysItsDurationThenHidesByItsAnimation) {
   auto& db = Engine::AssetDatabase::Of(w.world());
   auto trapped = db.Load<Core::EffectSO>("effects/Trapped.json");
   auto* pools = Core::PoolManager::Instance();
@@ -38,9 +38,12 @@ TEST_F(Trapped, TheEffectOfAnEnemyRisingFromTheGroundHidesByItsAnimationAfterThe
   const float roseAt = Engine::Time::time();
   w.tw.Step(2);
   EXPECT_TRUE(go->activeSelf()) << "still there after the rise";
-  EXPECT_TRUE(controller->animator->GetCurrentAnimatorStateInfo(0).IsName("Hide"));
+  EXPECT_FALSE(controller->animator->GetCurrentAnimatorStateInfo(0).IsName("Hide")) << "its own duration comes first";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return controller->animator->GetCurrentAnimatorStateInfo(0).IsName("Hide"); },
+                             60 * 2));
+  EXPECT_NEAR(Engine::Time::time() - roseAt, trapped->effectDuration, 0.1f);
   ASSERT_TRUE(w.tw.StepUntil([&] { return !go->activeSelf(); }, 60 * 2)) << "gone at the end of its hide animation";
-  EXPECT_NEAR(Engine::Time::time() - roseAt, 0.375f, 0.1f);
+  EXPECT_NEAR(Engine::Time::time() - roseAt, trapped->effectDuration + 0.375f, 0.1f);
   EXPECT_TRUE(controller->visuals[0]->IsEnabled()) << "back in its pool with its visuals on";
 }
 
