@@ -32,7 +32,7 @@ namespace {
 
 struct SpawnRules : ::testing::Test {
   FxTesting::FxWorld w{{"tests/fx/effects/Swirl.json", "tests/fx/effects/Tilted.json", "tests/fx/effects/Drifting.json",
-                        "tests/fx/effects/Chime.json", "tests/fx/effects/ChimeLow.json"}};
+                        "tests/fx/effects/DriftingQuiet.json", "tests/fx/effects/Chime.json", "tests/fx/effects/ChimeLow.json"}};
   Core::Audio::SoundManager* sound = nullptr;
   std::set<std::pair<const void*, uint64_t>> seen;
   void SetUp() override {
@@ -130,6 +130,25 @@ TEST_F(SpawnRules, InChaseModeMarkedEffectsMoveWithTheGroundEachFrameUntilItEnds
   const float z = carried->transform()->position().z;
   w.tw.Step(2);
   EXPECT_NEAR(carried->transform()->position().z, z - 0.1f, 1e-4f) << "back in its pool, still carried";
+  // The group's own asset decides, whichever variant was picked: a quiet variant drifts too.
+  auto quiet = w.Asset<EffectSO>("tests/fx/effects/DriftingQuiet.json");
+  ASSERT_TRUE(quiet && !quiet->MoveWithGround() && quiet->Accessor() == drifting.get());
+  // Each variant has a pool of one and a pooled object stays carried after it goes back, so the
+  // quiet variant's object is measured on its first spawn.
+  std::set<Engine::GameObject*> seen{carried};
+  for (int i = 0; i < 16 && seen.size() < 2; ++i) {
+    Engine::GameObject* o = w.fx->SpawnEffect({0, 0, 4}, drifting.get(), false);
+    ASSERT_TRUE(o);
+    if (!seen.insert(o).second) {
+      w.tw.StepSeconds(0.3);
+      continue;
+    }
+    const float z0 = o->transform()->position().z;
+    w.tw.Step(2);
+    EXPECT_NEAR(o->transform()->position().z, z0 - 0.1f, 1e-4f) << "carried, whichever variant";
+    w.tw.StepSeconds(0.3);
+  }
+  EXPECT_EQ(seen.size(), 2u) << "the quiet variant was picked";
   Core::Character::CharacterMovement::ChaseMode = false;
   w.tw.Step(2);
   const float stopped = carried->transform()->position().z;
@@ -261,6 +280,17 @@ TEST_F(SpawnRules, PushBackEnemiesAndBurnThrowsEveryEnemyOfAPlayersTeamAway) {
     EXPECT_NEAR(m->speedInstance.velocity.x, 25 * sign, 6) << "away, at the default speed";
     EXPECT_FALSE(e->IsImmune()) << "not made immune";
   }
+
+  // A given list is pushed in place of the team's enemies.
+  ASSERT_TRUE(w.tw.StepUntil([&] {
+    return !left->MyCharacterMovement()->HasActiveConstantSpeedBehaviour() &&
+           !right->MyCharacterMovement()->HasActiveConstantSpeedBehaviour();
+  }, 60 * 5));
+  const std::vector<Unit*> only{left};
+  w.fx->PushBackEnemiesAndBurn(hero, &only);
+  w.tw.StepSeconds(0.1);
+  EXPECT_TRUE(left->MyCharacterMovement()->HasActiveConstantSpeedBehaviour());
+  EXPECT_FALSE(right->MyCharacterMovement()->HasActiveConstantSpeedBehaviour()) << "not in the list";
   hero->SetMyPlayerSlot({});
 }
 
