@@ -101,6 +101,23 @@ struct Props : ::testing::Test {
     w.tw.Step(2);
     Listen();
   }
+  // Just left of the obstacle, following it as the blows push it, the hero strikes until it breaks.
+  bool BreakWithBlows(Core::Obstacle* box) {
+    int frame = 0;
+    const bool broke = w.tw.StepUntil(
+        [&] {
+          if (box->IsDestroyed()) return true;
+          const Engine::Vector3 now = box->transform()->position();
+          if (frame % 6 == 0 && std::abs(Hero()->transform()->position().x - (now.x - 0.9f)) > 0.3f)
+            Put(now.x - 0.9f, now.z);
+          if (frame % 6 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
+          if (frame++ % 6 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+          return false;
+        },
+        400);
+    Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+    return broke;
+  }
   // Standing on the prop, the hero taps the pick-up button until it is in his hand.
   bool TakeInHand(Core::InteractiveObject* prop, Core::PickAndThrow* carry) {
     const Engine::Vector3 at = prop->transform()->position();
@@ -186,18 +203,7 @@ TEST_F(Props, TheCoffinOpensAndLetsItsGhoulOutLaterWhileTheCrateReleasesItsOneAt
     ASSERT_FALSE(ghoul());
     // The hero's blows, one press every few frames, watched frame by frame; he follows a crate
     // his blows push along.
-    int frame = 0;
-    ASSERT_TRUE(w.tw.StepUntil(
-        [&] {
-          if (box->IsDestroyed()) return true;
-          const Engine::Vector3 now = box->transform()->position();
-          if (frame % 6 == 0 && std::abs(Hero()->transform()->position().x - (now.x - 0.9f)) > 0.3f) Put(now.x - 0.9f, now.z);
-          if (frame % 6 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
-          if (frame++ % 6 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
-          return false;
-        },
-        400));
-    Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+    ASSERT_TRUE(BreakWithBlows(box));
     const float brokeAt = Engine::Time::time();
     at = box->transform()->position();
     out = at + entry.spawnPoint;
@@ -243,17 +249,7 @@ TEST_F(Props, TheSarcophagusLetsOneZombieClimbOutWhenBrokenAndPullingItsLidAfter
     return zombie != nullptr;
   };
   // The hero's blows crack it open.
-  int frame = 0;
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (box->IsDestroyed()) return true;
-        if (frame % 6 == 0 && std::abs(Hero()->transform()->position().x - (at.x - 0.9f)) > 0.3f) Put(at.x - 0.9f, at.z);
-        if (frame % 6 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
-        if (frame++ % 6 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
-        return false;
-      },
-      400));
-  Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
+  ASSERT_TRUE(BreakWithBlows(box));
   const float brokeAt = Engine::Time::time();
   // Its break completes once the crack's effect has streamed in; the zombie follows later.
   ASSERT_TRUE(w.tw.StepUntil([&] { return spawn->used; }, 60));
