@@ -4,6 +4,7 @@
 // weighted choice of a spawner and the finishing-blow slow-down.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,17 +119,21 @@ struct Props : ::testing::Test {
     Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
     return broke;
   }
+  // The hero taps the attack (and pick-up) button until `done` holds.
+  bool TapAUntil(const std::function<bool()>& done, int frames = 120) {
+    return w.tw.StepUntil(
+        [&] {
+          if (done()) return true;
+          Tap("a");
+          return false;
+        },
+        frames);
+  }
   // Standing on the prop, the hero taps the pick-up button until it is in his hand.
   bool TakeInHand(Core::InteractiveObject* prop, Core::PickAndThrow* carry) {
     const Engine::Vector3 at = prop->transform()->position();
     Put(at.x, at.z);
-    return w.tw.StepUntil(
-        [&] {
-          if (carry->used) return true;
-          Tap("a");
-          return false;
-        },
-        120);
+    return TapAUntil([&] { return carry->used; });
   }
 };
 
@@ -313,13 +318,7 @@ TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHe
   // The attack throws it to the right, where the hero looks.
   w.tw.Step(30);
   const float x0 = can->transform()->position().x;
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (can->hasSpeed) return true;
-        Tap("a");
-        return false;
-      },
-      120));
+  ASSERT_TRUE(TapAUntil([&] { return can->hasSpeed; }));
   EXPECT_FALSE(can->transform()->IsChildOf(Hero()->transform()));
   EXPECT_FALSE(carry->Active()) << "thrown: it cannot be picked up again until reset";
   EXPECT_FALSE(breakable->Active()) << "nor broken";
@@ -388,13 +387,7 @@ TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
   const float hp0 = zombie->MyStats()->hp;
   auto impact = Engine::AssetDatabase::Of(w.world()).Load<Core::AttackConfig>("attacks/Prop_Impact.json");
   ASSERT_TRUE(impact);
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (can->hasSpeed) return true;
-        Tap("a");
-        return false;
-      },
-      120));
+  ASSERT_TRUE(TapAUntil([&] { return can->hasSpeed; }));
   ASSERT_TRUE(w.tw.StepUntil([&] { return zombie->MyStats()->hp < hp0; }, 60)) << "struck in its flight";
   const float hp1 = zombie->MyStats()->hp;
   EXPECT_NEAR(hp0 - hp1, impact->Damage(), impact->Damage() * 0.5f) << "the prop's own blow";
@@ -418,13 +411,7 @@ TEST_F(Props, AThrownTrashCanBreaksOnceItFliesPastTheArenaBorderOutOfThePicture)
   });
   ASSERT_TRUE(TakeInHand(can, carry));
   w.tw.Step(30);
-  ASSERT_TRUE(w.tw.StepUntil(
-      [&] {
-        if (can->hasSpeed) return true;
-        Tap("a");
-        return false;
-      },
-      120));
+  ASSERT_TRUE(TapAUntil([&] { return can->hasSpeed; }));
   ASSERT_TRUE(w.tw.StepUntil([&] { return !can->gameObject()->activeSelf(); }, 300)) << "it breaks out there";
   ASSERT_EQ(borders, std::vector<std::string>{"RightBorder"}) << "once, with the border it flew through";
   EXPECT_GT(xWhenRaised, cam->GetRightXPos()) << "only once out of the picture";
