@@ -136,11 +136,14 @@ Engine::GameObject* EffectManager::SpawnEffect(const Pointer<Engine::Transform, 
 }
 
 Engine::GameObject* EffectManager::SpawnEffectByName(Engine::Vector3 position, const std::string& className,
-                                                     bool lookLeft, WaitUntil wait, bool startActive) {
+                                                     bool lookLeft, WaitUntil wait, bool startActive,
+                                                     bool includeDuration) {
   const Engine::ClassInfo* info = Engine::ClassRegistry::Find(className);
   if (!info) info = Engine::ClassRegistry::Find("Core." + className);
   if (!info) return nullptr;
-  return SpawnEffect(position, info->type, lookLeft, std::move(wait), startActive);
+  auto it = typeToAccessor_.find(info->type);
+  if (it == typeToAccessor_.end()) return nullptr;
+  return Spawn(position, it->second.get(), lookLeft, std::move(wait), includeDuration, startActive);
 }
 
 void EffectManager::SpawnWithDelay(float delay, Engine::Vector3 position, std::shared_ptr<EffectSO> accessor,
@@ -341,12 +344,7 @@ bool EffectManager::SpawnBounceEffect(Character::IUnit& unit, float offsetX) {
 
 Engine::GameObject* EffectManager::SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
                                                std::function<bool()> endWhen, bool startActive, bool includeDuration) {
-  if (!includeDuration) return SpawnEffectByName(position, effectType, lookLeft, std::move(endWhen), startActive);
-  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(effectType);
-  if (!info) info = Engine::ClassRegistry::Find("Core." + effectType);
-  auto it = info ? typeToAccessor_.find(info->type) : typeToAccessor_.end();
-  if (it == typeToAccessor_.end()) return nullptr;
-  return Spawn(position, it->second.get(), lookLeft, std::move(endWhen), true, startActive);
+  return SpawnEffectByName(position, effectType, lookLeft, std::move(endWhen), startActive, includeDuration);
 }
 
 void EffectManager::SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) {

@@ -77,9 +77,10 @@ class EffectManager : public Singleton<EffectManager>,
                                   bool lookLeft, WaitUntil wait, bool includeDuration, bool startActive);
   Engine::GameObject* SpawnEffect(const Pointer<Engine::Transform, Engine::Vector3>& position,
                                   std::type_index effectType, bool lookLeft, WaitUntil wait, bool includeDuration);
-  /// By class name ("Core.DazeEffect" or "DazeEffect").
+  /// By class name ("Core.DazeEffect" or "DazeEffect"); with `includeDuration` it stays its own
+  /// duration after `wait` holds.
   Engine::GameObject* SpawnEffectByName(Engine::Vector3 position, const std::string& className, bool lookLeft,
-                                        WaitUntil wait, bool startActive);
+                                        WaitUntil wait, bool startActive, bool includeDuration = false);
   void SpawnWithDelay(float delay, Engine::Vector3 position, std::shared_ptr<EffectSO> accessor, bool lookLeft,
                       WaitUntil wait);
   template <class T>
