@@ -128,14 +128,13 @@ std::vector<GrappleHandler*> GrappleHandler::LiveAttackers() const {
 bool GrappleHandler::IsGrappled() const { return !LiveAttackers().empty() && Now() >= GrappleStartTime; }
 
 GrappleHandler* GrappleHandler::EnemyToGrapple() const {
-  GrappleHandler* c = candidate_.Get();
-  return c && Now() - candidateTime_ < CandidateLifetime ? c : nullptr;
+  GrappleHandler* c = grapplableEnemyFound.handler.Get();
+  return c && Now() - grapplableEnemyFound.time < CandidateLifetime ? c : nullptr;
 }
 
 void GrappleHandler::SetEnemyToGrapple(IGrappleHandler* candidate) {
   if (IsGrappled() || IsGrappling() || Character::CharacterMovement::WackAMoleMode()) return;
-  candidate_ = dynamic_cast<GrappleHandler*>(candidate);
-  candidateTime_ = Now();
+  grapplableEnemyFound = {Engine::Ref<GrappleHandler>(dynamic_cast<GrappleHandler*>(candidate)), Now()};
 }
 
 int GrappleHandler::GrabCount() const {

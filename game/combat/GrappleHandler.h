@@ -158,8 +158,12 @@ class GrappleHandler : public Engine::Component,
   void ShowArrows(bool show);
   Engine::Ref<Character::Unit> unit_;
   std::unique_ptr<Ombrak::MultipleGrab::ComboGrab> comboGrab_;
-  Engine::Ref<GrappleHandler> candidate_;
-  float candidateTime_ = -1;
+  /// The grab candidate and the game time it was recorded.
+  struct FoundEnemy {
+    Engine::Ref<GrappleHandler> handler;
+    float time = -1;
+  };
+  FoundEnemy grapplableEnemyFound;
   Engine::RoutineHandle BreakFromGrappleCountdownCoroutine;
   Engine::RoutineHandle FixEnemyPositionCoroutine;
 };

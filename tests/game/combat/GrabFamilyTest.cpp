@@ -1,7 +1,8 @@
 // Grab, sub-attack and hit-selection modules on real fighters and their own grab handlers:
-// grabs on hit, after a hit and at the start, the grab-hit limit, delayed sub-attacks, a held
-// enemy's chosen reaction, shown object groups, synced victim animations, the hp cost and the
-// charged-hit count.
+// grabs on hit, after a hit and at the start (no turn of the victim before the hold counts, a
+// holder taken by such a grab letting go of its own victim), the grab-hit limit, delayed
+// sub-attacks, a held enemy's chosen reaction, shown object groups, synced victim animations,
+// the hp cost and the charged-hit count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +186,72 @@ TEST(GrabFamilyTest, GrabOnStartTakesTheCandidateAndLetsGoOnHit) {
   ASSERT_EQ(g.heroHands->EnemyToGrapple(), g.zombieHands);
   g.Begin(g.hero, Arena::Attack(1, grab));
   EXPECT_FALSE(g.heroHands->IsGrappling());
+}
+
+// A grab that is not instant forces no facing on its victim until the hold counts: neither the
+// grab nor a renewal within the start delay turns the hero; a renewal after it does.
+TEST(GrabFamilyTest, AVictimIsNotTurnedDuringTheStartDelay) {
+  struct Case {
+    float renewAfter;
+    bool turned;
+  } cases[] = {{0.05f, false}, {0.2f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renewAfter);
+    Grabs g(6.f);
+    Unit* brute = g.Brute();  // facing the hero
+    // Its holding state turns its victim on entry by itself; here only the hold's own rule does.
+    brute->MyAnimator()->SetEnabled(false);
+    g.hero->MyCharacterMovement()->ForceFlipToLeft();  // its back to the brute
+    g.w.tw.Step(2);
+    Core::GrappleHandler* bruteHands = Hands(brute);
+    bruteHands->SetEnemyToGrapple(g.heroHands);
+    g.Begin(brute, Arena::Attack(1, Module<Core::GrabOnStart>()));
+    ASSERT_EQ(bruteHands->GrappledEnemy(), g.heroHands);
+    EXPECT_FALSE(g.heroHands->IsGrappled());
+    EXPECT_TRUE(g.hero->MyCharacterVisual()->LooksLeft()) << "not turned by the grab";
+    g.w.tw.StepSeconds(c.renewAfter);
+    ASSERT_EQ(g.heroHands->IsGrappled(), c.turned);
+    bruteHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, false);  // as a grab module renews it
+    EXPECT_EQ(g.hero->MyCharacterVisual()->LooksLeft(), !c.turned);
+  }
+}
+
+// Held and holding at once lasts no frame: a hero holding a zombie lets go of it when the
+// brute's grab takes the hero, and a hero that takes the zombie during the brute's start delay
+// lets go late in the frame its own hold starts to count.
+TEST(GrabFamilyTest, AHolderThatIsHeldLetsGoOfItsVictimInTheSameFrame) {
+  for (bool holdsFirst : {true, false}) {
+    SCOPED_TRACE(holdsFirst ? "held while holding" : "holding when its hold starts");
+    Grabs g;
+    Unit* brute = g.Brute(-0.8f);
+    brute->MyCharacterMovement()->ForceFlipToRight();
+    Core::GrappleHandler* bruteHands = Hands(brute);
+    auto bruteGrabs = [&] {
+      bruteHands->SetEnemyToGrapple(g.heroHands);
+      g.Begin(brute, g.Load("Brute_Grab"));
+      ASSERT_EQ(bruteHands->GrappledEnemy(), g.heroHands);
+    };
+    if (holdsFirst) {
+      g.HoldZombie();
+      bruteGrabs();
+      EXPECT_FALSE(g.heroHands->IsGrappling()) << "let go at once";
+    } else {
+      bruteGrabs();
+      ASSERT_FALSE(g.heroHands->IsGrappled());
+      g.heroHands->SetEnemyToGrapple(g.zombieHands);
+      g.heroHands->GrappleEnemy(0, true, GrappleAnimationVariant::Variant1, false);
+      ASSERT_TRUE(g.heroHands->IsGrappling()) << "not held yet, so it may take hold";
+    }
+    int both = 0;
+    for (int f = 0; f < 20; ++f) {
+      g.w.tw.Step(1);
+      both += g.heroHands->IsGrappled() && g.heroHands->IsGrappling();
+    }
+    EXPECT_EQ(both, 0) << "frames ended held and holding";
+    EXPECT_TRUE(g.heroHands->IsGrappled());
+    EXPECT_FALSE(g.heroHands->IsGrappling());
+    EXPECT_FALSE(g.zombieHands->IsPredictedTobeGrappled());
+  }
 }
 
 TEST(GrabFamilyTest, TheThirdGrabHitEndsTheHoldWithAPush) {

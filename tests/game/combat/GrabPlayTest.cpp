@@ -2,7 +2,8 @@
 // holds it, punches it, throws it either way; holds run out, a blow on the holder frees the
 // victim (no hit left on it when its own was cut short), a held hero struggles free, a hero lifted
 // at the back of the floor stays over it; two heroes hold one enemy together and slam it on a
-// press; a carried prop is held until let go.
+// press, the later of two combos for them is played, a third hero on its partner's side sends
+// the partner round; a carried prop is held until let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,12 +347,27 @@ struct CoopHold {
     for (int f = 0; f < 60 && !Hands(hero)->IsGrappling(); ++f) w.tw.Step(1);
     hero->MyController()->AddDirection({0, 0});
   }
-  void Spawn() {
+  void Spawn(const char* second = "Zeziz") {
     vava = w.Spawn("Vava", {-1.6f, 0, 2}, 1, 2);
-    zeziz = w.Spawn("Zeziz", {1.6f, 0, 2}, 1, 2);
+    zeziz = w.Spawn(second, {1.6f, 0, 2}, 1, 2);
     zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
     for (Unit* u : {vava, zeziz, zombie}) w.SettleSpawn(u);
     zombie->MyController()->SetEnabled(false);
+  }
+  /// Another hero placed at `x` comes up from the front of the street, facing the enemy, until
+  /// it holds it too.
+  Unit* Join(const char* name, float x) {
+    Unit* u = w.Spawn(name, {x, 0, 0.9f}, 1, 2);
+    if (!u) return nullptr;
+    w.SettleSpawn(u);
+    if (x < zombie->transform()->position().x)
+      u->MyCharacterMovement()->ForceFlipToRight();
+    else
+      u->MyCharacterMovement()->ForceFlipToLeft();
+    u->MyController()->AddDirection({0, 1});
+    for (int f = 0; f < 60 && !Hands(u)->IsGrappling(); ++f) w.tw.Step(1);
+    u->MyController()->AddDirection({0, 0});
+    return u;
   }
 };
 
@@ -462,30 +478,84 @@ TEST(CoopGrabPlay, AThirdHolderTheDataCannotPlaceIsLogged) {
     UnitWorld w;
     auto* camera = w.tw.Create("Camera")->AddComponent<Core::CameraMovement>();
     CoopHold hold{w};
-    hold.vava = w.Spawn("Vava", {-1.6f, 0, 2}, 1, 2);
-    hold.zeziz = w.Spawn(c.second, {1.6f, 0, 2}, 1, 2);
-    hold.zombie = w.Spawn("Zombie", {0, 0, 2}, 2, 2);
-    Unit* third = w.Spawn(c.third, {-0.5f, 0, 0.9f}, 1, 2);
-    ASSERT_TRUE(hold.vava && hold.zeziz && hold.zombie && third);
-    for (Unit* u : {hold.vava, hold.zeziz, hold.zombie, third}) w.SettleSpawn(u);
-    hold.zombie->MyController()->SetEnabled(false);
+    hold.Spawn(c.second);
+    ASSERT_TRUE(hold.vava && hold.zeziz && hold.zombie);
     hold.Walk(hold.vava, 1);
     hold.Walk(hold.zeziz, -1);
     ASSERT_EQ(Hands(hold.zeziz)->GrabCount(), 2);
     for (const char* line : c.logged) ASSERT_FALSE(Engine::Testing::TestWorld::LogContains(line)) << line;
 
-    // The third comes up from the front of the street, facing the enemy.
-    third->MyCharacterMovement()->ForceFlipToRight();
-    third->MyController()->AddDirection({0, 1});
-    for (int f = 0; f < 60 && !Hands(third)->IsGrappling(); ++f) w.tw.Step(1);
-    third->MyController()->AddDirection({0, 0});
-    ASSERT_TRUE(Hands(third)->IsGrappling()) << StateOf(third);
+    Unit* third = hold.Join(c.third, -0.5f);
+    ASSERT_TRUE(third && Hands(third)->IsGrappling()) << (third ? StateOf(third) : "");
     EXPECT_EQ(Hands(third)->GrabCount(), 3);
     for (const char* line : c.logged) EXPECT_TRUE(Engine::Testing::TestWorld::LogContains(line)) << line;
     auto* combo = Hands(hold.zombie)->ComboGrab();
     EXPECT_EQ(!combo->comboGrabArgs().IsNull(), c.combo);
     EXPECT_EQ(camera->LockCamera(), c.combo);
     for (Unit* h : {hold.vava, hold.zeziz, third}) EXPECT_TRUE(Hands(h)->IsGrappling()) << h->UnitName();
+  }
+}
+
+// The data holds a second combo for Zeziz and Vava, with other variants, before or after the
+// authored one: the later of the two is played.
+TEST(CoopGrabPlay, OfTwoCombosForTheSameHeroesTheLaterIsPlayed) {
+  struct Case {
+    const char* what;
+    bool after;
+    int vavaVariant, zezizVariant;
+  } cases[] = {{"another before it", false, 1, 0}, {"another after it", true, 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitWorld w;
+    using namespace Ombrak::MultipleGrab;
+    auto data = Engine::AssetDatabase::Of(w.tw.world()).Load<MultipleGrabGlobalData>("characters/common/MultipleGrab.json");
+    ASSERT_TRUE(data);
+    auto authored = std::find_if(data->Data.begin(), data->Data.end(), [](const ComboInfo& combo) {
+      auto has = [&](Character who) {
+        return std::any_of(combo.Infos.begin(), combo.Infos.end(), [&](auto& i) { return i.Character == who; });
+      };
+      return combo.Infos.size() == 2 && has(Character::Zeziz) && has(Character::Vava);
+    });
+    ASSERT_NE(authored, data->Data.end());
+    ComboInfo other = *authored;
+    for (CharacterComboInfo& i : other.Infos) i.AnimationVariant += 2;
+    data->Data.insert(c.after ? data->Data.end() : data->Data.begin(), other);
+    CoopHold hold{w};
+    hold.Spawn();
+    hold.Walk(hold.vava, 1);
+    hold.Walk(hold.zeziz, -1);
+    ASSERT_EQ(Hands(hold.zeziz)->GrabCount(), 2);
+    EXPECT_EQ(Hands(hold.vava)->ComboGrabVariant(), c.vavaVariant);
+    EXPECT_EQ(Hands(hold.zeziz)->ComboGrabVariant(), c.zezizVariant);
+  }
+}
+
+// Three heroes on one enemy, whose combo wants Zeziz and Vava on either side of it: Zeziz
+// joining on Vava's side sends Vava round to the other; joining across from it moves nobody over.
+TEST(CoopGrabPlay, AThirdHeroOnItsPartnersSideSendsThePartnerRound) {
+  struct Case {
+    const char* what;
+    float thirdX;
+    bool vavaRight;
+  } cases[] = {{"on Vava's side", -0.5f, true}, {"across from Vava", 0.5f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitWorld w;
+    CoopHold hold{w};
+    hold.Spawn("VuzeDad");  // Vava and VuzeDad first, from either side
+    hold.Walk(hold.vava, 1);
+    hold.Walk(hold.zeziz, -1);
+    ASSERT_EQ(Hands(hold.vava)->GrabCount(), 2);
+    ASSERT_LT(hold.vava->transform()->position().x, hold.zombie->transform()->position().x);
+    Unit* zeziz = hold.Join("Zeziz", c.thirdX);
+    ASSERT_TRUE(zeziz && Hands(zeziz)->GrabCount() == 3);
+    const Engine::Vector3 p = hold.zombie->transform()->position();
+    const float vavaSide = hold.vava->transform()->position().x - p.x;
+    EXPECT_NEAR(std::abs(vavaSide), 0.9f, 1e-3f) << "at its place in the combo";
+    EXPECT_EQ(vavaSide > 0, c.vavaRight);
+    EXPECT_EQ(hold.vava->MyCharacterVisual()->LooksLeft(), c.vavaRight) << "facing the enemy";
+    EXPECT_NEAR(hold.vava->transform()->position().z, p.z - 0.3f, 1e-3f);
+    EXPECT_EQ(zeziz->transform()->position().x > p.x, c.thirdX > 0) << "the newest stays on its side";
   }
 }
 

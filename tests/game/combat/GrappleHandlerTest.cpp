@@ -1,11 +1,12 @@
 // The grab handler's rules on real heroes and zombies walking into each other: which side a
 // second holder may join from, how many may hold at once, how long a candidate stays
 // grabbable, the start delay before a hold counts, a renewal moving the end of a hold, holds on
-// a bonus level, an enemy struggling free; and the holding state's entry with nobody in reach
-// or a held hero on a bonus level.
+// a bonus level, an enemy struggling free; and the holding state's entry with nobody in reach,
+// while it holds already, or with a held hero on a bonus level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/animation/Animator.h"
 #include "engine/time/Time.h"
@@ -37,34 +38,54 @@ struct Street {
     for (int f = 0; f < frames && !Hands(who)->IsGrappling(); ++f) w.tw.Step(1);
     who->MyController()->AddDirection({0, 0});
   }
+  struct Hold {
+    Unit* vava;
+    Unit* zombie;
+  };
+  /// Vava walks into a zombie standing still until it holds it.
+  Hold VavaHoldsAZombie() {
+    Hold h{Place("Vava", {-1.6f, 0, 2}, 1), Place("Zombie", {0, 0, 2}, 2)};
+    h.zombie->MyController()->SetEnabled(false);
+    Walk(h.vava, 1);
+    return h;
+  }
 };
 struct Grabs : ::testing::Test, Street {};
 
 TEST_F(Grabs, ASecondHolderJoinsOnlyFromTheOtherSide) {
+  // Offsets along x from the held enemy; the one exactly level with it is on neither side.
   struct Case {
     const char* what;
-    float secondX;
+    float dx;
     bool joins;
-  } cases[] = {{"same side", -0.5f, false}, {"other side", 0.5f, true}};
+  } cases[] = {{"same side", -0.5f, false}, {"other side", 0.5f, true}, {"level with the victim", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Street g;
-    Unit* vava = g.Place("Vava", {-1.6f, 0, 2}, 1);
-    Unit* zombie = g.Place("Zombie", {0, 0, 2}, 2);
-    zombie->MyController()->SetEnabled(false);
-    g.Walk(vava, 1);
-    ASSERT_TRUE(Hands(vava)->IsGrappling());
+    const Street::Hold h = g.VavaHoldsAZombie();
+    Unit* zombie = h.zombie;
+    ASSERT_TRUE(Hands(h.vava)->IsGrappling());
+    g.w.tw.Step(10);  // pulled into place
+    const float victimX = Hands(zombie)->transform()->position().x;
     // The second comes up from the front of the street, facing the enemy.
-    Unit* zeziz = g.Place("Zeziz", {c.secondX, 0, 0.9f}, 1);
-    if (c.secondX < 0)
+    Unit* zeziz = g.Place("Zeziz", {victimX + c.dx, 0, 0.9f}, 1);
+    if (c.dx <= 0)
       zeziz->MyCharacterMovement()->ForceFlipToRight();
     else
       zeziz->MyCharacterMovement()->ForceFlipToLeft();
     zeziz->MyController()->AddDirection({0, 1});
-    for (int f = 0; f < 60 && !Hands(zeziz)->IsGrappling(); ++f) g.w.tw.Step(1);
+    float drift = 0;  // how far either strays from level before the hold
+    for (int f = 0; f < 60 && !Hands(zeziz)->IsGrappling(); ++f) {
+      drift = std::max({drift, std::abs(Hands(zeziz)->transform()->position().x - victimX),
+                        std::abs(Hands(zombie)->transform()->position().x - victimX)});
+      g.w.tw.Step(1);
+    }
     zeziz->MyController()->AddDirection({0, 0});
     EXPECT_EQ(Hands(zeziz)->IsGrappling(), c.joins);
     EXPECT_EQ(Hands(zombie)->LiveAttackers().size(), c.joins ? 2u : 1u);
+    if (c.dx == 0) {
+      EXPECT_EQ(drift, 0) << "walked in level";
+    }
   }
 }
 
@@ -82,10 +103,9 @@ TEST_F(Grabs, AHoldCountsOnlyAfterItsStartDelay) {
 }
 
 TEST_F(Grabs, ARenewalMovesTheEndOfTheHold) {
-  Unit* vava = Place("Vava", {-1.6f, 0, 2}, 1);
-  Unit* zombie = Place("Zombie", {0, 0, 2}, 2);
-  zombie->MyController()->SetEnabled(false);
-  Walk(vava, 1);
+  const Hold h = VavaHoldsAZombie();
+  Unit* vava = h.vava;
+  Unit* zombie = h.zombie;
   ASSERT_TRUE(Hands(vava)->IsGrappling());
   w.tw.StepSeconds(1);
   // A grab module renews the hold past the grab state's 5 s.
@@ -97,10 +117,9 @@ TEST_F(Grabs, ARenewalMovesTheEndOfTheHold) {
 
 TEST_F(Grabs, OnABonusLevelAHoldRunsUntilLetGo) {
   w.game.bonusLevel = true;
-  Unit* vava = Place("Vava", {-1.6f, 0, 2}, 1);
-  Unit* zombie = Place("Zombie", {0, 0, 2}, 2);
-  zombie->MyController()->SetEnabled(false);
-  Walk(vava, 1);
+  const Hold h = VavaHoldsAZombie();
+  Unit* vava = h.vava;
+  Unit* zombie = h.zombie;
   ASSERT_TRUE(Hands(vava)->IsGrappling());
   w.tw.StepSeconds(8);  // well past the grab state's 5 s
   EXPECT_TRUE(Hands(zombie)->IsGrappled());
@@ -195,6 +214,26 @@ TEST_F(Grabs, HoldingWithNobodyInReachHoldsNothing) {
   EXPECT_FALSE(Hands(zombie)->IsPredictedTobeGrappled());
   EXPECT_TRUE(vava->MyCharacterVisual()->LooksLeft()) << "the holder keeps its way";
   EXPECT_FALSE(zombie->MyCharacterVisual()->LooksLeft()) << "and so does the one out of reach";
+}
+
+// The holding state entered again while it holds someone takes no second hold: the hold keeps
+// its end and its one holder.
+TEST_F(Grabs, HoldingEnteredWhileHoldingDoesNotGrabAgain) {
+  const Hold h = VavaHoldsAZombie();
+  Unit* vava = h.vava;
+  Unit* zombie = h.zombie;
+  ASSERT_TRUE(Hands(vava)->IsGrappling());
+  ASSERT_EQ(StateOf(vava), "Grab");
+  const float grabbedAt = Engine::Time::time();
+  w.tw.StepSeconds(1);
+  const double end = Hands(zombie)->breakFromGrappleTime;
+  vava->MyAnimator()->Play("Grab", 0, 0);
+  w.tw.Step(1);
+  EXPECT_EQ(StateOf(vava), "Grab");
+  EXPECT_DOUBLE_EQ(Hands(zombie)->breakFromGrappleTime, end) << "not renewed";
+  EXPECT_EQ(Hands(zombie)->LiveAttackers(), std::vector<GrappleHandler*>{Hands(vava)});
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !Hands(zombie)->IsPredictedTobeGrappled(); }, 400));
+  EXPECT_NEAR(Engine::Time::time() - grabbedAt, 5, 0.1f) << "the first hold's time";
 }
 
 // A hero held by an enemy turns to face it; on a bonus level it keeps its way and shows the
