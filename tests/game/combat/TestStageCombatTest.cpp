@@ -182,7 +182,9 @@ TEST_F(StageFight, TheBarbedWireCutsTheHeroOncePerTouchAndBreaksUnderHisBlows) {
     SCOPED_TRACE(touch);
     const float hurt = walkIn();
     EXPECT_GT(hurt, 0) << "cut";
-    if (touch == 1) EXPECT_FLOAT_EQ(hurt, first) << "as much as the first time";
+    if (touch == 1) {
+      EXPECT_FLOAT_EQ(hurt, first) << "as much as the first time";
+    }
     first = hurt;
   }
   stage.hero->TeleportNow({at.x - 0.85f, 0, at.z});
