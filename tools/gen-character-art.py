@@ -33,7 +33,8 @@ HERO_ATTACKS = {"Combo1": "attacks/Vava_Combo1.json", "Combo2": "attacks/Vava_Co
                 "GrabAttackHold": "attacks/Vava_GrabPunch.json", "Charge": "attacks/Vava_Charge.json",
                 "ChargeA": "attacks/Vava_ChargedPunch.json"}
 ATTACKS = {"Vava": HERO_ATTACKS, "Zeziz": HERO_ATTACKS, "VuzeDad": HERO_ATTACKS, "Vedade": HERO_ATTACKS,
-           "Zombie": {"Attack": "attacks/Zombie_Attack.json"}, "Brute": {"Attack": "attacks/Brute_Attack.json"},
+           "Zombie": {"Attack": "attacks/Zombie_Attack.json"},
+           "Brute": {"Attack": "attacks/Brute_Attack.json", "ChaseAttack": "attacks/Brute_Grab.json"},
            "Puppet": {"Attack": "attacks/Puppet_Throw.json"}}
 # The combo steps are separate animator states run by the one attack logic state.
 LOGIC_NAME = {"Combo1": "Attack", "Combo2": "Attack", "Combo3": "Attack", "Charge": "Attack", "ChargeA": "Attack"}
@@ -115,6 +116,9 @@ EXITS = {"Idle": GROUND_EXITS, "Move": GROUND_EXITS, "Run": GROUND_EXITS, "Jump"
          "Combo1": ["A"], "Combo2": ["A"], "Grab": ["A"]}
 # Boss-only states are entered from the bot-combo buttons only in boss controllers and the common one.
 BOSS_MOVES = [("Boss Jump", "BotCombo1Pressed"), ("Spawn Minions", "BotCombo2Pressed")]
+# Enemies whose tree asks for their second attack with a bot-combo move instead of a running A:
+# the brute's grab between its smashes.
+BOT_ATTACKS = {"Brute": ("ChaseAttack", "BotCombo1")}
 
 
 def sprite_name(state, i):
@@ -300,7 +304,7 @@ def to(dest, conds=None, exit_time=None):
 HELD = {"to": "Grabbed", "conditions": [{"parameter": "Grabbed", "mode": "true"}]}
 
 
-def ground_attacks(state, attacks, boss):
+def ground_attacks(state, attacks, boss, bot_attack=None):
     """Attack starts from standing, walking and running; the running attack replaces the combo on the run.
     A grab candidate in reach is grabbed, a held weapon swings, a pick-up underfoot is taken."""
     out = [to("Dizzy", [cond("Dizzy")]), to("Grab", [cond("CanGrab")])]
@@ -311,7 +315,9 @@ def ground_attacks(state, attacks, boss):
     out.append(to("UseWeapon", [cond("APressed"), cond("HasWeapon")]))
     if boss and state != "Run":
         out += [to(s, [cond(p)]) for s, p in BOSS_MOVES]
-    if state == "Run" and "ChaseAttack" in attacks:
+    if bot_attack:
+        out.append(to(bot_attack[0], [cond(bot_attack[1] + "Pressed")]))
+    elif state == "Run" and "ChaseAttack" in attacks:
         out.append(to("ChaseAttack", [cond("APressed")]))
     if "Combo1" in attacks and "Attack" in attacks:
         # A hero's plain attack is the blow on an enemy stuck in the ground just ahead.
@@ -323,12 +329,12 @@ def ground_attacks(state, attacks, boss):
     return out
 
 
-def locomotion(state, attacks, boss, double_grab=None):
+def locomotion(state, attacks, boss, double_grab=None, bot_attack=None):
     """Transitions out of each state for walking, running, jumping, turning mid-air, guarding, attacks,
     grabs, weapons, pick-ups, the ground trap and hits."""
     ground_actions = [to("Jump", [cond("JumpPressed")]), to("Block", [cond("BPressed")])]
     if state in ("Idle", "Move", "Run"):
-        ground_actions = [HELD] + ground_attacks(state, attacks, boss) + ground_actions
+        ground_actions = [HELD] + ground_attacks(state, attacks, boss, bot_attack) + ground_actions
     if state == "Idle":
         return ground_actions + [to("Run", [cond("Running")] + m) for m in MOVING] + [to("Move", m) for m in MOVING]
     if state == "Move":
@@ -427,18 +433,18 @@ def clip(state, frames, loop, rate, atlas):
     return c
 
 
-def record(state, layer, attacks=None):
+def record(state, layer, attacks=None, bot_attack=None):
     del layer  # the animator knows the layer
     fields = {"stateName": LOGIC_NAME.get(state, state), "BlockAnyState": BLOCKING.get(state, -1)}
     if state in EXITS:
-        fields["exits"] = EXITS[state]
+        fields["exits"] = EXITS[state] + ([bot_attack[1]] if bot_attack and EXITS[state] is GROUND_EXITS else [])
     if attacks and state in attacks:
         fields["clip"] = state
         fields["AttackConfig"] = attacks[state]
     return {"class": "Core.Character.RunningAnimOptimize", "fields": fields}
 
 
-def controller(name, atlas, attacks, boss, double_grab=None, states=STATES):
+def controller(name, atlas, attacks, boss, double_grab=None, states=STATES, bot_attack=None):
     params = [{"name": n, "type": k} for n, k in DEFAULT_PARAMETERS + EXTRA_PARAMETERS]
     for p in params:
         if p["name"] == "Hp":
@@ -448,8 +454,8 @@ def controller(name, atlas, attacks, boss, double_grab=None, states=STATES):
     clips, base = [], []
     for state, pose, frames, loop, rate in states:
         clips.append(clip(state, frames, loop, rate, atlas))
-        base.append({"name": state, "clip": state, "behaviours": [record(state, 0, attacks)],
-                     "transitions": locomotion(state, attacks, boss, double_grab)})
+        base.append({"name": state, "clip": state, "behaviours": [record(state, 0, attacks, bot_attack)],
+                     "transitions": locomotion(state, attacks, boss, double_grab, bot_attack)})
     spawn = [("Spawn", 0), ("InstantSpawn", 1), ("JumpInSpawn", 3), ("SpawnFromGround", 4), ("SpawnLaying", 5)]
     below_end = cond("BlockAnyState", "less", END_BLOCK)
     below_hit = cond("BlockAnyState", "less", HIT_BLOCK)
@@ -487,12 +493,15 @@ def controller(name, atlas, attacks, boss, double_grab=None, states=STATES):
                        {"name": "Extra", "states": [{"name": "Empty", "behaviours": [record("Empty", 2)]}]}]}
 
 
-def grapple_handler(hero):
-    """Heroes grab and hold enemies, together too; enemies are held but take nobody (0 holders)."""
+def grapple_handler(hero, name=None):
+    """Heroes grab and hold enemies, together too; enemies are held but take nobody (0 holders).
+    An enemy whose attack holds a hero steps up to him rather than pulling him in."""
     out = {"type": "Core.GrappleHandler", "multipleGrabGlobalData": "characters/common/MultipleGrab.json",
            "isPlayer": hero}
     if not hero:
         out.update({"GrappleTypeSingle": "None", "GrappleTypeMultiGrappled": "None", "MaxGrappleWithAllies": 0})
+        if name in BOT_ATTACKS:
+            out["PositionFixModeSingle"] = "AttackerToVictim"
     return out
 
 
@@ -510,7 +519,7 @@ def template(name, data, hero, scale):
             "bodyBox": {"center": [0, 0.75 * scale, 0], "size": [0.7, 1.5 * scale, 0.4]},
             "hitBox": {"center": [0.55, 0.9 * scale, 0], "size": [0.6, 0.5, 0.4]},
             "useFixed": False, "playerSlot": hero, "isPlayer": hero,
-            "grappleHandler": grapple_handler(hero),
+            "grappleHandler": grapple_handler(hero, name),
             # The charge glow the aura measures, and the heroes' grab-punch flash.
             "activatorKeys": ["characters/common/StunA.json"] + (["effects/VavaGrabAttack.json"] if hero else []),
             "grabBox": {"center": [0.3, 0.75 * scale, 0], "size": [0.2, 1.0 * scale, 0.4]}}
@@ -540,7 +549,7 @@ def main():
         sheet(name, body)
         write_json(os.path.join(ROOT, "animator", name + ".controller.json"),
                    controller(name, "characters/art/" + name + ".atlas.json", attacks_of(name), False,
-                              DOUBLE_GRAB.get(name), states_of(name)))
+                              DOUBLE_GRAB.get(name), states_of(name), BOT_ATTACKS.get(name)))
         write_json(os.path.join(ROOT, "templates", name + ".template.json"), template(name, data, hero, scale))
         # What the character data streams: a counted handle on the controller file.
         write_json(os.path.join(ROOT, "animator", name + ".animator.json"),

@@ -44,6 +44,13 @@ void ObjectAttackDealer::VisitFields(Engine::FieldVisitor& v) {
   if (v.IsReading()) myTeam = team >= 0 ? std::make_shared<Character::Team>(team, nullptr) : nullptr;
 }
 
+void EnemyObjectAttackDealer::Awake() {
+  if (!AttackCollider) AttackCollider = GetComponent<Engine::BoxCollider>();
+  const bool placedOn = AttackCollider && AttackCollider->IsEnabled();
+  AttackDealer::Awake();
+  if (placedOn) SwitchCollider(true);
+}
+
 void EnemyObjectAttackDealer::VisitFields(Engine::FieldVisitor& v) {
   AttackDealer::VisitFields(v);
   v.Field("lookRight", lookRight);

@@ -55,6 +55,8 @@ class EnemyObjectAttackDealer : public AttackDealer {
   Character::Team* MyTeam() const override { return myTeam.get(); }
   int MyUnitLayer() const override { return 10; }
 
+  /// Keeps its volume as placed, as a prop's does: a trap has no attack to switch it on.
+  void Awake() override;
   void VisitFields(Engine::FieldVisitor& v) override;
 
  private:

@@ -8,6 +8,7 @@
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/Unit.h"
+#include "game/combat/GrappleHandler.h"
 #include "game/combat/weapons/RangedWeapon.h"
 #include "game/combat/weapons/WeaponManager.h"
 #include "game/stage/GameManager.h"
@@ -154,6 +155,43 @@ TEST(EnemyTrees, AHurtBruteBacksOffForAWhile) {
   }
   EXPECT_TRUE(flagged) << "its tree set the flag";
   EXPECT_GT(farthest, 3.f) << "it backed off";
+}
+
+// Between its smashes the brute grabs: the hold lands on the hero at once with the grab's blow,
+// turns him to face the brute, which steps up to him rather than pulling him in, and ends with
+// the grab.
+TEST(EnemyTrees, ABruteGrabsTheHeroBetweenItsSmashes) {
+  AIWorld w;
+  Unit* hero = w.Hero({0, 0, -4});
+  Unit* brute = w.Enemy("Brute", {1.4f, 0, -4});
+  w.Ready(brute);
+  auto* heroHands = hero->GetComponentInChildren<Core::GrappleHandler>(true);
+  auto* bruteHands = brute->GetComponentInChildren<Core::GrappleHandler>(true);
+  ASSERT_TRUE(heroHands && bruteHands);
+  BlowCounter smashes{brute};
+  float hp = 0;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        smashes();
+        hp = hero->MyStats()->hp;
+        return StateOf(brute) == "ChaseAttack";
+      },
+      60 * 8))
+      << "it never grabbed";
+  EXPECT_GE(smashes.blows, 1) << "a smash comes first";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bruteHands->GrappledEnemy() == heroHands; }, 20)) << "the grab took hold";
+  EXPECT_TRUE(heroHands->IsGrappled()) << "at once, without the usual start delay";
+  EXPECT_LT(hero->MyStats()->hp, hp) << "the grab's own blow";
+  const float heroX = hero->transform()->position().x;
+  w.tw.Step(4);
+  EXPECT_NEAR(hero->transform()->position().x, heroX, 0.05f) << "the hero stays put";
+  EXPECT_NEAR(std::abs(brute->transform()->position().x - heroX), 1.f, 0.1f) << "the brute steps up to him";
+  EXPECT_EQ(hero->MyCharacterMovement()->LooksLeft(), brute->transform()->position().x < heroX)
+      << "the held hero faces the brute";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return StateOf(brute) != "ChaseAttack"; }, 60));
+  w.tw.Step(1);
+  EXPECT_EQ(bruteHands->GrappledEnemy(), nullptr) << "it lets go as the grab ends";
+  EXPECT_FALSE(heroHands->IsPredictedTobeGrappled());
 }
 
 // The puppet's slingshot: pebbles tuned to the hero's distance, shot from range until the hero

@@ -33,8 +33,8 @@ struct StageItems : ::testing::Test {
     keys = Engine::ScriptedInput::Of(w.tw.world()).AddKeyboard();
     stage = TestStage::Build(w.tw.world());
     ASSERT_TRUE(stage.hero && stage.enemies.size() == 1u);
-    ASSERT_EQ(stage.items.size(), 8u)
-        << "crate, gun, dynamite, food, boomerang, slingshot, a treasure case and an oil drum lie on the stage";
+    ASSERT_EQ(stage.items.size(), 9u) << "crate, gun, dynamite, food, boomerang, slingshot, a treasure case, an oil "
+                                         "drum and a barbed wire lie on the stage";
     hero = stage.hero;
     zombie = stage.enemies[0];
     zombie->MyController()->SetEnabled(false);

@@ -4,12 +4,17 @@
 
 #include "engine/input/ScriptedInput.h"
 #include "engine/animation/Animator.h"
+#include "engine/assets/AssetDatabase.h"
 #include "game/character/AnimatorController.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/Border.h"
 #include "game/combat/RandomCritical.h"
+#include "game/core/pools/PoolManager.h"
+#include "game/fx/EffectSO.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterMovement.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -81,6 +86,112 @@ TEST_F(StageFight, VavasUpDownComboShowsInPlayerComboOnlyWhenQuick) {
   EXPECT_TRUE(comboWithin(10)) << "up then down within 0.7 s";
   w.tw.Step(60);
   EXPECT_FALSE(comboWithin(60)) << "a second apart is no combo";
+}
+
+// Vava's jump kick: its stomp lands 0.3 s later with its own numbers and the enemy kicked away
+// stops dead at its second bounce; on the enemy getting up, immune, it glances off with a spark.
+TEST_F(StageFight, VavasJumpKickStompsAfterItAndStopsItsVictimAtTheSecondBounce) {
+  auto& db = Engine::AssetDatabase::Of(w.tw.world());
+  auto kick = db.Load<Core::AttackConfig>("attacks/Vava_JumpAttack.json");
+  auto stomp = db.Load<Core::AttackConfig>("attacks/Vava_JumpStomp.json");
+  auto spark = db.Load<Core::EffectSO>("effects/HitSpark.json");
+  auto* pools = Core::PoolManager::Instance();
+  ASSERT_TRUE(kick && stomp && spark && pools);
+  auto* combat = zombie->GetComponent<UnitCombat>();
+  const Core::ConstantSpeedInstance& motion = zombie->MyCharacterMovement()->speedInstance;
+  auto jumpKick = [&] {
+    Tap("d", 3);
+    Tap("a", 0);
+  };
+  w.tw.Step(40);
+  stage.hero->RandomCritical()->canRandomCrit = false;
+  HeroDealer()->SetIsCriticalDamage(false);
+  zombie->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.7f, 0, 0});
+  w.tw.Step(2);
+  const float hp0 = zombie->MyStats()->hp;
+  jumpKick();
+  int kickedAt = -1, stompedAt = -1;
+  bool stoppedAtSecond = false;
+  float hp1 = hp0;
+  for (int frame = 0; frame < 60; ++frame) {
+    w.tw.Step(1);
+    const float hp = zombie->MyStats()->hp;
+    if (kickedAt < 0 && hp < hp0) {
+      kickedAt = frame;
+      hp1 = hp;
+    } else if (kickedAt >= 0 && stompedAt < 0 && hp < hp1) {
+      stompedAt = frame;
+      // The numbers of the stomp, taken with the same multipliers as the kick's.
+      EXPECT_FLOAT_EQ((hp1 - hp) / (hp0 - hp1), stomp->Damage() / kick->Damage());
+      ASSERT_TRUE(combat->enemyAttackInstance);
+      EXPECT_EQ(combat->enemyAttackInstance->AttackConfig(), stomp);
+    }
+    if (motion.Active && motion.currentBounceCount == 2 && !stoppedAtSecond)
+      stoppedAtSecond = motion.velocity.x == 0 && motion.velocity.y == 0;
+  }
+  ASSERT_GE(kickedAt, 0) << "the kick landed";
+  ASSERT_GE(stompedAt, 0) << "the stomp followed";
+  EXPECT_NEAR((stompedAt - kickedAt) / 60.f, 0.3f, 0.04f);
+  EXPECT_TRUE(stoppedAtSecond) << "the kicked enemy stops dead at its second bounce";
+
+  ASSERT_TRUE(w.tw.StepUntil([&] { return StateOf(zombie) == "Stand"; }, 120));
+  ASSERT_TRUE(zombie->IsImmune()) << "getting up";
+  stage.hero->TeleportNow(zombie->transform()->position() - Engine::Vector3{0.7f, 0, 0});
+  const float hp2 = zombie->MyStats()->hp;
+  const size_t sparks0 = pools->GetAllInUse(spark.get()).size();
+  size_t sparks = sparks0;
+  jumpKick();
+  for (int frame = 0; frame < 30; ++frame) {
+    w.tw.Step(1);
+    sparks = std::max(sparks, pools->GetAllInUse(spark.get()).size());
+  }
+  EXPECT_EQ(zombie->MyStats()->hp, hp2) << "no blow and no stomp";
+  EXPECT_GT(sparks, sparks0) << "a spark shows the kick glancing off";
+}
+
+// The barbed wire on the enemies' side cuts the hero once each time he walks into it, and
+// his blows break it.
+TEST_F(StageFight, TheBarbedWireCutsTheHeroOncePerTouchAndBreaksUnderHisBlows) {
+  Engine::GameObject* wire = nullptr;
+  for (Engine::GameObject* go : stage.items)
+    if (go->name() == "BarbedWire") wire = go;
+  ASSERT_TRUE(wire);
+  auto cut = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/BarbedWire_Cut.json");
+  ASSERT_TRUE(cut);
+  w.tw.Step(40);
+  const Engine::Vector3 at = wire->transform()->position();
+  auto& input = Engine::ScriptedInput::Of(w.tw.world());
+  auto walkIn = [&] {
+    stage.hero->TeleportNow({at.x - 1.6f, 0, at.z});
+    w.tw.Step(20);
+    const float hp = stage.hero->MyStats()->hp;
+    input.Press(keys, "rightArrow");
+    const bool hurt = w.tw.StepUntil([&] { return stage.hero->MyStats()->hp < hp; }, 90);
+    input.Release(keys, "rightArrow");
+    if (hurt) {
+      auto* combat = stage.hero->GetComponent<UnitCombat>();
+      EXPECT_TRUE(combat->enemyAttackInstance && combat->enemyAttackInstance->AttackConfig() == cut) << "by the wire";
+    }
+    const float after = stage.hero->MyStats()->hp;
+    w.tw.Step(40);
+    EXPECT_EQ(stage.hero->MyStats()->hp, after) << "one cut for the one touch";
+    return hurt ? hp - after : 0.f;
+  };
+  float first = 0;
+  for (int touch = 0; touch < 2; ++touch) {
+    SCOPED_TRACE(touch);
+    const float hurt = walkIn();
+    EXPECT_GT(hurt, 0) << "cut";
+    if (touch == 1) {
+      EXPECT_FLOAT_EQ(hurt, first) << "as much as the first time";
+    }
+    first = hurt;
+  }
+  stage.hero->TeleportNow({at.x - 0.85f, 0, at.z});
+  w.tw.Step(20);
+  for (int i = 0; i < 6 && wire->activeSelf(); ++i) Tap("a", 20);
+  EXPECT_FALSE(wire->activeSelf()) << "broken by the hero's blows";
+  EXPECT_EQ(walkIn(), 0.f) << "a broken wire cuts nobody";
 }
 
 TEST_F(StageFight, TheRightBorderTakesAnEnemyKnockedIntoIt) {
