@@ -148,6 +148,7 @@ bool InputScript::Install(Engine::World& world, long long lastFrame, std::string
     runner->phases = phases;
     runner->plugged = *plugged;
     runner->world = &world;
+    runner->start = world.time().frameCount;
     runner->SeenUpTo(Engine::Log::Entries().size());
     input.At(0, [runner](Engine::ScriptedInput& in) { Run(runner, in); });
   }
