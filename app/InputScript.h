@@ -10,10 +10,11 @@
 // A device of -1 is every device of the file; controls are the devices' own names (a gamepad's
 // buttonSouth, dpad/left, leftStick/x; a keyboard's a, space, rightArrow).
 // Phases wait on the game: they run one after another from frame 0, beside the steps. A phase
-// plays its steps (frames counted from the phase's start) and, with a `cycle`, plays them again
-// every `cycle` frames; it ends on the frame the log says its `untilLog` text (said after the
-// phase began) or after `frames` frames, lets go every control its steps set, and the next
-// phase starts on the next frame. A phase with no steps just waits.
+// plays its steps (their `frame` and `until` counted from the phase's start) and, with a `cycle`,
+// plays them again every `cycle` frames; it ends on the frame the log says its `untilLog` text or
+// after `frames` frames, lets go every control its steps set, and the next phase starts on the
+// next frame. A phase reads the log from the line that ended the phase before, so two lines said
+// together can end two phases in turn. A phase with no steps just waits.
 //   "phases": [{"untilLog": "section 0 completed", "cycle": 150, "steps": [...]},
 //              {"untilLog": "section 1 (", "steps": [{"frame": 0, "control": "dpad/right", "value": 1}]},
 //              {"frames": 60}]

@@ -4,8 +4,9 @@
 # left and right in short steps, striking ahead and behind, until the log says the section is
 # completed, then walks right into the next. Each section is cleared and the next entered in
 # order, the level ends won and the outro follows; the same seed plays the same game.
-# The seeds are ones the sweep wins with: one hero, seed 4 (the outro at about frame 18,450);
-# four heroes, seed 7 (about frame 16,300).
+# The sweep does not win every game: the seeds are ones it wins with (one hero, seed 4, the outro
+# at about frame 18,450; four heroes, seed 7, about frame 16,300). A change to how the game plays
+# may lose them; then take another seed the same script wins with.
 set -u
 bin=$1
 root=$2
