@@ -9,6 +9,15 @@
 //              {"frame": 90, "device": 1, "control": "rightArrow", "hold": 30}]}
 // A device of -1 is every device of the file; controls are the devices' own names (a gamepad's
 // buttonSouth, dpad/left, leftStick/x; a keyboard's a, space, rightArrow).
+// Phases wait on the game: they run one after another from frame 0, beside the steps. A phase
+// plays its steps (their `frame` and `until` counted from the phase's start) and, with a `cycle`,
+// plays them again every `cycle` frames; it ends on the frame the log says its `untilLog` text or
+// after `frames` frames, lets go every control its steps set, and the next phase starts on the
+// next frame. A phase reads the log from the line that ended the phase before, so two lines said
+// together can end two phases in turn. A phase with no steps just waits.
+//   "phases": [{"untilLog": "section 0 completed", "cycle": 150, "steps": [...]},
+//              {"untilLog": "section 1 (", "steps": [{"frame": 0, "control": "dpad/right", "value": 1}]},
+//              {"frames": 60}]
 #include <string>
 #include <vector>
 
@@ -37,11 +46,25 @@ struct InputScript {
       v.Field("hold", hold);
     }
   };
+  struct Phase {
+    std::string untilLog;
+    long long frames = -1;
+    long long cycle = 0;
+    std::vector<Step> steps;
+    void VisitFields(Engine::FieldVisitor& v) {
+      v.Field("untilLog", untilLog);
+      v.Field("frames", frames);
+      v.Field("cycle", cycle);
+      v.Field("steps", steps);
+    }
+  };
   std::vector<std::string> devices;
   std::vector<Step> steps;
+  std::vector<Phase> phases;
   void VisitFields(Engine::FieldVisitor& v) {
     v.Field("devices", devices);
     v.Field("steps", steps);
+    v.Field("phases", phases);
   }
 
   /// Reads `path`; false with `error` set when it cannot be read or is not a script.

@@ -7,6 +7,8 @@ root=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/empty" "$work/data"
+# A phase that could never end.
+printf '{"devices": ["gamepad"], "phases": [{"cycle": 60}]}\n' >"$work/endless.json"
 fail() { echo "$1"; [ -f "$work/out" ] && cat "$work/out"; exit 1; }
 
 # status | text of the last line | arguments
@@ -16,6 +18,7 @@ cases=(
   "1|no scene 'NoSuchScene': --scene takes demo, TestStage, Boot|--scene NoSuchScene"
   "1|--screenshot needs a window|--screenshot $work/shot.png"
   "1|--input-script $work/none.json could not be read|--input-script $work/none.json"
+  "1|a phase ends on an \"untilLog\" text or after \"frames\"|--input-script $work/endless.json"
   "2|--frames must be zero or more|--frames -3"
   "2|--screenshot-frame must be zero or more|--screenshot-frame -1"
   "2|--seed needs a whole number from 0 to 18446744073709551615|--seed -1"

@@ -1,52 +1,42 @@
 #!/usr/bin/env bash
-# Stage1 played headless by scripted gamepads, with one hero and with four: one player joins per
-# pad, they sweep the first section lane by lane (back to the left, then right in short steps
-# with a burst of attacks after each) and its groups start in order; the lone hero fights on
-# until the first section is cleared and the street's section and its groups start; the same
-# seed plays the same game.
+# Stage1 played headless to its level end by scripted gamepads, with one hero and with four: one
+# player joins per pad and every pad plays scripts/stage1_sweep.json, which sweeps each section
+# left and right in short steps, striking ahead and behind, until the log says the section is
+# completed, then walks right into the next. Each section is cleared and the next entered in
+# order, the level ends won and the outro follows; the same seed plays the same game.
+# The sweep does not win every game: the seeds are ones it wins with (one hero, seed 4, the outro
+# at about frame 18,450; four heroes, seed 7, about frame 16,300). A change to how the game plays
+# may lose them; then take another seed the same script wins with.
 set -u
 bin=$1
 root=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The sweep, repeated every `cycle` frames, for every pad at once (device -1).
-python3 - >"$tmp/steps.json" <<'PY'
-import json
-cycle = 6000
-steps = []
-def at(f, control, hold):
-    steps.append({"frame": f, "device": -1, "control": control, "every": cycle, "hold": hold})
-f = 30
-for zc, zh in (("dpad/up", 0), ("dpad/up", 12), ("dpad/up", 12), ("dpad/down", 36), ("dpad/down", 12)):
-    at(f, "dpad/left", 330); f += 340
-    if zh: at(f, zc, zh); f += zh + 10
-    for s in range(10):
-        at(f, "dpad/right", 30); f += 34
-        for k in range(4):
-            at(f, "buttonSouth", 3); f += 10
-    at(f, "dpad/right", 60); f += 70
-at(f, "dpad/up", 24)
-print(json.dumps(steps))
-PY
-
-play() {  # pads seed name frames lines-in-order...
-  local pads=$1 seed=$2 name=$3 frames=$4
-  shift 4
-  local devices='"gamepad"'
-  for ((i = 1; i < pads; ++i)); do devices="$devices, \"gamepad\""; done
-  printf '{"devices": [%s], "steps": %s}\n' "$devices" "$(cat "$tmp/steps.json")" >"$tmp/script$pads.json"
+play() {  # pads seed frames log-name
+  local pads=$1 seed=$2 frames=$3 name=$4
+  python3 -c "import json, sys; s = json.load(open(sys.argv[1])); s['devices'] = ['gamepad'] * $pads; print(json.dumps(s))" \
+    "$root/tests/e2e/scripts/stage1_sweep.json" >"$tmp/script$pads.json"
   "$bin" --headless --frames "$frames" --seed "$seed" --scene Stage1 --input-script "$tmp/script$pads.json" \
     --data-dir "$tmp/data-$name" --assets "$root/assets" >"$tmp/$name" 2>&1 \
     || { cat "$tmp/$name"; echo "Stage1 run with $pads hero(es) failed"; exit 1; }
-  local at=1
+  local at=1 line n
+  # Entering a section starts its groups that wait for no one, so their lines may come first.
   for line in "GameManager: stage Stage1 prepared in section 0" "Stage Stage1: play starts with $pads player(s)" \
-    "Core: change section group to 0" "Core: change section group to 1" "$@"; do
-    local n
+    "Core: change section group to 0" "Core: change section group to 1" "GameManager: section 0 completed" \
+    "GameManager: section 1 (Stage1_Section1)" "Core: change section to 1" "Door 1 opens" "GameManager: section 1 completed" \
+    "GameManager: section 2 (Stage1_Section2)" "Core: change section to 2" "GameManager: section 2 completed" \
+    "GameManager: section 3 (Stage1_Section3)" "Core: change section to 3" \
+    "Stage completed (won true, restart false); next stage: OutroArcade" "Game Ended!" "Active scene: OutroArcade"; do
     n=$(tail -n +$at "$tmp/$name" | grep -nF -m1 "$line" | cut -d: -f1)
     [ -n "$n" ] || { tail -40 "$tmp/$name"; echo "with $pads hero(es), missing in order: $line"; exit 1; }
     at=$((at + n))
   done
+  if grep -q "GameManager: game over" "$tmp/$name"; then
+    grep "GameManager: game over" "$tmp/$name"
+    echo "Stage1 with $pads hero(es) ended in a game over"
+    exit 1
+  fi
   # The anti-stuck rule reports the enemy it frees at error level; that is the rule at work.
   if grep "\[error\]" "$tmp/$name" | grep -qvE "ANTI STUCK \(|STUCK ENEMY: "; then
     grep "\[error\]" "$tmp/$name"
@@ -55,12 +45,15 @@ play() {  # pads seed name frames lines-in-order...
   fi
 }
 
-# Entering the street starts its first group at once (it waits for a clear stage), so that
-# group's line comes just before the section's own.
-play 1 7 one 12000 "GameManager: section 0 completed" "GameManager: section 1 (Stage1_Section1)" \
-  "Core: change section group to 0" "Core: change section to 1" "Core: change section group to 1"
-play 4 7 four 6000
-play 4 7 four-again 6000
+play 1 4 19000 one
+# Under the sanitizers the four-hero game and its replay take some four minutes more; the
+# release build plays them.
+if [ -n "${BRAWLER_SANITIZED:-}" ]; then
+  echo ok
+  exit 0
+fi
+play 4 7 17000 four
+play 4 7 17000 four-again
 # The data folder's name aside, the same seed gives the same game.
 if ! diff <(grep -v "data-four" "$tmp/four") <(grep -v "data-four" "$tmp/four-again") >"$tmp/diff"; then
   head -20 "$tmp/diff"
