@@ -57,7 +57,8 @@ int CharacterIndicator::PlayerNumber() const {
 }
 
 void CharacterIndicator::SetText(int playerNumber) {
-  if (Engine::Text* text = playerNumberText.Get()) text->SetText("P" + std::to_string(playerNumber));
+  // append rather than a literal plus a temporary: GCC 12 warns falsely (-Wrestrict) on that in Release
+  if (Engine::Text* text = playerNumberText.Get()) text->SetText(std::string("P").append(std::to_string(playerNumber)));
 }
 
 void CharacterIndicator::ShowIndicator(bool permanent) {

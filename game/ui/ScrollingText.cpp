@@ -31,7 +31,8 @@ void ScrollingText::VisitFields(Engine::FieldVisitor& v) {
 
 std::string ScrollingText::LineText(const ::UnlockableModule& module) const {
   std::string name = module.DisplayText(Engine::Localization::Of(*world()));
-  if (name.empty()) name = " ";
+  // not `name = " "`: GCC 12 warns falsely (-Wrestrict) on that assignment in Release
+  if (name.empty()) name.push_back(' ');
   if (module.IsVariableSet()) name += " " + module.variableToDisplay;
   return name + " - " + unlockedString.GetLocalizedString(Engine::Localization::Of(*world())) + " ";
 }

@@ -113,7 +113,7 @@ TEST_F(UiKit, EachNavigationKindMovesTheSelectionItsWay) {
 
 TEST_F(UiKit, AHeldDirectionRepeatsAfterHalfASecondThenEveryTenth) {
   std::vector<Button*> column;
-  for (int i = 0; i < 12; ++i) column.push_back(Widget("b" + std::to_string(i), {400, 680.f - 50.f * i}));
+  for (int i = 0; i < 12; ++i) column.push_back(Widget(std::string("b").append(std::to_string(i)), {400, 680.f - 50.f * i}));
   es->SetSelectedGameObject(column[0]->gameObject());
   ScriptedInput::Of(tw.world()).Press(pad, "dpad/down");
   tw.Step(1);
