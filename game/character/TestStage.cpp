@@ -26,6 +26,7 @@
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/input/rebinding/StoredBindings.h"
+#include "game/stage/TestStageDeaths.h"
 
 namespace Core::Character {
 
@@ -65,6 +66,7 @@ void TestStageData::VisitFields(Engine::FieldVisitor& v) {
   v.Field("audio", audio);
   v.Field("music", music);
   v.Field("progression", progression);
+  v.Field("deaths", deaths);
 }
 
 float StageBounds::CameraLeftX() const {
@@ -145,6 +147,9 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   if (Engine::GameObject* audio = data->audio.Get()) world.Instantiate(*audio);
   if (Engine::GameObject* music = data->music.Get()) world.Instantiate(*music);
   if (Engine::GameObject* p = data->progression.Get()) world.Instantiate(*p);
+  Core::Stages::TestStageDeaths* deaths = nullptr;
+  if (Engine::GameObject* d = data->deaths.Get())
+    deaths = world.Instantiate(*d)->GetComponentInChildren<Core::Stages::TestStageDeaths>(true);
 
   Engine::GameObject* camGo = world.CreateGameObject("Main Camera");
   camGo->SetTag("MainCamera");
@@ -230,9 +235,15 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
       follow->maxX = data->rightBound - data->cameraHalfWidth;
     }
   }
-  for (auto& e : data->enemies)
-    if (e.character)
-      if (Unit* u = spawn(e, 2, false)) out.enemies.push_back(u);
+  if (deaths && out.hero) deaths->AddPlayer(out.hero);
+  for (auto& e : data->enemies) {
+    if (!e.character) continue;
+    // With the stage's death services an enemy comes from its pool, as on a stage.
+    Unit* u = deaths && e.character->character
+                  ? deaths->Spawner().SpawnEnemy(e.character->character, e.position, SpawnVariants::Default)
+                  : spawn(e, 2, false);
+    if (u) out.enemies.push_back(u);
+  }
 
   // Items come from their pools, as anything spawned during play does.
   for (auto& i : data->items) {

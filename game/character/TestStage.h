@@ -70,6 +70,10 @@ class TestStageData : public Engine::DataAsset {
   Engine::Ref<Engine::GameObject> music;
   /// The difficulty, achievement and statistics managers (a template); none: no progression.
   Engine::Ref<Engine::GameObject> progression;
+  /// The stage's death services (a template carrying `Core::Stages::TestStageDeaths`): enemies
+  /// then come from their pools and go back to them, and leave corpses or blink out; none:
+  /// a dead character just switches off.
+  Engine::Ref<Engine::GameObject> deaths;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 };

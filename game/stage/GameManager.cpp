@@ -402,9 +402,11 @@ void GameManager::SetSoundtrack() {
     sound->PlayCrossfade(c.vantorAudioClip, c.volumeMultiplier, true, c.cutTimeVantor, 0.5f);
 }
 
-void GameManager::PlayDieSound(Character::Unit& /*unit*/) {
-  auto* lists = Engine::ServiceRegistry::Find<Ombrak::OmbrakObjListManager>(this);
-  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this);
+void GameManager::PlayDieSound(Character::Unit& /*unit*/) { PlayListDieSound(this); }
+
+void GameManager::PlayListDieSound(const Engine::Component* near) {
+  auto* lists = Engine::ServiceRegistry::Find<Ombrak::OmbrakObjListManager>(near);
+  auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(near);
   const auto* sfx = lists ? lists->SFXList() : nullptr;
   const CustomAudioClip* record = sfx ? (*sfx)[Ombrak::Audio::SFXTypes::Die] : nullptr;
   // A dying sound passes the record's first version on as a plain clip.

@@ -242,6 +242,8 @@ class GameManager : public Singleton<GameManager>,
 
   // ---- IDeathFlow ----------------------------------------------------------------------------
   void PlayDieSound(Character::Unit& unit) override;
+  /// The "Die" sound effect of the object list, on the sound manager of `near`'s world.
+  static void PlayListDieSound(const Engine::Component* near);
   void AddDyingEnemy(Character::Unit* unit) override;
   void RemoveDyingEnemy(Character::Unit* unit) override;
   void RemoveEnemy(Character::Unit* unit) override;

@@ -77,6 +77,85 @@ TEST_F(SuperTest, StrikesEachEnemyOnceFreezesThemAndCostsTheUserButNeverKills) {
   }
 }
 
+// Whom a super strikes and when it freezes: an immune enemy standing up is struck all the same;
+// one immune in another state is passed over while it lasts, then struck, or frozen when immune to
+// supers as well; a kill
+// leaves the enemy immune for 10 s; a repeated exit keeps the frozen blocked until the real one.
+TEST_F(SuperTest, ImmunityStandingUpAKillAndARepeatedExit) {
+  enum class Kind { ImmuneStandingUp, ImmuneIdle, ImmuneIdleSuperImmune, Killed, RepeatedExit };
+  for (Kind kind : {Kind::ImmuneStandingUp, Kind::ImmuneIdle, Kind::ImmuneIdleSuperImmune, Kind::Killed,
+                    Kind::RepeatedExit}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    UnitWorld w;
+    Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+    // Behind the hero, out of the super's own swing: struck by the super alone.
+    Unit* zombie = w.Spawn("Zombie", {-6, 0, 2}, 2, 2);
+    for (Unit* u : {hero, zombie}) w.SettleSpawn(u);
+    w.game.Roster(1).Add(hero);
+    w.game.Roster(2).Add(zombie);
+    const float hp0 = zombie->MyStats()->hp;
+    if (kind == Kind::Killed) zombie->MyStats()->SetHP(1, true, false);
+    if (kind == Kind::RepeatedExit) zombie->SetImmuneOnSuper(5);
+    if (kind == Kind::ImmuneStandingUp) {
+      zombie->SetImmune(5);
+      zombie->MyAnimator()->Play(Engine::StringToHash("Stand"), 0, 0);
+      w.tw.Step(2);
+      ASSERT_EQ(StateOf(zombie), "Stand");
+      ASSERT_TRUE(zombie->IsImmune()) << "getting up is protected";
+    }
+    // Immune past the super's strike, in no stand-up.
+    const bool superImmune = kind == Kind::ImmuneIdleSuperImmune;
+    if (superImmune) zombie->SetImmuneOnSuper(5);
+    const float immuneUntil = Engine::Time::time() + 0.3f;
+    if (kind == Kind::ImmuneIdle || superImmune) zombie->SetImmune(0.3f);
+    StartSuper(w, hero);
+    Controller* frozen = zombie->MyController();
+    switch (kind) {
+      case Kind::ImmuneStandingUp:
+        EXPECT_TRUE(StepUntil(w, [&] { return zombie->MyStats()->hp < hp0; }, 5)) << "struck while standing up";
+        break;
+      case Kind::ImmuneIdle:
+      case Kind::ImmuneIdleSuperImmune: {
+        // Neither struck nor frozen while it lasts; once it ends the super strikes it late, or
+        // freezes it when it is immune to supers as well.
+        while (Engine::Time::time() < immuneUntil - 0.02f) {
+          EXPECT_FALSE(frozen->ControllerBlocked()) << "immune: not frozen yet";
+          EXPECT_EQ(zombie->MyStats()->hp, hp0) << "immune: passed over";
+          w.tw.Step(1);
+        }
+        EXPECT_TRUE(StepUntil(w, [&] { return frozen->ControllerBlocked() || zombie->MyStats()->hp < hp0; }, 10));
+        EXPECT_EQ(StateOf(hero), "Super");
+        EXPECT_EQ(frozen->ControllerBlocked(), superImmune);
+        EXPECT_EQ(zombie->MyStats()->hp < hp0, !superImmune) << "struck late";
+        break;
+      }
+      case Kind::Killed: {
+        ASSERT_TRUE(StepUntil(w, [&] { return zombie->MyStats()->hp <= 0; }, 120));
+        const float struckAt = Engine::Time::time();
+        EXPECT_NEAR(zombie->immuneEndTime - struckAt, 10, 0.1f);
+        w.tw.StepSeconds(9.5);
+        EXPECT_TRUE(zombie->IsImmune()) << "still immune 9.5 s on";
+        w.tw.StepSeconds(0.7);
+        EXPECT_FALSE(zombie->IsImmune());
+        break;
+      }
+      case Kind::RepeatedExit: {
+        ASSERT_TRUE(StepUntil(w, [&] { return frozen->ControllerBlocked(); }, 10));
+        // Immune now, so the super no longer blocks it anew each frame: only its first block holds it.
+        zombie->SetImmune(5);
+        // The super is played again from its start: its exit repeats and it goes on.
+        hero->MyAnimator()->Play(Engine::StringToHash("Super"), 0, 0);
+        w.tw.Step(2);
+        ASSERT_EQ(StateOf(hero), "Super");
+        EXPECT_TRUE(frozen->ControllerBlocked()) << "kept frozen over the repeated exit";
+        ASSERT_TRUE(StepUntil(w, [&] { return StateOf(hero) != "Super"; }, 300));
+        EXPECT_FALSE(frozen->ControllerBlocked()) << "released at the real exit";
+        break;
+      }
+    }
+  }
+}
+
 TEST_F(SuperTest, OverlappingSupersKeepTheFlagAndAnEnemyThatLeftTheTeamGoesFree) {
   UnitWorld w;
   Unit* vava = w.Spawn("Vava", {0, 0, 2}, 1, 2);

@@ -19,6 +19,8 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackDealer.h"
 #include "game/combat/CharacterGOActivator.h"
+#include "game/combat/GrappleHandler.h"
+#include "game/character/CharacterMovement.h"
 #include "game/combat/RandomCritical.h"
 #include "game/core/StageChangeRegistry.h"
 #include "game/core/porting/GameServices.h"
@@ -143,6 +145,32 @@ TEST_F(ChargedPunch, ATapOrAnEarlyReleaseLosesTheChargeAndAHoldTooLongDazes) {
     EXPECT_EQ(Charged(), 0);
     w.tw.StepUntil([&] { return In("Idle"); }, 300);
   }
+}
+
+// Grabbed while charging, the hero loses its charge at once and, held on with the button down,
+// is never dazed by it.
+TEST_F(ChargedPunch, AGrabResetsTheCharge) {
+  Press();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return In("Charge"); }, 60));
+  w.tw.StepSeconds(1.0);
+  ASSERT_GT(hero->Animator()->AuraCharingTime, 1.2f);
+  // This zombie's hands take heroes: it walks into the charging hero and holds it.
+  auto* zh = zombie->GetComponentInChildren<Core::GrappleHandler>(true);
+  auto* hh = hero->GetComponentInChildren<Core::GrappleHandler>(true);
+  ASSERT_TRUE(zh && hh);
+  zh->GrappleTypeSingle = Core::GrappleHandler::grappleType::Right;
+  zh->MaxGrappleWithAllies = 4;
+  zombie->MyCharacterMovement()->ForceFlipToLeft();
+  zombie->TeleportNow(hero->transform()->position() + Engine::Vector3{0.6f, 0, 0});
+  ASSERT_TRUE(w.tw.StepUntil([&] { return hh->IsGrappled(); }, 30));
+  w.tw.Step(1);
+  EXPECT_LT(hero->Animator()->AuraCharingTime, 0.6f) << "the charge is gone";
+  const float until = Engine::Time::time() + 3.5f;
+  while (hh->IsGrappled() && Engine::Time::time() < until) {
+    w.tw.Step(1);
+    EXPECT_FALSE(hero->Animator()->Dizzy) << "no daze from a charge cut by the grab";
+  }
+  Release();
 }
 
 TEST_F(ChargedPunch, TheHerosBlowOnAnEnemyStuckInTheGroundReachesIt) {

@@ -42,6 +42,9 @@ class RecordingDeathFlow : public Provides<Core::IDeathFlow> {
   std::vector<Unit*> players, enemies;
   int playersLeft = 1;
   bool exploding = false;
+  bool finalLevel = false;
+  /// The section's body-free x range; (0, 0): none.
+  Engine::Vector2 bodyFreeRange{0, 0};
   bool blinkingController = true;
   std::function<void()> blinkingDone;
   std::function<void(int)> onDisconnect;
@@ -76,6 +79,8 @@ class RecordingDeathFlow : public Provides<Core::IDeathFlow> {
   void PlayDieSound(Unit&) override { log.push_back("DieSound"); }
   void AddDeath(const Unit&) override { log.push_back("AddDeath"); }
   bool ExplodingCorpses() const override { return exploding; }
+  bool IsFinalLevel() const override { return finalLevel; }
+  Engine::Vector2 RangeXLockedForBodySpawn() const override { return bodyFreeRange; }
 };
 
 /// A unit world whose characters carry real dying handlers.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
@@ -170,11 +171,13 @@ TEST_F(DyingTest, WhatADeadEnemyLeavesBehind) {
     bool blinkingController;
     int bodies, blinks;
     bool goneAtOnce;
+    bool bonusLevel = false;
   };
   const Case cases[] = {
       {"exploding corpses leave a body", true, -1, true, 1, 0, true},
       {"hit select 40-49 leaves nothing", true, 42, true, 0, 0, true},
       {"no blinking controller: gone at once", false, -1, false, 0, 0, true},
+      {"exploding corpses are not forced on a bonus level", true, -1, true, 0, 1, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +186,7 @@ TEST_F(DyingTest, WhatADeadEnemyLeavesBehind) {
     ASSERT_TRUE(e);
     e->MyStats()->CanLeaveBody = false;
     dw.flow.exploding = c.exploding;
+    dw.game.bonusLevel = c.bonusLevel;
     dw.flow.blinkingController = c.blinkingController;
     e->QuickStartDying();
     e->Animator()->LastHitSelectValue = c.lastHitSelect;
@@ -191,6 +195,59 @@ TEST_F(DyingTest, WhatADeadEnemyLeavesBehind) {
     EXPECT_EQ(dw.flow.Count("StartBlinking"), c.blinks);
     EXPECT_EQ(!e->gameObject()->activeSelf(), c.goneAtOnce);
   }
+}
+
+// A section's body-free x range keeps corpses out of it (the flame enemy leaves none at all in
+// such a section); outside it the stats decide.
+TEST_F(DyingTest, NoBodyInTheSectionsBodyFreeRange) {
+  struct Case {
+    const char* name;
+    Engine::Vector2 range;
+    float x;
+    const char* behaviour;
+    bool body;
+  };
+  const Case cases[] = {
+      {"no range", {0, 0}, 1, nullptr, true},
+      {"inside the range", {-2, 4}, 1, nullptr, false},
+      {"outside the range", {-2, 4}, 6, nullptr, true},
+      {"on its edge", {-2, 4}, 4, nullptr, true},
+      {"the flame enemy outside it", {-2, 4}, 6, "Ombrak.Character.FlameBehaviour", false},
+      {"the flame enemy without a range", {0, 0}, 6, "Ombrak.Character.FlameBehaviour", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeathWorld dw;
+    Unit* e = dw.SpawnMortal("Zombie", {c.x, 0, 2}, 2);
+    ASSERT_TRUE(e && e->IsGrounded());
+    dw.flow.bodyFreeRange = c.range;
+    // The behaviour class is the character data's (shared): put back before anything else reads it.
+    std::string& behaviour = e->GetCharacterSO()->character;
+    const std::string own = behaviour;
+    if (c.behaviour) behaviour = c.behaviour;
+    const bool body = DeathWorld::HandlerOf(e)->CanLeaveBody();
+    behaviour = own;
+    EXPECT_EQ(body, c.body);
+  }
+}
+
+// "Die" played again while it runs (a repeated entry) starts the dying again, and its clip then
+// finishes the unit off once more: one Die() per entry.
+TEST_F(DyingTest, ARepeatedDieEntryStartsDyingTwiceAndDiesOncePerEntry) {
+  enemy->MyStats()->CanLeaveBody = false;
+  w.flow.blinkingController = false;  // each Die() is seen at once: the unit goes
+  KillEnemy();
+  ASSERT_EQ(StateOf(enemy), "Die");
+  EXPECT_EQ(w.flow.Count("AddDyingEnemy"), 1);
+  enemy->MyAnimator()->Play(Core::Character::StringToHash("Die"), 0, 0);
+  w.tw.Step(1);
+  ASSERT_EQ(StateOf(enemy), "Die");
+  EXPECT_EQ(w.flow.Count("AddDyingEnemy"), 2) << "dying started again";
+  EXPECT_EQ(w.flow.Count("RemoveDyingEnemy"), 0) << "no Die() before the clip has played";
+  for (int f = 0; f < 240 && enemy->gameObject()->activeSelf(); ++f) w.tw.Step(1);
+  EXPECT_FALSE(enemy->gameObject()->activeSelf());
+  EXPECT_EQ(w.flow.Count("RemoveDyingEnemy"), 1) << "one Die() for the entry that played out";
+  EXPECT_EQ(w.flow.Count("OnEnemyDie"), 1) << "one death reported for the life";
 }
 
 TEST_F(DyingTest, EnemyReusedFromItsPoolWithinTheEventDelayNeverHearsTheOldDeath) {
@@ -246,6 +303,32 @@ TEST_F(DyingTest, LastLifeLostOnceEvenWhenTheDisconnectDecommissionsTheUnit) {
   ASSERT_NE(it, w.flow.log.end());
   EXPECT_EQ(std::vector<std::string>(it, it + 6), order);
   EXPECT_EQ(w.flow.Count("RemovePlayer"), 1) << "decommissioned once";
+}
+
+// The last player's death on the final level ends every enemy's move in its win pose; on
+// another level the enemies play on.
+TEST_F(DyingTest, OnTheFinalLevelEveryEnemyWinsWhenTheLastPlayerDies) {
+  for (bool finalLevel : {true, false}) {
+    SCOPED_TRACE(finalLevel);
+    DeathWorld dw;
+    Unit* h = dw.SpawnMortal("Vava", {0, 0, 2}, 1);
+    Unit* a = dw.SpawnMortal("Zombie", {3, 0, 2}, 2);
+    Unit* b = dw.SpawnMortal("Zombie", {-3, 0, 2}, 2);
+    ASSERT_TRUE(h && a && b);
+    auto s = std::make_shared<RecordingSlot>();
+    s->lives = 1;
+    h->SetMyPlayerSlot(s);
+    dw.flow.playersLeft = 0;
+    dw.flow.finalLevel = finalLevel;
+    dw.tw.StepSeconds(0.5);
+    h->MyCombat()->MyAttackDealer()->SetIsCriticalDamage(true);
+    h->QuickKill();
+    dw.tw.StepSeconds(1.2);
+    for (Unit* e : {a, b}) EXPECT_EQ(e->Animator()->Win, finalLevel) << e->gameObject()->name();
+    dw.tw.Step(3);
+    for (Unit* e : {a, b}) EXPECT_EQ(StateOf(e) == "Win", finalLevel) << StateOf(e);
+    EXPECT_FALSE(h->MyCombat()->MyAttackDealer()->IsCriticalDamage());
+  }
 }
 
 TEST_F(DyingTest, GameOverWaitsForARespawningCard) {

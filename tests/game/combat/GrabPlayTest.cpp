@@ -26,6 +26,11 @@
 #include "game/combat/ComboGrab.h"
 #include "game/fx/EffectSO.h"
 #include "game/combat/GrappleHandler.h"
+#include "game/combat/DyingHandler.h"
+#include "game/combat/IDeathFlow.h"
+#include "game/core/pools/PoolManager.h"
+#include "game/fx/BodiesController.h"
+#include "game/fx/StageEffectServices.h"
 #include "game/combat/RandomCritical.h"
 #include "game/combat/Toss.h"
 #include "game/combat/ICameraLock.h"
@@ -239,6 +244,54 @@ TEST_P(GrabThrow, TheThrowDealsItsBlowOnceAtEntryOrAtTheRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrozenOrNot, GrabThrow, ::testing::Bool());
+
+// Grabbed, thrown and beaten, the enemy dies on the test stage as on a stage: it leaves the
+// spawner's books at once, then leaves a corpse or blinks out (never a corpse when its stats
+// forbid one) and goes back to its pool.
+struct GrabPlayDeath : GrabPlay, ::testing::WithParamInterface<bool> {};
+
+TEST_P(GrabPlayDeath, AThrownAndBeatenEnemyDiesAndGoesBackToItsPool) {
+  const bool canLeaveBody = GetParam();
+  zombie->MyStats()->CanLeaveBody = canLeaveBody;
+  auto* flow = Engine::ServiceRegistry::Find<Core::IDeathFlow>(zombie);
+  ASSERT_TRUE(flow) << "the stage's death services";
+  ASSERT_EQ(flow->Enemies().size(), 1u);
+  auto* key = static_cast<Core::IPoolable*>(zombie->GetCharacterSO().get());
+  ASSERT_EQ(Core::PoolManager::Instance()->GetAllInUse(key).size(), 1u) << "spawned from its pool";
+  auto* handler = dynamic_cast<Core::EnemyDyingHandler*>(zombie->MyDyingHandler());
+  ASSERT_TRUE(handler);
+  int blinks = 0, bodies = 0;
+  handler->OnStartedBlinking.Add(Engine::Callback<Unit*>::Lambda(this, [&](Unit*) { ++blinks; }, "blinks"));
+  auto* bodyService = Engine::ServiceRegistry::Find<Core::IBodiesService>(zombie);
+  ASSERT_TRUE(bodyService && bodyService->StageBodies());
+  bodyService->StageBodies()->OnBodySetup.Add(Engine::Callback<Core::Body*>::Lambda(this, [&](Core::Body*) { ++bodies; }, "bodies"));
+
+  WalkIntoTheZombie();
+  Press("rightArrow");
+  Tap("a", 2);
+  Release("rightArrow");
+  ASSERT_EQ(StateOf(hero), "GrabAttack");
+  // Then blows until it goes down: each time it stands again it is set before the hero.
+  bool died = false;
+  for (int round = 0; round < 60 && !died; ++round) {
+    died = StepUntil([&] { return handler->IsDying() || StateOf(zombie) == "Idle"; }, 300) && handler->IsDying();
+    if (died) break;
+    Tap(hero->MyCharacterVisual()->LooksLeft() ? "leftArrow" : "rightArrow", 1);
+    const float ahead = hero->MyCharacterVisual()->LooksLeft() ? -0.9f : 0.9f;
+    zombie->TeleportNow(hero->transform()->position() + Engine::Vector3{ahead, 0, 0});
+    for (int blow = 0; blow < 3; ++blow) Tap("a", 8);
+  }
+  ASSERT_TRUE(died) << "hp left " << zombie->MyStats()->hp;
+  EXPECT_TRUE(flow->Enemies().empty()) << "off the spawner's live enemies as it starts dying";
+
+  ASSERT_TRUE(StepUntil([&] { return !zombie->gameObject()->activeSelf(); }, 900)) << StateOf(zombie);
+  EXPECT_FALSE(handler->IsDying());
+  EXPECT_TRUE(Core::PoolManager::Instance()->GetAllInUse(key).empty()) << "back in its pool";
+  EXPECT_EQ(bodies + blinks, 1) << "a corpse or a blink, once";
+  if (!canLeaveBody) EXPECT_EQ(bodies, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CorpseAllowed, GrabPlayDeath, ::testing::Bool());
 
 TEST_F(GrabPlay, ABlowOnTheHolderFreesTheVictim) {
   WalkIntoTheZombie();

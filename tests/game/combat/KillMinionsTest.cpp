@@ -72,4 +72,51 @@ TEST(KillMinionsTest, ABossDeathBlowStrikesEachMinionOnceAndItsFreezeEndsWithThe
   EXPECT_EQ(StateOf(boss), "Die");
 }
 
+// A minion in a hit when the death blow lands is passed over until its hit ends, then struck.
+TEST(KillMinionsTest, AMinionInAHitIsStruckWhenItsHitEnds) {
+  UnitWorld w;
+  w.PlayOn(::Difficulty::Medium);
+  Engine::Random::InitState(4);
+  auto& db = Engine::AssetDatabase::Of(w.tw.world());
+  auto bossTemplate = db.Load<Core::Character::CharacterTemplate>("tests/characters/BruteBoss.template.json");
+  ASSERT_TRUE(bossTemplate);
+  Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
+  Unit* boss = bossTemplate->Instantiate(w.tw.world(), {0.9f, 0, 2}, 2);
+  // Far off, a second hero keeps the minion busy with a blow of its own.
+  Unit* other = w.Spawn("Vava", {7.2f, 0, 2}, 1, 2);
+  Unit* minion = w.Spawn("Zombie", {8, 0, 2}, 2, 2);
+  ASSERT_TRUE(boss && other && minion);
+  for (Unit* u : {hero, boss, other, minion}) w.SettleSpawn(u);
+  for (Unit* u : {boss, minion}) u->MyController()->SetEnabled(false);
+  w.game.Roster(1).Add(hero);
+  for (Unit* e : {boss, minion}) w.game.Roster(2).Add(e);
+  auto jab = db.Load<Core::AttackConfig>("attacks/Vava_Combo1.json");
+  auto swing = [&](Unit* who) {
+    auto* dealer = who->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer();
+    dealer->SetAttackConfig(jab);
+    dealer->EnableAttackCollider(0.05f);
+  };
+  boss->MyStats()->SetHP(1, true, false);
+  swing(hero);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return StateOf(boss) == "Die"; }, 10)) << StateOf(boss);
+  const float diedAt = Engine::Time::time();
+  auto* minionCombat = minion->GetComponent<Core::Character::UnitCombat>();
+  auto struckBy = [&] {
+    auto rec = minionCombat->enemyAttackInstance;
+    return rec && rec->AttackConfig() && rec->AttackConfig()->name() == "BossDeathBlow";
+  };
+  // Struck by the other hero so that its hit outlasts the death blow's delay (0.4 s) but not the
+  // boss's death clip (0.5 s), after which the blow is over.
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Engine::Time::time() > diedAt + 0.12f; }, 60));
+  swing(other);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return minion->Animator()->IsHit; }, 10));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return Engine::Time::time() > diedAt + 0.41f; }, 60));
+  ASSERT_TRUE(minion->Animator()->IsHit) << "still in its hit when the death blow lands";
+  EXPECT_FALSE(struckBy());
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !minion->Animator()->IsHit || struckBy(); }, 120));
+  EXPECT_FALSE(struckBy()) << "not while in its hit";
+  EXPECT_TRUE(w.tw.StepUntil([&] { return struckBy(); }, 2)) << "struck as soon as its hit has ended";
+  EXPECT_EQ(StateOf(boss), "Die");
+}
+
 }  // namespace
