@@ -589,6 +589,38 @@ TEST_F(Props, TheTrashCanSurvivesABlowToExactlyNothingAndAnUnarmedHitboxStillCou
   EXPECT_FLOAT_EQ(breakable->hp, 100 - impact->Damage());
 }
 
+// Blows struck while holding an enemy reach props with no hitbox: the knees that hurt the held
+// zombie leave the trash can it stands in whole.
+TEST_F(Props, BlowsStruckWhileHoldingAZombieLeaveTheTrashCanItStandsInWhole) {
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  ASSERT_TRUE(can);
+  auto* breakable = can->GetComponent<Core::Destroyable>();
+  const auto enemies = gm->Spawner()->Enemies();
+  ASSERT_FALSE(enemies.empty());
+  Core::Character::Unit* zombie = enemies.front();
+  for (auto* e : enemies)
+    if (e != zombie) e->QuickStartDying();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !zombie->IsImmune(); }, 120));
+  zombie->MyController()->SetEnabled(false);
+  const Engine::Vector3 at = can->transform()->position();
+  zombie->TeleportNow({at.x + 0.2f, zombie->transform()->position().y, at.z});
+  Put(at.x - 1.6f, at.z);
+  Hero()->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step(2);
+  auto* hands = dynamic_cast<Core::GrappleHandler*>(Hero()->MyGrappleHandler());
+  ASSERT_TRUE(hands);
+  Engine::ScriptedInput::Of(w.world()).Press(keys, "rightArrow");
+  const bool held = w.tw.StepUntil([&] { return hands->IsGrappling(); }, 90);
+  Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
+  ASSERT_TRUE(held) << "he walks into it and holds it";
+  w.tw.Step(10);
+  const float hp = breakable->hp, zombieHp = zombie->MyStats()->hp;
+  ASSERT_TRUE(TapAUntil([&] { return zombie->MyStats()->hp < zombieHp; }, 60)) << "a blow on the held zombie";
+  w.tw.Step(20);
+  EXPECT_EQ(breakable->hp, hp);
+  EXPECT_TRUE(can->gameObject()->activeSelf());
+}
+
 // A sparking wire shows its sparks for every contact, also for those it then ignores: a hero's
 // body, his blow's hitbox, a prop that belongs to no unit.
 TEST_F(Props, TheSparkingWireSparksForEveryContactWhateverTouchesIt) {
