@@ -1,7 +1,9 @@
 // Stage1's props on the real scene and content: obstacles broken by blows and by the screen-wide
 // super (each drops once, off-screen ones untouched), the trash can carried and thrown, the
-// treasure case opened once for points and a weighted pick-up, the map's placed pick-ups, the
-// weighted choice of a spawner and the finishing-blow slow-down.
+// treasure case opened once for points and a weighted pick-up (and again after resets, at other
+// paces, up to its spawns), what a breakable prop counts as a blow, the sparking wire, blades
+// thrown by either hero, the map's placed pick-ups, the weighted choice of a spawner and the
+// finishing-blow slow-down.
 #include <gtest/gtest.h>
 
 #include <cmath>

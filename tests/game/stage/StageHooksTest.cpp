@@ -1,5 +1,5 @@
 // Stage hooks and falling bags on the real stages: the manhole down to Stage1's sewers, stage
-// events sharing a key, the level-completed signal (Stage1Short played to its end, and a
+// events sharing a key, a jammed door, the level-completed signal (Stage1Short played to its end, and a
 // restart), the short stage's second zombie that comes for a hero who waits, and the depot's
 // bags that drop, slide and let their zombies out.
 #include <gtest/gtest.h>
