@@ -238,8 +238,9 @@ Engine::Routine CharacterSpawner::SpawnEnemies(Stages::EnemySpawnGroup group, fl
     if (!*alive) co_return;
   }
   const float t0 = Engine::Time::time();
+  // The last wait is cut short: a test that never passes holds the group the time-out, no more.
   while (canExecute && !canExecute() && Engine::Time::time() < t0 + ReadinessTimeout) {
-    co_await Engine::WaitForSeconds(ReadinessInterval);
+    co_await Engine::WaitForSeconds(std::min(ReadinessInterval, t0 + ReadinessTimeout - Engine::Time::time()));
     if (!*alive) co_return;
   }
   const bool beforeSection = group.enemiesEnableEvent == Stages::GroupEnableEvent::SpawnBeforeSection;

@@ -156,11 +156,16 @@ bool PickAndThrow::UseWeapon() {
   Character::Unit* holder = tempUnit.Get();
   ArmHitbox(dealer.Get(), holder, true);
   BackToParent(*transform(), defaultParent.Get());
+  // A hero's own entry wins even when it is zero: he throws from the hand itself.
   Engine::Vector2 jump = offsetOnThrow;
   const Character::CharacterName hero = HeroOf(holder);
-  for (const auto& c : characterOffsetsOnThrow)
-    if (c.GetOffset(hero, jump)) break;
-  if (jump.x == 0 && jump.y == 0) jump = offsetOnThrow;
+  for (const auto& c : characterOffsetsOnThrow) {
+    Engine::Vector2 own;
+    if (c.GetOffset(hero, own)) {
+      jump = own;
+      break;
+    }
+  }
   transform()->SetPosition(transform()->position() + Engine::Vector3{jump.x, jump.y, 0});
   const bool left = FacesLeft(holder);
   if (isSword) transform()->SetRotation(left ? Engine::Quaternion::identity() : Engine::Quaternion::Euler(0, 180, 0));

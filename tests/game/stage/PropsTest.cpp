@@ -1,9 +1,12 @@
 // Stage1's props on the real scene and content: obstacles broken by blows and by the screen-wide
 // super (each drops once, off-screen ones untouched), the trash can carried and thrown, the
-// treasure case opened once for points and a weighted pick-up, the map's placed pick-ups, the
-// weighted choice of a spawner and the finishing-blow slow-down.
+// treasure case opened once for points and a weighted pick-up (and again after resets, at other
+// paces, up to its spawns), what a breakable prop counts as a blow, the sparking wire, blades
+// thrown by either hero, the map's placed pick-ups, the weighted choice of a spawner and the
+// finishing-blow slow-down.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -52,6 +55,31 @@ using Core::GameManager;
 using namespace StageTesting;
 
 namespace {
+
+// The street's extra props for these tests (two blades and a sparking wire), built into the
+// loaded Stage1 and switched off until a test puts one down.
+Engine::GameObject* StreetProp(StageWorld& w, const std::string& name) {
+  if (!w.world().Find("SparkingWire")) {
+    auto& db = Engine::AssetDatabase::Of(w.world());
+    const auto built = Engine::SceneBuilder::BuildScene(db, "tests/scenes/StreetProps.json", w.world().GetSceneByName("Stage1"));
+    EXPECT_TRUE(built.ok);
+    EXPECT_EQ(built.errors, 0u);
+    for (Engine::GameObject* root : built.roots) {
+      w.world().WakeTree(root);
+      root->SetActive(false);
+    }
+  }
+  for (auto* o : w.world().FindObjectsOfType<Core::InteractiveObject>(true))
+    if (o->gameObject()->name() == name) return o->gameObject();
+  return nullptr;
+}
+
+// Puts a prop down afresh at (x, z): switched off and on, it comes back reset, at rest.
+void PutDown(Engine::GameObject* prop, float x, float z) {
+  prop->SetActive(false);
+  prop->transform()->SetPosition({x, Core::InteractiveObject::GroundY, z});
+  prop->SetActive(true);
+}
 
 struct Props : ::testing::Test {
   StageWorld w;
@@ -438,6 +466,214 @@ TEST_F(Props, APropPushedSlowlyIntoTheScreenBorderGivesUpWaitingToLeaveThePictur
   EXPECT_LT(can->transform()->position().x, cam->GetRightXPos()) << "still in the picture";
 }
 
+// The treasure case opened again and again, reset between openings as a pool resets it: each
+// opening plays its frames at the asked pace, once or round and round with the last-frame event
+// after every pass, and scores; its two weighted spawns are all it ever gives, resets or not. A
+// hero it refuses still raises its pick-up events, and nothing opens.
+TEST_F(Props, TheTreasureCaseResetBetweenOpeningsPlaysAtItsPaceAndNeverSpawnsMoreThanItsEntries) {
+  auto* chest = Named<Core::InteractiveObject>("TreasureCase");
+  ASSERT_TRUE(chest);
+  // The street's first group is put down: no blow on a zombie scores meanwhile.
+  for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+  auto* button = chest->GetComponent<Core::ButtonActivator>();
+  auto* anim = chest->GetComponent<Core::ItemAnimation>();
+  auto* spawn = chest->GetComponent<Core::SpawnOn>();
+  ASSERT_TRUE(button && anim && spawn);
+  ASSERT_EQ(anim->count(), 2);
+  ASSERT_EQ(spawn->possibleSpawns.size(), 2u);
+  int swaps = 0, equips = 0;
+  std::vector<float> passes;
+  button->SwapOnPickup += Engine::Callback<>::Lambda(this, [&] { ++swaps; });
+  button->ActionOnEquip().AddListener(
+      Engine::Callback<Core::IPickupOnButton*>::Lambda(this, [&](Core::IPickupOnButton*) { ++equips; }));
+  anim->OnLastFrame += Engine::Callback<>::Lambda(this, [&] { passes.push_back(Engine::Time::time()); });
+  const auto open = anim->animationFrames.back();
+  const Engine::Vector3 at = chest->transform()->position();
+  struct Opening {
+    bool allowed, timeIsTotal;
+    float time;
+    bool loop;
+    float perFrame;
+    int spawned;  // in the case's life so far
+  };
+  for (const Opening& k : {Opening{true, true, 0.3f, false, 0.15f, 1}, Opening{false, true, 0.3f, false, 0, 1},
+                           Opening{true, false, 0.2f, true, 0.2f, 2}, Opening{true, true, 0.8f, true, 0.4f, 2}}) {
+    SCOPED_TRACE(testing::Message() << "time " << k.time << (k.loop ? " looping" : "") << (k.allowed ? "" : " refused"));
+    chest->ResetAll(true);
+    EXPECT_EQ(anim->spriteRenderer->sprite(), anim->initialFrame);
+    button->useOnPlayer = k.allowed;
+    anim->timeIsTotal = k.timeIsTotal;
+    anim->time = k.time;
+    anim->loop = k.loop;
+    passes.clear();
+    const int points = gm->Slots()[0]->Points()->points, swaps0 = swaps, equips0 = equips;
+    // He steps off and onto it again: what the button takes is what he has stepped on.
+    Put(at.x - 3, at.z);
+    w.tw.Step(3);
+    Put(at.x, at.z);
+    ASSERT_TRUE(TapAUntil([&] { return swaps > swaps0; }));
+    float openedAt = -1;
+    const float watch = k.allowed ? 5 * k.perFrame : 1;
+    w.tw.StepUntil(
+        [&] {
+          if (openedAt < 0 && anim->spriteRenderer->sprite() == open) openedAt = Engine::Time::time();
+          return false;
+        },
+        static_cast<int>(watch * 60));
+    EXPECT_EQ(equips, equips0 + 1);
+    EXPECT_EQ(spawn->spawnedObjects, k.spawned);
+    if (!k.allowed) {
+      EXPECT_EQ(gm->Slots()[0]->Points()->points, points) << "no score";
+      EXPECT_LT(openedAt, 0) << "it stays shut";
+      EXPECT_TRUE(passes.empty());
+      continue;
+    }
+    EXPECT_GE(gm->Slots()[0]->Points()->points, points + 500) << "it scores even with nothing left to give";
+    ASSERT_GE(openedAt, 0);
+    ASSERT_EQ(passes.size(), k.loop ? 2u : 1u);
+    EXPECT_NEAR(passes[0] - openedAt, k.perFrame, 1.5f / 60) << "the open frame's own time";
+    if (k.loop) {
+      EXPECT_NEAR(passes[1] - passes[0], 2 * k.perFrame, 2.5f / 60) << "a whole pass, to a frame a wait";
+    } else {
+      EXPECT_EQ(anim->spriteRenderer->sprite(), open) << "it stands open";
+    }
+  }
+}
+
+// A breakable prop survives a blow that takes its hp to exactly 0, and the next blow breaks it.
+// A hitbox that is not armed still counts as a blow on it.
+TEST_F(Props, TheTrashCanSurvivesABlowToExactlyNothingAndAnUnarmedHitboxStillCountsAsABlow) {
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  ASSERT_TRUE(can);
+  auto* breakable = can->GetComponent<Core::Destroyable>();
+  ASSERT_TRUE(breakable);
+  for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+  auto* crit = Hero()->gameObject()->GetComponent<Core::RandomCritical>();
+  ASSERT_TRUE(crit && Hero()->MyCombat());
+  crit->DisableCritical(Hero()->MyCombat()->MyAttackDealer());
+  const Engine::Vector3 at = can->transform()->position();
+  // One press, one blow: each waits for the combo to run out, so it is the opening blow.
+  auto blow = [&](float below) {
+    w.tw.StepSeconds(1);
+    Put(at.x - 0.9f, at.z);
+    Hero()->MyCharacterMovement()->ForceFlipToRight();
+    w.tw.Step(2);
+    Tap("a");
+    return w.tw.StepUntil([&] { return breakable->hp < below; }, 40);
+  };
+  breakable->hp = 1000;
+  ASSERT_TRUE(blow(1000));
+  const float damage = 1000 - breakable->hp;
+  ASSERT_GT(damage, 0);
+  breakable->hp = damage;
+  ASSERT_TRUE(blow(damage));
+  w.tw.Step(10);
+  EXPECT_FLOAT_EQ(breakable->hp, 0);
+  EXPECT_TRUE(can->gameObject()->activeSelf()) << "nothing left, but whole";
+  ASSERT_TRUE(blow(0));
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !can->gameObject()->activeSelf(); }, 60)) << "the next blow breaks it";
+  // The tyre's unarmed hitbox, its volume on, is laid against a fresh, sturdier can.
+  PutDown(can->gameObject(), at.x, at.z);
+  ASSERT_FLOAT_EQ(breakable->hp, breakable->maxHp) << "a hard reset mends it";
+  breakable->hp = 100;
+  auto* tire = Named<Core::InteractiveObject>("Tire");
+  ASSERT_TRUE(tire);
+  Core::ObjectAttackDealer* hitbox = tire->GetComponent<Core::GrabAndThrow>()->dealer.Get();
+  ASSERT_TRUE(hitbox && !hitbox->Active());
+  auto impact = Engine::AssetDatabase::Of(w.world()).Load<Core::AttackConfig>("attacks/Prop_Impact.json");
+  ASSERT_TRUE(impact);
+  Put(at.x - 4, at.z);
+  tire->transform()->SetPosition({at.x + 3, Core::InteractiveObject::GroundY, at.z});
+  hitbox->AttackCollider->SetEnabled(true);
+  w.tw.Step(2);
+  tire->transform()->SetPosition({at.x, Core::InteractiveObject::GroundY, at.z});
+  w.tw.Step(3);
+  EXPECT_FLOAT_EQ(breakable->hp, 100 - impact->Damage());
+}
+
+// Blows struck while holding an enemy reach props with no hitbox: the knees that hurt the held
+// zombie leave the trash can it stands in whole.
+TEST_F(Props, BlowsStruckWhileHoldingAZombieLeaveTheTrashCanItStandsInWhole) {
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  ASSERT_TRUE(can);
+  auto* breakable = can->GetComponent<Core::Destroyable>();
+  const auto enemies = gm->Spawner()->Enemies();
+  ASSERT_FALSE(enemies.empty());
+  Core::Character::Unit* zombie = enemies.front();
+  for (auto* e : enemies)
+    if (e != zombie) e->QuickStartDying();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !zombie->IsImmune(); }, 120));
+  zombie->MyController()->SetEnabled(false);
+  const Engine::Vector3 at = can->transform()->position();
+  zombie->TeleportNow({at.x + 0.2f, zombie->transform()->position().y, at.z});
+  Put(at.x - 1.6f, at.z);
+  Hero()->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step(2);
+  auto* hands = dynamic_cast<Core::GrappleHandler*>(Hero()->MyGrappleHandler());
+  ASSERT_TRUE(hands);
+  Engine::ScriptedInput::Of(w.world()).Press(keys, "rightArrow");
+  const bool held = w.tw.StepUntil([&] { return hands->IsGrappling(); }, 90);
+  Engine::ScriptedInput::Of(w.world()).Release(keys, "rightArrow");
+  ASSERT_TRUE(held) << "he walks into it and holds it";
+  w.tw.Step(10);
+  const float hp = breakable->hp, zombieHp = zombie->MyStats()->hp;
+  ASSERT_TRUE(TapAUntil([&] { return zombie->MyStats()->hp < zombieHp; }, 60)) << "a blow on the held zombie";
+  w.tw.Step(20);
+  EXPECT_EQ(breakable->hp, hp);
+  EXPECT_TRUE(can->gameObject()->activeSelf());
+}
+
+// A sparking wire shows its sparks for every contact, also for those it then ignores: a hero's
+// body, his blow's hitbox, a prop that belongs to no unit.
+TEST_F(Props, TheSparkingWireSparksForEveryContactWhateverTouchesIt) {
+  Engine::GameObject* wire = StreetProp(w, "SparkingWire");
+  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  ASSERT_TRUE(wire && can);
+  const Engine::Vector3 hero = Hero()->transform()->position();
+  PutDown(wire, hero.x + 3, hero.z);
+  w.tw.Step(2);
+  auto sparks = [] { return Core::CombatServices::Count("SpawnEffect", "Electric"); };
+  int before = sparks();
+  // The hero walks in.
+  Put(hero.x + 3, hero.z);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return sparks() > before; }, 60)) << "a hero's body";
+  // He steps back to strike at it.
+  Put(hero.x + 2.1f, hero.z);
+  Hero()->MyCharacterMovement()->ForceFlipToRight();
+  w.tw.Step(10);
+  before = sparks();
+  ASSERT_TRUE(TapAUntil([&] { return sparks() > before; })) << "a blow's hitbox";
+  // He walks off; the trash can is put down on it.
+  Put(hero.x - 3, hero.z);
+  w.tw.StepSeconds(1);
+  before = sparks();
+  can->transform()->SetPosition({hero.x + 3, Core::InteractiveObject::GroundY, hero.z});
+  w.tw.Step(5);
+  EXPECT_EQ(sparks(), before + 1) << "a prop";
+  EXPECT_TRUE(wire->activeSelf()) << "nobody may use it: it only sparks";
+}
+
+// A zombie who walks into the plate of food may eat it when the plate allows enemies: no hero's
+// share of hp is his, and no slot scores.
+TEST_F(Props, AZombieEatingThePlateOfFoodGainsNoHp) {
+  auto* plate = Named<Core::InteractiveObject>("FoodPlate");
+  ASSERT_TRUE(plate);
+  plate->GetComponent<Core::ProximityActivator>()->useOnEnemy = true;
+  ASSERT_FALSE(gm->Spawner()->Enemies().empty());
+  Core::Character::Unit* zombie = gm->Spawner()->Enemies().front();
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !zombie->IsImmune(); }, 120));
+  zombie->MyController()->SetEnabled(false);
+  auto* stats = zombie->MyStats();
+  stats->SetHP(stats->hp / 2, true, false);
+  const float hp = stats->hp;
+  const int points = gm->Slots()[0]->Points()->points;
+  const Engine::Vector3 at = plate->transform()->position();
+  zombie->TeleportNow({at.x, zombie->transform()->position().y, at.z});
+  ASSERT_TRUE(w.tw.StepUntil([&] { return !plate->gameObject()->activeSelf(); }, 180)) << "eaten";
+  EXPECT_FLOAT_EQ(stats->hp, hp);
+  EXPECT_EQ(gm->Slots()[0]->Points()->points, points);
+}
+
 // Two players on scripted pads: Vava and Zeziz.
 struct PropsOnPads : ::testing::Test {
   StageWorld w;
@@ -535,6 +771,92 @@ TEST_F(PropsOnPads, TheTireIsGrabbedAndHurledAheadByVavaAndOverTheShoulderByEver
     tire->gameObject()->SetActive(true);
     EXPECT_FALSE(grab->used);
     EXPECT_FALSE(tire->hasSpeed) << "it lies still";
+  }
+}
+
+// The blades thrown by either hero, facing either way: the sword turns to fly point first when
+// thrown to the right and keeps its turn in the hand to the left; the knife spins the way it
+// flies. Each hero's own throw offset wins over the prop's, even a zero one.
+TEST_F(PropsOnPads, ThrownBladesTurnOrSpinWithTheThrowersFacingAndJumpByTheHerosOwnOffset) {
+  for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
+  Engine::GameObject* sword = StreetProp(w, "Sword");
+  Engine::GameObject* knife = StreetProp(w, "Knife");
+  ASSERT_TRUE(sword && knife);
+  Engine::Transform* hand = nullptr;
+  struct Throw {
+    bool seen = false;
+    Engine::Vector2 jump;
+    Engine::Quaternion held, flying;
+  } thrown;
+  for (Engine::GameObject* blade : {sword, knife}) {
+    auto* carry = blade->GetComponent<Core::PickAndThrow>();
+    carry->onThrow += Engine::Callback<>::Lambda(this, [&thrown, &hand, carry] {
+      // The hand has not moved since the prop left it.
+      const Engine::Vector3 from = hand->TransformPoint({carry->offset.x, carry->offset.y, 0});
+      const Engine::Vector3 to = carry->transform()->position();
+      thrown = {true, {to.x - from.x, to.y - from.y}, hand->rotation(), carry->transform()->rotation()};
+    });
+  }
+  const Engine::Vector3 spot = Hero(0)->transform()->position() + Engine::Vector3{2, 0, 0};
+  struct Case {
+    int player;
+    Engine::GameObject* blade;
+    bool facesLeft;
+    Engine::Vector2 jump;
+  };
+  for (const Case& k : {Case{0, sword, false, {0, 0}}, Case{1, sword, true, {0.6f, 0.4f}},
+                        Case{0, knife, true, {0.3f, 0.2f}}, Case{1, knife, false, {0.3f, 0.2f}}}) {
+    SCOPED_TRACE(testing::Message() << k.blade->name() << " by player " << k.player << (k.facesLeft ? " to the left" : " to the right"));
+    Core::Character::Unit* hero = Hero(k.player);
+    auto* carry = k.blade->GetComponent<Core::PickAndThrow>();
+    PutDown(k.blade, spot.x, spot.z);
+    Put(Hero(1 - k.player), spot.x - 6, spot.z + 2);
+    Put(hero, spot.x, spot.z);
+    hero->MyCharacterMovement()->ForceFlip({k.facesLeft ? -1.f : 1.f, 0, 0});
+    w.tw.Step(2);
+    ASSERT_TRUE(w.tw.StepUntil(
+        [&] {
+          if (carry->used) return true;
+          Tap(k.player, "buttonSouth");
+          return false;
+        },
+        120));
+    ASSERT_EQ(carry->tempUnit.Get(), hero);
+    hand = k.blade->transform()->parent();
+    ASSERT_TRUE(hand);
+    w.tw.Step(30);
+    thrown = {};
+    ASSERT_TRUE(w.tw.StepUntil(
+        [&] {
+          if (thrown.seen) return true;
+          Tap(k.player, "buttonSouth");
+          return false;
+        },
+        120));
+    EXPECT_EQ(hero->MyCharacterMovement()->LooksLeft(), k.facesLeft);
+    EXPECT_NEAR(thrown.jump.x, k.jump.x, 1e-4f);
+    EXPECT_NEAR(thrown.jump.y, k.jump.y, 1e-4f);
+    if (carry->isSword) {
+      const Engine::Quaternion expected =
+          k.facesLeft ? thrown.held : Engine::Quaternion::Euler(0, 180, 0) * thrown.held;
+      EXPECT_NEAR(std::abs(Engine::Quaternion::Dot(thrown.flying, expected)), 1, 1e-4f);
+      EXPECT_FALSE(carry->rotate);
+    } else {
+      ASSERT_TRUE(carry->rotate);
+      EXPECT_EQ(carry->rotateRight, !k.facesLeft);
+      // Turning about its forward axis, clockwise as it flies right.
+      auto roll = [&] {
+        const Engine::Vector3 r = k.blade->transform()->right();
+        return std::atan2(r.y, r.x) * 180 / 3.14159265f;
+      };
+      const float a0 = roll();
+      w.tw.Step(1);
+      float turned = roll() - a0;
+      if (turned > 180) turned -= 360;
+      if (turned < -180) turned += 360;
+      EXPECT_NEAR(turned, (k.facesLeft ? 2048.f : -2048.f) * Engine::Time::deltaTime(), 0.5f);
+    }
+    k.blade->SetActive(false);
   }
 }
 

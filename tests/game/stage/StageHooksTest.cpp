@@ -1,5 +1,5 @@
 // Stage hooks and falling bags on the real stages: the manhole down to Stage1's sewers, stage
-// events sharing a key, the level-completed signal (Stage1Short played to its end, and a
+// events sharing a key, a jammed door, the level-completed signal (Stage1Short played to its end, and a
 // restart), the short stage's second zombie that comes for a hero who waits, and the depot's
 // bags that drop, slide and let their zombies out.
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include "game/core/events/SmallEventComponents.h"
 #include "game/stage/Bag.h"
 #include "game/stage/BagsStandIn.h"
+#include "game/stage/CharacterSpawner.h"
+#include "game/stage/DoorStandIn.h"
 #include "game/stage/GoToSecretStage.h"
 #include "game/fx/BlinkingController.h"
 #include "game/fx/StartBlinking.h"
@@ -164,6 +166,44 @@ TEST_F(StageHooks, TheDepotsFreightLiftOpensItsDoorAndTakesThePlayersDownOnce) {
 }
 
 // Counts into the test, which outlives the scene the receiver sits in.
+// A door that never opens: when its group is asked for all the same, the door's closed test
+// holds the group the spawner's time-out and no longer, and then the group comes out.
+TEST_F(StageHooks, AJammedDoorHoldsItsGroupOnlyUntilTheReadinessTimeOut) {
+  auto* door = w.world().Find("Door 1")->GetComponent<Core::Stages::DoorStandIn>();
+  ASSERT_TRUE(door);
+  door->openDelay = 1e6f;  // jammed
+  const Core::Stages::StageEventKey key{StageEventType::Door, door->StageEventID};
+  auto doorsGroupIsDue = [&] {
+    const auto* next = stage->NextSectionGroup();
+    return next && next->StageEventType() == key && gm->Spawner()->NumberOfEnemiesAlive() == 0;
+  };
+  ASSERT_TRUE(PlayUntil(doorsGroupIsDue, 60 * 90));
+  w.tw.StepSeconds(2);
+  ASSERT_TRUE(doorsGroupIsDue()) << "the door is its group's only way in";
+  ASSERT_FALSE(door->IsOpen());
+  const Core::Stages::EnemySpawnGroup group = *stage->NextSectionGroup();
+  ASSERT_FALSE(group.enemySpawn.empty());
+  auto outOfTheDoor = [&] {
+    for (Unit* e : Enemies()) {
+      const Engine::Vector3 p = e->transform()->position(), q = group.enemySpawn.front().spawnPoint;
+      if (std::abs(p.x - q.x) < 0.05f && std::abs(p.z - q.z) < 0.05f) return true;
+    }
+    return false;
+  };
+  // A scripted source asks for it: it is the current group at once, its enemies wait.
+  const int groupIdx = stage->currGrpIdx;
+  gm->IrregularGroupChange();
+  const float askedAt = Engine::Time::time();
+  EXPECT_EQ(stage->currGrpIdx, groupIdx + 1);
+  w.tw.StepSeconds(Core::CharacterSpawner::ReadinessTimeout - 0.5f);
+  EXPECT_FALSE(outOfTheDoor());
+  EXPECT_FALSE(Engine::Log::Contains("Door 1: its enemies are out"));
+  ASSERT_TRUE(w.tw.StepUntil(outOfTheDoor, 60 * 5));
+  EXPECT_NEAR(Engine::Time::time() - askedAt, Core::CharacterSpawner::ReadinessTimeout, 1.5f / 60);
+  EXPECT_FALSE(door->IsOpen());
+  EXPECT_TRUE(Engine::Log::Contains("Door 1: its enemies are out")) << "the door's own action follows the spawn";
+}
+
 struct Receiver : Engine::Component, Core::Universal::ISignalReceiver {
   int* signals = nullptr;
   void Signal() override {
