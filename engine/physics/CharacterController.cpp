@@ -396,7 +396,13 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     const auto& lookups = cc->CachedLookups();
     std::shared_ptr<const std::vector<Ref<Component>>> receivers = lookups.receivers;
     const size_t own = lookups.ownReceivers;
+    auto anyHandler = [&] {
+      for (size_t i = 0; i < own; ++i)
+        if (Component* comp = (*receivers)[i].Get(); comp && comp->HandlesContact(Component::kContactControllerHit)) return true;
+      return false;
+    };
     for (const Contact& c : result.contacts) {
+      if (!anyHandler()) break;
       ColliderEntry* e = EntryOf(c.object);
       if (!e) continue;
       ControllerColliderHit hit;
@@ -412,7 +418,8 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       Ref<Collider> keep(e->collider);
       for (size_t i = 0; i < own; ++i) {
         Component* comp = (*receivers)[i].Get();
-        if (!comp || comp->IsDestroyRequested() || !keep.Get()) continue;
+        if (!comp || !comp->HandlesContact(Component::kContactControllerHit) || comp->IsDestroyRequested() || !keep.Get())
+          continue;
         comp->OnControllerColliderHit(hit);
       }
     }

@@ -677,18 +677,33 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
         for (auto& c : rb->gameObject()->components()) list->emplace_back(c.get());
       receivers = std::move(list);
     }
-    Collision col = ev.collision;
-    if (other) {
-      col.collider = other;
-      col.gameObject = other->gameObject();
-      col.transform = other->transform();
-      col.rigidbody = other->attachedRigidbody();
+    if (!other) continue;
+    Component::ContactCallback bit = Component::kContactTriggerEnter;
+    switch (ev.kind) {
+      case ContactKind::TriggerEnter: bit = Component::kContactTriggerEnter; break;
+      case ContactKind::TriggerStay: bit = Component::kContactTriggerStay; break;
+      case ContactKind::TriggerExit: bit = Component::kContactTriggerExit; break;
+      case ContactKind::CollisionEnter: bit = Component::kContactCollisionEnter; break;
+      case ContactKind::CollisionStay: bit = Component::kContactCollisionStay; break;
+      case ContactKind::CollisionExit: bit = Component::kContactCollisionExit; break;
     }
+    const bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
+    const bool solid = ev.kind == ContactKind::CollisionEnter || ev.kind == ContactKind::CollisionStay ||
+                       ev.kind == ContactKind::CollisionExit;
+    Collision col;
+    bool colReady = false;
     for (auto& r : *receivers) {
       Component* c = r.Get();
-      if (!c || !c->gameObject() || Doomed(c)) continue;
-      bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
-      if (!other || (!isExit && Doomed(other))) continue;
+      if (!c || !c->HandlesContact(bit) || !c->gameObject() || Doomed(c)) continue;
+      if (!isExit && Doomed(other)) continue;
+      if (solid && !colReady) {
+        col = std::move(ev.collision);
+        col.collider = other;
+        col.gameObject = other->gameObject();
+        col.transform = other->transform();
+        col.rigidbody = other->attachedRigidbody();
+        colReady = true;
+      }
       switch (ev.kind) {
         case ContactKind::TriggerEnter: c->OnTriggerEnter(other); break;
         case ContactKind::TriggerStay: c->OnTriggerStay(other); break;

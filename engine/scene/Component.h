@@ -2,6 +2,7 @@
 // A component attached to a GameObject. Lifecycle callbacks are called by the world in the
 // frame order: Awake (once, when first active), OnEnable, Start (once, before the first update),
 // FixedUpdate, Update, LateUpdate, OnDisable (also before destroy), OnDestroy.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,18 +69,32 @@ class Component : public Object {
   /// Before an object's tree is taken down (not at world teardown), while its hierarchy may
   /// still change: a child moved out here survives its old parent.
   virtual void OnBeforeDestroy() {}
-  virtual void OnTriggerEnter(Collider*) {}
-  virtual void OnTriggerStay(Collider*) {}
-  virtual void OnTriggerExit(Collider*) {}
-  virtual void OnCollisionEnter(const Collision&) {}
-  virtual void OnCollisionStay(const Collision&) {}
-  virtual void OnCollisionExit(const Collision&) {}
-  virtual void OnControllerColliderHit(const ControllerColliderHit&) {}
+  // The defaults note that the class leaves the callback alone, so physics stops calling it.
+  virtual void OnTriggerEnter(Collider*) { unhandledContacts_ |= kContactTriggerEnter; }
+  virtual void OnTriggerStay(Collider*) { unhandledContacts_ |= kContactTriggerStay; }
+  virtual void OnTriggerExit(Collider*) { unhandledContacts_ |= kContactTriggerExit; }
+  virtual void OnCollisionEnter(const Collision&) { unhandledContacts_ |= kContactCollisionEnter; }
+  virtual void OnCollisionStay(const Collision&) { unhandledContacts_ |= kContactCollisionStay; }
+  virtual void OnCollisionExit(const Collision&) { unhandledContacts_ |= kContactCollisionExit; }
+  virtual void OnControllerColliderHit(const ControllerColliderHit&) { unhandledContacts_ |= kContactControllerHit; }
   virtual void OnApplicationFocus(bool) {}
   virtual void OnApplicationPause(bool) {}
   virtual void OnApplicationQuit() {}
   /// Hook for the renderer and systems: called when the object's transform changed parent.
   virtual void OnTransformParentChanged() {}
+
+  /// Contact callbacks, one bit each.
+  enum ContactCallback : uint8_t {
+    kContactTriggerEnter = 1,
+    kContactTriggerStay = 2,
+    kContactTriggerExit = 4,
+    kContactCollisionEnter = 8,
+    kContactCollisionStay = 16,
+    kContactCollisionExit = 32,
+    kContactControllerHit = 64,
+  };
+  /// False once the callback was found to be the default one: calling it again does nothing.
+  bool HandlesContact(ContactCallback kind) const { return (unhandledContacts_ & kind) == 0; }
 
  protected:
   /// When false the world never calls Update/LateUpdate/FixedUpdate (transforms, data holders).
@@ -95,6 +110,7 @@ class Component : public Object {
   bool enableApplied_ = false;  // OnEnable called and OnDisable not yet
   bool queuedForStart_ = false;
   bool wantsFrame_ = true;
+  uint8_t unhandledContacts_ = 0;
   size_t listIndex_ = 0;
 };
 

@@ -6,30 +6,70 @@
 
 namespace Engine {
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::MarkStale() {
+  stale_ = kAll;
+  for (Transform* c : children_) c->Invalidate();
+}
+
+const Matrix4x4& Transform::WorldMatrix() const {
+  if (stale_ & kMatrix) {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+    stale_ &= uint8_t(~kMatrix);
+  }
+  return worldMatrix_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  if (stale_ & kInverse) {
+    worldInverse_ = WorldMatrix().inverse();
+    stale_ &= uint8_t(~kInverse);
+  }
+  return worldInverse_;
 }
 
 Vector3 Transform::position() const {
-  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+  return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Invalidate();
+}
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+// A root clears its bits too: a child's cached value then marks it as read.
+Quaternion Transform::rotation() const {
+  if (!parent_) {
+    stale_ &= uint8_t(~kRotation);
+    return localRotation_;
+  }
+  if (stale_ & kRotation) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    stale_ &= uint8_t(~kRotation);
+  }
+  return worldRotation_;
+}
 
 void Transform::SetRotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+  Invalidate();
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  if (!parent_) {
+    stale_ &= uint8_t(~kScale);
+    return localScale_;
+  }
+  if (stale_ & kScale) {
+    worldScale_ = Vector3::Scale(parent_->lossyScale(), localScale_);
+    stale_ &= uint8_t(~kScale);
+  }
+  return worldScale_;
 }
 
-Vector3 Transform::TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+Vector3 Transform::TransformPoint(Vector3 p) const { return WorldMatrix().MultiplyPoint3x4(p); }
 Vector3 Transform::InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
-Vector3 Transform::TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+Vector3 Transform::TransformVector(Vector3 v) const { return WorldMatrix().MultiplyVector(v); }
 Vector3 Transform::InverseTransformVector(Vector3 v) const { return worldToLocalMatrix().MultiplyVector(v); }
 
 void Transform::Translate(Vector3 d, bool worldSpace) {
@@ -44,7 +84,7 @@ void Transform::Rotate(Vector3 e, bool worldSpace) {
   if (worldSpace)
     SetRotation(q * rotation());
   else
-    localRotation_ = (localRotation_ * q).normalized();
+    SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(Vector3 target, Vector3 up) {
@@ -122,6 +162,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     w.RemoveRoot(gameObject());
   }
   parent_ = p;
+  Invalidate();
   w.TouchTree(gameObject());
   if (p) {
     p->children_.push_back(this);
@@ -142,6 +183,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Vector3 ps = p ? p->lossyScale() : Vector3::one();
     auto div = [](float a, float b) { return std::abs(b) > 1e-8f ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    Invalidate();
   }
   for (auto& c : gameObject()->components()) c->OnTransformParentChanged();
   w.UpdateActiveInHierarchy(gameObject());

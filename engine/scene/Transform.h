@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of an object, relative to its parent.
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Matrix4x4.h"
@@ -15,13 +16,25 @@ class Transform : public Component {
   Transform(const Transform&) = delete;
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Invalidate();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    Invalidate();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Invalidate();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) {
+    localRotation_ = Quaternion::Euler(e);
+    Invalidate();
+  }
 
   Vector3 position() const;
   void SetPosition(Vector3 p);
@@ -40,8 +53,8 @@ class Transform : public Component {
   Vector3 up() const { return rotation() * Vector3::up(); }
   Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-  Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Matrix4x4 localToWorldMatrix() const { return WorldMatrix(); }
+  Matrix4x4 worldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 p) const;
   Vector3 InverseTransformPoint(Vector3 p) const;
   /// Rotation only.
@@ -81,6 +94,20 @@ class Transform : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+
+  // World pose, kept until this transform or one above it changes. A stale bit on a transform
+  // means the same bit is stale on everything below it, so marking stops at a stale transform.
+  enum : uint8_t { kMatrix = 1, kInverse = 2, kRotation = 4, kScale = 8, kAll = 15 };
+  void Invalidate() {
+    if (stale_ != kAll) MarkStale();
+  }
+  void MarkStale();
+  const Matrix4x4& WorldMatrix() const;
+  mutable Matrix4x4 worldMatrix_;
+  mutable Matrix4x4 worldInverse_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_;
+  mutable uint8_t stale_ = kAll;
 };
 
 }  // namespace Engine

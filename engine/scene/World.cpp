@@ -348,6 +348,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, Scene* sc
   go->transform_->localPosition_ = st->localPosition_;
   go->transform_->localRotation_ = st->localRotation_;
   go->transform_->localScale_ = st->localScale_;
+  go->transform_->Invalidate();
   for (auto& c : src.components_) {
     if (c.get() == st) continue;
     auto copy = c->Clone();
@@ -500,6 +501,7 @@ void World::DestroyObjectNow(GameObject* go) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), go->transform_), sib.end());
     go->transform_->parent_ = nullptr;
+    go->transform_->Invalidate();
   } else {
     RemoveRoot(go);
   }

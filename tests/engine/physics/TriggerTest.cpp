@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/testing/PhysicsScenes.h"
@@ -30,7 +33,31 @@ struct TriggerPair {
   void Apart() { attack->transform()->SetPosition({0, 1, 0}); }
 };
 
+// Takes only the enter and exit callbacks; the rest stay the defaults.
+class EnterExitOnly : public Component {
+ public:
+  std::vector<std::string> events;
+  void OnTriggerEnter(Collider* c) override { events.push_back("enter:" + c->gameObject()->name()); }
+  void OnTriggerExit(Collider* c) override { events.push_back("exit:" + c->gameObject()->name()); }
+};
+
 }  // namespace
+
+// The physics skips a callback a class leaves at the default; the ones it takes keep coming,
+// for it and for the other components of its object.
+TEST(Triggers, ACallbackLeftAtTheDefaultDoesNotSilenceTheOthers) {
+  TriggerPair p;
+  auto* only = p.body->gameObject()->AddComponent<EnterExitOnly>();
+  for (int round = 0; round < 2; ++round) {
+    p.Touch();
+    p.tw.Step(3);
+    p.Apart();
+    p.tw.Step(2);
+  }
+  EXPECT_EQ(only->events, (std::vector<std::string>{"enter:Attack", "exit:Attack", "enter:Attack", "exit:Attack"}));
+  EXPECT_EQ(p.bodyRec->Count("stay:Attack"), 4);
+  EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 2);
+}
 
 TEST(Triggers, EnterStayExitOnBothSides) {
   TriggerPair p;

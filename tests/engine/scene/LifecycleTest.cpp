@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/testing/TestWorld.h"
@@ -285,4 +287,82 @@ TEST_F(LifecycleTest, TransformWorldAndLocalSpaces) {
   EXPECT_EQ(c->transform()->position(), (Vector3{3, 0, 0}));
   EXPECT_EQ(c->transform()->localScale(), (Vector3{2, 2, 2}));
   EXPECT_EQ(p->transform()->right(), (Vector3{0, 0, -1}));
+}
+
+// World poses are kept between reads: every change above an object that was read must show in
+// it. The same chain built and changed without the earlier reads is the reference.
+TEST_F(LifecycleTest, AWorldPoseFollowsEveryChangeAboveIt) {
+  struct Chain {
+    Transform *top, *mid, *leaf, *other;
+  };
+  using Read = std::function<void(Transform*)>;
+  const std::pair<const char*, Read> reads[] = {
+      {"everything",
+       [](Transform* t) {
+         (void)t->position();
+         (void)t->rotation();
+         (void)t->lossyScale();
+         (void)t->worldToLocalMatrix();
+       }},
+      {"rotation only", [](Transform* t) { (void)t->rotation(); }},
+      {"scale only", [](Transform* t) { (void)t->lossyScale(); }},
+  };
+  auto build = [&](const Read* read) {
+    Chain c;
+    c.top = tw.Create("top")->transform();
+    c.other = tw.Create("other")->transform();
+    c.mid = tw.Create("mid", c.top)->transform();
+    c.leaf = tw.Create("leaf", c.mid)->transform();
+    c.top->SetPosition({1, 2, 3});
+    c.top->SetRotation(Quaternion::Euler(0, 30, 0));
+    c.other->SetPosition({-4, 0, 1});
+    c.other->SetLocalScale({2, 1, 1});
+    c.mid->SetLocalPosition({0, 1, 2});
+    c.mid->SetLocalScale({1, 3, 1});
+    c.leaf->SetLocalPosition({1, 0, 0});
+    c.leaf->SetLocalRotation(Quaternion::Euler(10, 0, 0));
+    if (read)
+      for (Transform* t : {c.leaf, c.mid}) (*read)(t);
+    return c;
+  };
+  struct Change {
+    const char* name;
+    std::function<void(Chain&)> apply;
+  };
+  const Change changes[] = {
+      {"top local position", [](Chain& c) { c.top->SetLocalPosition({5, 0, 0}); }},
+      {"top rotation", [](Chain& c) { c.top->SetRotation(Quaternion::Euler(0, -60, 20)); }},
+      {"top local euler angles", [](Chain& c) { c.top->SetLocalEulerAngles({0, 0, 45}); }},
+      {"top local scale", [](Chain& c) { c.top->SetLocalScale({2, 2, 0.5f}); }},
+      {"top rotate", [](Chain& c) { c.top->Rotate({0, 15, 0}); }},
+      {"top translate", [](Chain& c) { c.top->Translate({0, 0, 2}); }},
+      {"top look at", [](Chain& c) { c.top->LookAt({9, 2, 3}); }},
+      {"mid position", [](Chain& c) { c.mid->SetPosition({0, 0, 0}); }},
+      {"mid local rotation", [](Chain& c) { c.mid->SetLocalRotation(Quaternion::Euler(90, 0, 0)); }},
+      {"mid rotate in world space", [](Chain& c) { c.mid->Rotate({0, 0, 30}, true); }},
+      {"mid moved under other", [](Chain& c) { c.mid->SetParent(c.other, true); }},
+      {"mid moved under other, local kept", [](Chain& c) { c.mid->SetParent(c.other, false); }},
+      {"mid moved to the root, local kept", [](Chain& c) { c.mid->SetParent(nullptr, false); }},
+      {"top moved under other", [](Chain& c) { c.top->SetParent(c.other, false); }},
+      {"other moved after top went under it",
+       [](Chain& c) {
+         c.top->SetParent(c.other, false);
+         (void)c.leaf->position();
+         c.other->SetLocalPosition({0, 7, 0});
+       }},
+  };
+  for (const auto& [readName, readPose] : reads)
+    for (const Change& ch : changes) {
+      SCOPED_TRACE(std::string(readName) + ", then " + ch.name);
+      Chain read = build(&readPose), fresh = build(nullptr);
+      ch.apply(read);
+      ch.apply(fresh);
+      for (auto [r, f] : {std::pair{read.mid, fresh.mid}, std::pair{read.leaf, fresh.leaf}}) {
+        EXPECT_EQ(r->position(), f->position());
+        EXPECT_EQ(r->rotation(), f->rotation());
+        EXPECT_EQ(r->lossyScale(), f->lossyScale());
+        EXPECT_EQ(r->InverseTransformPoint({1, 1, 1}), f->InverseTransformPoint({1, 1, 1}));
+        EXPECT_EQ(r->TransformVector({0, 1, 0}), f->TransformVector({0, 1, 0}));
+      }
+    }
 }
