@@ -349,7 +349,8 @@ void ComboGrab::Leave(Unit* holder) {
 
 void ComboGrab::StopGrapple() {
   if (Unit* owner = unitSuperior.Get()) {
-    ResetUnit(owner);
+    // Only a combo's own state is undone: a plain release keeps the immunity it was given.
+    if (InComboGrab(owner)) ResetUnit(owner);
     GrappleHandler* own = HandlerOf(owner);
     GrappleHandler* victim = own ? own->grappledEnemy.Get() : nullptr;
     if (auto* combo = victim ? victim->ComboGrab() : nullptr; combo && combo != this) combo->Leave(owner);

@@ -301,6 +301,7 @@ TEST_F(GrabPlay, AHeldHeroMashesFreeAndThrowsItsHolderBack) {
   EXPECT_FALSE(Hands(hero)->IsPredictedTobeGrappled()) << "mashed free";
   EXPECT_FALSE(zh->IsGrappling());
   EXPECT_TRUE(hero->IsGrabImmune());
+  EXPECT_TRUE(hero->IsImmune()) << "the push's immunity outlasts the release";
   EXPECT_EQ(Core::Character::HitStateServices::Count("PushUnit", zombie->UnitName()), 1) << "the holder is pushed away";
 }
 
@@ -456,7 +457,11 @@ TEST(CoopGrabPlay, APressDuringACoopHoldSlamsTheEnemyOnceAndEndsTheCombo) {
   EXPECT_FALSE(Hands(hold.zombie)->IsInComboGrabAttack);
   EXPECT_FALSE(camera->LockCamera()) << "the slam ends the combo and the camera follows again";
   w.tw.Step(30);
-  EXPECT_FALSE(hold.vava->IsImmune()) << "the combo's immunity ends with it";
+  for (Unit* h : {hold.vava, hold.zeziz}) {
+    EXPECT_FALSE(h->IsImmune()) << h->UnitName() << ": the combo's immunity ends with it";
+    EXPECT_FALSE(h->MyCharacterMovement()->FlipLock) << h->UnitName();
+    EXPECT_FALSE(Hands(h)->IsInComboGrabAttack) << h->UnitName();
+  }
 }
 
 // A third hero joins a co-op hold: a set of heroes the data has no combo for is logged and
