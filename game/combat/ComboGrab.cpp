@@ -153,6 +153,9 @@ void ComboGrab::Unsubscribe(Unit* u) {
 void ComboGrab::OnMultipleGrab(Unit* victim) {
   GrappleHandler* vh = HandlerOf(victim);
   if (!victim || !vh || !globalData) return;
+  // The holder set may have changed since the last call: nobody keeps a press listener of a
+  // combo it is no longer part of.
+  for (Unit* u : args_.Holders()) Unsubscribe(u);
   args_.GrabbedUnit = victim;
   args_.GrabbingUnits.clear();
   for (GrappleHandler* h : vh->LiveAttackers())
@@ -326,9 +329,31 @@ void ComboGrab::BreakComboGrappleIfLast() {
     }
 }
 
+bool ComboGrab::InComboGrab(const Unit* u) const {
+  if (!u) return false;
+  if (!args_.IsNull()) return true;  // the victim of a laid-out combo
+  GrappleHandler* own = HandlerOf(u);
+  if (!own) return false;
+  if (own->IsInComboGrabAttack) return true;
+  GrappleHandler* victim = own->grappledEnemy.Get();
+  const ComboGrab* combo = victim ? victim->ComboGrab() : nullptr;
+  if (!combo) return false;
+  const auto& holders = combo->args_.GrabbingUnits;
+  return std::any_of(holders.begin(), holders.end(), [u](auto& r) { return r.Get() == u; });
+}
+
+void ComboGrab::Leave(Unit* holder) {
+  Unsubscribe(holder);
+  std::erase_if(args_.GrabbingUnits, [holder](auto& r) { return !r.Get() || r.Get() == holder; });
+}
+
 void ComboGrab::StopGrapple() {
   if (Unit* owner = unitSuperior.Get()) {
-    ResetUnit(owner);
+    // Only a combo's own state is undone: a plain release keeps the immunity it was given.
+    if (InComboGrab(owner)) ResetUnit(owner);
+    GrappleHandler* own = HandlerOf(owner);
+    GrappleHandler* victim = own ? own->grappledEnemy.Get() : nullptr;
+    if (auto* combo = victim ? victim->ComboGrab() : nullptr; combo && combo != this) combo->Leave(owner);
     BreakComboGrappleIfLast();
   }
   if (args_.IsNull()) return;

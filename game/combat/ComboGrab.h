@@ -97,6 +97,8 @@ class ComboGrab {
   void HitUnit(const std::function<void()>& hitAction, bool stopGrapple);
   void StopGrapple();
   void OnComboGrabAttackEnded();
+  /// A holder letting go of this victim drops out of its combo and its press listener.
+  void Leave(Unit* holder);
 
   const MultipleGrabArgs& comboGrabArgs() const { return args_; }
   const ComboInfo& currentComboInfo() const { return info_; }
@@ -106,6 +108,7 @@ class ComboGrab {
   void RebuildPositions();
   void MoveToCorrectPosition(Unit* hero, Engine::Vector3 p, Engine::Vector3 offset, bool invertSide);
   void ResetUnit(Unit* u);
+  bool InComboGrab(const Unit* u) const;
   void Subscribe(Unit* u);
   void Unsubscribe(Unit* u);
   void BreakComboGrappleIfLast();

@@ -80,6 +80,12 @@ struct TrappedStates : ::testing::Test, Trap {
 TEST_F(TrappedStates, AHammeredEnemyIsPressedDownCannotBeHeldAndStandsUpWhenItsTimeIsOut) {
   const float sunk = Bury();
   ASSERT_TRUE(zombie->Animator()->InGround);
+  float immuneFor = 0;
+  while (zombie->IsImmune() && immuneFor < 1) {
+    w.tw.Step(1);
+    immuneFor = Engine::Time::time() - sunk;
+  }
+  EXPECT_NEAR(immuneFor, 0.2f, 1.5f * w.tw.frameDelta()) << "the fall's short immunity holds";
   const float stuckFor = zombie->MyStats()->inGroundTime;
   bool held = false, triedHold = false;
   float lifted = -1, drop = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Random.h"
@@ -17,6 +18,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/Border.h"
+#include "game/combat/GrappleHandler.h"
 #include "game/combat/MotionModules.h"
 #include "tests/game/combat/DeathFixtures.h"
 
@@ -283,6 +285,100 @@ TEST_F(DyingTest, PlayerLosesALifeOneSecondAfterDieAndPushesEnemiesBack) {
   EXPECT_FALSE(w.game.Roster(1).Contains(hero));
   EXPECT_GT(hero->MyStats()->hp, 0) << "stats reset for the next life";
   EXPECT_EQ(w.flow.Count("BlockPause"), 0);
+}
+
+// A life lost with lives left throws the hero's enemies away, but not one that is held, in the
+// ground, frozen or without its body collider, nor any while a super runs; then every held
+// player is let go.
+TEST(DyingPush, ALifeLostPushesTheEnemiesThatCanBeThrownAndFreesHeldPlayers) {
+  using HS = Core::HitTrigger::HitSelect;
+  using HV = Core::HitTrigger::HitVariant;
+  using B = Core::Character::BasicCharacterBehaviour;
+  struct World : DyingTest {
+    void TestBody() override {}
+    Unit* zeziz = nullptr;
+    Unit* target = nullptr;
+    /// Zeziz's blow of `select` lands on the target, lasting `hold` seconds.
+    void Strike(HS select, float hold) {
+      auto blow = Core::AttackConfig::DullAttack({select, HV::Variant1});
+      blow->CoreModule()->damage = 1;
+      blow->CoreModule()->minHitDuration = hold;
+      zeziz->MyCharacterMovement()->ForceFlipToRight();
+      w.Swing(zeziz, blow, 4);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(World&)> setup;
+    bool targetPushed, killerPushed;
+    bool late = false;  // set up just before the life goes: a freeze is short
+  } cases[] = {
+      {"a plain enemy", [](World&) {}, true, true},
+      {"held by a player",
+       [](World& t) {
+         t.zeziz->TeleportNow({-5.6f, 0, 2});
+         t.zeziz->MyController()->AddDirection({1, 0});
+         t.w.tw.StepUntil([&] { return Core::GrappleHandlerOf(t.zeziz)->IsGrappling(); }, 60);
+         t.zeziz->MyController()->AddDirection({0, 0});
+         ASSERT_TRUE(t.w.tw.StepUntil([&] { return Core::GrappleHandlerOf(t.target)->IsGrappled(); }, 20));
+       },
+       false, true},
+      {"holding a player",
+       [](World& t) {
+         auto* hands = Core::GrappleHandlerOf(t.target);
+         hands->GrappleTypeSingle = Core::GrappleHandler::grappleType::Right;
+         hands->MaxGrappleWithAllies = 4;
+         t.target->MyCharacterMovement()->ForceFlipToLeft();
+         t.zeziz->TeleportNow({-4.6f, 0, 2});
+         ASSERT_TRUE(t.w.tw.StepUntil([&] { return Core::GrappleHandlerOf(t.zeziz)->IsGrappled(); }, 30));
+       },
+       true, true},
+      {"in the ground",
+       [](World& t) {
+         t.target->MyStats()->inGroundTime = 10;
+         t.Strike(HS::InGroundHit, 0.25f);
+         ASSERT_TRUE(t.target->InGround());
+       },
+       false, true},
+      {"frozen",
+       [](World& t) {
+         t.Strike(HS::FreezeHit, 10);
+         ASSERT_EQ(StateOf(t.target), "Freeze Hit");
+       },
+       false, true, true},
+      {"its body collider off", [](World& t) { t.target->MyCharacterController()->SetEnabled(false); }, false, true},
+      {"any while a super runs", [](World&) { B::SuperAttackState::IsActive = true; }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct SuperOff {
+      ~SuperOff() { B::SuperAttackState::IsActive = false; }
+    } superOff;  // the flag is global: no later case or test inherits it
+    World t;
+    t.SetUp();
+    t.zeziz = t.w.SpawnMortal("Zeziz", {-4.8f, 0, 2}, 1);
+    t.target = t.w.SpawnMortal("Zombie", {-4, 0, 2}, 2);
+    ASSERT_TRUE(t.zeziz && t.target);
+    t.target->gameObject()->SetName("Target");
+    t.target->MyController()->SetEnabled(false);
+    t.w.tw.StepSeconds(0.5);
+    if (!c.late) c.setup(t);
+    t.slot->lives = 2;
+    t.KillHero();
+    if (c.late) {
+      ASSERT_TRUE(t.w.tw.StepUntil([&] { return t.w.flow.Count("AddDeath") == 1; }, 120));
+      t.w.tw.StepSeconds(0.85);  // the life goes a second after
+      c.setup(t);
+    }
+    ASSERT_TRUE(t.w.tw.StepUntil([&] { return t.slot->lives == 1; }, 150));
+    const bool super = B::SuperAttackState::IsActive;
+    using Core::Character::HitStateServices;
+    EXPECT_EQ(HitStateServices::Count("PushUnit", "Target"), c.targetPushed ? 1 : 0);
+    EXPECT_EQ(HitStateServices::Count("PushUnit", t.enemy->UnitName()), c.killerPushed ? 1 : 0);
+    EXPECT_EQ(super, !c.killerPushed);
+    auto* hands = Core::GrappleHandlerOf(t.zeziz);
+    EXPECT_FALSE(hands->IsGrappling() || hands->IsPredictedTobeGrappled()) << "every player is let go";
+  }
 }
 
 TEST_F(DyingTest, LastLifeLostOnceEvenWhenTheDisconnectDecommissionsTheUnit) {

@@ -354,6 +354,7 @@ TEST_F(GrabPlay, AHeldHeroMashesFreeAndThrowsItsHolderBack) {
   EXPECT_FALSE(Hands(hero)->IsPredictedTobeGrappled()) << "mashed free";
   EXPECT_FALSE(zh->IsGrappling());
   EXPECT_TRUE(hero->IsGrabImmune());
+  EXPECT_TRUE(hero->IsImmune()) << "the push's immunity outlasts the release";
   EXPECT_EQ(Core::Character::HitStateServices::Count("PushUnit", zombie->UnitName()), 1) << "the holder is pushed away";
 }
 
@@ -509,12 +510,17 @@ TEST(CoopGrabPlay, APressDuringACoopHoldSlamsTheEnemyOnceAndEndsTheCombo) {
   EXPECT_FALSE(Hands(hold.zombie)->IsInComboGrabAttack);
   EXPECT_FALSE(camera->LockCamera()) << "the slam ends the combo and the camera follows again";
   w.tw.Step(30);
-  EXPECT_FALSE(hold.vava->IsImmune()) << "the combo's immunity ends with it";
+  for (Unit* h : {hold.vava, hold.zeziz}) {
+    EXPECT_FALSE(h->IsImmune()) << h->UnitName() << ": the combo's immunity ends with it";
+    EXPECT_FALSE(h->MyCharacterMovement()->FlipLock) << h->UnitName();
+    EXPECT_FALSE(Hands(h)->IsInComboGrabAttack) << h->UnitName();
+  }
 }
 
 // A third hero joins a co-op hold: a set of heroes the data has no combo for is logged and
 // held as plain grabs; a set whose combo names a forced pair that is not all there is logged
-// and laid out without the swap.
+// and laid out without the swap. Only the heroes of the combo in place listen for its press,
+// and none once the victim is gone.
 TEST(CoopGrabPlay, AThirdHolderTheDataCannotPlaceIsLogged) {
   struct Case {
     const char* third;
@@ -546,6 +552,27 @@ TEST(CoopGrabPlay, AThirdHolderTheDataCannotPlaceIsLogged) {
     EXPECT_EQ(!combo->comboGrabArgs().IsNull(), c.combo);
     EXPECT_EQ(camera->LockCamera(), c.combo);
     for (Unit* h : {hold.vava, hold.zeziz, third}) EXPECT_TRUE(Hands(h)->IsGrappling()) << h->UnitName();
+    auto listeners = [](Unit* u) { return u->MyController()->OnControllerMoved.Count(); };
+    for (Unit* h : {hold.vava, hold.zeziz, third}) EXPECT_EQ(listeners(h), c.combo ? 1u : 0u) << h->UnitName();
+
+    // Vava lets go of the three; the other two renew and are laid out as a pair.
+    Hands(hold.vava)->StopGrapple(false);
+    EXPECT_EQ(listeners(hold.vava), 0u) << "a holder leaving three drops its listener";
+    Hands(hold.zeziz)->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, false);
+    ASSERT_FALSE(combo->comboGrabArgs().IsNull());
+    ASSERT_EQ(combo->comboGrabArgs().Holders().size(), 2u);
+    for (Unit* h : {hold.zeziz, third}) EXPECT_EQ(listeners(h), 1u) << h->UnitName();
+    hold.vava->MyController()->AddMove(Core::Character::MoveType::A, true, false);
+    EXPECT_FALSE(Hands(hold.zombie)->IsInComboGrabAttack) << "a former holder's press is its own";
+
+    // The victim goes with its combo laid out: nobody keeps a listener into it.
+    w.tw.world().Destroy(hold.zombie->gameObject());
+    w.tw.Step(2);
+    for (Unit* h : {hold.vava, hold.zeziz, third}) {
+      EXPECT_EQ(listeners(h), 0u) << h->UnitName();
+      h->MyController()->AddMove(Core::Character::MoveType::A, true, false);
+    }
+    w.tw.Step(2);
   }
 }
 
