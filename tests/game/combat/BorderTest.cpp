@@ -106,7 +106,9 @@ TEST(BorderTest, TheSlideStepsCallSkipsTheApproachWait) {
     ASSERT_GE(told, 0) << "the border took the unit up";
     EXPECT_LT(a.EnemyX(), 2);
     EXPECT_EQ(struck >= 0, c.slideStep);
-    if (c.slideStep) EXPECT_LE(struck - told, 0.05f) << "no approach wait";
+    if (c.slideStep) {
+      EXPECT_LE(struck - told, 0.05f) << "no approach wait";
+    }
   }
 }
 
