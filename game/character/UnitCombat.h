@@ -53,6 +53,7 @@ class UnitCombat : public Engine::Component, public Core::ICombatUnit {
   bool InBossJumpState() const override;
   bool InStandUpState() const override;
   void SetCurrentBoundsInteraction(Core::BoundsInteraction b) override;
+  void BreakFreeOfGrab() override;
   float DistanceToGround() const override;
   Engine::Vector3 VelocityVector() const override;
   void StartConstantSpeed(const Core::ConstantSpeedInstance& motion, bool startImmediately) override;

@@ -34,6 +34,9 @@ AnimatorController* BridgeOf(const UnitCombat& c) {
 Core::IGrappleHandler* UnitCombat::GrappleHandler() const {
   return gameObject()->GetComponentInChildren<Core::IGrappleHandler>(true);
 }
+void UnitCombat::BreakFreeOfGrab() {
+  if (auto* g = GrappleHandler()) g->BreakFromGrapple();
+}
 bool UnitCombat::CanUseExternalForce() const {
   auto* m = MovementOf(*this);
   return !m || m->CanUseExternalForce;

@@ -1,4 +1,5 @@
-// The hitbox: hit windows, set-collider hooks, box placement, vetoes, records and the limiter.
+// The hitbox: hit windows, set-collider hooks, box placement, vetoes, records and the limiter, on a
+// stand-in fighter: these are the hitbox's own rules, with no behaviour of a unit in them.
 #include <gtest/gtest.h>
 
 #include "engine/time/Time.h"

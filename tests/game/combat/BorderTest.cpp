@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include "engine/testing/PhysicsScenes.h"
+#include "engine/time/Time.h"
+#include "game/character/HitStateServices.h"
 #include "game/combat/AttackInstance.h"
+#include "game/combat/FeedbackModules.h"
 #include "game/combat/MotionModules.h"
 #include "tests/game/combat/ArenaFixtures.h"
 
@@ -69,6 +73,42 @@ TEST(BorderTest, KnockedIntoTheRightBorderByBoundsInteraction) {
     EXPECT_LE(a.EnemyX(), c.maxX);
     EXPECT_NEAR(hp0 - a.enemy->MyStats()->hp, 2, 1.01f) << "the border's blow is a reaction, not damage";
     EXPECT_EQ(border->PendingReactions(), 0u);
+  }
+}
+
+TEST(BorderTest, TheSlideStepsCallSkipsTheApproachWait) {
+  // Knocked right, the zombie comes to rest against a wall at 2 with its fall over a moment later.
+  // A border it touches, reaching from 1.9 with its middle at 3.9 (more than 1.2 away), waits
+  // 0.4 s for the unit to come closer, and by then the hit is over. A border out of its reach
+  // that the slide-hit step tells of the stop strikes at once.
+  struct Case {
+    bool slideStep;
+    float borderX, borderWidth;
+  };
+  for (const Case& c : {Case{false, 3.9f, 4}, Case{true, 4, 1}}) {
+    SCOPED_TRACE(c.slideStep);
+    Arena a;
+    Engine::Testing::MakeBlock(a.w.tw.world(), "Wall", {2.2f, 1, 2}, {0.4f, 2, 4});
+    auto shake = Module<Core::Attacks::ShakeOnHit>();
+    shake->power = 1;
+    Core::Border* border = a.MakeBorder(c.borderX, false, Arena::Attack(7, shake), c.borderWidth);
+    a.Swing(a.heroCombat, KnockBack(BoundsInteraction::hitByBounds), 1);
+    float told = -1, struck = -1, x = a.EnemyX();
+    for (int i = 0; i < 120 && struck < 0; ++i) {
+      a.w.tw.Step(1);
+      const bool resting = a.EnemyX() == x && a.enemyCombat->ShowsHit();
+      x = a.EnemyX();
+      if (c.slideStep && told < 0 && resting) Core::Character::HitStateServices::HitArenaBorder(*a.enemy, true);
+      auto rec = a.enemyCombat->enemyAttackInstance;
+      if (told < 0 && rec && rec->ProxyAttackDealer() == border) told = Engine::Time::time();
+      if (!a.services.shakes.empty()) struck = Engine::Time::time();
+    }
+    ASSERT_GE(told, 0) << "the border took the unit up";
+    EXPECT_LT(a.EnemyX(), 2);
+    EXPECT_EQ(struck >= 0, c.slideStep);
+    if (c.slideStep) {
+      EXPECT_LE(struck - told, 0.05f) << "no approach wait";
+    }
   }
 }
 

@@ -12,6 +12,8 @@
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
 #include "game/combat/FeedbackModules.h"
+#include "game/combat/RandomCritical.h"
+#include "game/combat/Toss.h"
 #include "tests/game/combat/ArenaFixtures.h"
 
 using namespace CombatTesting;
@@ -317,6 +319,33 @@ TEST(FeedbackFamilyTest, ACriticalHitShowsThePopUpAndClearsTheFlag) {
   b.w.tw.StepSeconds(0.2);
   EXPECT_TRUE(b.services.spawns.empty());
   EXPECT_TRUE(b.heroCombat->MyAttackDealer()->IsCriticalDamage());
+}
+
+TEST(FeedbackFamilyTest, AThrowsCriticalRollIsTakenOnlyByACrushListedAfterIt) {
+  // The throw rolls the hero's critical on the set-collider hook; a crush effect after it in the
+  // list shows it and takes it, one before it found nothing yet and the critical stays.
+  struct Case {
+    bool crushFirst;
+    bool shown, stillCritical;
+  };
+  for (const Case& c : {Case{false, true, false}, Case{true, false, true}}) {
+    SCOPED_TRACE(c.crushFirst);
+    Arena a;
+    ASSERT_TRUE(a.hero->IsPlayer());
+    Core::RandomCritical* roll = a.hero->RandomCritical();
+    ASSERT_TRUE(roll);
+    roll->enableSmashCrushEffect = true;
+    roll->SetAlwaysCrit(true);
+    roll->random.Seed(3);
+    auto toss = Module<Core::Attacks::Toss>();
+    auto crush = Vfx<Core::Attacks::CrushEffectOnSetCollider>();
+    auto cfg = c.crushFirst ? Arena::Attack(0.1f, crush, toss) : Arena::Attack(0.1f, toss, crush);
+    a.Begin(a.hero, cfg);
+    ASSERT_FALSE(a.heroCombat->MyAttackDealer()->IsCriticalDamage());
+    a.ClipEvent(a.hero, 2);
+    EXPECT_EQ(!a.services.spawns.empty(), c.shown);
+    EXPECT_EQ(a.heroCombat->MyAttackDealer()->IsCriticalDamage(), c.stillCritical);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // stopping at a bounce, pulling into place at once, and throws of held enemies and props.
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetDatabase.h"
 #include "game/character/CharacterMovement.h"
+#include "game/combat/ComboGrab.h"
 #include "game/combat/MotionModules.h"
 #include "game/combat/Toss.h"
 #include "tests/game/combat/ArenaFixtures.h"
@@ -109,8 +111,8 @@ TEST(MotionFamilyTest, AdjustPosWithoutTransitionTimeMovesAtOnce) {
 }
 
 struct Thrower : Arena {
-  RecordingGrappleHandler* heroHands = Grapple(hero);
-  RecordingGrappleHandler* zombieHands = Grapple(enemy);
+  Core::GrappleHandler* heroHands = Hands(hero);
+  Core::GrappleHandler* zombieHands = Hands(enemy);
   std::shared_ptr<Core::Attacks::Toss> toss = Module<Core::Attacks::Toss>();
   Thrower() {
     toss->tossVelocity = {6, 3, 0};
@@ -121,6 +123,7 @@ struct Thrower : Arena {
     toss->EnemyIntoProjectile = Arena::Attack(5);
     heroHands->SetEnemyToGrapple(zombieHands);
     heroHands->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+    w.tw.StepSeconds(0.2);  // into the grab state, the grab's candidate gone stale
   }
 };
 
@@ -169,15 +172,26 @@ TEST(MotionFamilyTest, ASecondTossFinishesTheFirst) {
 TEST(MotionFamilyTest, AHeldPropIsThrownAsAWeapon) {
   Arena a;
   auto* weapons = a.hero->gameObject()->AddComponent<CharacterTesting::FakeWeapons>();
-  auto* heroHands = a.Grapple(a.hero);
+  auto* heroHands = Hands(a.hero);
+  // A prop's own grab handler, as the grabbable props carry it.
   auto* prop = a.w.tw.Create("Barrel");
-  auto* propHandler = prop->AddComponent<RecordingGrappleHandler>();
+  prop->transform()->SetPosition({0.8f, 0, 2});
+  prop->SetActive(false);
+  auto* propHandler = prop->AddComponent<Core::GrappleHandler>();
+  propHandler->IsItem = true;
+  propHandler->multipleGrabGlobalData =
+      Engine::AssetDatabase::Of(a.w.tw.world())
+          .Load<Ombrak::MultipleGrab::MultipleGrabGlobalData>("characters/common/MultipleGrab.json");
+  prop->SetActive(true);
   heroHands->SetEnemyToGrapple(propHandler);
   heroHands->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+  ASSERT_EQ(heroHands->GrappledEnemy(), propHandler);
   auto toss = Module<Core::Attacks::Toss>();
+  a.w.tw.StepSeconds(0.2);  // into the grab state, the grab's candidate gone stale
   a.Begin(a.hero, Arena::Attack(1, toss));
   a.ClipEvent(a.hero, 2);
   EXPECT_FALSE(heroHands->IsGrappling());
+  EXPECT_FALSE(propHandler->IsPredictedTobeGrappled());
   EXPECT_EQ(weapons->inUse, Core::Character::MoveType::A);
   EXPECT_EQ(weapons->uses, 1);
 }

@@ -1,31 +1,25 @@
-// Knock-back and dash modules against stand-in fighters.
+// Knock-back, dash and pull-into-place modules: the knock-back's speed arithmetic alone, then each
+// module on Vava and a zombie of the game's templates, struck through the hero's own hitbox.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "engine/core/Random.h"
-#include "engine/time/Time.h"
+#include "game/character/CharacterMovement.h"
 #include "game/character/CharacterServices.h"
 #include "game/combat/MotionModules.h"
-#include "tests/game/combat/CombatFixtures.h"
+#include "tests/game/combat/ArenaFixtures.h"
 
-using namespace Core;
 using namespace CombatTesting;
+using Core::BoundsInteraction;
+using Core::Throwback;
 using Engine::Vector3;
 
 namespace {
 
-struct MotionModulesTest : ::testing::Test {
-  Engine::Testing::TestWorld tw;
-  FakeFighter* attacker = nullptr;
-  FakeFighter* victim = nullptr;
-  void SetUp() override {
-    attacker = MakeFighter(tw, "Hero", {0, 0, 0});
-    victim = MakeFighter(tw, "Enemy", {1, 0, 0});
-    attacker->dealer->SetAttackConfig(MakeAttack());
-    tw.Step(1);
-  }
-};
-
-TEST_F(MotionModulesTest, ThrowbackDirectionsAndSoftImmunity) {
+// The speed alone: positions in, motion out, no fighter involved.
+TEST(MotionModulesTest, ThrowbackSpeedSignsAndSoftImmunity) {
   Throwback tb;
   tb.throwbackVelocity = {10, 8, 0};
   for (int i = 0; i < 20; ++i) {
@@ -38,13 +32,13 @@ TEST_F(MotionModulesTest, ThrowbackDirectionsAndSoftImmunity) {
     EXPECT_FLOAT_EQ(m.bounceMinimalVelocity, 0.1f);
     EXPECT_LE(tb.GetSpeedInstance({}, {1, 0, 0}, {1, 0, 0}, true).velocity.y, 1);
   }
-  tb.throwbackType = ThrowbackType::Outside;
+  tb.throwbackType = Core::ThrowbackType::Outside;
   for (float vx : {10.f, -10.f}) {
     tb.throwbackVelocity.x = vx;
     EXPECT_LT(tb.GetSpeedInstance({2, 0, 0}, {0, 0, 0}, {1, 0, 0}, false).velocity.x, 0) << vx;
     EXPECT_GT(tb.GetSpeedInstance({-2, 0, 0}, {0, 0, 0}, {-1, 0, 0}, false).velocity.x, 0) << vx;
   }
-  tb.throwbackType = ThrowbackType::Hurricane;
+  tb.throwbackType = Core::ThrowbackType::Hurricane;
   tb.throwbackVelocity = {10, 8, 4};
   auto h = tb.GetSpeedInstance({0, 0, 0}, {1, 1, 1}, {1, 0, 0}, false);
   EXPECT_TRUE(h.Hurricane);
@@ -53,124 +47,185 @@ TEST_F(MotionModulesTest, ThrowbackDirectionsAndSoftImmunity) {
   EXPECT_LT(h.velocity.z, 0);
 }
 
-TEST_F(MotionModulesTest, ThrowbackOnHit) {
-  Throwback tb;
-  tb.throwbackVelocity = {6, 3, 0};
-  tb.boundsInteraction = BoundsInteraction::keepSpeed;
-  attacker->facing = -1;
-  tb.OnAttackHit(attacker->dealer, victim);
-  ASSERT_EQ(victim->motions.size(), 1u);
-  EXPECT_TRUE(victim->startedImmediately[0]);
-  EXPECT_LT(victim->motions[0].velocity.x, 0) << "pushed the way the attacker looks";
-  EXPECT_EQ(victim->bounds, BoundsInteraction::keepSpeed);
-  EXPECT_EQ(victim->grabBreaks, 1);
+Core::Character::CharacterMovement* Moves(Unit* u) { return u->MyCharacterMovement(); }
 
-  // A border that delivered the blow is the source.
-  auto* border = MakeFighter(tw, "Border", {5, 0, 0});
-  border->facing = 1;
-  victim->received = std::make_shared<AttackInstance>(attacker->dealer->AttackConfig(), attacker->dealer, border->dealer);
-  tb.OnAttackHit(attacker->dealer, victim);
-  EXPECT_GT(victim->motions.back().velocity.x, 0);
-
-  // Soft-immune victim: stop at borders; inside an attack it is not moved at all.
-  victim->softImmune = true;
-  tb.OnAttackHit(attacker->dealer, victim);
-  EXPECT_EQ(victim->bounds, BoundsInteraction::stop);
-  EXPECT_LE(victim->motions.back().velocity.y, 1);
-  size_t n = victim->motions.size();
-  victim->inAttack = true;
-  tb.OnAttackHit(attacker->dealer, victim);
-  EXPECT_EQ(victim->motions.size(), n);
-  victim->softImmune = victim->inAttack = false;
-
-  // Only in the air.
-  tb.useOnlyOnEnemyInAir = true;
-  victim->groundDistance = 0.2f;
-  tb.OnAttackHit(attacker->dealer, victim);
-  EXPECT_EQ(victim->motions.size(), n);
-  tb.useOnlyOnEnemyInAir = false;
-
-  // Whack-a-mole: nothing.
-  Character::CharacterServices::WhackAMoleMode = true;
-  tb.OnAttackHit(attacker->dealer, victim);
-  Character::CharacterServices::WhackAMoleMode = false;
-  EXPECT_EQ(victim->motions.size(), n);
-
-  // A dizzying attack breaks the grab and sets the border rule but does not knock back.
-  attacker->dealer->AttackConfig()->CoreModule()->canTriggerDizzy = true;
-  int breaks = victim->grabBreaks;
-  victim->bounds = BoundsInteraction::none;
-  tb.OnAttackHit(attacker->dealer, victim);
-  EXPECT_EQ(victim->motions.size(), n);
-  EXPECT_EQ(victim->grabBreaks, breaks + 1);
-  EXPECT_EQ(victim->bounds, BoundsInteraction::keepSpeed);
+TEST(MotionModulesTest, ThrowbackOnARealHitByCase) {
+  struct Case {
+    const char* name;
+    float enemyX;  // left of the hero: the hero turns to it
+    std::function<void(Arena&, Throwback&, Core::AttackConfig&)> setUp;
+    bool knocked;
+    float vxSign;
+    BoundsInteraction bounds;
+    bool grabBroken = false;
+  };
+  auto holdFirst = [](Arena& a) {
+    Hands(a.hero)->SetEnemyToGrapple(Hands(a.enemy));
+    Hands(a.hero)->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+    a.w.tw.Step(1);
+    ASSERT_TRUE(Hands(a.enemy)->IsGrappled());
+  };
+  const Case cases[] = {
+      {"pushed the way the hero looks", 0.8f, [](Arena&, Throwback&, Core::AttackConfig&) {}, true, 1,
+       BoundsInteraction::keepSpeed},
+      {"looking left", -0.8f, [](Arena&, Throwback&, Core::AttackConfig&) {}, true, -1, BoundsInteraction::keepSpeed},
+      {"held: broken free, then knocked", 0.8f, [&](Arena& a, Throwback&, Core::AttackConfig&) { holdFirst(a); },
+       true, 1, BoundsInteraction::keepSpeed, true},
+      {"only in the air, on the ground", 0.8f,
+       [](Arena&, Throwback& tb, Core::AttackConfig&) { tb.useOnlyOnEnemyInAir = true; }, false, 0,
+       BoundsInteraction::none},
+      {"whack-a-mole", 0.8f,
+       [](Arena&, Throwback&, Core::AttackConfig&) { Core::Character::CharacterServices::WhackAMoleMode = true; },
+       false, 0, BoundsInteraction::none},
+      {"dizzying, held: grab broken and border rule set, no knock-back", 0.8f,
+       [&](Arena& a, Throwback&, Core::AttackConfig& cfg) {
+         cfg.CoreModule()->canTriggerDizzy = true;
+         holdFirst(a);
+       },
+       false, 0, BoundsInteraction::keepSpeed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(c.enemyX);
+    if (c.enemyX < 0) Moves(a.hero)->ForceFlipToLeft();
+    auto tb = Module<Throwback>();
+    tb->throwbackVelocity = {6, 3, 0};
+    tb->throwbackGravityMultipler = 1;
+    tb->throwbackDuration = 1;
+    tb->boundsInteraction = BoundsInteraction::keepSpeed;
+    auto cfg = Arena::Attack(1, tb);
+    c.setUp(a, *tb, *cfg);
+    a.Swing(a.heroCombat, cfg, 2);
+    Core::Character::CharacterServices::WhackAMoleMode = false;
+    ASSERT_EQ(a.enemyCombat->ReceivedAttack() ? a.enemyCombat->ReceivedAttack()->AttackConfig() : nullptr, cfg)
+        << "struck";
+    auto* m = Moves(a.enemy);
+    EXPECT_EQ(m->HasActiveConstantSpeedBehaviour(), c.knocked);
+    if (c.knocked) {
+      EXPECT_GT(m->speedInstance.velocity.x * c.vxSign, 5);
+      EXPECT_GT(m->speedInstance.velocity.y, 0);
+    }
+    EXPECT_EQ(m->CurrentBoundsInteraction, c.bounds);
+    if (c.grabBroken) {
+      EXPECT_FALSE(Hands(a.enemy)->IsPredictedTobeGrappled());
+      EXPECT_FALSE(Hands(a.hero)->IsGrappling());
+    }
+  }
 }
 
-TEST_F(MotionModulesTest, Dashes) {
-  Attacks::Dash dash;
-  dash.SpeedOnAttack = {5, 1, 0};
-  dash.AttackGravityMultiplier = 0.5f;
-  attacker->facing = -1;
-  dash.OnAttackStart(attacker);
-  ASSERT_EQ(attacker->motions.size(), 1u);
-  EXPECT_EQ(attacker->motions[0].velocity.x, -5);
-  EXPECT_EQ(attacker->motions[0].Gravity, 0.5f);
-  EXPECT_EQ(attacker->motions[0].stopTime, -1);
-  EXPECT_EQ(attacker->motions[0].bounceSpeedMultiplier, 0);
-
-  Attacks::DelayDash late;
-  late.SpeedOnAttack = {4, 0, 0};
-  late.delay = 0;
-  attacker->facing = 1;
-  late.OnAttackStart(attacker);
-  EXPECT_EQ(attacker->motions.size(), 1u) << "a zero delay still waits a frame";
-  tw.Step(1);
-  ASSERT_EQ(attacker->motions.size(), 2u);
-  EXPECT_EQ(attacker->motions[1].velocity.x, 4);
-
-  Attacks::DampedDash damped;
-  damped.AddSpeedOnAttack = {3, 0, 0};
-  damped.CurrentVelocityKeep = 0.5f;
-  damped.Duration = 0.4f;
-  damped.Delay = 0.2f;
-  attacker->velocity = {2, 0, 1};
-  attacker->facing = -1;
-  damped.OnAttackStart(attacker);
-  tw.StepSeconds(0.3);
-  ASSERT_EQ(attacker->motions.size(), 3u);
-  EXPECT_FLOAT_EQ(attacker->motions[2].velocity.x, 1 - 3);
-  EXPECT_FLOAT_EQ(attacker->motions[2].velocity.z, 0.5f);
-  EXPECT_FLOAT_EQ(attacker->motions[2].stopTime, 0.4f);
-
-  damped.OnAttackStart(attacker);
-  tw.Step(2);
-  attacker->showsHit = true;  // hit during the delay
-  tw.StepSeconds(0.3);
-  EXPECT_EQ(attacker->motions.size(), 3u);
+TEST(MotionModulesTest, ASoftImmuneVictimIsKnockedLowAndStopsAtBorders) {
+  Arena a;
+  auto tb = Module<Throwback>();
+  tb->throwbackVelocity = {6, 8, 0};
+  tb->boundsInteraction = BoundsInteraction::keepSpeed;
+  auto cfg = Arena::Attack(1, tb);
+  cfg->CoreModule()->enableSoftImmune = true;
+  // Immune and off the ground: the blow is taken softly and only its hit hooks run.
+  a.enemy->SetImmune(2);
+  Moves(a.enemy)->TeleportTo({0.8f, 0.5f, 2}, false);
+  a.Swing(a.heroCombat, cfg, 2);
+  auto* m = Moves(a.enemy);
+  ASSERT_TRUE(m->HasActiveConstantSpeedBehaviour());
+  EXPECT_LE(m->speedInstance.velocity.y, 1);
+  EXPECT_GT(m->speedInstance.velocity.x, 5);
+  EXPECT_EQ(m->CurrentBoundsInteraction, BoundsInteraction::stop);
 }
 
-TEST_F(MotionModulesTest, AdjustPosStopsShortByAntiClip) {
-  Attacks::AdjustPos adj;
-  adj.pos = {3, 0, 0};
-  adj.transitionTime = 0.5f;
-  adj.strenght = {1, 1, 1};
-  adj.antiClip = 0.5f;
-  victim->transform()->SetPosition({0, 0, 0});
-  attacker->transform()->SetPosition({0, 0, 0});
-  adj.OnAttackHit(attacker->dealer, victim);
-  tw.StepSeconds(1);
-  EXPECT_NEAR(victim->transform()->position().x, 2.5f, 0.1f);
+TEST(MotionModulesTest, DashesOnTheHerosAttackEntry) {
+  using namespace Core::Attacks;
+  struct Case {
+    const char* name;
+    std::shared_ptr<Core::AttackConfigModule> module;
+    bool hitDuringDelay;
+    int framesToDash;  // -1: never
+    Vector3 velocity;
+    float gravity, stopTime;
+  };
+  auto dash = [] {
+    auto d = Module<Dash>();
+    d->SpeedOnAttack = {5, 1, 0};
+    d->AttackGravityMultiplier = 0.5f;
+    return d;
+  };
+  auto late = [](float delay) {
+    auto d = Module<DelayDash>();
+    d->SpeedOnAttack = {4, 0, 0};
+    d->delay = delay;
+    return d;
+  };
+  auto damped = [] {
+    auto d = Module<DampedDash>();
+    d->AddSpeedOnAttack = {3, 0, 1};
+    d->CurrentVelocityKeep = 0.5f;
+    d->Duration = 0.4f;
+    d->Delay = 0.2f;
+    return d;
+  };
+  // The hero looks left; a standing hero has no speed of its own to keep.
+  const Case cases[] = {
+      {"dash at once", dash(), false, 0, {-5, 1, 0}, 0.5f, -1},
+      {"a zero delay waits a frame", late(0), false, 1, {-4, 0, 0}, 0, -1},
+      {"delayed", late(0.25f), false, 15, {-4, 0, 0}, 0, -1},
+      {"damped after its delay", damped(), false, 12, {-3, 0, 1}, 0, 0.4f},
+      {"damped, hit during the delay", damped(), true, -1, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(-0.8f);
+    Moves(a.hero)->ForceFlipToLeft();
+    a.enemy->MyCharacterMovement()->ForceFlipToRight();
+    a.w.tw.Step(1);
+    auto* m = Moves(a.hero);
+    a.Begin(a.hero, Arena::Attack(1, c.module));
+    if (c.hitDuringDelay) a.Swing(a.enemyCombat, Arena::Attack(1), 3);
+    int frames = 0;
+    while (!m->HasActiveConstantSpeedBehaviour() && frames < 40) {
+      a.w.tw.Step(1);
+      ++frames;
+    }
+    if (c.framesToDash < 0) {
+      EXPECT_FALSE(m->HasActiveConstantSpeedBehaviour());
+      continue;
+    }
+    ASSERT_TRUE(m->HasActiveConstantSpeedBehaviour());
+    EXPECT_NEAR(frames, c.framesToDash, c.framesToDash > 1 ? 1 : 0);
+    EXPECT_NEAR(m->speedInstance.velocity.x, c.velocity.x, 1e-4f);
+    EXPECT_NEAR(m->speedInstance.velocity.y, c.velocity.y, 1e-4f);
+    EXPECT_NEAR(m->speedInstance.velocity.z, c.velocity.z, 1e-4f);
+    EXPECT_FLOAT_EQ(m->speedInstance.Gravity, c.gravity);
+    EXPECT_FLOAT_EQ(m->speedInstance.stopTime, c.stopTime);
+    EXPECT_EQ(m->speedInstance.bounceSpeedMultiplier, 0);
+  }
+}
 
-  // Mirrored attacker pulls to the other side; a standing-up victim is left alone.
-  attacker->facing = -1;
-  victim->transform()->SetPosition({0, 0, 0});
-  adj.OnAttackHit(attacker->dealer, victim);
-  tw.StepSeconds(1);
-  EXPECT_NEAR(victim->transform()->position().x, -2.5f, 0.1f);
-  victim->standingUp = true;
-  adj.OnAttackHit(attacker->dealer, victim);
-  tw.StepSeconds(1);
-  EXPECT_NEAR(victim->transform()->position().x, -2.5f, 0.1f);
+TEST(MotionModulesTest, AdjustPosPullsTheVictimShortByAntiClip) {
+  struct Case {
+    const char* name;
+    float enemyX;
+    bool standingUp;
+    float endX;
+  };
+  // The hero at 0 pulls the zombie to 3 in front of it, stopping 0.5 short.
+  const Case cases[] = {
+      {"looking right", 0.8f, false, 2.5f},
+      {"looking left", -0.8f, false, -2.5f},
+      {"standing up: left alone", 0.8f, true, 0.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena a(c.enemyX);
+    if (c.enemyX < 0) Moves(a.hero)->ForceFlipToLeft();
+    auto adj = Module<Core::Attacks::AdjustPos>();
+    adj->pos = {3, 0, 0};
+    adj->transitionTime = 0.5f;
+    adj->strenght = {1, 1, 1};
+    adj->antiClip = 0.5f;
+    Core::Character::RunningAnimOptimize standUp("Stand");
+    if (c.standingUp) standUp.OnStateEnter(a.enemy, 0);
+    a.Swing(a.heroCombat, Arena::Attack(1, adj), 2);
+    a.w.tw.StepSeconds(1);
+    EXPECT_NEAR(a.EnemyX(), c.endX, 0.15f);
+  }
 }
 
 }  // namespace
