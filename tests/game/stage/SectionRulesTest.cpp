@@ -558,6 +558,30 @@ TEST_F(SectionRules, RulesBeyondTheLastOneLeaveTheRestOfTheStageAlone) {
   EXPECT_EQ(toss->currentTossOffInfo.PossibleDirection, Ombrak::TossOffScreenManager::PossibleTossDirection::None);
 }
 
+// Past the last rule the manager lets go but keeps the rule it had: its forced bounds go on
+// holding a strong enemy inside.
+TEST_F(SectionRules, TheLastRulesForcedBoundsHoldOnInTheSectionsBeyondIt) {
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  using Dir = Ombrak::TossOffScreenManager::PossibleTossDirection;
+  toss->tossOffInfo.resize(2);
+  toss->tossOffInfo[1].PossibleDirection = Dir::Right;
+  toss->tossOffInfo[1].ForceKeepInBoundsAboveTriggerHP = true;
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 240));
+  EXPECT_EQ(toss->currentTossOffInfo.PossibleDirection, Dir::Right);
+  EXPECT_TRUE(toss->currentTossOffInfo.ForceKeepInBoundsAboveTriggerHP);
+  ASSERT_TRUE(PlayUntil([&] { return !Enemies().empty(); }, 60 * 20));
+  Unit* strong = Enemies().at(0);
+  Freeze(strong);
+  w.tw.Step(60);
+  ASSERT_GE(strong->MyStats()->hp, toss->hpTrigger.GetHPToTrigger(*strong));
+  Core::GameBound* right = gm->Bound(Core::GameBound::BoundType::Right);
+  ASSERT_TRUE(right);
+  Put(strong, right->transform()->position().x + 3, 2);
+  w.tw.Step(1);
+  EXPECT_GE(right->GetDistance(*strong), -1e-3f) << "put back at the bound";
+  EXPECT_LT(right->GetDistance(*strong), 0.1f);
+}
+
 TEST_F(SectionRules, TheDepotWindPushesEveryUnitUntilAPlayerReachesTheBound) {
   auto* wind = Rule<Ombrak::WindForceApplier>();
   ASSERT_TRUE(wind);
