@@ -94,7 +94,11 @@ void InteractiveObject::Awake() {
   }
 }
 
-void InteractiveObject::OnEnable() { SubscribeToItemManagerOnEneble(); }
+void InteractiveObject::OnEnable() {
+  // Back on the stage (reactivated or taken from its pool): a new life, it can break again.
+  destroyed_ = false;
+  SubscribeToItemManagerOnEneble();
+}
 
 void InteractiveObject::OnDisable() {
   ResetMe();
@@ -212,6 +216,7 @@ void InteractiveObject::Update() {
 
 void InteractiveObject::ResetAll(bool hard) {
   borderCollisionRiseEvent = savedBorderRise_;
+  destroyed_ = false;
   for (InteractiveAction* a : actions()) a->Reset(hard);
   for (InteractiveActivators* a : activators()) a->Reset(hard);
 }
@@ -284,6 +289,10 @@ Engine::Routine InteractiveObject::WaitOffScreen(Engine::Ref<Border> border) {
 }
 
 void InteractiveObject::Destroyed(AttackDealer* dealer) {
+  // A hit that lands while the destruction effect still streams in breaks nothing more: the
+  // actions run once per life.
+  if (destroyed_) return;
+  destroyed_ = true;
   if (GrappleHandler* g = grappleHandler_.Get(); g && IsGrabbed()) g->BreakFromGrapple();
   for (InteractiveAction* a : actions()) a->Destroyed(dealer);
   if (Obstacle* o = obstacle_.Get()) {

@@ -135,7 +135,8 @@ class InteractiveObject : public Engine::Component, public IItem, public IBlinka
   Engine::RoutineHandle borderRoutine_;
   Engine::AssetHandle<EffectSO> effect_;
   bool effectRequested_ = false;
-  /// A destruction waiting for its effect: whether the effect faces left.
+  /// Destroyed in this life; cleared when the prop is reset or comes back.
+  bool destroyed_ = false;
 };
 
 }  // namespace Core

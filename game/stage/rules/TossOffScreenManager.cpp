@@ -113,9 +113,9 @@ void TossOffScreenManager::OnDestroy() {
 }
 
 void TossOffScreenManager::OnSectionChanged(int section) {
+  // Past the last rule the manager only lets go: the rule it had stays, forced bounds and all.
   if (section < 0 || section >= static_cast<int>(tossOffInfo.size())) {
     Unhook();
-    currentTossOffInfo = {};
     return;
   }
   currentTossOffInfo = tossOffInfo[static_cast<size_t>(section)];

@@ -68,7 +68,8 @@ class TossOffScreenManager : public Engine::Component, public Core::ITossOffScre
   std::vector<Engine::Ref<TossOffScreenUnitHandler>> handlers;
   Engine::Ref<WindForceApplier> windForceApplier;
 
-  /// The rule of the section `section` becomes current (none past the last rule: unhooked for good).
+  /// The rule of the section `section` becomes current; past the last rule the manager is unhooked
+  /// for good and the rule it had stays.
   void OnSectionChanged(int section);
   /// Switches the manager off (a scripted walk-in takes over the bounds).
   void Disable() override { SetEnabled(false); }

@@ -558,6 +558,29 @@ TEST_F(SectionRules, RulesBeyondTheLastOneLeaveTheRestOfTheStageAlone) {
   EXPECT_EQ(toss->currentTossOffInfo.PossibleDirection, Ombrak::TossOffScreenManager::PossibleTossDirection::None);
 }
 
+// Past the last rule the manager lets go but keeps the rule it had: its forced bounds go on
+// drawing the left bound after the camera.
+TEST_F(SectionRules, TheLastRulesForcedBoundsHoldOnInTheSectionsBeyondIt) {
+  auto* toss = Rule<Ombrak::TossOffScreenManager>();
+  using Dir = Ombrak::TossOffScreenManager::PossibleTossDirection;
+  toss->tossOffInfo.resize(2);
+  toss->tossOffInfo[1].PossibleDirection = Dir::Right;
+  toss->tossOffInfo[1].ForceKeepInBoundsAboveTriggerHP = true;
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 2; }, 60 * 240));
+  EXPECT_EQ(toss->currentTossOffInfo.PossibleDirection, Dir::Right);
+  EXPECT_TRUE(toss->currentTossOffInfo.ForceKeepInBoundsAboveTriggerHP);
+  // On into the depot, then standing still.
+  ASSERT_TRUE(PlayUntil([&] { return !Enemies().empty(); }, 60 * 20));
+  for (Unit* e : Enemies()) Freeze(e);
+  w.tw.Step(30);
+  Core::GameBound* left = gm->Bound(Core::GameBound::BoundType::Left);
+  Core::GameBound* right = gm->Bound(Core::GameBound::BoundType::Right);
+  Core::CameraMovement* cam = w.world().FindObjectOfType<Core::CameraMovement>();
+  ASSERT_TRUE(left && right && cam);
+  // Set in the frame's update; the camera settles later in the frame.
+  EXPECT_NEAR(left->transform()->position().x, cam->GetLeftXPos(), 0.25f) << "the left bound follows the camera";
+}
+
 TEST_F(SectionRules, TheDepotWindPushesEveryUnitUntilAPlayerReachesTheBound) {
   auto* wind = Rule<Ombrak::WindForceApplier>();
   ASSERT_TRUE(wind);
