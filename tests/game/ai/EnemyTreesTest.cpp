@@ -286,7 +286,6 @@ TEST(EnemyTreesOnStages, OnStage1TheFirstGroupComesForTheHeroAndHitsHim) {
   EXPECT_TRUE(w.tw.StepUntil([&] { return hero->MyStats()->hp < hp; }, 60 * 30)) << "the hero was hit";
 }
 
-}  // namespace
 // An idle hero holds a brute that walks into him for his grab state's own 5 s: the brute's 2 s
 // default is the hold of grabs that name no time, and nothing renews this one.
 TEST(EnemyTrees, ABruteThatWalksIntoAnIdleHeroIsHeldForTheGrabStatesTime) {
@@ -313,3 +312,5 @@ TEST(EnemyTrees, ABruteThatWalksIntoAnIdleHeroIsHeldForTheGrabStatesTime) {
   EXPECT_NEAR(Engine::Time::time() - from, 5.0, 0.05);
   EXPECT_EQ(bruteHands->breakFromGrappleTime, end) << "no renewal";
 }
+
+}  // namespace
