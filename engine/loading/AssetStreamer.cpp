@@ -48,7 +48,12 @@ AssetStreamer::AssetStreamer(World& world) : world_(world), db_(AssetDatabase::O
 
 AssetStreamer::~AssetStreamer() {
   for (auto& w : live_)
-    if (auto s = w.lock()) s->owner = nullptr;
+    if (auto s = w.lock()) {
+      s->owner = nullptr;
+      // Callbacks that will never run hold their own handle: dropping them breaks the cycle.
+      auto never = std::move(s->completed);
+      s->completed.clear();
+    }
 }
 
 AssetStreamer& AssetStreamer::Of(World& world) {

@@ -1,6 +1,8 @@
 // Streaming by address and reference: handles, reference counts, release and late atlases.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/assets/SpriteAtlasRegistry.h"
 #include "engine/loading/AssetStreamer.h"
 #include "engine/serialization/DataErrors.h"
@@ -52,6 +54,20 @@ TEST_F(Streaming, TemplateIsLoadedSharedReleasedAndFreed) {
   auto again = st().LoadAssetAsync<GameObject>("tests/prefabs/Enemy.json");
   again.WaitForCompletion();
   EXPECT_NE(again.Result(), nullptr);
+}
+
+// A load still pending when its world goes never completes; its callbacks, which hold their own
+// handle, go with the streamer.
+TEST(StreamingTeardown, APendingLoadsCallbacksGoWithItsWorld) {
+  std::weak_ptr<int> kept;
+  {
+    SceneTestWorld tw{BRAWLER_SOURCE_DIR "/assets"};
+    auto h = AssetStreamer::Of(tw.world()).LoadAssetAsync<TestStatsSO>("tests/data/hero_stats.json");
+    auto token = std::make_shared<int>(0);
+    kept = token;
+    h.Completed([token](auto&) { ++*token; });
+  }
+  EXPECT_TRUE(kept.expired());
 }
 
 TEST_F(Streaming, DataAssetsByAddressAndBlockingWait) {

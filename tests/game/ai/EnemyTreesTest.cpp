@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/time/Time.h"
 #include "engine/behaviour/BehaviorTreeAsset.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
@@ -283,6 +284,33 @@ TEST(EnemyTreesOnStages, OnStage1TheFirstGroupComesForTheHeroAndHitsHim) {
   ASSERT_FALSE(enemies.empty());
   for (Unit* e : enemies) EXPECT_NE(BT(e), nullptr) << "spawned enemies think with their trees";
   EXPECT_TRUE(w.tw.StepUntil([&] { return hero->MyStats()->hp < hp; }, 60 * 30)) << "the hero was hit";
+}
+
+// An idle hero holds a brute that walks into him for his grab state's own 5 s: the brute's 2 s
+// default is the hold of grabs that name no time, and nothing renews this one.
+TEST(EnemyTrees, ABruteThatWalksIntoAnIdleHeroIsHeldForTheGrabStatesTime) {
+  AIWorld w;
+  Unit* hero = w.Hero({0, 0, -4});
+  Unit* brute = w.Enemy("Brute", {4.f, 0, -4});
+  w.Ready(brute);
+  // It walks straight in instead of smashing.
+  BT(brute)->SetEnabled(false);
+  brute->MyController()->SetEnabled(false);
+  auto* heroHands = hero->GetComponentInChildren<Core::GrappleHandler>(true);
+  auto* bruteHands = brute->GetComponentInChildren<Core::GrappleHandler>(true);
+  ASSERT_FLOAT_EQ(brute->MyStats()->grappleDefaultTime, 2.f);
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        const bool held = heroHands->GrappledEnemy() == bruteHands;
+        brute->MyController()->direction = held ? Engine::Vector2{} : Engine::Vector2{-1, 0};
+        return held;
+      },
+      60 * 4));
+  const double from = Engine::Time::time(), end = bruteHands->breakFromGrappleTime;
+  EXPECT_EQ(StateOf(hero), "Grab");
+  ASSERT_TRUE(w.tw.StepUntil([&] { return heroHands->GrappledEnemy() != bruteHands; }, 60 * 6));
+  EXPECT_NEAR(Engine::Time::time() - from, 5.0, 0.05);
+  EXPECT_EQ(bruteHands->breakFromGrappleTime, end) << "no renewal";
 }
 
 }  // namespace

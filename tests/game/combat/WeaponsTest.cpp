@@ -158,6 +158,38 @@ TEST_F(StageItems, OnePressThrowsOneDynamiteThatBlowsUpOnceAndHurtsAround) {
   EXPECT_EQ(InFlight("items/Dynamite.json"), 0);
 }
 
+// A thrown dynamite bounces back off an enemy-side hitbox it flies into, once for the touch; its
+// thrower's own live hitbox behind it never turns it.
+TEST_F(StageItems, AThrownDynamiteBouncesBackOnceOffAnEnemySideHitboxItFliesInto) {
+  Engine::GameObject* wire = Item("BarbedWire");
+  ASSERT_TRUE(wire);
+  TakeWith(Item("DynamitePack"));
+  const Engine::Vector3 at = wire->transform()->position();
+  hero->TeleportNow({at.x - 4.6f, 0, at.z});
+  w.tw.Step(2);
+  FaceRight();
+  Tap("a", 0);
+  ASSERT_TRUE(w.tw.StepUntil([&] { return InFlight("items/Dynamite.json") == 1; }, 30));
+  Engine::GameObject* stick = Shots("items/Dynamite.json")[0];
+  auto* body = stick->GetComponent<Engine::Rigidbody>();
+  ASSERT_TRUE(body);
+  ASSERT_GT(body->velocity().x, 0);
+  int turns = 0;
+  float turnedAt = 0, lastVx = body->velocity().x;
+  for (int f = 0; f < 90 && stick->transform()->position().y >= 0; ++f) {
+    w.tw.Step(1);
+    const float vx = body->velocity().x;
+    if (vx * lastVx < 0) {
+      ++turns;
+      turnedAt = stick->transform()->position().x;
+    }
+    if (vx != 0) lastVx = vx;
+  }
+  EXPECT_EQ(turns, 1) << "one turn for the one touch, none off the thrower";
+  EXPECT_LT(lastVx, 0) << "back towards the thrower";
+  EXPECT_NEAR(turnedAt, at.x, 0.65f) << "at the wire";
+}
+
 TEST_F(StageItems, ADynamiteBackFromItsPoolIgnoresTheOldFlightsExplosion) {
   auto* pack = Item("DynamitePack")->GetComponent<Core::Weapons::RangedWeapon>();
   TakeWith(pack->gameObject());
