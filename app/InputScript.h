@@ -15,6 +15,12 @@
 // after `frames` frames, lets go every control its steps set, and the next phase starts on the
 // next frame. A phase reads the log from the line that ended the phase before, so two lines said
 // together can end two phases in turn. A phase with no steps just waits.
+// A phase with a `fight` reacts to the game each frame: while an enemy lives, each device's hero
+// walks the d-pad to the nearest one, turns to face it and strikes with the `attack` control
+// every `every` frames (held `hold`) once within `reach` along x and `depth` across; the phase's
+// steps play only while no enemy lives (to walk on to the next group).
+//   {"untilLog": "section 2 completed", "fight": {"attack": "buttonSouth", "reach": 1.2},
+//    "steps": [{"frame": 0, "control": "dpad/right", "hold": 20, "every": 60}]}
 //   "phases": [{"untilLog": "section 0 completed", "cycle": 150, "steps": [...]},
 //              {"untilLog": "section 1 (", "steps": [{"frame": 0, "control": "dpad/right", "value": 1}]},
 //              {"frames": 60}]
@@ -46,16 +52,33 @@ struct InputScript {
       v.Field("hold", hold);
     }
   };
+  /// A phase's fight: each device's hero goes for the nearest living enemy and strikes it.
+  struct Fight {
+    std::string attack;     // the control that strikes; none: the phase does not fight
+    float reach = 1.2f;     // along x, the distance it strikes from
+    float depth = 0.3f;     // across the stage (z), how far off the enemy's line it still strikes
+    long long every = 8;    // frames between strikes
+    long long hold = 3;
+    void VisitFields(Engine::FieldVisitor& v) {
+      v.Field("attack", attack);
+      v.Field("reach", reach);
+      v.Field("depth", depth);
+      v.Field("every", every);
+      v.Field("hold", hold);
+    }
+  };
   struct Phase {
     std::string untilLog;
     long long frames = -1;
     long long cycle = 0;
     std::vector<Step> steps;
+    Fight fight;
     void VisitFields(Engine::FieldVisitor& v) {
       v.Field("untilLog", untilLog);
       v.Field("frames", frames);
       v.Field("cycle", cycle);
       v.Field("steps", steps);
+      v.Field("fight", fight);
     }
   };
   std::vector<std::string> devices;

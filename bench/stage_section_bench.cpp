@@ -1,5 +1,5 @@
 // One Stage1 section as the game plays it, simulation only: the real scene and data, four heroes
-// joined through scripted gamepads that play the end-to-end run's sweep, the section's enemy
+// joined through scripted gamepads that play the end-to-end run's script, the section's enemy
 // groups spawning from their pools, until the section is completed. Time per frame.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@ namespace {
 void BM_Stage1SectionFourHeroes(benchmark::State& state) {
   InputScript script;
   std::string error;
-  if (!InputScript::Load(BRAWLER_SOURCE_DIR "/tests/e2e/scripts/stage1_sweep.json", script, error)) {
+  if (!InputScript::Load(BRAWLER_SOURCE_DIR "/tests/e2e/scripts/stage1_play.json", script, error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -57,6 +57,13 @@ void Animator::OnEnable() {
   if (auto* w = world()) AnimatorSystem::Of(*w).Add(this);
   if (resetOnEnable_ || (layers_.empty() && controller_)) {
     resetOnEnable_ = false;
+    // Enabled again from one of its own state callbacks (a unit put back into its pool and taken
+    // out at once): the layers being walked are rebuilt once the update is done.
+    if (updating_) {
+      pendingController_ = controller_;
+      hasPendingController_ = true;
+      return;
+    }
     BuildRuntime();
   }
 }

@@ -45,6 +45,16 @@ Engine::Component* TreeController(Engine::GameObject* go) {
   return nullptr;
 }
 
+// An enemy waiting hidden for its section neither thinks nor walks: its tree would go on
+// driving the disabled controller, and a walk already asked for would go on, out to the heroes
+// and their blows.
+void SetThinking(Engine::GameObject* go, bool on) {
+  if (Engine::Component* ai = TreeController(go)) ai->SetEnabled(on);
+  if (auto* tree = go ? go->GetComponent<Engine::BT::BehaviorTree>() : nullptr) tree->SetEnabled(on);
+  if (Unit* u = go && !on ? go->GetComponent<Unit>() : nullptr)
+    if (Character::Controller* c = u->MyController()) c->ClearMoves();
+}
+
 float Jitter() { return Engine::Random::Range(-0.01f, 0.01f); }
 
 bool IsBossPlaystyle(const Unit* u) {
@@ -246,7 +256,7 @@ Engine::Routine CharacterSpawner::SpawnEnemies(Stages::EnemySpawnGroup group, fl
   const bool beforeSection = group.enemiesEnableEvent == Stages::GroupEnableEvent::SpawnBeforeSection;
   if (beforeSection && !Live(hidenEmies_).empty()) {
     for (Unit* u : Live(hidenEmies_)) {
-      if (Engine::Component* ai = TreeController(u->gameObject())) ai->SetEnabled(true);
+      SetThinking(u->gameObject(), true);
       enemies_.emplace_back(u);
       u->ResetImmune();
     }
@@ -278,7 +288,7 @@ Engine::Routine CharacterSpawner::SpawnEnemies(Stages::EnemySpawnGroup group, fl
       Drop(enemies_, unit);
       hidenEmies_.emplace_back(unit);
       unit->SetImmune(999999, false);
-      if (Engine::Component* ai = TreeController(unit->gameObject())) ai->SetEnabled(false);
+      SetThinking(go, false);
     }
   }
   if (delay != 0) enemyToDelayedSpawn_ -= entries;

@@ -9,6 +9,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/empty" "$work/data"
 # A phase that could never end.
 printf '{"devices": ["gamepad"], "phases": [{"cycle": 60}]}\n' >"$work/endless.json"
+# A fight that could never strike, and one with a control the pad does not have.
+printf '{"devices": ["gamepad"], "phases": [{"frames": 60, "fight": {"attack": "buttonSouth", "reach": 0}}]}\n' \
+  >"$work/noreach.json"
+printf '{"devices": ["gamepad"], "phases": [{"frames": 60, "fight": {"attack": "space"}}]}\n' >"$work/nokey.json"
 fail() { echo "$1"; [ -f "$work/out" ] && cat "$work/out"; exit 1; }
 
 # status | text of the last line | arguments
@@ -19,6 +23,8 @@ cases=(
   "1|--screenshot needs a window|--screenshot $work/shot.png"
   "1|--input-script $work/none.json could not be read|--input-script $work/none.json"
   "1|a phase ends on an \"untilLog\" text or after \"frames\"|--input-script $work/endless.json"
+  "1|a fight strikes from a \"reach\" and \"depth\" above 0|--input-script $work/noreach.json"
+  "1|--input-script: a gamepad has no control \"space\"|--input-script $work/nokey.json"
   "2|--frames must be zero or more|--frames -3"
   "2|--screenshot-frame must be zero or more|--screenshot-frame -1"
   "2|--seed needs a whole number from 0 to 18446744073709551615|--seed -1"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Stage1 played headless to its level end by scripted gamepads, with one hero and with four: one
-# player joins per pad and every pad plays scripts/stage1_sweep.json, which sweeps each section
-# left and right in short steps, striking ahead and behind, until the log says the section is
-# completed, then walks right into the next. Each section is cleared and the next entered in
-# order, the level ends won and the outro follows; the same seed plays the same game.
-# The sweep does not win every game: the seeds are ones it wins with (one hero, seed 4, the outro
-# at about frame 18,450; four heroes, seed 7, about frame 16,300). A change to how the game plays
-# may lose them; then take another seed the same script wins with.
+# player joins per pad and every pad plays scripts/stage1_play.json. Its phases fight: while an
+# enemy lives each hero walks to the nearest one and strikes it; while none does, the hero sweeps
+# the section left and right until the log says the section is completed, then walks right into
+# the next. Each section is cleared and the next entered in order, the level ends won and the
+# outro follows; the same seed plays the same game.
+# The script wins most games (one hero and four heroes each 9 of seeds 1-10), so a change to how
+# the game plays seldom loses the seeds below; if it does, take another seed it wins with.
 set -u
 bin=$1
 root=$2
@@ -16,7 +16,7 @@ trap 'rm -rf "$tmp"' EXIT
 play() {  # pads seed frames log-name
   local pads=$1 seed=$2 frames=$3 name=$4
   python3 -c "import json, sys; s = json.load(open(sys.argv[1])); s['devices'] = ['gamepad'] * $pads; print(json.dumps(s))" \
-    "$root/tests/e2e/scripts/stage1_sweep.json" >"$tmp/script$pads.json"
+    "$root/tests/e2e/scripts/stage1_play.json" >"$tmp/script$pads.json"
   "$bin" --headless --frames "$frames" --seed "$seed" --scene Stage1 --input-script "$tmp/script$pads.json" \
     --data-dir "$tmp/data-$name" --assets "$root/assets" >"$tmp/$name" 2>&1 \
     || { cat "$tmp/$name"; echo "Stage1 run with $pads hero(es) failed"; exit 1; }

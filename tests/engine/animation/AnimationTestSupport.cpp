@@ -41,9 +41,14 @@ std::vector<std::string>& StateRecorder::Log() {
   static std::vector<std::string> log;
   return log;
 }
-void StateRecorder::OnStateEnter(Animator&, const AnimatorStateInfo&, int layer) {
+void StateRecorder::OnStateEnter(Animator& a, const AnimatorStateInfo&, int layer) {
   ++enters;
   Log().push_back(label + " enter L" + std::to_string(layer));
+  if (auto hook = OnEnter()) hook(a, label);  // a copy: the hook may let itself go
+}
+std::function<void(Animator&, const std::string&)>& StateRecorder::OnEnter() {
+  static std::function<void(Animator&, const std::string&)> hook;
+  return hook;
 }
 void StateRecorder::OnStateUpdate(Animator&, const AnimatorStateInfo&, int layer) {
   Log().push_back(label + " update L" + std::to_string(layer));

@@ -1,6 +1,7 @@
 #pragma once
 // Recording doubles for animation tests: a sprite holder the clips can animate, a receiver of
 // clip events and timeline signals, and a state record that logs its callbacks.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class Receiver : public Engine::Component {
 class StateRecorder : public Engine::StateMachineBehaviour {
  public:
   static std::vector<std::string>& Log();
+  /// Called after an enter is logged, with the animator and the state's label (empty: none).
+  static std::function<void(Engine::Animator&, const std::string&)>& OnEnter();
   std::string label;
   int enters = 0;
   void VisitFields(Engine::FieldVisitor& v) override { v.Field("label", label); }

@@ -383,6 +383,25 @@ TEST_F(AnimatorTest, DisableResetsUnlessAskedToKeepState) {
   EXPECT_TRUE(In("Idle"));
 }
 
+TEST_F(AnimatorTest, ItsObjectSwitchedOffAndOnByAStateCallbackStartsOverAfterTheUpdate) {
+  // A unit put back into its pool and taken out again from one of its own state callbacks: the
+  // layers being walked are not torn down under the callback.
+  tw.Step();
+  anim->SetFloat("Speed", 1);
+  StateRecorder::OnEnter() = [this](Animator&, const std::string& label) {
+    if (label != "Run") return;
+    StateRecorder::OnEnter() = nullptr;
+    go->SetActive(false);
+    go->SetActive(true);
+  };
+  tw.Step();
+  StateRecorder::OnEnter() = nullptr;
+  EXPECT_TRUE(In("Idle"));
+  EXPECT_FLOAT_EQ(anim->GetFloat("Speed"), 0.f);
+  tw.Step();
+  EXPECT_TRUE(In("Idle"));
+}
+
 TEST_F(AnimatorTest, ClipEventsCanPassAnObject) {
   AnimationClip clip;
   clip.name = "Throw";
