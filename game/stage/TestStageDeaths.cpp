@@ -24,13 +24,23 @@ void TestStageDeaths::VisitFields(Engine::FieldVisitor& v) { v.Field("section", 
 
 void TestStageDeaths::Awake() {
   spawner_ = std::make_shared<CharacterSpawner>(nullptr);
-  world()->services().Provide<IDeathFlow>(this);
+  auto& services = world()->services();
+  services.Provide<IDeathFlow>(this);
+  // A game manager (or a test's own stand-in) already in place keeps its team lists.
+  if (!services.Get<Character::IGameService>()) services.Provide<Character::IGameService>(this);
 }
 
 void TestStageDeaths::OnDestroy() { world()->services().WithdrawAll(this); }
 
 void TestStageDeaths::AddPlayer(Character::Unit* unit) {
-  if (unit) players_.emplace_back(unit);
+  if (!unit) return;
+  players_.emplace_back(unit);
+  spawner_->AddToTeams(unit);
+}
+
+std::shared_ptr<Character::TeamCollection> TestStageDeaths::GetTeamCollection(int team) const {
+  auto it = spawner_->Teams().find(team);
+  return it == spawner_->Teams().end() ? nullptr : it->second;
 }
 
 std::vector<Character::Unit*> TestStageDeaths::Players() const {

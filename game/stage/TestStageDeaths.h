@@ -2,12 +2,14 @@
 // The death services of the test stage, which has no game manager: the character spawner's
 // books of its players and of its enemies, which come from their pools and go back to them;
 // the section's corpse settings; blinking-out and corpses from the world's effects. It has no
-// player slots, no stage hooks and no lose screen: a death there ends at the unit.
+// player slots, no stage hooks and no lose screen: a death there ends at the unit. It also
+// serves the spawner's team lists as the game service, so supers and deaths find their teams.
 #include <memory>
 #include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/character/CharacterServices.h"
 #include "game/combat/IDeathFlow.h"
 #include "game/stage/CharacterSpawner.h"
 
@@ -15,7 +17,7 @@ namespace Core::Stages {
 
 class StageSectionSO;
 
-class TestStageDeaths : public Engine::Component, public IDeathFlow {
+class TestStageDeaths : public Engine::Component, public IDeathFlow, public Character::IGameService {
  public:
   ENGINE_CLONEABLE(TestStageDeaths)
   TestStageDeaths() : spawner_(std::make_shared<CharacterSpawner>(nullptr)) {}
@@ -50,6 +52,10 @@ class TestStageDeaths : public Engine::Component, public IDeathFlow {
   void SetSavingBlocked(bool) override {}
   void DisconnectAllPlayers(bool) override {}
   void GoToLose(float) override;
+
+  int PlayerCount() const override { return PlayersLeft(); }
+  Engine::Component* RoutineHost() const override { return const_cast<TestStageDeaths*>(this); }
+  std::shared_ptr<Character::TeamCollection> GetTeamCollection(int team) const override;
 
   void VisitFields(Engine::FieldVisitor& v) override;
 

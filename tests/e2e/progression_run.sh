@@ -9,14 +9,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 save_tool=$(dirname "$bin")/../tools/brawler-save/brawler-save
 
-# Up to the enemy, then the super.
+# Up to the enemy, then the super; it is counted as it ends, slowed down by its finishing blow.
 cat >"$work/super.json" <<'JSON'
 {"devices": ["keyboard"],
  "steps": [{"frame": 80, "device": 0, "control": "rightArrow", "hold": 20},
            {"frame": 110, "device": 0, "control": "f", "hold": 3}]}
 JSON
 run() {
-  "$bin" --headless --frames 300 --seed 5 --scene TestStage --input-script "$work/super.json" --data-dir "$work/data" \
+  "$bin" --headless --frames 600 --seed 5 --scene TestStage --input-script "$work/super.json" --data-dir "$work/data" \
     --assets "$root/assets" >"$work/out" 2>&1 || { cat "$work/out"; echo "run $1 failed"; exit 1; }
   if grep -q "\[error\]" "$work/out"; then grep "\[error\]" "$work/out"; echo "run $1 logged errors"; exit 1; fi
 }

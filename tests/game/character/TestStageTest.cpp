@@ -2,7 +2,15 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/scene/ServiceRegistry.h"
+#include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterServices.h"
+#include "game/character/Controller.h"
+#include "game/character/Team.h"
 #include "game/character/TestStage.h"
+#include "game/character/UnitCombat.h"
+#include "game/combat/AttackDealer.h"
+#include "game/combat/RandomCritical.h"
 #include "tests/game/character/UnitFixtures.h"
 
 using namespace CharacterTesting;
@@ -100,6 +108,56 @@ TEST(TestStageApp, BuiltOutsideABuildSceneTheHeroStillSteers) {
   Engine::ScriptedInput::Of(w.tw.world()).Press(keys, "rightArrow");
   w.tw.Step(30);
   EXPECT_GT(stage.hero->transform()->position().x - x0, 1.f);
+}
+
+// As the executable builds it, with no game manager: the stage's own team lists serve the super,
+// which freezes the enemy from its start, strikes it after its damage delay however far it
+// stands and lets it go at its end; an enemy it kills leaves team 2 and is finished off.
+TEST(TestStageApp, TheHerosSuperFreezesAndStrikesTheEnemyThroughTheStagesTeams) {
+  for (bool lethal : {false, true}) {
+    SCOPED_TRACE(lethal ? "lethal" : "survived");
+    UnitWorld w;
+    w.Uninstall(w.game);  // the executable has no game manager
+    auto& input = Engine::ScriptedInput::Of(w.tw.world());
+    Engine::Keyboard* keys = input.AddKeyboard();
+    TestStage stage = TestStage::Build(w.tw.world());
+    ASSERT_TRUE(stage.hero && stage.enemies.size() == 1u);
+    Unit* hero = stage.hero;
+    Unit* zombie = stage.enemies[0];
+    // No criticals: one would finish the zombie at once.
+    hero->RandomCritical()->enableSmashCrushEffect = false;
+    hero->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer()->SetIsCriticalDamage(false);
+    w.tw.Step(40);  // the spawn clips play out
+    ASSERT_EQ(hero->MyTeam()->GetEnemies(), UnitList{zombie});
+    ASSERT_GT(zombie->transform()->position().x - hero->transform()->position().x, 4.f) << "out of the swing's reach";
+    if (lethal) zombie->MyStats()->SetHP(1, true, false);
+    const float hp0 = zombie->MyStats()->hp;
+    Controller* frozen = zombie->MyController();
+
+    input.Press(keys, "f");
+    w.tw.Step(2);
+    input.Release(keys, "f");
+    ASSERT_EQ(StateOf(hero), "Super");
+    EXPECT_TRUE(w.tw.StepUntil([&] { return frozen->ControllerBlocked(); }, 5)) << "frozen from the start";
+    ASSERT_TRUE(w.tw.StepUntil([&] { return zombie->MyStats()->hp < hp0; }, 120)) << "struck";
+    if (lethal) {
+      EXPECT_TRUE(w.tw.StepUntil([&] { return hero->MyTeam()->GetEnemies().empty(); }, 300)) << "left team 2";
+      EXPECT_TRUE(w.tw.StepUntil([&] { return !zombie->gameObject()->activeSelf(); }, 900)) << "finished off";
+      EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("TestStage: Zombie is finished off"));
+    } else {
+      ASSERT_TRUE(w.tw.StepUntil([&] { return StateOf(hero) != "Super"; }, 300));
+      EXPECT_FALSE(frozen->ControllerBlocked()) << "let go at the super's end";
+      EXPECT_EQ(hero->MyTeam()->GetEnemies(), UnitList{zombie});
+    }
+  }
+}
+
+// A game service already in place, a test's own stand-in, keeps its place over the stage's.
+TEST(TestStageApp, AGameServiceAlreadyInPlaceKeepsItsPlace) {
+  UnitWorld w;
+  TestStage stage = TestStage::Build(w.tw.world());
+  ASSERT_NE(stage.hero, nullptr);
+  EXPECT_EQ(w.tw.world().services().Get<IGameService>(), &w.game);
 }
 
 }  // namespace

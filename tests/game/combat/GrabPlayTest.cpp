@@ -288,7 +288,9 @@ TEST_P(GrabPlayDeath, AThrownAndBeatenEnemyDiesAndGoesBackToItsPool) {
   EXPECT_FALSE(handler->IsDying());
   EXPECT_TRUE(Core::PoolManager::Instance()->GetAllInUse(key).empty()) << "back in its pool";
   EXPECT_EQ(bodies + blinks, 1) << "a corpse or a blink, once";
-  if (!canLeaveBody) EXPECT_EQ(bodies, 0);
+  if (!canLeaveBody) {
+    EXPECT_EQ(bodies, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CorpseAllowed, GrabPlayDeath, ::testing::Bool());
