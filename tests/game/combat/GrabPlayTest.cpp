@@ -1,8 +1,8 @@
 // Grabs played on the test stage with a scripted keyboard: the hero walks into the enemy and
-// holds it, punches it, throws it either way; holds run out, a blow on the holder frees the
-// victim (no hit left on it when its own was cut short), a held hero struggles free, a hero lifted
-// at the back of the floor stays over it; two heroes hold one enemy together and slam it on a
-// press; a carried prop is held until let go.
+// holds it, punches it, throws it either way (also into a second enemy beyond, struck once); holds
+// run out, a blow on the holder frees the victim (no hit left on it when its own was cut short), a
+// held hero struggles free, a hero lifted at the back of the floor stays over it; two heroes hold
+// one enemy together and slam it on a press; a carried prop is held until let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
