@@ -1,9 +1,9 @@
 // Grabs played on the test stage with a scripted keyboard: the hero walks into the enemy and
-// holds it, punches it, throws it either way; holds run out, a blow on the holder frees the
-// victim (no hit left on it when its own was cut short), a held hero struggles free, a hero lifted
-// at the back of the floor stays over it; two heroes hold one enemy together and slam it on a
-// press, the later of two combos for them is played, a third hero on its partner's side sends
-// the partner round; a carried prop is held until let go.
+// holds it, punches it, throws it either way (also into a second enemy beyond, struck once); holds
+// run out, a blow on the holder frees the victim (no hit left on it when its own was cut short), a
+// held hero struggles free, a hero lifted at the back of the floor stays over it; two heroes hold
+// one enemy together and slam it on a press, the later of two combos for them is played, a third
+// hero on its partner's side sends the partner round; a carried prop is held until let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/behaviour/BehaviorTree.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/ServiceRegistry.h"
 #include "engine/time/Time.h"
@@ -196,14 +197,19 @@ TEST_F(GrabPlay, AThrowEitherWayHurlsTheHeldEnemyAndFreesIt) {
     Release(way);
     EXPECT_EQ(StateOf(hero), "GrabAttack");
     ASSERT_TRUE(StepUntil([&] { return !Hands(zombie)->IsPredictedTobeGrappled(); }, 30)) << "let go by the throw";
+    auto* flying = zombie->GetComponent<Core::Character::UnitCombat>()->MyAttackDealer();
     bool flew = false;
+    int openFrames = 0;
     for (int f = 0; f < 120; ++f) {
       w.tw.Step(1);
+      openFrames += flying->ColliderOn() ? 1 : 0;
       const float d = zombie->transform()->position().x - heroX;
-      // The holder turns its back to the way pushed and hurls the victim over.
-      flew = flew || (std::string(way) == "rightArrow" ? d < -1.4f : d > 1.4f);
+      // The holder turns its back to the way pushed and hurls the victim the way it faces, a few metres.
+      flew = flew || (std::string(way) == "rightArrow" ? d < -2.5f : d > 2.5f);
     }
     EXPECT_TRUE(flew) << "thrown, landing at " << zombie->transform()->position().x - heroX;
+    EXPECT_GE(openFrames, 18) << "a hitbox for the whole flight";
+    EXPECT_FALSE(flying->ColliderOn()) << "and closed once it is down";
     EXPECT_LT(zombie->MyStats()->hp, hp0);
     EXPECT_FALSE(Hands(hero)->IsGrappling());
   }
@@ -680,3 +686,57 @@ TEST(PropHold, APropIsHeldUntilReleasedAndARenewalKeepsAGivenTime) {
 }
 
 }  // namespace
+
+// The thrown enemy flies as a hitbox of the throw's attack, on the thrower's side: whichever way it
+// faces, it strikes an enemy standing beyond it once, takes that blow back itself, and its window
+// then closes. The holder turns away from the push and throws the way it then faces.
+struct ThrowIntoAnother : GrabPlay, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ThrowIntoAnother, StrikesAnEnemyBeyondOnceAndTakesTheBlowBack) {
+  const float way = std::string(GetParam()) == "rightArrow" ? -1.f : 1.f;
+  Unit* other = w.Spawn("Zombie", {}, 2, 2);
+  w.SettleSpawn(other);
+  other->MyController()->SetEnabled(false);
+  other->GetComponent<Engine::BT::BehaviorTree>()->SetEnabled(false);
+  WalkIntoTheZombie();
+  other->TeleportNow(hero->transform()->position() + Engine::Vector3{way * 3.f, 0, 0});
+  w.tw.Step(2);
+  auto projectile = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/Vava_ThrownEnemy.json");
+  auto* heroCombat = hero->GetComponent<Core::Character::UnitCombat>();
+  auto* flyer = zombie->GetComponent<Core::Character::UnitCombat>();
+  auto* flying = flyer->MyAttackDealer();
+  auto* struck = other->GetComponent<Core::Character::UnitCombat>();
+  const float heroHp = hero->MyStats()->hp;
+  float otherHp = other->MyStats()->hp;
+
+  Press(GetParam());
+  Tap("a", 0);
+  Release(GetParam());
+  ASSERT_TRUE(StepUntil([&] { return flying->externalUser() != nullptr; }, 40)) << "never became a flying hitbox";
+  EXPECT_EQ(flying->externalUser(), heroCombat);
+  EXPECT_EQ(flying->AttackConfig(), projectile);
+  EXPECT_TRUE(flying->ColliderOn());
+
+  int blows = 0;
+  std::shared_ptr<Core::AttackInstance> blow, impact;
+  for (int f = 0; f < 150; ++f) {
+    w.tw.Step(1);
+    if (other->MyStats()->hp < otherHp) {
+      ++blows;
+      otherHp = other->MyStats()->hp;
+      blow = struck->ReceivedAttack();
+    }
+    if (auto r = flyer->ReceivedAttack(); r && r->AttackConfig() == projectile) impact = r;
+  }
+  EXPECT_EQ(blows, 1) << "struck once";
+  ASSERT_TRUE(blow);
+  EXPECT_EQ(blow->AttackConfig(), projectile);
+  EXPECT_EQ(blow->Attacker(), flying);
+  ASSERT_TRUE(impact) << "the flyer takes its blow back";
+  EXPECT_EQ(impact->Attacker(), flying);
+  EXPECT_FLOAT_EQ(hero->MyStats()->hp, heroHp) << "the thrower's side is never struck";
+  EXPECT_EQ(flying->externalUser(), nullptr);
+  EXPECT_FALSE(flying->ColliderOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherWay, ThrowIntoAnother, ::testing::Values("rightArrow", "leftArrow"));

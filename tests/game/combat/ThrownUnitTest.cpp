@@ -1,5 +1,6 @@
-// A thrown unit becomes a flying hitbox of the throw's attack: its start and set-collider hooks,
-// the flight's length, the impact when it lands a blow, and the end when its thrower is gone.
+// The flying-hitbox routine's own timing on a stand-in fighter: its hooks a frame later, the
+// flight's 1-10 s clamp, the 0.05 s waits around an impact, a protected flight, the end when its
+// thrower is gone or it is reset. A hero's real throw into a second enemy is in GrabPlayTest.
 #include <gtest/gtest.h>
 
 #include "engine/time/Time.h"
