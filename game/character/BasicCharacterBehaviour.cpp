@@ -434,10 +434,10 @@ void B::PickItemState::PickUp() {
 
 BasicCharacterBehaviour::AuraManagement::AuraManagement(IUnit* c, std::vector<std::string> n,
                                                         std::shared_ptr<StunSource> key)
-    : State(c, std::move(n)), key(std::move(key)) {
+    : State(c, std::move(n)), GOActivatorKey(std::move(key)) {
   if (auto* u = dynamic_cast<Unit*>(c))
-    if (Core::CharacterGOActivator* activator = u->MyGOActivator(); activator && this->key)
-      activator->SetActive(this->key, false, false);
+    if (Core::CharacterGOActivator* activator = u->MyGOActivator(); activator && GOActivatorKey)
+      activator->SetActive(GOActivatorKey, false, false);
 }
 
 void BasicCharacterBehaviour::AuraManagement::OnStateUpdate() {
@@ -452,7 +452,7 @@ void BasicCharacterBehaviour::AuraManagement::OnStateUpdate() {
   }
   Core::CharacterGOActivator* activator = u->MyGOActivator();
   float duration = -1;
-  if (activator && key && activator->IsActive(key, duration))
+  if (activator && GOActivatorKey && activator->IsActive(GOActivatorKey, duration))
     activeTime += Engine::Time::deltaTime();
   else
     activeTime = 0;
@@ -463,7 +463,7 @@ void BasicCharacterBehaviour::AuraManagement::OnStateUpdate() {
   ManageSound(activeTime > readyAt      ? SoundState::charged
               : activeTime > chargingAt ? SoundState::onNotCharged
                                         : SoundState::off);
-  if (key && activeTime >= key->chargeTimeUntilBecomesDizzy) a->Dizzy = true;
+  if (GOActivatorKey && activeTime >= GOActivatorKey->chargeTimeUntilBecomesDizzy) a->Dizzy = true;
 }
 
 void BasicCharacterBehaviour::AuraManagement::OnStateExit(bool isRepeating) {
@@ -474,8 +474,8 @@ void BasicCharacterBehaviour::AuraManagement::OnStateExit(bool isRepeating) {
 }
 
 void BasicCharacterBehaviour::AuraManagement::StopSound() {
-  if (auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(unit())) sound->StopClip(sound_, true, 0.5f);
-  sound_ = {};
+  if (auto* sound = Engine::ServiceRegistry::Find<Core::Audio::SoundManager>(unit())) sound->StopClip(auraSoundRef, true, 0.5f);
+  auraSoundRef = {};
 }
 
 void BasicCharacterBehaviour::AuraManagement::ManageSound(SoundState newState) {
@@ -483,7 +483,7 @@ void BasicCharacterBehaviour::AuraManagement::ManageSound(SoundState newState) {
   if (newState != currentState) {
     StopSound();
     // The charging clip while the aura builds up, the ready clip once it is charged.
-    if (sound && newState != SoundState::off) sound_ = sound->PlayAuraSound(newState == SoundState::charged);
+    if (sound && newState != SoundState::off) auraSoundRef = sound->PlayAuraSound(newState == SoundState::charged);
   }
   currentState = newState;
 }

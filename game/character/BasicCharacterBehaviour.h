@@ -343,18 +343,20 @@ class BasicCharacterBehaviour : public CharacterBehaviour {
     /// The stun source's object starts off on the unit's activator.
     AuraManagement(IUnit* c, std::vector<std::string> n, std::shared_ptr<StunSource> key);
     int AnimatorLayer() const override { return 1; }
-    std::shared_ptr<StunSource> key;
+    std::shared_ptr<StunSource> GOActivatorKey;
     /// The aura's sound: none, the charging clip, or the ready clip once charged.
     enum class SoundState { off, onNotCharged, charged };
     float activeTime = 0;
+    /// The aura clip playing now, if any.
+    Core::Audio::SoundHandle auraSoundRef;
     SoundState currentState = SoundState::off;
+    bool auraSoundPlaying = false;  // kept with the others; nothing reads it
     void OnStateUpdate() override;
     void OnStateExit(bool isRepeating) override;
     void ManageSound(SoundState newState);
 
    private:
     void StopSound();
-    Core::Audio::SoundHandle sound_;
   };
   /// A boss leaps towards the roomier side of the arena, immune while in the air.
   class BossJump : public State {

@@ -1,6 +1,7 @@
 // The states at the ends of a character's life on a stage: dying (a boss's death blow reaching
 // its minions too), dying in the ground, the spawns and the end-of-stage poses.
 #include <algorithm>
+#include <memory>
 
 #include "engine/time/Time.h"
 #include "game/character/AnimatorController.h"
@@ -58,9 +59,27 @@ Engine::Vector3 B::InGroundPoint(const Unit& u, bool rightSideOption) {
 }
 
 void B::SpawnTrappedEffect(Unit& u, bool rightSideOption, std::function<bool()> endWhen) {
+  // The stuck variant keeps its point until the unit has moved more than 0.1, so the cage does
+  // not shiver with the unit's small pushes.
+  std::function<Engine::Vector3(Engine::Transform*)> point;
+  if (rightSideOption) {
+    auto last = std::make_shared<Engine::Vector3>(InGroundPoint(u, true));
+    point = [self = Engine::Ref<Unit>(&u), last](Engine::Transform*) {
+      if (const Unit* s = self.Get()) {
+        const Engine::Vector3 p = InGroundPoint(*s, true);
+        if ((p - *last).magnitude() > 0.1f) *last = p;
+      }
+      return *last;
+    };
+  } else {
+    point = [self = Engine::Ref<Unit>(&u)](Engine::Transform*) {
+      const Unit* s = self.Get();
+      return s ? InGroundPoint(*s, false) : Engine::Vector3{};
+    };
+  }
   // Outside whack-a-mole the effect stays its own duration past its end.
-  HitStateServices::SpawnEffect("TrappedEffect", InGroundPoint(u, rightSideOption), false, std::move(endWhen), true,
-                                !CharacterServices::WhackAMoleMode);
+  HitStateServices::SpawnFollowingEffect("TrappedEffect", Core::Pointer<Engine::Transform, Engine::Vector3>(u.transform(), point),
+                                         false, std::move(endWhen), !CharacterServices::WhackAMoleMode);
 }
 
 // ---- dying ---------------------------------------------------------------------------------

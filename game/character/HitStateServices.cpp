@@ -59,6 +59,16 @@ Engine::GameObject* S::SpawnEffect(const std::string& effectType, Engine::Vector
   return service ? service->SpawnEffect(effectType, position, lookLeft, std::move(endWhen), startActive, includeDuration) : nullptr;
 }
 
+Engine::GameObject* S::SpawnFollowingEffect(const std::string& effectType,
+                                            const Core::Pointer<Engine::Transform, Engine::Vector3>& position,
+                                            bool lookLeft, std::function<bool()> endWhen, bool includeDuration) {
+  auto* r = Engine::ServiceRegistry::Of(nullptr);
+  Log::Record(r, "Effect", effectType);
+  auto* service = Engine::ServiceRegistry::Find<IHitStateServices>(nullptr);
+  return service ? service->SpawnFollowingEffect(effectType, position, lookLeft, std::move(endWhen), includeDuration)
+                 : nullptr;
+}
+
 void S::SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) {
   if (!effect) return;
   if (auto* service = effect->world().services().Get<IHitStateServices>()) service->SetEffectParticlesPaused(effect, paused);

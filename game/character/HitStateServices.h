@@ -10,10 +10,12 @@
 #include "engine/math/Vector3.h"
 #include "game/character/CharacterEnums.h"
 #include "game/combat/CoreModule.h"
+#include "game/core/types/Pointer.h"
 
 namespace Engine {
 class Component;
 class GameObject;
+class Transform;
 }  // namespace Engine
 
 namespace Core {
@@ -45,6 +47,12 @@ class IHitStateServices {
   virtual Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
                                           std::function<bool()> endWhen, bool startActive,
                                           bool includeDuration) = 0;
+  /// The same, started active, at a point read again each frame while its target lives.
+  virtual Engine::GameObject* SpawnFollowingEffect(const std::string& effectType,
+                                                   const Core::Pointer<Engine::Transform, Engine::Vector3>& position,
+                                                   bool lookLeft, std::function<bool()> endWhen, bool includeDuration) {
+    return SpawnEffect(effectType, position.Value(), lookLeft, std::move(endWhen), true, includeDuration);
+  }
   /// Pauses or resumes the particles of a spawned effect.
   virtual void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) = 0;
   /// The attack's generic effect-spawn module spawns its effect from `user` onto `affected`.
@@ -77,6 +85,9 @@ struct HitStateServices {
   static bool SpawnBounceEffect(IUnit& unit, float offsetX);
   static Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
                                          std::function<bool()> endWhen, bool startActive, bool includeDuration);
+  static Engine::GameObject* SpawnFollowingEffect(const std::string& effectType,
+                                                  const Core::Pointer<Engine::Transform, Engine::Vector3>& position,
+                                                  bool lookLeft, std::function<bool()> endWhen, bool includeDuration);
   static void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused);
   static void SpawnGenericEffect(const Core::AttackConfig& config, IUnit* user, IUnit* affected);
   static void StopFeedback(const std::string& feedbackType);

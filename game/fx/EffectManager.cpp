@@ -123,8 +123,31 @@ Engine::GameObject* EffectManager::SpawnEffect(const Pointer<Engine::Transform, 
                                                EffectSO* accessor, bool lookLeft, WaitUntil wait,
                                                bool includeDuration, bool startActive) {
   if (!accessor) return nullptr;
-  // Read once: the effect does not follow the transform afterwards.
-  return Spawn(position.Value(), accessor, lookLeft, std::move(wait), includeDuration, startActive);
+  Engine::GameObject* obj = Spawn(position.Value(), accessor, lookLeft, std::move(wait), includeDuration, startActive);
+  if (obj && !position.isFake) {
+    const Engine::Vector3 offset = obj->transform()->position() - position.Value();
+    const uint64_t gen = ++followGen_;
+    following_[obj] = gen;
+    StartRoutine(Follow(Engine::Ref<Engine::GameObject>(obj), position, offset, gen));
+  }
+  return obj;
+}
+
+Engine::Routine EffectManager::Follow(Engine::Ref<Engine::GameObject> obj, Pointer<Engine::Transform, Engine::Vector3> point,
+                                      Engine::Vector3 offset, uint64_t gen) {
+  // Runs after the frame's updates, so the point wins over the effect's own drift; ends when the
+  // target is gone, the object goes back to its pool or is spawned again.
+  for (;;) {
+    Engine::GameObject* go = obj.Get();
+    auto it = go ? following_.find(go) : following_.end();
+    if (it == following_.end() || it->second != gen) co_return;
+    if (!go->activeSelf() || !point.target) {
+      following_.erase(it);
+      co_return;
+    }
+    go->transform()->SetPosition(point.Value() + offset);
+    co_await Engine::NextFrame();
+  }
 }
 
 Engine::GameObject* EffectManager::SpawnEffect(const Pointer<Engine::Transform, Engine::Vector3>& position,
@@ -181,6 +204,7 @@ Engine::GameObject* EffectManager::Spawn(Engine::Vector3 position, EffectSO* acc
     obj = pools->GetItem(variant.get(), true);
   }
   if (!obj) return nullptr;
+  following_.erase(obj);
 
   if (!variant->customAudioClip.IsEmpty())
     if (auto* sound = Engine::ServiceRegistry::Find<Audio::SoundManager>(this))
@@ -345,6 +369,15 @@ bool EffectManager::SpawnBounceEffect(Character::IUnit& unit, float offsetX) {
 Engine::GameObject* EffectManager::SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
                                                std::function<bool()> endWhen, bool startActive, bool includeDuration) {
   return SpawnEffectByName(position, effectType, lookLeft, std::move(endWhen), startActive, includeDuration);
+}
+
+Engine::GameObject* EffectManager::SpawnFollowingEffect(const std::string& effectType,
+                                                        const Pointer<Engine::Transform, Engine::Vector3>& position,
+                                                        bool lookLeft, std::function<bool()> endWhen,
+                                                        bool includeDuration) {
+  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(effectType);
+  if (!info) info = Engine::ClassRegistry::Find("Core." + effectType);
+  return info ? SpawnEffect(position, info->type, lookLeft, std::move(endWhen), includeDuration) : nullptr;
 }
 
 void EffectManager::SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) {

@@ -119,6 +119,9 @@ class EffectManager : public Singleton<EffectManager>,
   bool SpawnBounceEffect(Character::IUnit& unit, float offsetX) override;
   Engine::GameObject* SpawnEffect(const std::string& effectType, Engine::Vector3 position, bool lookLeft,
                                   std::function<bool()> endWhen, bool startActive, bool includeDuration) override;
+  Engine::GameObject* SpawnFollowingEffect(const std::string& effectType,
+                                           const Pointer<Engine::Transform, Engine::Vector3>& position, bool lookLeft,
+                                           std::function<bool()> endWhen, bool includeDuration) override;
   void SetEffectParticlesPaused(Engine::GameObject* effect, bool paused) override;
   void SpawnGenericEffect(const AttackConfig& config, Character::IUnit* user, Character::IUnit* affected) override;
   void StopFeedback(const std::string& feedbackType) override;
@@ -149,6 +152,8 @@ class EffectManager : public Singleton<EffectManager>,
   static Engine::Routine TurnoffEffect(Engine::Ref<Engine::GameObject> obj, WaitUntil waitUntil, float duration,
                                        bool includeDuration);
   static Engine::Routine MoveWithGround(Engine::Ref<Engine::Transform> t);
+  Engine::Routine Follow(Engine::Ref<Engine::GameObject> obj, Pointer<Engine::Transform, Engine::Vector3> point,
+                         Engine::Vector3 offset, uint64_t gen);
   std::string StageName() const;
   bool IsSecretLevelOne() const;
 
@@ -157,6 +162,9 @@ class EffectManager : public Singleton<EffectManager>,
   std::unique_ptr<BodiesController> bodies_;
   ImmuneEffectPlayer immuneEffect_{this};
   bool ready_ = false;
+  // The effects that follow a point, each under the spawn that set it going.
+  std::unordered_map<const Engine::GameObject*, uint64_t> following_;
+  uint64_t followGen_ = 0;
 };
 
 }  // namespace Core

@@ -16,7 +16,10 @@
 #include "game/combat/GrappleHandler.h"
 #include "game/combat/SetCollider.h"
 #include "game/combat/SubAttackModules.h"
+#include "game/core/pools/PoolManager.h"
+#include "game/fx/EffectManager.h"
 #include "tests/game/combat/DeathFixtures.h"
+#include "tests/game/fx/FxFixtures.h"
 
 using namespace CharacterTesting;
 using HS = Core::HitTrigger::HitSelect;
@@ -32,7 +35,16 @@ struct Trap {
   Unit* hero = nullptr;
   Unit* zombie = nullptr;
   Engine::Vector3 heroAt;
-  Trap() {
+  /// `withEffects`: the game's effect managers serve the world (the trapped effect is real).
+  explicit Trap(bool withEffects = false) {
+    if (withEffects) {
+      Engine::GameObject* t = Engine::AssetDatabase::Of(w.tw.world()).LoadTemplate("effects/EffectManagers.template.json");
+      EXPECT_TRUE(t && w.tw->Instantiate(*t));
+      EXPECT_TRUE(w.tw.StepUntil([] {
+        auto* fx = dynamic_cast<Core::EffectManager*>(Engine::ServiceRegistry::Find<Core::IEffectService>(nullptr));
+        return fx && fx->IsReady();
+      }, 10));
+    }
     Engine::Random::InitState(5);
     hero = w.SpawnMortal("Vava", {0, 0, 2}, 1);
     zombie = w.SpawnMortal("Zombie", {0.8f, 0, 2}, 2);
@@ -200,6 +212,40 @@ TEST_F(TrappedStates, RisingFromTheGroundShowsTheTrapFreesAndKeepsTheUnitImmune)
     w.tw.Step(1);
   }
   EXPECT_TRUE(immune) << "immune and out of reach of grabs while it rises";
+}
+
+/// The trapped effect of the real effect manager in a world of the trap's units.
+struct FollowedCage : ::testing::Test, Trap {
+  Engine::GameObject* cage = nullptr;
+  FollowedCage() : Trap(true) {}
+  void SetUp() override { ASSERT_TRUE(hero && zombie); }
+  /// The one cage in use now.
+  Engine::GameObject* Cage() {
+    auto trapped = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::EffectSO>("effects/Trapped.json");
+    auto inUse = Core::PoolManager::Instance()->GetAllInUse(trapped.get());
+    return inUse.size() == 1 ? inUse.front() : nullptr;
+  }
+};
+
+TEST_F(FollowedCage, ARisingUnitsCageMovesOnlyWhenItMovedMoreThanATenth) {
+  AnimatorController* a = zombie->Animator();
+  a->ForceSpawnVariant(Core::Character::SpawnVariants::FromGround);
+  a->Reset(false);
+  w.tw.Step(2);
+  ASSERT_EQ(StateOf(zombie), "SpawnFromGround");
+  ASSERT_TRUE(cage = Cage());
+  const float start = cage->transform()->position().x;
+  struct Move {
+    float by;
+    float cageMoves;
+  };
+  for (const Move m : {Move{0.05f, 0}, Move{0.3f, 0.35f}}) {
+    SCOPED_TRACE(m.by);
+    zombie->TeleportNow(zombie->transform()->position() + Engine::Vector3{m.by, 0, 0});
+    w.tw.Step(2);
+    ASSERT_EQ(StateOf(zombie), "SpawnFromGround");
+    EXPECT_NEAR(cage->transform()->position().x - start, m.cageMoves, 1e-3f);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ TEST_F(StageDeaths, NoGameOverWhileAPlayerWaitsToSpawn) {
   ASSERT_TRUE(Record(1).Unit());
   ASSERT_TRUE(KillLastLife(1));
   EXPECT_TRUE(tw.StepUntil([] { return GameOver(); }, 60)) << "nobody is left to play";
+  tw.StepSeconds(2);
+  EXPECT_EQ(Engine::Log::Count("GameManager: game over"), 1u) << "raised once";
 }
 
 TEST_F(StageDeaths, TheLifeIsTakenASecondLaterEvenWhenTheHandlersObjectIsSwitchedOff) {
