@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/math/Vector3.h"
+#include "engine/scene/Transform.h"
 #include "game/character/CharacterEnums.h"
 #include "game/combat/CoreModule.h"
 #include "game/core/types/Pointer.h"
@@ -15,7 +16,6 @@
 namespace Engine {
 class Component;
 class GameObject;
-class Transform;
 }  // namespace Engine
 
 namespace Core {
