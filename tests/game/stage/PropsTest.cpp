@@ -49,6 +49,7 @@
 #include "game/stage/props/InteractiveObject.h"
 #include "game/stage/props/MapSpawners.h"
 #include "game/stage/props/Obstacle.h"
+#include "tests/game/stage/PropFixtures.h"
 #include "tests/game/stage/StageFixtures.h"
 
 using Core::GameManager;
@@ -95,24 +96,6 @@ struct Props : ::testing::Test {
     w.tw.StepSeconds(1.5);
   }
   Core::Character::Unit* Hero() const { return gm->Slots()[0]->Unit(); }
-  template <class T>
-  T* Named(const std::string& name) {
-    for (T* c : w.world().template FindObjectsOfType<T>(true))
-      if (c->gameObject()->name() == name) return c;
-    return nullptr;
-  }
-  std::vector<Core::Obstacle*> Obstacles(const std::string& name) {
-    std::vector<Core::Obstacle*> out;
-    for (auto* o : w.world().FindObjectsOfType<Core::Obstacle>(true))
-      if (o->gameObject()->name() == name) out.push_back(o);
-    std::sort(out.begin(), out.end(),
-              [](auto* a, auto* b) { return a->transform()->position().x < b->transform()->position().x; });
-    return out;
-  }
-  size_t InUse(const std::string& asset) {
-    auto so = Engine::AssetDatabase::Of(w.world()).Load<Core::PoolableSO>(asset);
-    return so ? Core::PoolManager::Instance()->GetAllInUse(so.get()).size() : 0;
-  }
   void Put(float x, float z) {
     Hero()->MyCharacterMovement()->TeleportTo({x, Hero()->transform()->position().y, z}, false);
   }
@@ -130,23 +113,6 @@ struct Props : ::testing::Test {
     w.tw.Step(2);
     Listen();
   }
-  // Just left of the obstacle, following it as the blows push it, the hero strikes until it breaks.
-  bool BreakWithBlows(Core::Obstacle* box) {
-    int frame = 0;
-    const bool broke = w.tw.StepUntil(
-        [&] {
-          if (box->IsDestroyed()) return true;
-          const Engine::Vector3 now = box->transform()->position();
-          if (frame % 6 == 0 && std::abs(Hero()->transform()->position().x - (now.x - 0.9f)) > 0.3f)
-            Put(now.x - 0.9f, now.z);
-          if (frame % 6 == 0) Engine::ScriptedInput::Of(w.world()).Press(keys, "a");
-          if (frame++ % 6 == 2) Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
-          return false;
-        },
-        400);
-    Engine::ScriptedInput::Of(w.world()).Release(keys, "a");
-    return broke;
-  }
   // The hero taps the attack (and pick-up) button until `done` holds.
   bool TapAUntil(const std::function<bool()>& done, int frames = 120) {
     return w.tw.StepUntil(
@@ -158,33 +124,31 @@ struct Props : ::testing::Test {
         frames);
   }
   // Standing on the prop, the hero taps the pick-up button until it is in his hand.
-  bool TakeInHand(Core::InteractiveObject* prop, Core::PickAndThrow* carry) {
-    const Engine::Vector3 at = prop->transform()->position();
-    Put(at.x, at.z);
-    return TapAUntil([&] { return carry->used; });
+  bool TakeInHand(Core::InteractiveObject* prop) {
+    return StageTesting::TakeInHand(w, Hero(), prop, [&] { Tap("a"); });
   }
 };
 
 TEST_F(Props, TheScreenWideSuperBreaksTheVisibleObstaclesOnceAndLeavesTheOthers) {
-  const auto barrels = Obstacles("Barrel"), crates = Obstacles("Crate");
+  const auto barrels = Obstacles(w.world(), "Barrel"), crates = Obstacles(w.world(), "Crate");
   ASSERT_EQ(barrels.size(), 2u);
   ASSERT_EQ(crates.size(), 2u);
   ASSERT_EQ(gm->ObstaclesManager()->obstacles.size(), 6u) << "the manager gathered the stage's obstacles, the coffins too";
-  const size_t chickens = InUse("items/Chicken.json");
+  const size_t chickens = InUse(w.world(), "items/Chicken.json");
   // The super calls twice before the break effect has streamed in: the broken barrel is still
   // active the second time, and drops nothing more.
   Core::CombatServices::DealDamageToAllObstaclesInstant(Hero(), 5);
   EXPECT_TRUE(barrels[0]->IsDestroyed());
   Core::CombatServices::DealDamageToAllObstaclesInstant(Hero(), 5);
   ASSERT_TRUE(w.tw.StepUntil([&] { return !barrels[0]->gameObject()->activeSelf(); }, 120)) << "it goes with its effect";
-  EXPECT_EQ(InUse("items/Chicken.json"), chickens + 1) << "one chicken, not one per hit";
+  EXPECT_EQ(InUse(w.world(), "items/Chicken.json"), chickens + 1) << "one chicken, not one per hit";
   EXPECT_EQ(barrels[1]->HP, 2) << "off screen";
   EXPECT_EQ(crates[1]->HP, 1) << "off screen";
   EXPECT_TRUE(barrels[1]->gameObject()->activeSelf());
 }
 
 TEST_F(Props, ASecondDelayedScreenDamageReplacesTheFirstAndLandsAThirdOfItsDelayLater) {
-  Core::Obstacle* barrel = Obstacles("Barrel").front();
+  Core::Obstacle* barrel = Obstacles(w.world(), "Barrel").front();
   gm->ObstaclesManager()->DealDamageToAllObstacles(1, 3, Hero());
   w.tw.StepSeconds(0.5);
   gm->ObstaclesManager()->DealDamageToAllObstacles(1, 3, Hero());
@@ -197,9 +161,9 @@ TEST_F(Props, ASecondDelayedScreenDamageReplacesTheFirstAndLandsAThirdOfItsDelay
 }
 
 TEST_F(Props, TheHerosBlowsBreakTheBarrelWhichLeavesAChickenOnTheStreet) {
-  Core::Obstacle* barrel = Obstacles("Barrel").front();
+  Core::Obstacle* barrel = Obstacles(w.world(), "Barrel").front();
   const Engine::Vector3 at = barrel->transform()->position();
-  const size_t chickens = InUse("items/Chicken.json");
+  const size_t chickens = InUse(w.world(), "items/Chicken.json");
   Put(at.x - 0.9f, at.z);
   ASSERT_TRUE(w.tw.StepUntil(
       [&] {
@@ -209,7 +173,7 @@ TEST_F(Props, TheHerosBlowsBreakTheBarrelWhichLeavesAChickenOnTheStreet) {
         return false;
       },
       400));
-  EXPECT_EQ(InUse("items/Chicken.json"), chickens + 1);
+  EXPECT_EQ(InUse(w.world(), "items/Chicken.json"), chickens + 1);
   EXPECT_TRUE(heard.count("Crate_Break")) << "the break effect's own sound";
 }
 
@@ -221,7 +185,7 @@ TEST_F(Props, TheCoffinOpensAndLetsItsGhoulOutLaterWhileTheCrateReleasesItsOneAt
   };
   for (const Case& k : {Case{"Crate", 0, false}, Case{"Coffin", Core::Obstacle::GhoulCoffinDelay, true}}) {
     SCOPED_TRACE(k.name);
-    Core::Obstacle* box = Obstacles(k.name).front();
+    Core::Obstacle* box = Obstacles(w.world(), k.name).front();
     ASSERT_FALSE(box->enemyDrop.empty());
     const Core::Stages::EnemySpawn& entry = box->enemyDrop.front().spawn;
     Engine::Vector3 at = box->transform()->position();
@@ -236,7 +200,7 @@ TEST_F(Props, TheCoffinOpensAndLetsItsGhoulOutLaterWhileTheCrateReleasesItsOneAt
     ASSERT_FALSE(ghoul());
     // The hero's blows, one press every few frames, watched frame by frame; he follows a crate
     // his blows push along.
-    ASSERT_TRUE(BreakWithBlows(box));
+    ASSERT_TRUE(BreakWithBlows(w, keys, Hero(), box));
     const float brokeAt = Engine::Time::time();
     at = box->transform()->position();
     out = at + entry.spawnPoint;
@@ -264,7 +228,7 @@ TEST_F(Props, TheCoffinOpensAndLetsItsGhoulOutLaterWhileTheCrateReleasesItsOneAt
 }
 
 TEST_F(Props, TheSarcophagusLetsOneZombieClimbOutWhenBrokenAndPullingItsLidAfterBringsNoSecond) {
-  const auto boxes = Obstacles("Sarcophagus");
+  const auto boxes = Obstacles(w.world(), "Sarcophagus");
   ASSERT_EQ(boxes.size(), 1u);
   Core::Obstacle* box = boxes[0];
   auto* spawn = box->GetComponent<Core::SpawnOn>();
@@ -282,7 +246,7 @@ TEST_F(Props, TheSarcophagusLetsOneZombieClimbOutWhenBrokenAndPullingItsLidAfter
     return zombie != nullptr;
   };
   // The hero's blows crack it open.
-  ASSERT_TRUE(BreakWithBlows(box));
+  ASSERT_TRUE(BreakWithBlows(w, keys, Hero(), box));
   const float brokeAt = Engine::Time::time();
   // Its break completes once the crack's effect has streamed in; the zombie follows later.
   ASSERT_TRUE(w.tw.StepUntil([&] { return spawn->used; }, 60));
@@ -304,7 +268,7 @@ TEST_F(Props, TheSarcophagusLetsOneZombieClimbOutWhenBrokenAndPullingItsLidAfter
 }
 
 TEST_F(Props, ThePowerBoxGivesCriticalBlowsAndIsPutAwayAMomentLater) {
-  auto* box = Named<Core::InteractiveObject>("PowerBox");
+  auto* box = Named<Core::InteractiveObject>(w.world(), "PowerBox");
   ASSERT_TRUE(box);
   auto* later = box->GetComponent<Core::EventAction>();
   ASSERT_TRUE(later && later->use.ListenerCount() > 0) << "the scene binds what comes after";
@@ -332,13 +296,13 @@ TEST_F(Props, ThePowerBoxGivesCriticalBlowsAndIsPutAwayAMomentLater) {
 }
 
 TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHeroFaces) {
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   ASSERT_TRUE(can);
   auto* carry = can->GetComponent<Core::PickAndThrow>();
   auto* breakable = can->GetComponent<Core::Destroyable>();
   ASSERT_TRUE(carry && breakable);
   // Standing on it, the pick-up button takes it into the hand.
-  ASSERT_TRUE(TakeInHand(can, carry));
+  ASSERT_TRUE(TakeInHand(can));
   EXPECT_EQ(carry->tempUnit.Get(), Hero());
   EXPECT_EQ(Hero()->Weapons()->GetWeapon(Core::Character::MoveType::A), carry->AsWeapon());
   EXPECT_FALSE(breakable->Active()) << "it cannot be broken while held";
@@ -359,12 +323,12 @@ TEST_F(Props, TheTrashCanIsPickedUpCannotBeBrokenWhileHeldAndIsThrownTheWayTheHe
 }
 
 TEST_F(Props, TheGuardDropsTheCarriedTrashCanWhichFallsToTheFloorAndCanBeBrokenAgain) {
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   ASSERT_TRUE(can);
   auto* carry = can->GetComponent<Core::PickAndThrow>();
   auto* breakable = can->GetComponent<Core::Destroyable>();
   const Engine::Vector3 at = can->transform()->position();
-  ASSERT_TRUE(TakeInHand(can, carry));
+  ASSERT_TRUE(TakeInHand(can));
   ASSERT_FALSE(breakable->Active());
   w.tw.Step(30);
   Engine::ScriptedInput::Of(w.world()).Press(keys, "f");
@@ -396,10 +360,9 @@ TEST_F(Props, TheGuardDropsTheCarriedTrashCanWhichFallsToTheFloorAndCanBeBrokenA
 }
 
 TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   ASSERT_TRUE(can);
-  auto* carry = can->GetComponent<Core::PickAndThrow>();
-  ASSERT_TRUE(TakeInHand(can, carry));
+  ASSERT_TRUE(TakeInHand(can));
   w.tw.Step(30);
   // A zombie of the game's template stands in the throw's path, its mind off.
   auto zombieTemplate = Engine::AssetDatabase::Of(w.world())
@@ -427,17 +390,16 @@ TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
 }
 
 TEST_F(Props, AThrownTrashCanBreaksOnceItFliesPastTheArenaBorderOutOfThePicture) {
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   auto* cam = w.world().FindObjectOfType<Core::CameraMovement>();
   ASSERT_TRUE(can && cam);
-  auto* carry = can->GetComponent<Core::PickAndThrow>();
   std::vector<std::string> borders;
   float xWhenRaised = 0;
   can->onBorderCollision += Engine::Callback<Core::AttackDealer*>::Lambda(this, [&](Core::AttackDealer* d) {
     borders.push_back(d ? d->gameObject()->name() : "none");
     xWhenRaised = can->transform()->position().x;
   });
-  ASSERT_TRUE(TakeInHand(can, carry));
+  ASSERT_TRUE(TakeInHand(can));
   w.tw.Step(30);
   ASSERT_TRUE(TapAUntil([&] { return can->hasSpeed; }));
   ASSERT_TRUE(w.tw.StepUntil([&] { return !can->gameObject()->activeSelf(); }, 300)) << "it breaks out there";
@@ -448,7 +410,7 @@ TEST_F(Props, AThrownTrashCanBreaksOnceItFliesPastTheArenaBorderOutOfThePicture)
 }
 
 TEST_F(Props, APropPushedSlowlyIntoTheScreenBorderGivesUpWaitingToLeaveThePicture) {
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   auto* cam = w.world().FindObjectOfType<Core::CameraMovement>();
   ASSERT_TRUE(can && cam);
   int raised = 0;
@@ -471,7 +433,7 @@ TEST_F(Props, APropPushedSlowlyIntoTheScreenBorderGivesUpWaitingToLeaveThePictur
 // after every pass, and scores; its two weighted spawns are all it ever gives, resets or not. A
 // hero it refuses still raises its pick-up events, and nothing opens.
 TEST_F(Props, TheTreasureCaseResetBetweenOpeningsPlaysAtItsPaceAndNeverSpawnsMoreThanItsEntries) {
-  auto* chest = Named<Core::InteractiveObject>("TreasureCase");
+  auto* chest = Named<Core::InteractiveObject>(w.world(), "TreasureCase");
   ASSERT_TRUE(chest);
   // The street's first group is put down: no blow on a zombie scores meanwhile.
   for (auto* e : gm->Spawner()->Enemies()) e->QuickStartDying();
@@ -543,7 +505,7 @@ TEST_F(Props, TheTreasureCaseResetBetweenOpeningsPlaysAtItsPaceAndNeverSpawnsMor
 // A breakable prop survives a blow that takes its hp to exactly 0, and the next blow breaks it.
 // A hitbox that is not armed still counts as a blow on it.
 TEST_F(Props, TheTrashCanSurvivesABlowToExactlyNothingAndAnUnarmedHitboxStillCountsAsABlow) {
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   ASSERT_TRUE(can);
   auto* breakable = can->GetComponent<Core::Destroyable>();
   ASSERT_TRUE(breakable);
@@ -576,7 +538,7 @@ TEST_F(Props, TheTrashCanSurvivesABlowToExactlyNothingAndAnUnarmedHitboxStillCou
   PutDown(can->gameObject(), at.x, at.z);
   ASSERT_FLOAT_EQ(breakable->hp, breakable->maxHp) << "a hard reset mends it";
   breakable->hp = 100;
-  auto* tire = Named<Core::InteractiveObject>("Tire");
+  auto* tire = Named<Core::InteractiveObject>(w.world(), "Tire");
   ASSERT_TRUE(tire);
   Core::ObjectAttackDealer* hitbox = tire->GetComponent<Core::GrabAndThrow>()->dealer.Get();
   ASSERT_TRUE(hitbox && !hitbox->Active());
@@ -594,7 +556,7 @@ TEST_F(Props, TheTrashCanSurvivesABlowToExactlyNothingAndAnUnarmedHitboxStillCou
 // Blows struck while holding an enemy reach props with no hitbox: the knees that hurt the held
 // zombie leave the trash can it stands in whole.
 TEST_F(Props, BlowsStruckWhileHoldingAZombieLeaveTheTrashCanItStandsInWhole) {
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   ASSERT_TRUE(can);
   auto* breakable = can->GetComponent<Core::Destroyable>();
   const auto enemies = gm->Spawner()->Enemies();
@@ -627,7 +589,7 @@ TEST_F(Props, BlowsStruckWhileHoldingAZombieLeaveTheTrashCanItStandsInWhole) {
 // body, his blow's hitbox, a prop that belongs to no unit.
 TEST_F(Props, TheSparkingWireSparksForEveryContactWhateverTouchesIt) {
   Engine::GameObject* wire = StreetProp(w, "SparkingWire");
-  auto* can = Named<Core::InteractiveObject>("TrashCan");
+  auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   ASSERT_TRUE(wire && can);
   const Engine::Vector3 hero = Hero()->transform()->position();
   PutDown(wire, hero.x + 3, hero.z);
@@ -656,7 +618,7 @@ TEST_F(Props, TheSparkingWireSparksForEveryContactWhateverTouchesIt) {
 // A zombie who walks into the plate of food may eat it when the plate allows enemies: no hero's
 // share of hp is his, and no slot scores.
 TEST_F(Props, AZombieEatingThePlateOfFoodGainsNoHp) {
-  auto* plate = Named<Core::InteractiveObject>("FoodPlate");
+  auto* plate = Named<Core::InteractiveObject>(w.world(), "FoodPlate");
   ASSERT_TRUE(plate);
   plate->GetComponent<Core::ProximityActivator>()->useOnEnemy = true;
   ASSERT_FALSE(gm->Spawner()->Enemies().empty());
@@ -861,14 +823,14 @@ TEST_F(PropsOnPads, ThrownBladesTurnOrSpinWithTheThrowersFacingAndJumpByTheHeros
 }
 
 TEST_F(Props, TheTreasureCaseOnTheRaisedFloorOpensOnceForPointsAndOneWeightedPickup) {
-  auto* chest = Named<Core::InteractiveObject>("TreasureCase");
+  auto* chest = Named<Core::InteractiveObject>(w.world(), "TreasureCase");
   ASSERT_TRUE(chest);
   EXPECT_EQ(chest->gameObject()->layer(), 23) << "the second floor layer";
   auto* spawn = chest->GetComponent<Core::SpawnOn>();
   auto* anim = chest->GetComponent<Core::ItemAnimation>();
   ASSERT_TRUE(spawn && anim);
   const int points = gm->Slots()[0]->Points()->points;
-  const size_t before = InUse("items/Chicken.json") + InUse("items/DynamitePack.json");
+  const size_t before = InUse(w.world(), "items/Chicken.json") + InUse(w.world(), "items/DynamitePack.json");
   const Engine::Vector3 at = chest->transform()->position();
   Put(at.x, at.z);
   ASSERT_TRUE(w.tw.StepUntil(
@@ -879,7 +841,7 @@ TEST_F(Props, TheTreasureCaseOnTheRaisedFloorOpensOnceForPointsAndOneWeightedPic
       },
       120));
   EXPECT_GE(gm->Slots()[0]->Points()->points, points + 500);
-  EXPECT_EQ(InUse("items/Chicken.json") + InUse("items/DynamitePack.json"), before + 1);
+  EXPECT_EQ(InUse(w.world(), "items/Chicken.json") + InUse(w.world(), "items/DynamitePack.json"), before + 1);
   Listen();
   EXPECT_TRUE(heard.count("stage/OpenCase")) << "the case creaks open";
   w.tw.StepSeconds(0.5);
@@ -898,7 +860,7 @@ TEST_F(Props, TheTreasureCaseOnTheRaisedFloorOpensOnceForPointsAndOneWeightedPic
 }
 
 TEST_F(Props, AHeroWalkingIntoThePlateOfFoodEatsItOnceAndItBlinksOutWithItsSound) {
-  auto* plate = Named<Core::InteractiveObject>("FoodPlate");
+  auto* plate = Named<Core::InteractiveObject>(w.world(), "FoodPlate");
   ASSERT_TRUE(plate);
   auto* stats = Hero()->MyStats();
   stats->SetHP(10, true, false);
@@ -928,9 +890,9 @@ TEST_F(Props, AHeroWalkingIntoThePlateOfFoodEatsItOnceAndItBlinksOutWithItsSound
 }
 
 TEST_F(Props, TheMapPlacesItsPickupsOnceAndTheItemManagerDrivesTheirEffect) {
-  EXPECT_FALSE(Named<Core::SingleSpawnOnMap>("Gun on the street")) << "the spawner went";
-  ASSERT_EQ(InUse("items/Gun.json"), 1u);
-  ASSERT_EQ(InUse("items/Chicken.json"), 1u) << "the food on the street";
+  EXPECT_FALSE(Named<Core::SingleSpawnOnMap>(w.world(), "Gun on the street")) << "the spawner went";
+  ASSERT_EQ(InUse(w.world(), "items/Gun.json"), 1u);
+  ASSERT_EQ(InUse(w.world(), "items/Chicken.json"), 1u) << "the food on the street";
   auto* items = w.world().FindObjectOfType<Core::ItemManager>();
   ASSERT_TRUE(items);
   ASSERT_GT(items->effectStrenghtScale, 0);
@@ -978,7 +940,7 @@ TEST_F(Props, FiguresPlacedOnTheMapStandFrozenFacingLeftAndAnEmptyEntryIsSkipped
   auto boss = db.Load<Core::Character::CharacterSO>("tests/characters/BruteBoss.json");
   ASSERT_TRUE(boss);
   ASSERT_FALSE(Core::PoolManager::Instance()->PoolExists(boss.get()));
-  const size_t chickens = InUse("items/Chicken.json");
+  const size_t chickens = InUse(w.world(), "items/Chicken.json");
   const auto built = Engine::SceneBuilder::BuildScene(db, "tests/scenes/StreetFigures.json", w.world().GetSceneByName("Stage1"));
   ASSERT_TRUE(built.ok);
   ASSERT_EQ(built.errors, 0u);
@@ -987,7 +949,7 @@ TEST_F(Props, FiguresPlacedOnTheMapStandFrozenFacingLeftAndAnEmptyEntryIsSkipped
   w.world().WakeTree(built.roots[0]);
   w.tw.Step(1);
   EXPECT_FALSE(Engine::Testing::TestWorld::LogContains("has no template object"));
-  EXPECT_FALSE(Named<Core::SingleSpawnOnMap>("Figures on the street")) << "the spawner went";
+  EXPECT_FALSE(Named<Core::SingleSpawnOnMap>(w.world(), "Figures on the street")) << "the spawner went";
   const auto figures = Core::PoolManager::Instance()->GetAllInUse(boss.get());
   ASSERT_EQ(figures.size(), 1u);
   auto* figure = figures[0]->GetComponent<Core::Character::Unit>();
@@ -999,7 +961,7 @@ TEST_F(Props, FiguresPlacedOnTheMapStandFrozenFacingLeftAndAnEmptyEntryIsSkipped
   EXPECT_TRUE(figure->MyCharacterMovement()->LooksLeft());
   ASSERT_TRUE(figure->MyAnimator());
   EXPECT_TRUE(figure->MyAnimator()->GetCurrentAnimatorStateInfo(0).IsName("InstantSpawn"));
-  EXPECT_EQ(InUse("items/Chicken.json"), chickens + 1) << "the entry after the empty one";
+  EXPECT_EQ(InUse(w.world(), "items/Chicken.json"), chickens + 1) << "the entry after the empty one";
 }
 
 TEST_F(Props, AWeightedSpawnerNeverPicksAZeroWeightAndWarnsWhenAllAreZero) {

@@ -165,7 +165,6 @@ TEST_F(StageHooks, TheDepotsFreightLiftOpensItsDoorAndTakesThePlayersDownOnce) {
   lift->onTriggered.code.RemoveTarget(this);
 }
 
-// Counts into the test, which outlives the scene the receiver sits in.
 // A door that never opens: when its group is asked for all the same, the door's closed test
 // holds the group the spawner's time-out and no longer, and then the group comes out.
 TEST_F(StageHooks, AJammedDoorHoldsItsGroupOnlyUntilTheReadinessTimeOut) {
@@ -204,6 +203,7 @@ TEST_F(StageHooks, AJammedDoorHoldsItsGroupOnlyUntilTheReadinessTimeOut) {
   EXPECT_TRUE(Engine::Log::Contains("Door 1: its enemies are out")) << "the door's own action follows the spawn";
 }
 
+// Counts into the test, which outlives the scene the receiver sits in.
 struct Receiver : Engine::Component, Core::Universal::ISignalReceiver {
   int* signals = nullptr;
   void Signal() override {
