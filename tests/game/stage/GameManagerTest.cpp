@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/Animator.h"
@@ -171,6 +172,13 @@ TEST_F(GameManagerRun, AssetsThatNeverReportReadyHoldTheStageFiveSecondsCounting
 // Each section places the bounds and the camera limits; the right bound opens when the section
 // is clear; sections are entered by walking in, by the last kill, and by walking to a position.
 TEST_F(GameManagerRun, BoundsAndCameraFollowTheSectionsAndEachEntryModeBringsThePlayersIn) {
+  // Every group that has enemies is announced once, in the stage's order.
+  std::vector<std::pair<int, int>> groups, withEnemies;
+  const auto& path = stage->stageSO->paths[0].sections;
+  for (int s = 0; s < static_cast<int>(path.size()); ++s)
+    for (int g = 0; g < static_cast<int>(path[s]->enemySpawnsGroup.size()); ++g)
+      if (!path[s]->enemySpawnsGroup[g].enemySpawn.empty()) withEnemies.emplace_back(s, g);
+  gm->SubscribeOnGroupChanged(Engine::Callback<>::Lambda(this, [&] { groups.emplace_back(stage->currSectionIdx, stage->currGrpIdx); }));
   ASSERT_TRUE(Playing());
   std::vector<std::vector<float>> seen;
   stage->OnChangeCurrentSection.Add(Engine::Callback<int>::Lambda(this, [&](int) {
@@ -179,18 +187,35 @@ TEST_F(GameManagerRun, BoundsAndCameraFollowTheSectionsAndEachEntryModeBringsThe
   }));
   int started = 0, completed = 0;
   gm->SubscribeOnSectionStarted(Engine::Callback<>::Lambda(this, [&] { ++started; }));
-  gm->SubscribeOnSectionCompleted(Engine::Callback<>::Lambda(this, [&] { ++completed; }));
+  // At a section's completion the camera's limits keep their left edge and run on to the next
+  // section's right x. The limits are read between frames, just before the kills.
+  auto* cam = Engine::ServiceRegistry::Find<Core::ICameraManager>(nullptr);
+  ASSERT_TRUE(cam);
+  Engine::Vector2 before;
+  auto reading = [&](std::function<bool()> done) {
+    return [&, done] {
+      before = cam->Bounds();
+      return done();
+    };
+  };
+  std::vector<std::vector<float>> widened;
+  gm->SubscribeOnSectionCompleted(Engine::Callback<>::Lambda(this, [&] {
+    ++completed;
+    widened.push_back({cam->Bounds().x - before.x, cam->Bounds().y});
+  }));
   // Section 0 cleared: its right bound opens for the walk into section 1.
-  ASSERT_TRUE(PlayUntil([&] { return !stage->NextSectionGroup() && gm->Spawner()->NumberOfEnemiesAlive() == 0; }, 3000));
+  ASSERT_TRUE(PlayUntil(reading([&] { return !stage->NextSectionGroup() && gm->Spawner()->NumberOfEnemiesAlive() == 0; }), 3000));
   EXPECT_FALSE(Right()->BlocksPlayers());
   EXPECT_TRUE(gm->pauseBlocked) << "a transition is pending";
-  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 1; }, 3000));
+  ASSERT_TRUE(PlayUntil(reading([&] { return stage->currSectionIdx == 1; }), 3000));
   EXPECT_FALSE(gm->pauseBlocked);
   EXPECT_EQ(gm->blockBoundCheck, 0) << "every walker has arrived";
   EXPECT_GE(Hero()->transform()->position().x, 16.f) << "walked in to the section's walk-to point";
-  ASSERT_TRUE(PlayUntil([&] { return gm->IsLevelCompleted(); }, 60 * 120));
+  ASSERT_TRUE(PlayUntil(reading([&] { return gm->IsLevelCompleted(); }), 60 * 120));
   const std::vector<std::vector<float>> expected = {{12, 34, 12, 34, 1}, {32, 56, 32, 56, 1}, {54, 80, 54, 80, 1}};
   EXPECT_EQ(seen, expected);
+  EXPECT_EQ(widened, (std::vector<std::vector<float>>{{0, 34}, {0, 56}, {0, 80}}));
+  EXPECT_EQ(groups, withEnemies);
   EXPECT_EQ(completed, 3);
   EXPECT_EQ(started, 3);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/behaviour/BehaviorManager.h"
@@ -229,6 +230,48 @@ TEST_F(SmallStage, ASectionWithoutGroupsIsDoneAtTheFirstTryAndOpensOnlyByItsOwnE
   EXPECT_EQ(stage->currSectionIdx, 1);
   EXPECT_EQ(gm->Bound(GameBound::BoundType::Left)->X(), 18);
   EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("Core: change section to 1"));
+}
+
+// Clearing a section lets the camera run on to the next section's right edge, unless the players
+// are brought in with the camera held or by a teleport.
+struct CameraAtCompletion : SmallStage, ::testing::WithParamInterface<std::pair<Core::Stages::SectionMode, bool>> {};
+
+TEST_P(CameraAtCompletion, WidensToTheNextSectionsRightEdgeUnlessItsEntryHoldsTheCameraOrTeleports) {
+  const auto [mode, widens] = GetParam();
+  auto next = Section(18, 60, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {25, 0, 1})})});
+  next->sectionMode = mode;
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {5, 0, 1})})}), next}, 1);
+  auto* cam = Engine::ServiceRegistry::Find<Core::ICameraManager>(nullptr);
+  ASSERT_TRUE(cam);
+  const Engine::Vector2 before = cam->Bounds();
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  ASSERT_TRUE(RightBoundOpen()) << "the section is done";
+  EXPECT_EQ(cam->Bounds().x, before.x);
+  EXPECT_EQ(cam->Bounds().y, widens ? 60 : before.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(NextEntry, CameraAtCompletion,
+                         ::testing::Values(std::pair{Core::Stages::SectionMode::CharacterWalkToSection, true},
+                                           std::pair{Core::Stages::SectionMode::CharacterWalkWithCameraLock, false},
+                                           std::pair{Core::Stages::SectionMode::CharacterTeleportToSection, false}));
+
+// A group without enemies never holds its section: the group after it starts on the same kill,
+// and only groups with enemies are announced.
+TEST_F(SmallStage, AnEmptyGroupIsPassedOnTheKillThatEndsTheGroupBeforeIt) {
+  Play({Section(0, 20, {Group(GroupEnableEvent::EnemiesKilled, {Entry(zombie, {5, 0, 1})}),
+                        Group(GroupEnableEvent::EnemiesKilled, {}),
+                        Group(GroupEnableEvent::EnemiesKilled, {Entry(brute, {8, 0, 1})})}),
+        Section(18, 40, {})},
+       1);
+  std::vector<int> announced;
+  gm->SubscribeOnGroupChanged(Engine::Callback<>::Lambda(this, [&] { announced.push_back(stage->currGrpIdx); }));
+  ASSERT_EQ(gm->Spawner()->Enemies().size(), 1u);
+  gm->Spawner()->Enemies().front()->QuickStartDying();
+  EXPECT_EQ(stage->currGrpIdx, 2);
+  EXPECT_EQ(announced, (std::vector<int>{2}));
+  EXPECT_FALSE(RightBoundOpen()) << "the last group still stands";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return gm->Spawner()->Enemies().size() == 1 && Alive() == 1; }, 60));
+  EXPECT_EQ(gm->Spawner()->Enemies().front()->GetCharacterSO(), brute);
 }
 
 TEST_F(SmallStage, AnEnemiesKilledSectionIsEnteredOnTheLastKill) {
