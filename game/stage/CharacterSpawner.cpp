@@ -254,14 +254,18 @@ Engine::Routine CharacterSpawner::SpawnEnemies(Stages::EnemySpawnGroup group, fl
     if (!*alive) co_return;
   }
   const bool beforeSection = group.enemiesEnableEvent == Stages::GroupEnableEvent::SpawnBeforeSection;
-  if (beforeSection && !Live(hidenEmies_).empty()) {
-    for (Unit* u : Live(hidenEmies_)) {
+  if (beforeSection && hiddenGroupWaiting_) {
+    hiddenGroupWaiting_ = false;
+    // One that died while waiting has left the list; its body never joins the live enemies.
+    const std::vector<Unit*> revealed = Live(hidenEmies_);
+    hidenEmies_.clear();
+    for (Unit* u : revealed) {
       SetThinking(u->gameObject(), true);
       enemies_.emplace_back(u);
       u->ResetImmune();
     }
-    hidenEmies_.clear();
     if (delay != 0) enemyToDelayedSpawn_ -= entries;
+    if (revealed.empty() && gameManager_) gameManager_->OnGroupCameOutEmpty();
     co_return;
   }
   PoolManager* pools = PoolManager::Instance();
@@ -287,6 +291,7 @@ Engine::Routine CharacterSpawner::SpawnEnemies(Stages::EnemySpawnGroup group, fl
     if (beforeSection) {
       Drop(enemies_, unit);
       hidenEmies_.emplace_back(unit);
+      hiddenGroupWaiting_ = true;
       unit->SetImmune(999999, false);
       SetThinking(go, false);
     }
@@ -310,11 +315,16 @@ void CharacterSpawner::OnChangeTeam(Character::IUnit* unit, int oldTeam) {
 
 void CharacterSpawner::InvokeOnPlayerCountChanged() { OnPlayerCountChanged.Invoke(static_cast<int>(players_->size())); }
 
+// A hidden enemy that dies while waiting leaves the hidden list too, so it is not revealed dead.
 void CharacterSpawner::AddDyingEnemy(Unit* unit) {
   Drop(enemies_, unit);
+  Drop(hidenEmies_, unit);
   if (unit) dyingEnemies_.emplace_back(unit);
 }
-void CharacterSpawner::RemoveEnemy(Unit* unit) { Drop(enemies_, unit); }
+void CharacterSpawner::RemoveEnemy(Unit* unit) {
+  Drop(enemies_, unit);
+  Drop(hidenEmies_, unit);
+}
 void CharacterSpawner::RemovePlayer(Unit* unit) {
   Drop(*players_, unit);
   InvokeOnPlayerCountChanged();

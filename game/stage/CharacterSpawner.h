@@ -102,6 +102,8 @@ class CharacterSpawner {
   void RemoveDyingEnemy(Character::Unit* unit);
   /// Hidden enemies, spawned ahead of their section.
   std::vector<Character::Unit*> HiddenEnemies() const;
+  /// A group spawned ahead of its section waits for its reveal (its enemies may all be dead).
+  bool HiddenGroupWaiting() const { return hiddenGroupWaiting_; }
 
   void SetBlockedAllCharacters(const void* obj, bool enable);
   void SetBlockedPlayers(const void* obj, bool enable);
@@ -124,6 +126,8 @@ class CharacterSpawner {
   UnitRefs dyingEnemies_;
   UnitRefs enemies_;
   UnitRefs hidenEmies_;
+  /// A group has been spawned hidden and not revealed yet, even when all of it has died since.
+  bool hiddenGroupWaiting_ = false;
   int enemyToDelayedSpawn_ = 0;
   TeamTable teams_;
   std::shared_ptr<Engine::Multicast<>> onPlayersChange_ = std::make_shared<Engine::Multicast<>>();

@@ -181,6 +181,7 @@ class GameManager : public Singleton<GameManager>,
   // ---- groups, sections and bounds ----------------------------------------------------------
   void CheckGroupXPos();
   void OnEnemyDie(DyingHandler& handler) override;
+  void OnGroupCameOutEmpty() override;
   void IrregularGroupChange() override;
   /// Lifts a stage event's hold on group changes and tries the group (or section end) that
   /// waited for the enemies to be down.

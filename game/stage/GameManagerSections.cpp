@@ -64,6 +64,10 @@ void GameManager::OnEnemyDie(DyingHandler& handler) {
   Guard("an enemy's death", [this] { TryGroup(GroupEnableEvent::EnemiesKilled); });
 }
 
+void GameManager::OnGroupCameOutEmpty() {
+  Guard("an emptied group", [this] { TryGroup(GroupEnableEvent::EnemiesKilled); });
+}
+
 void GameManager::ResumeGroupChanges() {
   preventChangingSection = false;
   Guard("a held group start", [this] { TryGroup(GroupEnableEvent::EnemiesKilled); });
@@ -95,7 +99,7 @@ void GameManager::ChangeGroup(Stages::StageEventKey eventType) {
   // Nothing waits hidden for a group meant to be spawned ahead (its section was entered before
   // the pre-spawn): it comes out in the open instead of hiding for good.
   if (spawn.enemiesEnableEvent == GroupEnableEvent::SpawnBeforeSection && preSpawnPending_ == 0 &&
-      characterSpawner->HiddenEnemies().empty())
+      !characterSpawner->HiddenGroupWaiting())
     spawn.enemiesEnableEvent = GroupEnableEvent::ReachedXPos;
   StartRoutine(characterSpawner->SpawnEnemies(spawn, spawn.delay, std::move(action), std::move(canExecute)));
   if (group->enemySpawn.empty()) {

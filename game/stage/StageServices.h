@@ -98,6 +98,9 @@ class IGameManager {
   virtual void RespawnPlayer(Character::Unit* unit) { (void)unit; }
   /// An enemy has been registered.
   virtual void AfterEnemySpawn(Character::Unit& /*unit*/) {}
+  /// A group spawned ahead of its section came out with none of its enemies left (they died
+  /// while waiting): no death is coming to start the next group, so it is tried now.
+  virtual void OnGroupCameOutEmpty() {}
   /// The finishing-blow slow-down's reaction to an enemy's last attack.
   virtual void TrySlowdown(const Character::BaseCharacterPlaystyleSO* /*attacker*/) {}
   /// Where the spawner's routines run.

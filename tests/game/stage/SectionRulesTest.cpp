@@ -736,3 +736,28 @@ TEST_F(SectionRules, ACorpseInTheDepotDriftsWithTheWindAndIsHiddenOnceBlownOffSc
 }
 
 }  // namespace
+// The yard's first group is spawned ahead while the depot ends and waits there, hidden, until
+// the heroes walk on. Some of it may be put down while it waits (a forced death, as the stuck
+// and lost-life rules deal): the rest comes out alone and the yard's next group still starts.
+struct HiddenGroup : SectionRules, ::testing::WithParamInterface<int> {};
+
+TEST_P(HiddenGroup, ItsDeadNeverHoldTheNextGroup) {
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        return stage->currSectionIdx == 2 && stage->currGrpIdx == 2 && Enemies().empty() &&
+               !gm->Spawner()->HiddenEnemies().empty();
+      },
+      60 * 180));
+  const std::vector<Unit*> hidden = gm->Spawner()->HiddenEnemies();
+  ASSERT_EQ(hidden.size(), 2u);
+  for (Unit* e : hidden) EXPECT_TRUE(e->IsImmune());
+  const int killed = GetParam();
+  for (int i = 0; i < killed; ++i) hidden[i]->QuickStartDying();
+  w.tw.StepSeconds(2);
+  EXPECT_EQ(gm->Spawner()->HiddenEnemies().size(), hidden.size() - killed);
+  EXPECT_EQ(gm->Spawner()->NumberOfEnemiesAlive(), 0);
+  ASSERT_TRUE(PlayUntil([&] { return stage->currSectionIdx == 3 && stage->currGrpIdx >= 1; }, 60 * 120))
+      << "the yard's kill-started group";
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledWhileWaiting, HiddenGroup, ::testing::Values(0, 1, 2));
