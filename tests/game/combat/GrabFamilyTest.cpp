@@ -457,7 +457,8 @@ TEST(GrabFamilyTest, ChargeCounterStartsFromTheAuthoredFlag) {
 }  // namespace
 
 // Which grab module of a brute's attack takes hold of the hero, and with which pose: each on its
-// own, then the brute's authored grab, where the later grab renews the hold the earlier took.
+// own, then the brute's authored grab, where the after-hit hold renews the on-hit one and keeps
+// its pose.
 TEST(GrabFamilyTest, EachGrabModuleOfABruteTakesHoldOfTheHero) {
   auto onStart = Module<Core::GrabOnStart>();
   onStart->variant = GrappleAnimationVariant::Variant3;
@@ -476,7 +477,7 @@ TEST(GrabFamilyTest, EachGrabModuleOfABruteTakesHoldOfTheHero) {
       {"GrabOnStart", Arena::Attack(1, onStart), true, false, GrappleAnimationVariant::Variant3},
       {"GrabOnHit", Arena::Attack(1, onHit), false, true, GrappleAnimationVariant::Variant2},
       {"GrabAfterHit", Arena::Attack(1, afterHit), false, false, GrappleAnimationVariant::Variant1},
-      {"Brute_Grab", loader.Load("Brute_Grab"), true, true, GrappleAnimationVariant::Variant2},
+      {"Brute_Grab", loader.Load("Brute_Grab"), false, true, GrappleAnimationVariant::Variant2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -485,7 +486,9 @@ TEST(GrabFamilyTest, EachGrabModuleOfABruteTakesHoldOfTheHero) {
     Core::GrappleHandler* bruteHands = Hands(brute);
     auto* bruteCombat = brute->GetComponent<UnitCombat>();
     auto* heroCombat = g.heroCombat;
-    bruteHands->SetEnemyToGrapple(g.heroHands);  // as its chase hands it the hero before the grab
+    // A candidate before the attack, as a chase hands it over, for the start grab alone; the
+    // brute's own grab strikes without one.
+    if (c.heldAtStart) bruteHands->SetEnemyToGrapple(g.heroHands);
     g.Begin(brute, c.attack);
     EXPECT_EQ(bruteHands->GrappledEnemy() == g.heroHands, c.heldAtStart);
     if (c.heldAtStart) g.w.tw.StepSeconds(0.15);  // the start hold counts before the blow
@@ -493,9 +496,9 @@ TEST(GrabFamilyTest, EachGrabModuleOfABruteTakesHoldOfTheHero) {
     g.w.tw.StepUntil([&] { return heroCombat->ShowsHit(); }, 5);
     ASSERT_EQ(bruteHands->GrappledEnemy(), g.heroHands);
     EXPECT_EQ(g.heroHands->IsGrappled(), c.heldAtStart || c.heldInTheFrameOfTheHit);
+    EXPECT_EQ(g.heroHands->variant, c.variant);
     g.w.tw.StepSeconds(0.2);
     EXPECT_TRUE(g.heroHands->IsGrappled());
-    EXPECT_EQ(g.heroHands->variant, c.variant);
   }
 }
 
