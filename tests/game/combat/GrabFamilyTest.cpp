@@ -17,6 +17,7 @@
 #include "game/character/Controller.h"
 #include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrabModules.h"
+#include "game/combat/MotionModules.h"
 #include "game/combat/SubAttackModules.h"
 #include "tests/game/combat/ArenaFixtures.h"
 
@@ -454,3 +455,73 @@ TEST(GrabFamilyTest, ChargeCounterStartsFromTheAuthoredFlag) {
 }
 
 }  // namespace
+
+// Which grab module of a brute's attack takes hold of the hero, and with which pose: each on its
+// own, then the brute's authored grab, where the after-hit hold renews the on-hit one and keeps
+// its pose.
+TEST(GrabFamilyTest, EachGrabModuleOfABruteTakesHoldOfTheHero) {
+  auto onStart = Module<Core::GrabOnStart>();
+  onStart->variant = GrappleAnimationVariant::Variant3;
+  auto onHit = Module<Core::Attacks::GrabOnHit>();
+  onHit->force = true;
+  onHit->variant = GrappleAnimationVariant::Variant2;
+  auto afterHit = Module<Core::GrabAfterHit>();
+  struct Case {
+    const char* name;
+    std::shared_ptr<Core::AttackConfig> attack;
+    bool heldAtStart, heldInTheFrameOfTheHit;
+    GrappleAnimationVariant variant;
+  };
+  Grabs loader;
+  const Case cases[] = {
+      {"GrabOnStart", Arena::Attack(1, onStart), true, false, GrappleAnimationVariant::Variant3},
+      {"GrabOnHit", Arena::Attack(1, onHit), false, true, GrappleAnimationVariant::Variant2},
+      {"GrabAfterHit", Arena::Attack(1, afterHit), false, false, GrappleAnimationVariant::Variant1},
+      {"Brute_Grab", loader.Load("Brute_Grab"), false, true, GrappleAnimationVariant::Variant2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grabs g(6.f);
+    Unit* brute = g.Brute();
+    Core::GrappleHandler* bruteHands = Hands(brute);
+    auto* bruteCombat = brute->GetComponent<UnitCombat>();
+    auto* heroCombat = g.heroCombat;
+    // A candidate before the attack, as a chase hands it over, for the start grab alone; the
+    // brute's own grab strikes without one.
+    if (c.heldAtStart) bruteHands->SetEnemyToGrapple(g.heroHands);
+    g.Begin(brute, c.attack);
+    EXPECT_EQ(bruteHands->GrappledEnemy() == g.heroHands, c.heldAtStart);
+    if (c.heldAtStart) g.w.tw.StepSeconds(0.15);  // the start hold counts before the blow
+    bruteCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+    g.w.tw.StepUntil([&] { return heroCombat->ShowsHit(); }, 5);
+    ASSERT_EQ(bruteHands->GrappledEnemy(), g.heroHands);
+    EXPECT_EQ(g.heroHands->IsGrappled(), c.heldAtStart || c.heldInTheFrameOfTheHit);
+    EXPECT_EQ(g.heroHands->variant, c.variant);
+    g.w.tw.StepSeconds(0.2);
+    EXPECT_TRUE(g.heroHands->IsGrappled());
+  }
+}
+
+// The same knock-back and grab in either order, looked at in the frame of the blow: a grab after
+// the knock-back holds the flung hero; a knock-back after the grab breaks the fresh hold.
+TEST(GrabFamilyTest, AKnockBackBeforeOrAfterTheGrab) {
+  auto knock = Module<Core::Throwback>();
+  knock->throwbackVelocity = {4, 3, 0};
+  knock->throwbackDuration = 0.8f;
+  knock->throwbackGravityMultipler = 1;
+  auto grab = Module<Core::Attacks::GrabOnHit>();
+  grab->force = true;
+  for (bool grabLast : {true, false}) {
+    SCOPED_TRACE(grabLast ? "Throwback, GrabOnHit" : "GrabOnHit, Throwback");
+    Grabs g(6.f);
+    Unit* brute = g.Brute();
+    Core::GrappleHandler* bruteHands = Hands(brute);
+    auto attack = grabLast ? Arena::Attack(1, knock, grab) : Arena::Attack(1, grab, knock);
+    g.Begin(brute, attack);
+    auto* dealer = brute->GetComponent<UnitCombat>()->MyAttackDealer();
+    dealer->SetAttackConfig(attack);
+    dealer->EnableAttackCollider(0.05f);
+    ASSERT_TRUE(g.w.tw.StepUntil([&] { return g.heroCombat->ShowsHit(); }, 5));
+    EXPECT_EQ(bruteHands->GrappledEnemy() == g.heroHands && g.heroHands->IsGrappled(), grabLast);
+  }
+}
