@@ -102,7 +102,7 @@ void LimitGrabHits::OnAttackHit(AttackDealer* attacker, ICombatUnit* victim) {
   auto* stats = victim->Stats();
   theirs->SetBreakFromGrappleTime(stats ? stats->grappleDefaultTime : 0);
   victim->SetGrabImmune(1);
-  if (!(theirs->CanFallBack(hitsLimit) || (stats && stats->hp <= 0))) return;
+  if (!ShouldStopGrapple(attacker, victim)) return;
   attacker->SetIsCriticalDamage(false);
   Engine::Vector3 push = pushSpeed;
   if (ICombatUnit* unit = attacker->unit(); unit && unit->LooksLeft()) push.x = -push.x;

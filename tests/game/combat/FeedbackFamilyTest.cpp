@@ -3,14 +3,18 @@
 // daze, the critical pop-up that clears its flag, and each module on its own hook of a real attack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/CharacterTemplate.h"
 #include "game/combat/FeedbackModules.h"
 #include "game/combat/RandomCritical.h"
 #include "game/combat/Toss.h"
@@ -273,6 +277,38 @@ TEST(FeedbackFamilyTest, BounceFeedbackPlaysOnTheChosenBounces) {
   }
 }
 
+// The hero's third combo punch knocks the zombie back; with the hero's critical on, its first
+// bounce raises the crush at the victim, never flipped, and takes the critical.
+TEST(FeedbackFamilyTest, ACriticalKnockBackCrushesOnItsFirstBounce) {
+  Arena a;
+  auto* dealer = a.heroCombat->MyAttackDealer();
+  dealer->SetIsCriticalDamage(true);
+  a.Swing(a.heroCombat, a.Load("Vava_Combo3"), 1);
+  auto crushes = [&] {
+    return std::count_if(a.services.spawns.begin(), a.services.spawns.end(),
+                         [](const auto& s) { return s.effect == "CrushDust"; });
+  };
+  auto bounces = [&] {
+    return std::count_if(a.services.feels.begin(), a.services.feels.end(),
+                         [](const auto& f) { return f.type == FeedbackType::Shake; });
+  };
+  int frames = 0;
+  while (bounces() == 0 && frames++ < 180) {
+    EXPECT_EQ(crushes(), 0) << "not before the bounce";
+    a.w.tw.Step(1);
+  }
+  ASSERT_EQ(bounces(), 1) << "the knock-back bounced";
+  ASSERT_EQ(crushes(), 1);
+  const auto& crush = *std::find_if(a.services.spawns.begin(), a.services.spawns.end(),
+                                    [](const auto& s) { return s.effect == "CrushDust"; });
+  EXPECT_NEAR(crush.position.x, a.EnemyX(), 0.3f);
+  EXPECT_NEAR(crush.position.y, a.enemy->transform()->position().y, 0.3f);
+  EXPECT_FALSE(crush.lookLeft);
+  EXPECT_FALSE(dealer->IsCriticalDamage());
+  a.w.tw.StepSeconds(2);
+  EXPECT_EQ(crushes(), 1) << "the critical was taken by the first bounce";
+}
+
 TEST(FeedbackFamilyTest, SoundsShakeAndDaze) {
   Arena a;
   auto hitSound = Module<Core::Attacks::SoundOnHit>();
@@ -293,6 +329,65 @@ TEST(FeedbackFamilyTest, SoundsShakeAndDaze) {
   EXPECT_FLOAT_EQ(a.services.shakes[0].frequency, 15);
   EXPECT_FLOAT_EQ(a.services.shakes[0].time, 0.2f);
   EXPECT_TRUE(a.enemy->Animator()->Dizzy) << "a plain hit is a dizzy hit";
+}
+
+// The hero's third combo punch sounds of metal on a victim whose character is a knight.
+TEST(FeedbackFamilyTest, AnArmouredVictimGetsTheMetalHitSound) {
+  for (bool armoured : {false, true}) {
+    SCOPED_TRACE(armoured ? "knight" : "zombie");
+    Arena a(4);  // the fixture's zombie stands aside
+    auto t = a.w.Template("Zombie");
+    auto own = t->character;
+    if (armoured)
+      t->character = Engine::AssetDatabase::Of(a.w.tw.world())
+                         .Load<Core::Character::CharacterSO>("tests/characters/ArmouredZombie.json");
+    ASSERT_TRUE(t->character);
+    Unit* victim = t->Instantiate(a.w.tw.world(), {0.8f, 0, 2}, 2);
+    t->character = own;
+    ASSERT_TRUE(victim);
+    if (auto* tree = victim->GetComponent<Engine::BT::BehaviorTree>()) tree->SetEnabled(false);
+    a.w.SettleSpawn(victim);
+    a.services.sounds.clear();
+    a.Swing(a.heroCombat, a.Load("Vava_Combo3"), 2);
+    ASSERT_EQ(a.services.sounds.size(), 1u);
+    ASSERT_FALSE(a.services.sounds[0].clips.empty());
+    EXPECT_EQ(a.services.sounds[0].clips[0].audioClip, armoured ? "Vava_FinisherMetal" : "Vava_Finisher");
+  }
+}
+
+// A spark set to face by its user, first struck by the barbed wire (a dealer with no unit):
+// that hit faces by the one it cuts, the setting stays, and the hero's later hit faces by him.
+TEST(FeedbackFamilyTest, ASparkFacingByItsUserKeepsItsSettingAfterAUserlessHit) {
+  Arena a;
+  auto cut = a.Load("BarbedWire_Cut");
+  Core::Attacks::EffectOnHit* spark = nullptr;
+  ASSERT_TRUE(cut->TryGetModule(spark));
+  spark->useUserLooksLeft = true;
+  Engine::GameObject* t = Engine::AssetDatabase::Of(a.w.tw.world()).LoadTemplate("props/BarbedWire.template.json");
+  ASSERT_NE(t, nullptr);
+  Engine::GameObject* wire = a.w.tw->Instantiate(*t);
+  wire->transform()->SetPosition({-3, 0, 2});
+  a.w.tw.Step(2);
+  auto sparks = [&] {
+    std::vector<bool> facing;
+    for (const auto& s : a.services.spawns)
+      if (s.effect == "HitSpark") facing.push_back(s.lookLeft);
+    return facing;
+  };
+  a.hero->MyCharacterMovement()->ForceFlipToLeft();
+  a.hero->TeleportNow({-3, 0, 2});
+  ASSERT_TRUE(a.w.tw.StepUntil([&] { return !sparks().empty(); }, 30)) << "cut by the wire";
+  EXPECT_EQ(sparks(), std::vector<bool>{true}) << "faces as the hero it cut";
+  EXPECT_TRUE(spark->useUserLooksLeft) << "the shared attack keeps its setting";
+
+  a.hero->TeleportNow({0, 0, 2});
+  a.w.tw.StepSeconds(1);
+  a.hero->MyCharacterMovement()->ForceFlipToRight();
+  a.enemy->MyCharacterMovement()->ForceFlipToLeft();
+  a.w.tw.Step(2);
+  a.services.spawns.clear();
+  a.Swing(a.heroCombat, cut, 2);
+  EXPECT_EQ(sparks(), std::vector<bool>{false}) << "faces as the hero, not as the zombie";
 }
 
 TEST(FeedbackFamilyTest, ACriticalHitShowsThePopUpAndClearsTheFlag) {

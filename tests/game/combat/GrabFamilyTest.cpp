@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
@@ -255,27 +258,51 @@ TEST(GrabFamilyTest, AHolderThatIsHeldLetsGoOfItsVictimInTheSameFrame) {
   }
 }
 
-TEST(GrabFamilyTest, TheThirdGrabHitEndsTheHoldWithAPush) {
-  Grabs g;
-  g.HoldZombie();
-  auto limit = Module<Core::LimitGrabHits>();
-  const float x0 = g.EnemyX();
-  for (int hit = 1; hit <= 3; ++hit) {
-    SCOPED_TRACE(hit);
-    g.heroCombat->MyAttackDealer()->SetIsCriticalDamage(hit == 3);
-    const double end0 = g.zombieHands->breakFromGrappleTime;
-    g.Swing(g.heroCombat, Arena::Attack(0.1f, limit), 2);
-    if (hit < 3) {
+// The third grab hit, or one that leaves the victim at 0 hp, ends the hold: the victim is let go
+// with a push of (10, 15, 0), x turned by the way the hero looks.
+TEST(GrabFamilyTest, TheLastGrabHitEndsTheHoldWithAPush) {
+  struct Case {
+    bool lethal, looksLeft;
+  };
+  for (const Case& c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(std::string(c.lethal ? "lethal hit" : "third hit") + (c.looksLeft ? ", looking left" : ", looking right"));
+    Grabs g(c.looksLeft ? -0.8f : 0.8f);
+    if (c.looksLeft) g.hero->MyCharacterMovement()->ForceFlipToLeft();
+    g.w.tw.Step(2);
+    g.HoldZombie();
+    auto limit = Module<Core::LimitGrabHits>();
+    limit->pushDelay = 0.1f;  // a window in which the victim is still held after the last hit
+    const int hits = c.lethal ? 2 : 3;
+    if (c.lethal) g.enemy->MyStats()->hp = 0.15f;  // the second hit of 0.1 leaves it below 0
+    Core::AttackDealer* dealer = g.heroCombat->MyAttackDealer();
+    for (int hit = 1; hit <= hits; ++hit) {
+      SCOPED_TRACE(hit);
+      EXPECT_FALSE(limit->ShouldStopGrapple(dealer, g.enemyCombat));
+      dealer->SetIsCriticalDamage(hit == hits);
+      const double end0 = g.zombieHands->breakFromGrappleTime;
+      g.Swing(g.heroCombat, Arena::Attack(0.1f, limit), 2);
       EXPECT_EQ(g.zombieHands->RecivedHits(), hit) << "each grab hit counts";
       EXPECT_GT(g.zombieHands->breakFromGrappleTime, end0) << "and renews the hold";
+      EXPECT_TRUE(g.enemy->IsGrabImmune());
+      if (hit < hits) g.w.tw.StepSeconds(0.25);  // past the re-hit cooldown
     }
-    EXPECT_TRUE(g.enemy->IsGrabImmune());
-    g.w.tw.StepSeconds(0.25);  // past the re-hit cooldown
+    EXPECT_TRUE(g.Holds()) << "let go after the push's delay";
+    EXPECT_TRUE(limit->ShouldStopGrapple(dealer, g.enemyCombat));
+    EXPECT_FALSE(dealer->IsCriticalDamage()) << "the limit's hit clears the critical";
+    // The push's velocity as it starts, before a frame of gravity and friction has passed.
+    std::optional<Engine::Vector3> push;
+    for (int f = 0; f < 12 && !push; ++f) {
+      g.w.tw.Step(1);
+      if (const auto& m = g.enemy->MyCharacterMovement()->speedInstance; m.Active) push = m.Velocity();
+    }
+    EXPECT_FALSE(g.Holds());
+    EXPECT_FALSE(limit->ShouldStopGrapple(dealer, g.enemyCombat)) << "no longer held";
+    ASSERT_TRUE(push);
+    EXPECT_EQ(*push, (Engine::Vector3{c.looksLeft ? -10.f : 10.f, 15, 0}));
+    g.w.tw.StepSeconds(0.2);
+    const float dx = g.EnemyX() - (c.looksLeft ? -0.8f : 0.8f);
+    EXPECT_GT(c.looksLeft ? -dx : dx, 0.5f) << "pushed away from the hero";
   }
-  EXPECT_FALSE(g.Holds());
-  EXPECT_FALSE(g.heroCombat->MyAttackDealer()->IsCriticalDamage()) << "the limit's hit clears the critical";
-  g.w.tw.StepSeconds(0.3);
-  EXPECT_GT(g.EnemyX(), x0 + 0.5f) << "pushed away from the hero";
 }
 
 TEST(GrabFamilyTest, TheLastGrabHitPlaysTheLimitsOwnReaction) {

@@ -1,7 +1,12 @@
 // The set-collider module sizes the hitbox and opens its window at the event it is set for.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "game/combat/SetCollider.h"
+#include "tests/game/combat/ArenaFixtures.h"
 #include "tests/game/combat/CombatFixtures.h"
 
 using namespace Core;
@@ -9,44 +14,51 @@ using namespace CombatTesting;
 
 namespace {
 
+// On the hero's real attack: its start, its clip's event and its end, each well after the one
+// before, so a window one of them opened is closed by the next.
 TEST(SetColliderTest, OpensTheWindowAtItsEventOnly) {
   using Event = Attacks::SetCollider::Event;
   struct Row {
     Event event;
-    const char* hook;  // the hook fired
-    bool opens;
-  } rows[] = {{Event::onSetCollider, "set", true}, {Event::onSetCollider, "start", false},
-              {Event::onStart, "set", false},      {Event::onStart, "start", true},
-              {Event::onEnd, "start", false},      {Event::onEnd, "end", true}};
-  for (auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << int(r.event) << " " << r.hook);
-    Engine::Testing::TestWorld tw;
-    auto* f = MakeFighter(tw, "Hero", {});
-    tw.Step(1);
+    std::vector<bool> open;  // after the start, the clip's event, the end
+  } rows[] = {{Event::onStart, {true, false, false}},
+              {Event::onSetCollider, {false, true, false}},
+              {Event::onEnd, {false, false, true}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(int(r.event));
+    Arena a(6);  // the zombie out of reach
+    a.hero->RandomCritical()->SetAlwaysCrit(true);  // the clip's event rolls the hero's critical
     auto module = std::make_shared<Attacks::SetCollider>();
     module->ActivationEvent = r.event;
     module->range.center = {1, 0.5f, 0};
     module->range.extents = {0.5f, 0.25f, 0.2f};
     module->colliderDuration = 0.3f;
-    auto cfg = MakeAttack();
-    cfg->Modules.push_back(module);
-    f->dealer->SetAttackConfig(cfg);
-    f->dealer->SetIsCriticalDamage(true);
-    std::string hook = r.hook;
-    if (hook == "set") module->OnSetCollider(f->dealer);
-    if (hook == "start") module->OnAttackStart(f);
-    if (hook == "end") module->OnAttackEnd(f);
-    EXPECT_EQ(f->dealer->ColliderOn(), r.opens);
-    auto* box = f->dealer->AttackCollider.Get();
-    if (r.opens) {
-      EXPECT_NEAR(box->center.x, 1, 1e-5f);
-      EXPECT_NEAR(box->size.x, 1, 1e-5f) << "twice the extents";
-      EXPECT_EQ(f->dealer->IsCriticalDamage(), hook == "set") << "the attack's start and end clear the critical";
-      tw.StepSeconds(0.25);
-      EXPECT_TRUE(f->dealer->ColliderOn());
-      tw.StepSeconds(0.1);
-      EXPECT_FALSE(f->dealer->ColliderOn()) << "closes after colliderDuration";
+    auto cfg = Arena::Attack(0, module);
+    AttackDealer* dealer = a.heroCombat->MyAttackDealer();
+    const std::function<void()> steps[] = {[&] { a.Begin(a.hero, cfg); }, [&] { a.ClipEvent(a.hero, 2); },
+                                           [&] { a.End(a.hero); }};
+    std::vector<bool> open;
+    for (size_t step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      dealer->SetIsCriticalDamage(step != 1);  // a critical left over for the start and end to clear
+      steps[step]();
+      open.push_back(dealer->ColliderOn());
+      if (!r.open[step]) continue;
+      auto* box = dealer->AttackCollider.Get();
+      const float scale = std::fabs(dealer->transform()->parent()->lossyScale().x);  // the hero's size
+      EXPECT_NEAR(box->center.x * scale, 1, 1e-5f);
+      EXPECT_NEAR(box->size.x * scale, 1, 1e-5f) << "twice the extents";
+      EXPECT_TRUE(dealer->IsCriticalDamage() == (step == 1)) << "the start and end clear the critical";
+      a.w.tw.StepSeconds(0.2);
+      // After the end the idle hero's own clip closes an end window early.
+      if (step < 2) {
+        EXPECT_TRUE(dealer->ColliderOn());
+      }
+      a.w.tw.StepSeconds(0.15);
+      EXPECT_FALSE(dealer->ColliderOn()) << "closes after colliderDuration";
     }
+    EXPECT_EQ(open, r.open);
+    a.w.tw.StepSeconds(0.4);
   }
 }
 
