@@ -24,13 +24,19 @@ std::string StateOf(Unit* u) {
   return r ? r->stateName : std::string();
 }
 
+// A unit world at the difficulty whose death-blow damage is as authored, with the test boss.
+std::shared_ptr<Core::Character::CharacterTemplate> BossWorld(UnitWorld& w) {
+  w.PlayOn(::Difficulty::Medium);
+  Engine::Random::InitState(4);
+  return Engine::AssetDatabase::Of(w.tw.world())
+      .Load<Core::Character::CharacterTemplate>("tests/characters/BruteBoss.template.json");
+}
+
 TEST(KillMinionsTest, ABossDeathBlowStrikesEachMinionOnceAndItsFreezeEndsWithTheBoss) {
   UnitWorld w;
-  w.PlayOn(::Difficulty::Medium);  // the death blow's damage as authored
-  Engine::Random::InitState(4);
-  auto& db = Engine::AssetDatabase::Of(w.tw.world());
-  auto bossTemplate = db.Load<Core::Character::CharacterTemplate>("tests/characters/BruteBoss.template.json");
+  auto bossTemplate = BossWorld(w);
   ASSERT_TRUE(bossTemplate);
+  auto& db = Engine::AssetDatabase::Of(w.tw.world());
   Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
   Unit* boss = bossTemplate->Instantiate(w.tw.world(), {0.9f, 0, 2}, 2);
   Unit* minion = w.Spawn("Zombie", {4, 0, 2}, 2, 2);
@@ -75,11 +81,9 @@ TEST(KillMinionsTest, ABossDeathBlowStrikesEachMinionOnceAndItsFreezeEndsWithThe
 // A minion in a hit when the death blow lands is passed over until its hit ends, then struck.
 TEST(KillMinionsTest, AMinionInAHitIsStruckWhenItsHitEnds) {
   UnitWorld w;
-  w.PlayOn(::Difficulty::Medium);
-  Engine::Random::InitState(4);
-  auto& db = Engine::AssetDatabase::Of(w.tw.world());
-  auto bossTemplate = db.Load<Core::Character::CharacterTemplate>("tests/characters/BruteBoss.template.json");
+  auto bossTemplate = BossWorld(w);
   ASSERT_TRUE(bossTemplate);
+  auto& db = Engine::AssetDatabase::Of(w.tw.world());
   Unit* hero = w.Spawn("Vava", {0, 0, 2}, 1, 2);
   Unit* boss = bossTemplate->Instantiate(w.tw.world(), {0.9f, 0, 2}, 2);
   // Far off, a second hero keeps the minion busy with a blow of its own.
