@@ -329,14 +329,17 @@ void ComboGrab::BreakComboGrappleIfLast() {
     }
 }
 
+ComboGrab* ComboGrab::HeldVictimsCombo(const Unit* holder) {
+  GrappleHandler* own = HandlerOf(holder);
+  GrappleHandler* victim = own ? own->grappledEnemy.Get() : nullptr;
+  return victim ? victim->ComboGrab() : nullptr;
+}
+
 bool ComboGrab::InComboGrab(const Unit* u) const {
   if (!u) return false;
   if (!args_.IsNull()) return true;  // the victim of a laid-out combo
-  GrappleHandler* own = HandlerOf(u);
-  if (!own) return false;
-  if (own->IsInComboGrabAttack) return true;
-  GrappleHandler* victim = own->grappledEnemy.Get();
-  const ComboGrab* combo = victim ? victim->ComboGrab() : nullptr;
+  if (const GrappleHandler* own = HandlerOf(u); own && own->IsInComboGrabAttack) return true;
+  const ComboGrab* combo = HeldVictimsCombo(u);
   if (!combo) return false;
   const auto& holders = combo->args_.GrabbingUnits;
   return std::any_of(holders.begin(), holders.end(), [u](auto& r) { return r.Get() == u; });
@@ -351,9 +354,7 @@ void ComboGrab::StopGrapple() {
   if (Unit* owner = unitSuperior.Get()) {
     // Only a combo's own state is undone: a plain release keeps the immunity it was given.
     if (InComboGrab(owner)) ResetUnit(owner);
-    GrappleHandler* own = HandlerOf(owner);
-    GrappleHandler* victim = own ? own->grappledEnemy.Get() : nullptr;
-    if (auto* combo = victim ? victim->ComboGrab() : nullptr; combo && combo != this) combo->Leave(owner);
+    if (ComboGrab* combo = HeldVictimsCombo(owner); combo && combo != this) combo->Leave(owner);
     BreakComboGrappleIfLast();
   }
   if (args_.IsNull()) return;

@@ -109,6 +109,8 @@ class ComboGrab {
   void MoveToCorrectPosition(Unit* hero, Engine::Vector3 p, Engine::Vector3 offset, bool invertSide);
   void ResetUnit(Unit* u);
   bool InComboGrab(const Unit* u) const;
+  /// The combo grab of the victim `holder` holds, if any.
+  static ComboGrab* HeldVictimsCombo(const Unit* holder);
   void Subscribe(Unit* u);
   void Unsubscribe(Unit* u);
   void BreakComboGrappleIfLast();

@@ -158,11 +158,15 @@ Engine::GameObject* EffectManager::SpawnEffect(const Pointer<Engine::Transform, 
   return SpawnEffect(position, it->second.get(), lookLeft, std::move(wait), includeDuration, true);
 }
 
+const Engine::ClassInfo* EffectManager::EffectClass(const std::string& className) {
+  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(className);
+  return info ? info : Engine::ClassRegistry::Find("Core." + className);
+}
+
 Engine::GameObject* EffectManager::SpawnEffectByName(Engine::Vector3 position, const std::string& className,
                                                      bool lookLeft, WaitUntil wait, bool startActive,
                                                      bool includeDuration) {
-  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(className);
-  if (!info) info = Engine::ClassRegistry::Find("Core." + className);
+  const Engine::ClassInfo* info = EffectClass(className);
   if (!info) return nullptr;
   auto it = typeToAccessor_.find(info->type);
   if (it == typeToAccessor_.end()) return nullptr;
@@ -375,8 +379,7 @@ Engine::GameObject* EffectManager::SpawnFollowingEffect(const std::string& effec
                                                         const Pointer<Engine::Transform, Engine::Vector3>& position,
                                                         bool lookLeft, std::function<bool()> endWhen,
                                                         bool includeDuration) {
-  const Engine::ClassInfo* info = Engine::ClassRegistry::Find(effectType);
-  if (!info) info = Engine::ClassRegistry::Find("Core." + effectType);
+  const Engine::ClassInfo* info = EffectClass(effectType);
   return info ? SpawnEffect(position, info->type, lookLeft, std::move(endWhen), includeDuration) : nullptr;
 }
 

@@ -30,6 +30,7 @@
 #include "game/fx/StageEffectServices.h"
 
 namespace Engine {
+struct ClassInfo;
 class GameObject;
 class Transform;
 }  // namespace Engine
@@ -152,6 +153,8 @@ class EffectManager : public Singleton<EffectManager>,
   static Engine::Routine TurnoffEffect(Engine::Ref<Engine::GameObject> obj, WaitUntil waitUntil, float duration,
                                        bool includeDuration);
   static Engine::Routine MoveWithGround(Engine::Ref<Engine::Transform> t);
+  /// An effect class by its registered name, with or without the "Core." prefix.
+  static const Engine::ClassInfo* EffectClass(const std::string& className);
   Engine::Routine Follow(Engine::Ref<Engine::GameObject> obj, Pointer<Engine::Transform, Engine::Vector3> point,
                          Engine::Vector3 offset, uint64_t gen);
   std::string StageName() const;
