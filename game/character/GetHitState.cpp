@@ -90,8 +90,10 @@ void B::GetHitState::OnStateEnter(bool isRepeating) {
     entered_.reset();
     return;
   }
-  // The same blow re-entering its hit (a grab hit keeping both animations in step) is no new hit.
-  if (isRepeating && entered_.lock() == received) return;
+  // A repeated entry without a new blow is no new hit: the same blow re-entering its hit (a grab
+  // hit keeping both animations in step), or the pose replayed in place while the record changed
+  // under it (a border holding the unit before its own blow lands).
+  if (isRepeating && (entered_.lock() == received || (bridge() && !bridge()->HitTrigger()))) return;
   entered_ = received;
   uc->DisableAttackCollider();
   if (IWeaponManagerView* w = u->MyWeaponManager()) {
