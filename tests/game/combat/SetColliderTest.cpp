@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/time/Time.h"
 #include "game/combat/SetCollider.h"
 #include "tests/game/combat/ArenaFixtures.h"
 #include "tests/game/combat/CombatFixtures.h"
@@ -60,6 +61,33 @@ TEST(SetColliderTest, OpensTheWindowAtItsEventOnly) {
     EXPECT_EQ(open, r.open);
     a.w.tw.StepSeconds(0.4);
   }
+}
+
+// An end window opens in the attack's end hooks, just before its exit asks the hitbox to close:
+// the close waits for the shortest window (a physics step and 0.01 s), not for colliderDuration.
+TEST(SetColliderTest, AnEndWindowIsCutToTheShortestWindow) {
+  Arena a(6);
+  auto module = std::make_shared<Attacks::SetCollider>();
+  module->ActivationEvent = Attacks::SetCollider::Event::onEnd;
+  module->range.extents = {0.5f, 0.25f, 0.2f};
+  module->colliderDuration = 0.3f;
+  AttackDealer* dealer = a.heroCombat->MyAttackDealer();
+  a.Begin(a.hero, Arena::Attack(0, module));
+  a.w.tw.Step(10);
+  ASSERT_FALSE(dealer->ColliderOn());
+  const float exitAt = Engine::Time::time();
+  a.End(a.hero);
+  EXPECT_TRUE(dealer->ColliderOn()) << "not closed at once";
+  const float minimum = dealer->MinimumColliderActiveTime;
+  EXPECT_NEAR(minimum - exitAt, Engine::Time::fixedDeltaTime() + 0.01f, 1e-4f);
+  float closedAt = -1;
+  for (int i = 0; i < 30 && closedAt < 0; ++i) {
+    a.w.tw.Step(1);
+    if (!dealer->ColliderOn()) closedAt = Engine::Time::time();
+  }
+  ASSERT_GE(closedAt, 0) << "closed";
+  EXPECT_GE(closedAt, minimum);
+  EXPECT_LT(closedAt, minimum + Engine::Time::deltaTime()) << "in the first frame past the shortest window";
 }
 
 TEST(SetColliderTest, DealerTakesTheRangeOfItsAttacksModule) {

@@ -359,9 +359,14 @@ TEST_F(Props, TheGuardDropsTheCarriedTrashCanWhichFallsToTheFloorAndCanBeBrokenA
   EXPECT_FALSE(can->gameObject()->activeSelf());
 }
 
+// The can's hitbox answers for its thrower's slot: the blow it lands scores for the hero. Lying
+// on the street, taken by nobody, it answers for no slot.
 TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
   auto* can = Named<Core::InteractiveObject>(w.world(), "TrashCan");
   ASSERT_TRUE(can);
+  Core::ObjectAttackDealer* hitbox = can->GetComponent<Core::PickAndThrow>()->dealer.Get();
+  ASSERT_TRUE(hitbox);
+  EXPECT_EQ(hitbox->MyPlayerSlot(), nullptr) << "nobody's can";
   ASSERT_TRUE(TakeInHand(can));
   w.tw.Step(30);
   // A zombie of the game's template stands in the throw's path, its mind off.
@@ -378,6 +383,7 @@ TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
   const float hp0 = zombie->MyStats()->hp;
   auto impact = Engine::AssetDatabase::Of(w.world()).Load<Core::AttackConfig>("attacks/Prop_Impact.json");
   ASSERT_TRUE(impact);
+  const int points0 = gm->Slots()[0]->Points()->points;
   ASSERT_TRUE(TapAUntil([&] { return can->hasSpeed; }));
   ASSERT_TRUE(w.tw.StepUntil([&] { return zombie->MyStats()->hp < hp0; }, 60)) << "struck in its flight";
   const float hp1 = zombie->MyStats()->hp;
@@ -385,6 +391,9 @@ TEST_F(Props, AThrownTrashCanHurtsTheEnemyItFliesIntoOnce) {
   auto* combat = zombie->GetComponent<Core::Character::UnitCombat>();
   ASSERT_TRUE(combat && combat->enemyAttackInstance);
   EXPECT_EQ(combat->enemyAttackInstance->AttackConfig(), impact);
+  EXPECT_EQ(combat->enemyAttackInstance->Attacker(), hitbox);
+  EXPECT_EQ(hitbox->MyPlayerSlot(), gm->Slots()[0].get()) << "the thrower's slot";
+  EXPECT_GT(gm->Slots()[0]->Points()->points, points0) << "the blow scores for the hero";
   w.tw.Step(30);
   EXPECT_EQ(zombie->MyStats()->hp, hp1) << "one blow for the one contact";
 }
