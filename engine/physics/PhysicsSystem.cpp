@@ -222,6 +222,19 @@ void PhysicsImpl::RemoveOwn(ColliderEntry& e) {
   e.inWorld = false;
 }
 
+void PhysicsImpl::ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 scale) {
+  // Units rescale their volumes with depth every few steps. The object keeps its place in the
+  // broadphase and its pairs; only the pairs' narrow-phase state goes, as a fresh object's would.
+  std::unique_ptr<btCollisionShape> old = std::move(e.shape);
+  BuildShape(e, d, scale);
+  e.object->setCollisionShape(e.shape.get());
+  if (btBroadphaseProxy* proxy = e.object->getBroadphaseHandle())
+    broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+  e.object->setFriction(e.collider->friction);
+  e.object->setRestitution(e.collider->bounciness);
+  PoseOwn(e);
+}
+
 void PhysicsImpl::PoseOwn(ColliderEntry& e) {
   Transform* t = e.collider->transform();
   Vector3 pos = t->position();
@@ -298,6 +311,11 @@ void PhysicsImpl::SyncCollider(int slot) {
   e.detect = detect;
   e.attached = attached;
   e.carrier = carrier;
+  if (rebuild && !refilter && e.trigger && e.inWorld && e.bodySlot < 0 && e.hasShape &&
+      d.kind != ColliderShape::Kind::Mesh && e.desc.kind != ColliderShape::Kind::Mesh) {
+    ReshapeOwn(e, d, scale);
+    return;
+  }
   if (rebuild) {
     RemoveOwn(e);
     BuildShape(e, d, scale);

@@ -140,6 +140,8 @@ struct PhysicsImpl {
   void RefilterAll();
   void Refilter(ColliderEntry& e);
   void PoseOwn(ColliderEntry& e);
+  /// A new shape for an own object that stays in the world (same filters, same pairs).
+  void ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 scale);
 
   // Step
   void Step(float dt);
