@@ -146,21 +146,15 @@ int Animator::ParameterIndex(int hash, std::string_view nameForLog, const char* 
 
 void Animator::SetFloat(int hash, float v, std::string_view n) {
   int i = ParameterIndex(hash, n, "SetFloat");
-  if (i < 0) return;
-  values_[i].f = v;
-  values_[i].i = int(v);
+  if (i >= 0) SetFloatAt(i, v);
 }
 void Animator::SetInteger(int hash, int v, std::string_view n) {
   int i = ParameterIndex(hash, n, "SetInteger");
-  if (i < 0) return;
-  values_[i].i = v;
-  values_[i].f = float(v);
+  if (i >= 0) SetIntegerAt(i, v);
 }
 void Animator::SetBool(int hash, bool v, std::string_view n) {
   int i = ParameterIndex(hash, n, "SetBool");
-  if (i < 0) return;
-  values_[i].i = v ? 1 : 0;
-  values_[i].f = v ? 1.f : 0.f;
+  if (i >= 0) SetBoolAt(i, v);
 }
 void Animator::SetTrigger(int hash, std::string_view n) {
   int i = ParameterIndex(hash, n, "SetTrigger");

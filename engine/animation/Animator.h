@@ -81,6 +81,13 @@ class Animator : public Component {
   void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name), name); }
   void ResetTrigger(int hash, std::string_view nameForLog = {});
   bool HasParameter(int hash) const { return controller_ && controller_->FindParameter(hash) >= 0; }
+  /// Where a parameter of the playing controller sits, for the setters by slot below: a writer
+  /// that sets the same parameters every frame finds them once per controller. -1 when the
+  /// controller has no such parameter.
+  int ParameterSlot(int hash) const { return controller_ ? controller_->FindParameter(hash) : -1; }
+  void SetFloatAt(int slot, float v) { values_[size_t(slot)] = {v, int(v)}; }
+  void SetIntegerAt(int slot, int v) { values_[size_t(slot)] = {float(v), v}; }
+  void SetBoolAt(int slot, bool v) { values_[size_t(slot)] = {v ? 1.f : 0.f, v ? 1 : 0}; }
   int parameterCount() const { return controller_ ? int(controller_->parameters.size()) : 0; }
 
   // ---- states ---------------------------------------------------------------------------

@@ -222,6 +222,19 @@ void PhysicsImpl::RemoveOwn(ColliderEntry& e) {
   e.inWorld = false;
 }
 
+void PhysicsImpl::ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 scale) {
+  // Units rescale their volumes with depth every few steps. The object keeps its place in the
+  // broadphase and its pairs; only the pairs' narrow-phase state goes, as a fresh object's would.
+  std::unique_ptr<btCollisionShape> old = std::move(e.shape);
+  BuildShape(e, d, scale);
+  e.object->setCollisionShape(e.shape.get());
+  if (btBroadphaseProxy* proxy = e.object->getBroadphaseHandle())
+    broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+  e.object->setFriction(e.collider->friction);
+  e.object->setRestitution(e.collider->bounciness);
+  PoseOwn(e);
+}
+
 void PhysicsImpl::PoseOwn(ColliderEntry& e) {
   Transform* t = e.collider->transform();
   Vector3 pos = t->position();
@@ -298,6 +311,11 @@ void PhysicsImpl::SyncCollider(int slot) {
   e.detect = detect;
   e.attached = attached;
   e.carrier = carrier;
+  if (rebuild && !refilter && e.trigger && e.inWorld && e.bodySlot < 0 && e.hasShape &&
+      d.kind != ColliderShape::Kind::Mesh && e.desc.kind != ColliderShape::Kind::Mesh) {
+    ReshapeOwn(e, d, scale);
+    return;
+  }
   if (rebuild) {
     RemoveOwn(e);
     BuildShape(e, d, scale);
@@ -513,12 +531,9 @@ void PhysicsImpl::Step(float dt) {
 void PhysicsImpl::CollectContacts() {
   // Touching pairs in the backend's manifold order; sorted by key below, so delivery follows
   // the ids whatever order the manifolds come in.
-  struct Found {
-    PairKey key;
-    PairState state;
-    int solid = -1;  // index into `solid`
-  };
-  std::vector<Found> found;
+  using Found = FoundPair;
+  std::vector<Found>& found = foundPairs;
+  found.clear();
   std::vector<std::pair<Collision, Collision>> solid;
   found.reserve(touching.size() + 16);
   int n = dispatcher->getNumManifolds();
@@ -547,7 +562,7 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}};
+    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}, -1, found.size()};
     if (!trigger) {
       f.solid = int(solid.size());
       auto& [c1, c2] = solid.emplace_back();
@@ -577,10 +592,13 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}});
+    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1, found.size()});
   }
   clearTouches.clear();
-  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+  // By key, a pair's manifolds in the order found.
+  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
   // A pair split over several manifolds reports once, with all its points.
   size_t unique = 0;
   for (size_t i = 0; i < found.size(); ++i) {
@@ -624,6 +642,7 @@ void PhysicsImpl::CollectContacts() {
   }
   touching.clear();
   for (Found& f : found) touching.emplace_back(f.key, std::move(f.state));
+  found.clear();
 }
 
 void PhysicsImpl::QueueExitsFor(Collider* gone) {
@@ -750,9 +769,13 @@ void PhysicsSystem::SetLayersCollide(int a, int b, bool collide) {
 
 void PhysicsSystem::FixedStep(World& w) {
   impl_->Step(static_cast<float>(w.time().fixedDeltaTime));
-  std::vector<detail::PendingEvent> events;
+  // The two event lists trade places each step and keep their room.
+  std::vector<detail::PendingEvent> events = std::move(impl_->delivered);
+  events.clear();
   events.swap(impl_->pending);
   impl_->Deliver(events);
+  events.clear();
+  impl_->delivered = std::move(events);
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(true); }

@@ -66,9 +66,52 @@ class AnimatorSink final : public IAnimatorParameters {
   void ResetTrigger(int h) override {
     if (a_) a_->ResetTrigger(h);
   }
+  void SetFloatRow(size_t row, int h, float v) override {
+    const int s = Slot(row, h);
+    if (s >= 0) {
+      a_->SetFloatAt(s, v);
+    } else if (s == kMissing) {
+      SetFloat(h, v);
+      slots_[row] = kWarned;
+    }
+  }
+  void SetIntegerRow(size_t row, int h, int v) override {
+    const int s = Slot(row, h);
+    if (s >= 0) {
+      a_->SetIntegerAt(s, v);
+    } else if (s == kMissing) {
+      SetInteger(h, v);
+      slots_[row] = kWarned;
+    }
+  }
+  void SetBoolRow(size_t row, int h, bool v) override {
+    const int s = Slot(row, h);
+    if (s >= 0) {
+      a_->SetBoolAt(s, v);
+    } else if (s == kMissing) {
+      SetBool(h, v);
+      slots_[row] = kWarned;
+    }
+  }
 
  private:
+  // Rows are looked up once per controller. A row the controller lacks is set once by name
+  // (which warns once) and skipped afterwards, as every later set of it would be ignored.
+  static constexpr int kUnknown = -3, kWarned = -2, kMissing = -1;
+  int Slot(size_t row, int h) {
+    if (!a_) return kWarned;
+    if (const auto& c = a_->runtimeAnimatorController(); c != controller_) {
+      controller_ = c;
+      slots_.clear();
+    }
+    if (row >= slots_.size()) slots_.resize(row + 1, kUnknown);
+    int& s = slots_[row];
+    if (s == kUnknown) s = a_->ParameterSlot(h);
+    return s;
+  }
   Engine::Animator* a_;
+  Engine::AnimatorControllerPtr controller_;
+  std::vector<int> slots_;
 };
 
 // The button of the unit's charge (its first stun source's move) is down: the newest buffered
@@ -420,9 +463,9 @@ void AnimatorController::WriteParameters() {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     switch (r.kind) {
-      case F: sink_->SetFloat(hashes[i], r.f(*this)); break;
-      case I: sink_->SetInteger(hashes[i], r.i(*this)); break;
-      case B: sink_->SetBool(hashes[i], r.b(*this)); break;
+      case F: sink_->SetFloatRow(i, hashes[i], r.f(*this)); break;
+      case I: sink_->SetIntegerRow(i, hashes[i], r.i(*this)); break;
+      case B: sink_->SetBoolRow(i, hashes[i], r.b(*this)); break;
       case T: break;  // triggers are fired by the operations only
     }
   }

@@ -35,6 +35,10 @@ class IAnimatorParameters {
   virtual void SetBool(int hash, bool v) = 0;
   virtual void SetTrigger(int hash) = 0;
   virtual void ResetTrigger(int hash) = 0;
+  // The per-frame write of the controller's parameter row `row`, whose hash never changes.
+  virtual void SetFloatRow(size_t /*row*/, int hash, float v) { SetFloat(hash, v); }
+  virtual void SetIntegerRow(size_t /*row*/, int hash, int v) { SetInteger(hash, v); }
+  virtual void SetBoolRow(size_t /*row*/, int hash, bool v) { SetBool(hash, v); }
 };
 
 class AnimatorController {

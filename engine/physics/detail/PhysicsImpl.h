@@ -85,6 +85,14 @@ struct PairState {
   bool trigger = false;
 };
 
+// A pair found touching in a step: `order` keeps a pair's manifolds in the order found.
+struct FoundPair {
+  std::pair<uint64_t, uint64_t> key;
+  PairState state;
+  int solid = -1;  // index into the step's solid contacts
+  size_t order = 0;
+};
+
 /// Id of the object whose controller carries `c`; none when no controller does.
 ObjectId CarrierOf(const Collider* c);
 
@@ -113,6 +121,8 @@ struct PhysicsImpl {
   // Pairs touching after the last step, sorted by key.
   std::vector<std::pair<PairKey, PairState>> touching;
   std::vector<PendingEvent> pending;
+  std::vector<PendingEvent> delivered;  // the last step's list, kept for its room
+  std::vector<FoundPair> foundPairs;    // CollectContacts' list, kept for its room
   // Trigger pairs the step settled as touching without the backend (collider slots).
   std::vector<std::pair<int, int>> clearTouches;
   long long lastSyncFrame = -1;
@@ -140,6 +150,8 @@ struct PhysicsImpl {
   void RefilterAll();
   void Refilter(ColliderEntry& e);
   void PoseOwn(ColliderEntry& e);
+  /// A new shape for an own object that stays in the world (same filters, same pairs).
+  void ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 scale);
 
   // Step
   void Step(float dt);

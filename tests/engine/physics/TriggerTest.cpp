@@ -264,3 +264,26 @@ TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
     }
   }
 }
+
+// A unit rescales its volumes as it walks in depth: a resized trigger meets with its new size,
+// and a pair that keeps touching through the resize only stays.
+TEST(Triggers, AResizedTriggerMeetsWithItsNewSizeAndKeepsItsPair) {
+  TriggerPair p;
+  p.attack->transform()->SetPosition({3.9f, 1, 0});  // 0.1 short of the body
+  p.tw.Step(2);
+  EXPECT_TRUE(p.bodyRec->events.empty());
+  p.attack->transform()->SetLocalScale({1.5f, 1.5f, 1.5f});
+  p.tw.Step(1);
+  EXPECT_EQ(p.bodyRec->events, std::vector<std::string>{"enter:Attack"});
+  for (float s : {1.6f, 1.55f, 1.7f}) {
+    p.attack->transform()->SetLocalScale({s, s, s});
+    p.tw.Step(1);
+  }
+  EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 1);
+  EXPECT_EQ(p.bodyRec->Count("stay:Attack"), 3);
+  EXPECT_EQ(p.bodyRec->Count("exit:Attack"), 0);
+  p.attack->transform()->SetLocalScale({1, 1, 1});
+  p.tw.Step(1);
+  EXPECT_EQ(p.bodyRec->Count("exit:Attack"), 1);
+  EXPECT_EQ(p.attackRec->events, (std::vector<std::string>{"enter:Body", "stay:Body", "stay:Body", "stay:Body", "exit:Body"}));
+}

@@ -159,6 +159,34 @@ TEST_F(BridgeTest, BlockSuperAllowsTheSuperOnlyAtLowHealth) {
   EXPECT_TRUE(AnimatorController::SuperUsed());
 }
 
+// The bridge finds its parameters once per controller: after a swap to a controller that
+// lists them in another order, and lacks most, each value still lands under its own name, and
+// a missing one warns once however often it is written.
+TEST(BridgeSlots, ValuesLandByNameAfterTheControllerIsSwapped) {
+  UnitWorld w;
+  Unit* u = w.Spawn("Vava");
+  ASSERT_NE(u, nullptr);
+  w.tw.Step(2);
+  auto* animator = u->gameObject()->GetComponent<Engine::Animator>();
+  auto few = Engine::AnimationAssets::ParseController(R"({
+    "name": "Few",
+    "parameters": [ { "name": "HitSelect", "type": "int" }, { "name": "Hp", "type": "float" },
+                    { "name": "GroundDetected", "type": "bool" } ],
+    "layers": [ { "defaultState": "Idle", "states": [ { "name": "Idle" } ] } ]
+  })", "few.controller.json");
+  ASSERT_TRUE(few);
+  animator->SetController(few);
+  u->MyStats()->hp = u->MyStats()->hp * 0.5f;
+  w.tw.Step(3);
+  const AnimatorController* bridge = u->Animator();
+  EXPECT_FLOAT_EQ(animator->GetFloat("Hp"), bridge->Hp);
+  EXPECT_LT(bridge->Hp, 0.9f);
+  EXPECT_EQ(animator->GetInteger("HitSelect"), bridge->HitSelect);
+  EXPECT_EQ(animator->GetBool("GroundDetected"), bridge->GroundDetected);
+  EXPECT_TRUE(bridge->GroundDetected);
+  EXPECT_EQ(Engine::Log::Count("unknown parameter '#" + std::to_string(Engine::StringToHash("VelocityX")) + "'"), 1u);
+}
+
 TEST(BridgeLifetime, ADestroyedUnitIsNotResetByALaterStageLoad) {
   UnitWorld w;
   auto* registry = w.tw.Create("Registry")->AddComponent<Core::StageChangeRegistry>();
