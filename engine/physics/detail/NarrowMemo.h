@@ -17,19 +17,19 @@ class NarrowMemo {
  public:
   enum class Kind : int32_t { Sweep, Contact };
 
-  // Everything the answer depends on, compared byte for byte.
+  // Everything the answer depends on, compared byte for byte; what differs most often first.
   struct Key {
+    btScalar selfPose[12];  // the probe's pose, or the sweep's start
+    btScalar to[3];         // the sweep's end
+    btScalar closest;       // the closest hit fraction so far
+    btScalar otherPose[12];
+    btScalar otherGeom[9];
+    btScalar selfGeom[9];
     Kind kind;
     int32_t pad;
     const void* other;
     const void* otherShape;
     const void* selfShape;
-    btScalar otherPose[12];
-    btScalar otherGeom[9];
-    btScalar selfGeom[9];
-    btScalar selfPose[12];  // the probe's pose, or the sweep's start
-    btScalar to[3];         // the sweep's end
-    btScalar closest;       // the closest hit fraction so far
   };
 
   static constexpr int kMaxPoints = 4;
