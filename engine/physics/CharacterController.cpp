@@ -136,6 +136,13 @@ bool BoxFaceUnderRay(const ColliderEntry* e, const btVector3& from, const btVect
 
 // What a controller bumps into: solid colliders of layers it meets, not itself, not pairs told
 // to ignore each other, not controllers that switched collisions off.
+bool Blocks(const PhysicsImpl& impl, const ColliderEntry& self, const ColliderEntry* e) {
+  if (!e || e == &self || e->trigger || !impl.Detects(*e)) return false;
+  if (e->collider->gameObject() == self.collider->gameObject()) return false;
+  if (!impl.settings.LayersCollide(self.layer, e->layer)) return false;
+  return !impl.Ignored(self.id, e->id);
+}
+
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   PhysicsImpl* impl;
   const ColliderEntry* self;
@@ -149,10 +156,7 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     ColliderEntry* e = impl->EntryOf(o);
-    if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
-    if (e->collider->gameObject() == self->collider->gameObject()) return false;
-    if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    if (impl->Ignored(self->id, e->id)) return false;
+    if (!Blocks(*impl, *self, e)) return false;
     if (StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance)) return false;
     NarrowMemo::Key key;
     const btTransform from(btQuaternion::getIdentity(), m_convexFromWorld);
@@ -199,10 +203,7 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     if (o == probe) return false;
     ColliderEntry* e = impl->EntryOf(o);
-    if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
-    if (e->collider->gameObject() == self->collider->gameObject()) return false;
-    if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    if (impl->Ignored(self->id, e->id)) return false;
+    if (!Blocks(*impl, *self, e)) return false;
     const btVector3& at = probe->getWorldTransform().getOrigin();
     if (StaysClear(*self, at, at, *e, kOverlapClearance)) return false;
     NarrowMemo::Key key;

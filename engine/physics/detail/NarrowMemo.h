@@ -85,7 +85,7 @@ class NarrowMemo {
 
  private:
   static constexpr int kPerPair = 4;
-  static constexpr size_t kMaxPairs = 8192;
+  static constexpr size_t kMaxPairs = 4096;
   struct Entry {
     bool used = false;
     Key key;
