@@ -98,34 +98,6 @@ bool StaysClear(const ColliderEntry& self, const btVector3& from, const btVector
   return gap >= 0 && gap > capsule->getRadius() + clearance;
 }
 
-// How clearly a move must point away from another upright capsule to skip the cast against
-// it: many times the error of the backend's separating direction, so that near-tangent moves
-// keep the exact test.
-constexpr btScalar kApart = 0.05f;
-
-// Whether a controller moving from `from` to `to` moves away from another upright controller.
-// The backend's cast gives up at once, finding nothing, when the move does not close the gap
-// along the direction between the two cores; between upright capsules that direction has a
-// closed form.
-bool MovesApart(const ColliderEntry& self, const btVector3& from, const btVector3& to, const ColliderEntry& other) {
-  if (self.shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || !other.isController || !other.object || !other.shape ||
-      other.shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
-    return false;
-  auto* a = static_cast<const btCapsuleShape*>(self.shape.get());
-  auto* b = static_cast<const btCapsuleShape*>(other.shape.get());
-  const btTransform& pose = other.object->getWorldTransform();
-  if (a->getUpAxis() != 1 || b->getUpAxis() != 1 || !(pose.getBasis() == btMatrix3x3::getIdentity())) return false;
-  const btVector3 d = to - from;
-  const btScalar len = d.length();
-  if (!(len > 0)) return false;
-  // The closest point to the origin of the cores' difference, a vertical segment.
-  const btScalar span = a->getHalfHeight() + b->getHalfHeight();
-  btVector3 v = from - pose.getOrigin();
-  v.setY(v.y() + std::clamp(-v.y(), -span, span));
-  const btScalar gap = v.length();
-  return gap >= btScalar(1e-3) && d.dot(v) >= kApart * len * gap;
-}
-
 // The slope under a probe ray onto a box, when the ray clearly enters through the flat part of
 // one face, away from the rounded edges the backend gives boxes and from the ray's ends: there
 // the backend's ray finds that face's normal. False whenever that is not clear.
@@ -186,7 +158,6 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     ColliderEntry* e = impl->EntryOf(o);
     if (!Blocks(*impl, *self, e)) return false;
     if (StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance)) return false;
-    if (MovesApart(*self, m_convexFromWorld, m_convexToWorld, *e)) return false;
     NarrowMemo::Key key;
     const btTransform from(btQuaternion::getIdentity(), m_convexFromWorld);
     if (!NarrowMemo::MakeKey(key, NarrowMemo::Kind::Sweep, o, shape, from, m_convexToWorld, m_closestHitFraction))
