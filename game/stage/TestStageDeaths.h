@@ -32,8 +32,6 @@ class TestStageDeaths : public Engine::Component, public IDeathFlow, public Char
   CharacterSpawner& Spawner() { return *spawner_; }
   /// A player spawned by the stage itself.
   void AddPlayer(Character::Unit* unit);
-  /// The section's group now out (0: the stage's own enemies).
-  int CurrentGroup() const { return group_; }
 
   void AddDyingEnemy(Character::Unit* unit) override;
   void RemoveDyingEnemy(Character::Unit* unit) override;
@@ -71,6 +69,7 @@ class TestStageDeaths : public Engine::Component, public IDeathFlow, public Char
  private:
   // Shared by the copies a template makes: each copy gets its own in Awake.
   std::shared_ptr<CharacterSpawner> spawner_;
+  /// The section's group last brought out (0: the stage's own enemies).
   int group_ = 0;
 };
 
