@@ -259,6 +259,19 @@ TestStage TestStage::Build(Engine::World& world, const std::string& dataPath) {
   cast->floorMax = data->floorCenter + half;
   if (out.hero) cast->players.emplace_back(out.hero);
   for (Unit* u : out.enemies) cast->enemies.emplace_back(u);
+  // The section's later groups join the cast as they come out.
+  if (deaths) {
+    Engine::Ref<TestStageCast> castRef(cast);
+    deaths->Spawner().OnEnemySpawned.Add(Engine::Callback<Unit*>::Lambda(
+        cast,
+        [castRef](Unit* u) {
+          TestStageCast* c = castRef.Get();
+          if (!c || !u) return;
+          if (std::none_of(c->enemies.begin(), c->enemies.end(), [u](const Engine::Ref<Unit>& r) { return r.Get() == u; }))
+            c->enemies.emplace_back(u);
+        },
+        "TestStageCast"));
+  }
   return out;
 }
 

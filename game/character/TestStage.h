@@ -71,7 +71,8 @@ class TestStageData : public Engine::DataAsset {
   /// The difficulty, achievement and statistics managers (a template); none: no progression.
   Engine::Ref<Engine::GameObject> progression;
   /// The stage's death services (a template carrying `Core::Stages::TestStageDeaths`): enemies
-  /// then come from their pools and go back to them, and leave corpses or blink out; none:
+  /// then come from their pools and go back to them, and leave corpses or blink out, and the
+  /// groups of its section after the stage's own enemies come out once those are killed; none:
   /// a dead character just switches off.
   Engine::Ref<Engine::GameObject> deaths;
 
@@ -139,6 +140,7 @@ class TestStageCast : public Engine::Component, public Core::AI::ICharacterRoste
 
 struct TestStage {
   Unit* hero = nullptr;
+  /// The stage's own enemies, as built (later groups are not listed).
   std::vector<Unit*> enemies;
   /// The stage's items, in the order of its data.
   std::vector<Engine::GameObject*> items;

@@ -192,12 +192,17 @@ void CharacterSpawner::RespawnPlayer(Unit* unit, Engine::Vector3 pos) {
   else
     unit->transform()->SetPosition(target);
   unit->gameObject()->SetActive(true);
+  AddPlayer(unit);
+  Face(unit);
+}
+
+void CharacterSpawner::AddPlayer(Unit* unit) {
+  if (!unit) return;
   if (std::none_of(players_->begin(), players_->end(), [unit](const auto& r) { return r.Get() == unit; })) {
     players_->emplace_back(unit);
     OnPlayerCountChanged.Invoke(static_cast<int>(players_->size()));
   }
   AddToTeams(unit);
-  Face(unit);
 }
 
 void CharacterSpawner::SpawnEnemy(Unit* character, const std::shared_ptr<Character::CharacterSO>& characterSO) {

@@ -80,6 +80,9 @@ class CharacterSpawner {
                                              Engine::Vector3 pos, Engine::PlayerInput* input,
                                              Character::SpawnVariants spawnVariant, bool tutorial);
   void RespawnPlayer(Character::Unit* unit, Engine::Vector3 pos);
+  /// Books a player placed by someone else (the test stage's own hero) where it stands: on the
+  /// player list, which the groups' player counts read, and in its team.
+  void AddPlayer(Character::Unit* unit);
   /// The group's enemies from their pools after `delay` and the readiness test (a routine the
   /// game manager runs).
   Engine::Routine SpawnEnemies(Stages::EnemySpawnGroup group, float delay, std::function<void()> onFinish,

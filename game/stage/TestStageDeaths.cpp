@@ -32,23 +32,14 @@ void TestStageDeaths::Awake() {
 
 void TestStageDeaths::OnDestroy() { world()->services().WithdrawAll(this); }
 
-void TestStageDeaths::AddPlayer(Character::Unit* unit) {
-  if (!unit) return;
-  players_.emplace_back(unit);
-  spawner_->AddToTeams(unit);
-}
+void TestStageDeaths::AddPlayer(Character::Unit* unit) { spawner_->AddPlayer(unit); }
 
 std::shared_ptr<Character::TeamCollection> TestStageDeaths::GetTeamCollection(int team) const {
   auto it = spawner_->Teams().find(team);
   return it == spawner_->Teams().end() ? nullptr : it->second;
 }
 
-std::vector<Character::Unit*> TestStageDeaths::Players() const {
-  std::vector<Character::Unit*> out;
-  for (const auto& r : players_)
-    if (Character::Unit* u = r.Get()) out.push_back(u);
-  return out;
-}
+std::vector<Character::Unit*> TestStageDeaths::Players() const { return spawner_->Players(); }
 
 void TestStageDeaths::AddDyingEnemy(Character::Unit* unit) {
   // Players run the same dying start; the dying set is the enemies'.
@@ -65,13 +56,19 @@ void TestStageDeaths::PlayDieSound(Character::Unit& /*unit*/) { GameManager::Pla
 
 void TestStageDeaths::RemoveEnemy(Character::Unit* unit) { spawner_->RemoveEnemy(unit); }
 
-void TestStageDeaths::RemovePlayer(Character::Unit* unit) {
-  std::erase_if(players_, [unit](const Engine::Ref<Character::Unit>& r) { return !r.Get() || r.Get() == unit; });
-}
+void TestStageDeaths::RemovePlayer(Character::Unit* unit) { spawner_->RemovePlayer(unit); }
 
 void TestStageDeaths::OnEnemyDie(DyingHandler& /*handler*/) {
-  // No bound to open and no next group: the stage stays as it is.
+  // No bound to open: the next group, when its turn has come, is all that follows.
   Engine::Log::Info("TestStage: an enemy died, {} left", spawner_->Enemies().size());
+  const int next = group_ + 1;
+  if (!section || next >= static_cast<int>(section->EnemySpawnsGroup().size()) || spawner_->NumberOfEnemiesAlive() > 0)
+    return;
+  const EnemySpawnGroup& group = section->EnemySpawnsGroup()[next];
+  if (group.EnemiesEnableEvent() != GroupEnableEvent::EnemiesKilled) return;
+  group_ = next;
+  Engine::Log::Info("TestStage: group {} comes out in {:.1f} s", group_, group.Delay());
+  StartRoutine(spawner_->SpawnEnemies(group, group.Delay(), {}, {}));
 }
 
 bool TestStageDeaths::LockCorpsMovement() const { return section && section->LockCorpsMovement(); }

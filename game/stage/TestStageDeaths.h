@@ -1,9 +1,10 @@
 #pragma once
 // The death services of the test stage, which has no game manager: the character spawner's
 // books of its players and of its enemies, which come from their pools and go back to them;
-// the section's corpse settings; blinking-out and corpses from the world's effects. It has no
-// player slots, no stage hooks and no lose screen: a death there ends at the unit. It also
-// serves the spawner's team lists as the game service, so supers and deaths find their teams.
+// the section's corpse settings and its later groups; blinking-out and corpses from the world's
+// effects. It has no player slots, no stage hooks and no lose screen: a death there ends at the
+// unit. It also serves the spawner's team lists as the game service, so supers and deaths find
+// their teams.
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ class TestStageDeaths : public Engine::Component, public IDeathFlow, public Char
   TestStageDeaths() : spawner_(std::make_shared<CharacterSpawner>(nullptr)) {}
 
   /// The section whose corpse settings (locked corpses, body-free range) the stage plays with.
+  /// Its first group is the stage's own enemies; each later group that waits for the enemies
+  /// to be killed comes out, after its delay, once nobody of the groups before it is alive.
   std::shared_ptr<StageSectionSO> section;
 
   /// Spawns and books the stage's enemies (from their pools) as a stage's spawner does.
@@ -66,7 +69,8 @@ class TestStageDeaths : public Engine::Component, public IDeathFlow, public Char
  private:
   // Shared by the copies a template makes: each copy gets its own in Awake.
   std::shared_ptr<CharacterSpawner> spawner_;
-  std::vector<Engine::Ref<Character::Unit>> players_;
+  /// The section's group last brought out (0: the stage's own enemies).
+  int group_ = 0;
 };
 
 }  // namespace Core::Stages

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test stage played by a scripted keyboard: the hero walks right into the enemy punching
-# all the way until it is down; its death reaches the stage, it is finished off (back to its
-# pool, with or without a corpse left), and nothing logs an error.
+# all the way until it is down; its death reaches the stage, which brings out its next group,
+# it is finished off (back to its pool, with or without a corpse left), and nothing logs an error.
 set -u
 bin=$1
 root=$2
@@ -21,7 +21,7 @@ if grep -q "\[error\]" "$tmp/out"; then
   exit 1
 fi
 at=1
-for line in "TestStage: an enemy died, 0 left" "TestStage: Zombie is finished off"; do
+for line in "TestStage: an enemy died, 0 left" "TestStage: group 1 comes out" "TestStage: Zombie is finished off"; do
   n=$(tail -n +$at "$tmp/out" | grep -nF -m1 "$line" | cut -d: -f1)
   [ -n "$n" ] || { tail -30 "$tmp/out"; echo "missing in order: $line"; exit 1; }
   at=$((at + n))

@@ -552,3 +552,43 @@ TEST(GrabFamilyTest, AKnockBackBeforeOrAfterTheGrab) {
     EXPECT_EQ(bruteHands->GrappledEnemy() == g.heroHands && g.heroHands->IsGrappled(), grabLast);
   }
 }
+
+// The grab-hit limit and a knock-back in either order, on a held zombie whose hold ends at this
+// hit: a limit ahead of the knock-back still finds the hold, so the hit counts (the victim turns
+// grab-immune, the critical is spent) and its push takes over from the knock-back two frames
+// on; a knock-back ahead of it breaks the hold first, the limit finds nobody held and the victim
+// flies off with the knock-back alone.
+TEST(GrabFamilyTest, TheGrabHitLimitBeforeOrAfterAKnockBack) {
+  auto knock = Module<Core::Throwback>();
+  knock->throwbackVelocity = {4, 3, 0};
+  knock->throwbackDuration = 0.8f;
+  knock->throwbackGravityMultipler = 1;
+  auto limit = Module<Core::LimitGrabHits>();
+  limit->hitsLimit = 1;
+  struct Case {
+    bool limitFirst;
+    bool grabImmune, critical;
+    float rise;  // the victim's highest upward speed over the next frames
+  };
+  for (const Case& c : {Case{true, true, false, 15}, Case{false, false, true, 3}}) {
+    SCOPED_TRACE(c.limitFirst ? "LimitGrabHits, Throwback" : "Throwback, LimitGrabHits");
+    Grabs g;
+    g.HoldZombie();
+    ASSERT_FALSE(g.enemy->IsGrabImmune());
+    Core::AttackDealer* dealer = g.heroCombat->MyAttackDealer();
+    dealer->SetIsCriticalDamage(true);
+    dealer->SetAttackConfig(c.limitFirst ? Arena::Attack(0.1f, limit, knock) : Arena::Attack(0.1f, knock, limit));
+    dealer->EnableAttackCollider(0.05f);
+    ASSERT_TRUE(g.w.tw.StepUntil([&] { return g.enemyCombat->ShowsHit(); }, 5));
+    EXPECT_FALSE(g.Holds()) << "the knock-back breaks the hold either way";
+    EXPECT_EQ(g.enemy->IsGrabImmune(), c.grabImmune);
+    EXPECT_EQ(dealer->IsCriticalDamage(), c.critical);
+    float rise = 0;
+    for (int f = 0; f < 6; ++f) {
+      if (const auto& m = g.enemy->MyCharacterMovement()->speedInstance; m.Active) rise = std::max(rise, m.Velocity().y);
+      g.w.tw.Step(1);
+    }
+    EXPECT_NEAR(rise, c.rise, 0.35f);
+    EXPECT_FALSE(g.Holds());
+  }
+}

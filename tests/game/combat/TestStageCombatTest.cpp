@@ -1,15 +1,23 @@
-// The test stage's fighting: the hero's criticals come and go, and the arena borders riding on
-// the camera take an enemy knocked into them.
+// The test stage's fighting: the hero's criticals come and go, the arena borders riding on the
+// camera take an enemy knocked into them, and the brute that follows the zombie grabs the hero.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "engine/input/ScriptedInput.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
+#include "game/ai/ICharacterRoster.h"
 #include "game/character/AnimatorController.h"
+#include "game/character/CharacterSO.h"
 #include "game/character/TestStage.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/Border.h"
+#include "game/combat/GrappleHandler.h"
+#include "game/combat/IDeathFlow.h"
 #include "game/combat/RandomCritical.h"
 #include "game/core/pools/PoolManager.h"
 #include "game/fx/EffectSO.h"
@@ -219,6 +227,66 @@ TEST_F(StageFight, TheRightBorderTakesAnEnemyKnockedIntoIt) {
   }
   EXPECT_TRUE(struck) << "hit by the bounds for the hero";
   EXPECT_LT(zombie->transform()->position().x, borderX);
+}
+
+// Once the zombie is killed the section's second group comes out after its delay: a brute that
+// walks up to the idle hero and takes hold of him with its grab. The on-hit grab takes the hold:
+// it counts in the frame of the grab's blow, in that module's pose, and nobody was held as the
+// grab began.
+TEST_F(StageFight, OnceTheZombieIsKilledTheBruteComesOutAndGrabsTheHero) {
+  auto* flow = Engine::ServiceRegistry::Find<Core::IDeathFlow>(zombie);
+  auto* roster = Engine::ServiceRegistry::Find<Core::AI::ICharacterRoster>(zombie);
+  ASSERT_TRUE(flow && roster);
+  Unit* hero = stage.hero;
+  auto bruteOut = [&]() -> Unit* {
+    for (Unit* u : flow->Enemies())
+      if (u->GetCharacterSO() && u->GetCharacterSO()->name() == "Brute") return u;
+    return nullptr;
+  };
+  w.tw.Step(40);  // the spawn clip plays out
+  zombie->MyStats()->SetHP(1, true, false);
+  zombie->TeleportNow(hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
+  w.tw.Step(2);
+  Tap("a", 20);
+  ASSERT_LE(zombie->MyStats()->hp, 0) << "the zombie is killed";
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("TestStage: group 1 comes out"));
+  w.tw.StepSeconds(1.5);
+  EXPECT_EQ(bruteOut(), nullptr) << "not before its group's delay";
+  ASSERT_TRUE(w.tw.StepUntil([&] { return bruteOut() != nullptr; }, 60)) << "the second group came out";
+  Unit* brute = bruteOut();
+  const auto cast = roster->Enemies();
+  EXPECT_NE(std::find(cast.begin(), cast.end(), brute), cast.end()) << "on the cast the enemies' minds read";
+
+  auto* heroHands = hero->GetComponentInChildren<Core::GrappleHandler>(true);
+  auto* bruteHands = brute->GetComponentInChildren<Core::GrappleHandler>(true);
+  Core::AttackDealer* bruteDealer = brute->GetComponent<UnitCombat>()->MyAttackDealer();
+  ASSERT_TRUE(heroHands && bruteHands && bruteDealer);
+  auto flat = [&] {
+    Engine::Vector3 d = brute->transform()->position() - hero->transform()->position();
+    return std::sqrt(d.x * d.x + d.z * d.z);
+  };
+  const float start = flat();
+  float closest = start;
+  bool heldAsTheGrabBegan = false, grabbing = false;
+  ASSERT_TRUE(w.tw.StepUntil(
+      [&] {
+        closest = std::min(closest, flat());
+        const bool nowGrabbing = StateOf(brute) == "ChaseAttack";
+        if (nowGrabbing && !grabbing) heldAsTheGrabBegan = bruteHands->GrappledEnemy() != nullptr;
+        grabbing = nowGrabbing;
+        return bruteHands->GrappledEnemy() == heroHands;
+      },
+      60 * 30))
+      << "the brute never took hold of the hero";
+  EXPECT_GT(start, 5.f);
+  EXPECT_LT(closest, 1.6f) << "it walked up to the hero";
+  ASSERT_TRUE(bruteDealer->AttackConfig());
+  EXPECT_EQ(bruteDealer->AttackConfig()->name(), "Brute_Grab");
+  EXPECT_FALSE(heldAsTheGrabBegan) << "no hold from the grab's start";
+  EXPECT_TRUE(hero->GetComponent<UnitCombat>()->ShowsHit()) << "taken by the grab's blow";
+  EXPECT_TRUE(heroHands->IsGrappled()) << "at once: the on-hit grab's instant hold";
+  EXPECT_EQ(heroHands->variant, Core::GrappleAnimationVariant::Variant2) << "in the on-hit grab's pose";
+  EXPECT_EQ(heroHands->LiveAttackers(), std::vector<Core::GrappleHandler*>{bruteHands});
 }
 
 }  // namespace
