@@ -1,7 +1,8 @@
 // Items on the test stage taken and used by a hero on the keyboard: food heals, a crate is
 // picked up and thrown at an enemy, a gun shoots until it is spent, dynamite blows up once; a
 // weapon knocked out of the hands is picked up again, and so is one handed out again by its
-// pool; a case crashes, falls flat and blinks out.
+// pool; a case crashes, falls flat and blinks out; the crate and the oil drum thrown into an
+// enemy hurt it once per contact.
 #include <gtest/gtest.h>
 
 #include <algorithm>
