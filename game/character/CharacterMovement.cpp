@@ -203,8 +203,9 @@ void CharacterMovement::EnableCharacterControllerCollisions(bool enable, bool ra
 // ---- constant speed ------------------------------------------------------------------------
 
 void CharacterMovement::StartConstantSpeed(const Core::ConstantSpeedInstance& push, bool startImmediately) {
-  // A running motion finishes first: its completion (a throw's landing damage) is not lost.
-  if (speedInstance.Active && speedInstance.onFinished) {
+  // A throw over a running throw lands the first one (its landing damage is not lost); any
+  // other new motion simply takes over, dropping the running one's completion.
+  if (push.isToss && speedInstance.isToss && speedInstance.Active && speedInstance.onFinished) {
     auto finished = std::move(speedInstance.onFinished);
     speedInstance.onFinished = nullptr;
     finished();

@@ -34,6 +34,8 @@ struct ConstantSpeedInstance {
   float previousDeltaT = 0;
   int flipCounter = 0;
   std::function<void()> onFinished;
+  /// A throw's flight (set by the toss module): a throw started over a running one lands the first.
+  bool isToss = false;
   float Gravity = 1;
   Engine::Vector3 smoothVelocity;
 

@@ -84,27 +84,30 @@ namespace Attacks {
 
 namespace {
 
+// Never at once: a zero delay still lands a frame later, outside the parent's hook loop.
+Engine::WaitForSeconds AfterDelay(float delay) { return Engine::WaitForSeconds(std::max(delay, 0.f)); }
+
 Engine::Routine SubStart(Engine::Ref<Engine::Component> unitRef, std::shared_ptr<AttackConfig> sub, float delay) {
-  if (delay > 0) co_await Engine::WaitForSeconds(delay);
+  co_await AfterDelay(delay);
   std::vector<IOnAttackStart*> hooks;
   if (ICombatUnit* u = AsUnit(unitRef); u && sub->TryGetModules(hooks))
     for (auto* h : hooks) h->OnAttackStart(u);
 }
 Engine::Routine SubEnd(Engine::Ref<Engine::Component> unitRef, std::shared_ptr<AttackConfig> sub, float delay) {
-  if (delay > 0) co_await Engine::WaitForSeconds(delay);
+  co_await AfterDelay(delay);
   std::vector<IOnAttackEnd*> hooks;
   if (ICombatUnit* u = AsUnit(unitRef); u && sub->TryGetModules(hooks))
     for (auto* h : hooks) h->OnAttackEnd(u);
 }
 Engine::Routine SubSetCollider(Engine::Ref<AttackDealer> dealerRef, std::shared_ptr<AttackConfig> sub, float delay) {
-  if (delay > 0) co_await Engine::WaitForSeconds(delay);
+  co_await AfterDelay(delay);
   std::vector<IOnSetCollider*> hooks;
   if (AttackDealer* d = dealerRef.Get(); d && sub->TryGetModules(hooks))
     for (auto* h : hooks) h->OnSetCollider(d);
 }
 Engine::Routine SubHit(Engine::Ref<AttackDealer> dealerRef, Engine::Ref<Engine::Component> victimRef,
                        std::shared_ptr<AttackConfig> sub, float delay) {
-  if (delay > 0) co_await Engine::WaitForSeconds(delay);
+  co_await AfterDelay(delay);
   AttackDealer* d = dealerRef.Get();
   ICombatUnit* v = AsUnit(victimRef);
   if (!d || !v) co_return;

@@ -95,8 +95,10 @@ ConstantSpeedInstance Toss::GetSpeedInstance(const ICombatUnit& defenderIn, cons
     if ((d = AsUnit(defenderRef)) && playTrigger && !d->OnGroundNowOrLastFrame())
       d->SetHitTrigger(hitTrigger, -1, true, false);
   };
-  return ConstantSpeedInstance(v, defender.UnitPosition(), tossGravityMultipler, tossDuration, bounce, {}, 0.1f,
+  ConstantSpeedInstance motion(v, defender.UnitPosition(), tossGravityMultipler, tossDuration, bounce, {}, 0.1f,
                                tossBounceCount, false, bonus, onFinished);
+  motion.isToss = true;
+  return motion;
 }
 
 void Toss::VisitFields(Engine::FieldVisitor& v) {

@@ -8,8 +8,13 @@
 #include "engine/behaviour/BehaviorTree.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/serialization/Json.h"
 #include "game/character/AnimatorController.h"
+#include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/CharacterSO.h"
+#include "game/character/CharacterTemplate.h"
+#include "game/character/Controller.h"
 #include "game/character/CharacterAnimationState.h"
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
@@ -76,6 +81,24 @@ struct Arena {
     return b;
   }
   float EnemyX() const { return enemy->transform()->position().x; }
+  /// A boss made from the zombie's data at `at` on `team`, past its spawn clip, no mind picking
+  /// its moves.
+  Unit* ZombieBoss(Engine::Vector3 at, int team) {
+    auto t = w.Template("Zombie");
+    auto zombieData = t->character;
+    auto bossData = std::make_shared<Core::Character::CharacterSO>(*zombieData);
+    auto style = std::make_shared<Core::Character::BossCharacterPlaystyleSO>();
+    Engine::Serialization::CopyFields(*zombieData->playstyle, *style);
+    bossData->playstyle = style;
+    t->character = bossData;
+    Unit* boss = t->Instantiate(w.tw.world(), at, team);
+    t->character = zombieData;
+    if (!boss) return nullptr;
+    w.tw.Step(40);
+    w.SettleSpawn(boss);
+    boss->MyController()->SetEnabled(false);
+    return boss;
+  }
 
   /// The animator enters `who`'s attack state with `attack` (start hooks run) ...
   void Begin(Unit* who, const std::shared_ptr<Core::AttackConfig>& attack) {

@@ -13,11 +13,13 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/serialization/Json.h"
+#include "engine/time/Time.h"
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
 #include "game/character/CharacterTemplate.h"
 #include "game/character/Controller.h"
+#include "game/combat/AttackInstance.h"
 #include "game/combat/CharacterGOActivator.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/MotionModules.h"
@@ -136,21 +138,10 @@ TEST(GrabFamilyTest, GrabAfterHitTakesNoVictimFromTheBossJump) {
   for (const char* state : {"Attack", "Boss Jump"}) {
     SCOPED_TRACE(state);
     Arena a;
-    // A boss made from the zombie's data, standing where the hero is and facing the zombie.
-    auto t = a.w.Template("Zombie");
-    auto zombieData = t->character;
-    auto bossData = std::make_shared<Core::Character::CharacterSO>(*zombieData);
-    auto style = std::make_shared<Core::Character::BossCharacterPlaystyleSO>();
-    Engine::Serialization::CopyFields(*zombieData->playstyle, *style);
-    bossData->playstyle = style;
-    t->character = bossData;
-    Unit* boss = t->Instantiate(a.w.tw.world(), a.hero->transform()->position(), 1);
-    t->character = zombieData;
+    // A boss standing where the hero is and facing the zombie.
+    Unit* boss = a.ZombieBoss(a.hero->transform()->position(), 1);
     Engine::DestroyImmediate(a.hero->gameObject());
     ASSERT_TRUE(boss);
-    a.w.tw.Step(40);  // its spawn clip plays out
-    a.w.SettleSpawn(boss);
-    boss->MyController()->SetEnabled(false);  // no AI picks its own moves
     auto* bossCombat = boss->GetComponent<UnitCombat>();
     auto* bossHands = boss->GetComponentInChildren<Core::GrappleHandler>(true);
     auto* zombieHands = a.enemy->GetComponentInChildren<Core::GrappleHandler>(true);
@@ -352,6 +343,73 @@ TEST(GrabFamilyTest, ADelayedSubAttackLandsLater) {
   EXPECT_EQ(std::count_if(Engine::Log::Entries().begin(), Engine::Log::Entries().end(),
                           [](auto& e) { return e.text.find("DelayedSubAttack") != std::string::npos; }),
             1);
+}
+
+// The hooks of an attack: which ran, with what unit or dealer, and when.
+struct HookLog : Core::AttackConfigModule,
+                 Core::IOnAttackStart,
+                 Core::IOnSetCollider,
+                 Core::IOnAttackEnd,
+                 Core::IOnAttackHit {
+  struct Call {
+    std::string hook;
+    const void* with;
+    double at;
+  };
+  std::vector<Call> calls;
+  void OnAttackStart(Core::ICombatUnit* u) override { calls.push_back({"start", u, Engine::Time::time()}); }
+  void OnSetCollider(Core::AttackDealer* d) override { calls.push_back({"set-collider", d, Engine::Time::time()}); }
+  void OnAttackEnd(Core::ICombatUnit* u) override { calls.push_back({"end", u, Engine::Time::time()}); }
+  void OnAttackHit(Core::AttackDealer* d, Core::ICombatUnit*) override {
+    calls.push_back({"hit", d, Engine::Time::time()});
+  }
+  const Call* First(const std::string& hook) const {
+    for (const Call& c : calls)
+      if (c.hook == hook) return &c;
+    return nullptr;
+  }
+};
+
+TEST(GrabFamilyTest, ADelayedSubAttackRunsEachRouteAfterItsDelayAndNeverAtOnce) {
+  struct Case {
+    std::string route;
+    float delay;
+  };
+  const std::vector<Case> cases = {{"start", 0.3f}, {"set-collider", 0.3f}, {"end", 0.3f}, {"hit", 0.3f},
+                                   {"start", 0},    {"set-collider", 0},    {"end", 0},    {"hit", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route + " after " + std::to_string(c.delay));
+    Arena a;
+    auto attackLog = Module<HookLog>(), subLog = Module<HookLog>();
+    auto delayed = Module<Core::Attacks::DelayedSubAttack>();
+    delayed->SubAttack = Arena::Attack(6, subLog);
+    delayed->delay = c.delay;
+    // The attack's own log comes first: it sees each hook fire before the delayed module acts.
+    auto cfg = Arena::Attack(1, attackLog, delayed);
+    if (c.route == "hit") {
+      a.Swing(a.heroCombat, cfg, 2);
+    } else if (c.route == "set-collider") {
+      a.heroCombat->MyAttackDealer()->SetAttackConfig(cfg);
+      a.ClipEvent(a.hero, 2);
+    } else {
+      a.Begin(a.hero, cfg);
+      if (c.route == "end") a.End(a.hero);
+    }
+    a.w.tw.StepSeconds(c.delay + 0.1);
+    const double frame = Engine::Time::deltaTime();
+    const HookLog::Call* fired = attackLog->First(c.route);
+    const HookLog::Call* sub = subLog->First(c.route);
+    ASSERT_TRUE(fired) << "the attack's hook ran";
+    ASSERT_TRUE(sub) << "and its sub-attack's";
+    EXPECT_EQ(sub->with, fired->with) << "with the unit or dealer the attack's hook had";
+    const double wait = std::max<double>(c.delay, frame);
+    EXPECT_GE(sub->at - fired->at, wait - 1e-4) << "a zero delay still waits a frame";
+    EXPECT_LE(sub->at - fired->at, wait + 1.5 * frame);
+    if (c.route == "hit") {
+      ASSERT_TRUE(a.enemyCombat->enemyAttackInstance);
+      EXPECT_EQ(a.enemyCombat->enemyAttackInstance->AttackConfig(), delayed->SubAttack) << "the sub-hit's record";
+    }
+  }
 }
 
 TEST(GrabFamilyTest, HitSelectOnStartMakesTheHeldEnemyReact) {

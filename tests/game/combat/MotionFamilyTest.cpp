@@ -4,9 +4,13 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "game/character/CharacterMovement.h"
+#include "game/combat/AttackInstance.h"
 #include "game/combat/ComboGrab.h"
 #include "game/combat/MotionModules.h"
 #include "game/combat/Toss.h"
+#include "game/combat/weapons/WeaponManager.h"
+#include "game/stage/props/CarriedProps.h"
+#include "game/stage/props/InteractiveObject.h"
 #include "tests/game/combat/ArenaFixtures.h"
 
 using namespace CombatTesting;
@@ -159,41 +163,79 @@ TEST(MotionFamilyTest, OnABonusLevelTheBowlingThrowIsUsedAndTheAssetKept) {
   EXPECT_FLOAT_EQ(t.toss->tossBounce, 0.4f) << "the shared asset is not changed";
 }
 
-TEST(MotionFamilyTest, ASecondTossFinishesTheFirst) {
+TEST(MotionFamilyTest, ASecondThrowLandsTheFirst) {
   Thrower t;
-  const float hp0 = t.enemy->MyStats()->hp;
-  auto first = t.toss->GetSpeedInstance(*t.enemyCombat, *t.heroCombat);
-  t.enemyCombat->StartConstantSpeed(first, true);
-  t.enemyCombat->StartConstantSpeed(t.toss->GetSpeedInstance(*t.enemyCombat, *t.heroCombat), true);
-  t.w.tw.Step(1);
-  EXPECT_NEAR(hp0 - t.enemy->MyStats()->hp, 3, 1.51f) << "the first throw's landing was not lost";
+  // Caught in the air, the first landing's fall reaction ends the second flight as a blow taken
+  // in flight; that blow is left out of the count.
+  t.toss->EnemyIntoProjectile = Arena::Attack(0);
+  auto cfg = Arena::Attack(4, t.toss);
+  const Core::ConstantSpeedInstance& flight = t.enemy->MyCharacterMovement()->speedInstance;
+  t.Begin(t.hero, cfg);
+  t.ClipEvent(t.hero, 2);
+  ASSERT_TRUE(t.w.tw.StepUntil([&] { return flight.Active && flight.isToss && flight.onFinished; }, 10))
+      << "the first throw flies";
+  t.w.tw.Step(4);  // its blow dealt
+  ASSERT_TRUE(flight.Active && flight.onFinished) << "not landed yet";
+  const float hp1 = t.enemy->MyStats()->hp;
+  // Caught again and thrown once more.
+  t.End(t.hero);
+  t.heroHands->SetEnemyToGrapple(t.zombieHands);
+  t.heroHands->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
+  ASSERT_TRUE(t.heroHands->IsGrappling());
+  t.Begin(t.hero, cfg);
+  t.ClipEvent(t.hero, 2);
+  EXPECT_FLOAT_EQ(hp1 - t.enemy->MyStats()->hp, 3) << "the first throw's landing, as the second starts";
+  t.w.tw.StepSeconds(2.5);
+  EXPECT_FALSE(flight.Active && flight.onFinished) << "the second landed too";
+}
+
+TEST(MotionFamilyTest, AThrownEnemyStruckByTheBorderTakesNoLandingThere) {
+  Thrower t;
+  t.toss->boundsInteraction = Core::BoundsInteraction::hitByBounds;
+  t.toss->tossVelocity = {9, 5, 0};
+  t.toss->tossDuration = 3;
+  Core::Border* border = t.MakeBorder(2.2f, false, Arena::Attack(7));
+  // The grab attack strikes the held enemy on its entry (the knock-back's record the border
+  // takes over), then throws it.
+  Core::Character::RunningAnimOptimize grabAttack{"GrabAttack"};
+  grabAttack.AttackConfig = Arena::Attack(4, t.toss);
+  grabAttack.OnStateEnter(t.hero, 0);
+  t.ClipEvent(t.hero, 2);
+  const float hp1 = t.enemy->MyStats()->hp;
+  bool struck = false;
+  for (int i = 0; i < 150; ++i) {
+    t.w.tw.Step(1);
+    auto rec = t.enemyCombat->enemyAttackInstance;
+    struck = struck || (rec && rec->ProxyAttackDealer() == border);
+  }
+  EXPECT_TRUE(struck) << "hit by the bounds in its flight";
+  EXPECT_FLOAT_EQ(t.enemy->MyStats()->hp, hp1) << "the border's hold drops the throw's landing";
+  EXPECT_LT(t.EnemyX(), 2.2f);
 }
 
 TEST(MotionFamilyTest, AHeldPropIsThrownAsAWeapon) {
-  Arena a;
-  auto* weapons = a.hero->gameObject()->AddComponent<CharacterTesting::FakeWeapons>();
+  Arena a(6);
+  // The oil drum of the game's content, taken into the hero's grab as its pick-up does.
+  Engine::GameObject* t = Engine::AssetDatabase::Of(a.w.tw.world()).LoadTemplate("props/OilDrum.template.json");
+  ASSERT_NE(t, nullptr);
+  Engine::GameObject* drum = a.w.tw->Instantiate(*t);
+  drum->transform()->SetPosition({0.6f, 0, 2});
+  a.w.tw.Step(2);
+  auto* grab = drum->GetComponent<Core::GrabAndThrow>();
+  auto* prop = drum->GetComponent<Core::InteractiveObject>();
+  ASSERT_TRUE(grab && prop);
+  grab->Use(a.hero);
+  a.w.tw.Step(20);
   auto* heroHands = Hands(a.hero);
-  // A prop's own grab handler, as the grabbable props carry it.
-  auto* prop = a.w.tw.Create("Barrel");
-  prop->transform()->SetPosition({0.8f, 0, 2});
-  prop->SetActive(false);
-  auto* propHandler = prop->AddComponent<Core::GrappleHandler>();
-  propHandler->IsItem = true;
-  propHandler->multipleGrabGlobalData =
-      Engine::AssetDatabase::Of(a.w.tw.world())
-          .Load<Ombrak::MultipleGrab::MultipleGrabGlobalData>("characters/common/MultipleGrab.json");
-  prop->SetActive(true);
-  heroHands->SetEnemyToGrapple(propHandler);
-  heroHands->GrappleEnemy(0, true, Core::GrappleAnimationVariant::Variant1, true);
-  ASSERT_EQ(heroHands->GrappledEnemy(), propHandler);
+  ASSERT_TRUE(heroHands->IsGrappling());
+  ASSERT_TRUE(a.hero->Weapons()->IsGrabbingWeapon(Core::Character::MoveType::A));
   auto toss = Module<Core::Attacks::Toss>();
-  a.w.tw.StepSeconds(0.2);  // into the grab state, the grab's candidate gone stale
   a.Begin(a.hero, Arena::Attack(1, toss));
   a.ClipEvent(a.hero, 2);
   EXPECT_FALSE(heroHands->IsGrappling());
-  EXPECT_FALSE(propHandler->IsPredictedTobeGrappled());
-  EXPECT_EQ(weapons->inUse, Core::Character::MoveType::A);
-  EXPECT_EQ(weapons->uses, 1);
+  EXPECT_TRUE(grab->used) << "used as the hero's weapon";
+  EXPECT_TRUE(prop->hasSpeed) << "and hurled";
+  EXPECT_FALSE(a.hero->Weapons()->IsGrabbingWeapon(Core::Character::MoveType::A));
 }
 
 }  // namespace

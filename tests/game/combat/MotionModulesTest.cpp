@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/Random.h"
+#include "game/character/CharacterAnimationState.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterServices.h"
 #include "game/combat/MotionModules.h"
@@ -129,6 +130,35 @@ TEST(MotionModulesTest, ASoftImmuneVictimIsKnockedLowAndStopsAtBorders) {
   EXPECT_LE(m->speedInstance.velocity.y, 1);
   EXPECT_GT(m->speedInstance.velocity.x, 5);
   EXPECT_EQ(m->CurrentBoundsInteraction, BoundsInteraction::stop);
+}
+
+TEST(MotionModulesTest, ASoftImmuneVictimInAnAttackOrTheBossJumpIsNotKnocked) {
+  for (const char* state : {"", "Attack", "Boss Jump"}) {
+    SCOPED_TRACE(state);
+    Arena a(30);  // the zombie far away; a boss takes the blow
+    Unit* boss = a.ZombieBoss({0.8f, 0, 2}, 2);
+    ASSERT_TRUE(boss);
+    Moves(boss)->ForceFlipToLeft();
+    Core::Character::RunningAnimOptimize record{state};
+    if (*state) {
+      record.AttackConfig = Arena::Attack(0);
+      record.OnStateEnter(boss, 0);
+    }
+    auto tb = Module<Throwback>();
+    tb->throwbackVelocity = {6, 8, 0};
+    tb->boundsInteraction = BoundsInteraction::keepSpeed;
+    auto cfg = Arena::Attack(1, tb);
+    cfg->CoreModule()->enableSoftImmune = true;
+    // Immune and off the ground: the blow is taken softly.
+    boss->SetImmune(2);
+    Moves(boss)->TeleportTo({0.8f, 0.5f, 2}, false);
+    a.Swing(a.heroCombat, cfg, 2);
+    auto* combat = boss->GetComponent<UnitCombat>();
+    ASSERT_EQ(combat->ReceivedAttack() ? combat->ReceivedAttack()->AttackConfig() : nullptr, cfg) << "struck";
+    const bool knocked = !*state;
+    EXPECT_EQ(Moves(boss)->CurrentBoundsInteraction == BoundsInteraction::stop, knocked);
+    EXPECT_EQ(Moves(boss)->HasActiveConstantSpeedBehaviour() && Moves(boss)->speedInstance.velocity.x > 5, knocked);
+  }
 }
 
 TEST(MotionModulesTest, DashesOnTheHerosAttackEntry) {

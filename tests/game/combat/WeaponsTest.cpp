@@ -1,7 +1,8 @@
 // Items on the test stage taken and used by a hero on the keyboard: food heals, a crate is
 // picked up and thrown at an enemy, a gun shoots until it is spent, dynamite blows up once; a
 // weapon knocked out of the hands is picked up again, and so is one handed out again by its
-// pool; a case crashes, falls flat and blinks out.
+// pool; a case crashes, falls flat and blinks out; the crate and the oil drum thrown into an
+// enemy hurt it once per contact.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/behaviour/BehaviorTree.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/BoxCollider.h"
@@ -26,6 +28,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/AttackDealer.h"
+#include "game/combat/AttackInstance.h"
 #include "game/combat/CombatServices.h"
 #include "game/combat/weapons/HealingItem.h"
 #include "game/combat/weapons/PickupManager.h"
@@ -37,6 +40,7 @@
 #include "game/combat/weapons/WeaponManager.h"
 #include "game/combat/weapons/WeaponSO.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/stage/props/InteractiveObject.h"
 #include "game/core/scenes/SceneEvent.h"
 #include "tests/game/combat/StageItemsFixture.h"
 
@@ -76,6 +80,47 @@ TEST_F(StageItems, ACrateIsPickedUpAndThrownTheWayTheHeroFaces) {
   EXPECT_LT(crate->transform()->position().x, zombie->transform()->position().x) << "it flies on past him";
   w.tw.StepSeconds(4);
   EXPECT_FALSE(crate->activeSelf()) << "and goes back to its pool after its flight";
+}
+
+TEST_F(StageItems, TheStagesPropsHurtTheEnemyTheyAreThrownIntoOncePerContact) {
+  auto impact = Engine::AssetDatabase::Of(w.tw.world()).Load<Core::AttackConfig>("attacks/Prop_Impact.json");
+  ASSERT_TRUE(impact);
+  auto* zombieCombat = zombie->GetComponent<UnitCombat>();
+  // The crate is taken into the hands, the oil drum into a grab; the attack button throws either.
+  for (const char* name : {"Crate", "OilDrum"}) {
+    SCOPED_TRACE(name);
+    Engine::GameObject* prop = Item(name);
+    ASSERT_TRUE(prop);
+    const Engine::Vector3 p = prop->transform()->position();
+    hero->TeleportNow({p.x, 0, p.z});
+    w.tw.Step(3);
+    auto held = [&] { return Weapons().HasWeapon(MoveType::A) || Weapons().IsGrabbingWeapon(MoveType::A); };
+    Tap("a", 0);
+    ASSERT_TRUE(w.tw.StepUntil(held, 30)) << "taken";
+    w.tw.Step(20);
+    ASSERT_TRUE(held()) << "and kept";
+    // The enemy stands ahead of the hero, the way the throw goes.
+    const Engine::Vector3 h = hero->transform()->position();
+    zombie->TeleportNow({h.x + (hero->MyCharacterMovement()->LooksLeft() ? -3.f : 3.f), 0, h.z});
+    w.tw.Step(2);
+    const float hp0 = zombie->MyStats()->hp;
+    ASSERT_TRUE(w.tw.StepUntil(
+        [&] {
+          if (zombie->MyStats()->hp < hp0) return true;
+          if (held()) Tap("a", 0);
+          return false;
+        },
+        120))
+        << "struck in its flight";
+    const float hp1 = zombie->MyStats()->hp;
+    EXPECT_NEAR(hp0 - hp1, impact->Damage(), impact->Damage() * 0.5f) << "the prop's own blow";
+    ASSERT_TRUE(zombieCombat->enemyAttackInstance);
+    EXPECT_EQ(zombieCombat->enemyAttackInstance->AttackConfig(), impact);
+    w.tw.Step(60);
+    EXPECT_EQ(zombie->MyStats()->hp, hp1) << "one blow for the one contact";
+    // Back on its feet for the next prop.
+    ASSERT_TRUE(w.tw.StepUntil([&] { return !zombie->IsImmune() && !zombieCombat->ShowsHit(); }, 600));
+  }
 }
 
 TEST_F(StageItems, RaisingTheGuardDropsTheGun) {
