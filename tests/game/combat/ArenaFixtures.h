@@ -62,9 +62,11 @@ struct Arena {
     who->MyAttackDealer()->EnableAttackCollider(0.05f);
     w.tw.Step(frames);
   }
-  /// A border at x: a tall trigger across the floor, `width` across; `lookingRight` for the left edge.
-  Core::Border* MakeBorder(float x, bool lookingRight, std::shared_ptr<Core::AttackConfig> attack, float width = 0.4f) {
-    auto* go = w.tw.Create(lookingRight ? "LeftBorder" : "RightBorder");
+  /// A border at x: a tall trigger across the floor, `width` across; `lookingRight` for the left
+  /// edge; `under` the camera it rides on, none for a border on its own.
+  Core::Border* MakeBorder(float x, bool lookingRight, std::shared_ptr<Core::AttackConfig> attack, float width = 0.4f,
+                           Engine::Transform* under = nullptr) {
+    auto* go = w.tw.Create(lookingRight ? "LeftBorder" : "RightBorder", under);
     go->transform()->SetPosition({x, 0, 2});
     auto* box = go->AddComponent<Engine::BoxCollider>();
     box->center = {0, 1.5f, 0};
