@@ -91,12 +91,6 @@ struct Arena {
   }
   /// ... and it leaves the attack for idle (end hooks run).
   void End(Unit* who) { idleRecord.OnStateEnter(who, 0); }
-  /// A recording grab handler in place of the one `who`'s template gives it.
-  RecordingGrappleHandler* Grapple(Unit* who) {
-    if (auto* real = who->GetComponentInChildren<Core::GrappleHandler>(true)) Engine::DestroyImmediate(real->gameObject());
-    auto* go = w.tw.Create("GrappleHandler", who->transform());
-    return go->AddComponent<RecordingGrappleHandler>();
-  }
 
   Core::Character::RunningAnimOptimize attackRecord{"Attack"};
   Core::Character::RunningAnimOptimize idleRecord{"Idle"};
