@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/routines/Waits.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
@@ -18,6 +19,7 @@
 #include "game/combat/AttackInstance.h"
 #include "game/combat/ConstantSpeedInstance.h"
 #include "game/combat/FeedbackModules.h"
+#include "game/combat/ICameraLock.h"
 #include "game/combat/ICombatUnit.h"
 #include "game/combat/IGrappleHandler.h"
 
@@ -28,13 +30,24 @@ ENGINE_REGISTER_CLASS(PhysicalProjectile, "Core.PhysicalProjectile");
 
 namespace {
 
-
 bool Held(ICombatUnit* u) {
   auto* g = u->GrappleHandler();
   return g && g->IsGrappled();
 }
 
+bool Running(const std::unordered_map<uint64_t, Engine::RoutineHandle>& steps, uint64_t key) {
+  auto it = steps.find(key);
+  return it != steps.end() && it->second.IsRunning();
+}
+
 }  // namespace
+
+void Border::Restart(Steps& steps, uint64_t key, Engine::Routine step) {
+  std::erase_if(steps, [key](auto& e) { return e.first != key && !e.second.IsRunning(); });
+  auto& handle = steps[key];
+  if (handle.IsRunning()) StopRoutine(handle);
+  handle = StartRoutine(std::move(step));
+}
 
 bool Border::CameraX(float& outX) const {
   if (auto* parent = transform()->parent()) {
@@ -49,7 +62,12 @@ bool Border::CameraX(float& outX) const {
 }
 
 Border* Border::Facing(Engine::World& world, bool movingRight) {
-  for (Border* b : world.FindObjectsOfType<Border>())
+  // The arena's edges are the borders riding on the stage camera (the one that can be locked),
+  // or on the main camera where the stage has no camera rig of its own.
+  Engine::Component* rig = world.services().ProviderOf<ICameraLock>();
+  if (!rig) rig = Engine::Camera::main(world);
+  if (!rig) return nullptr;
+  for (Border* b : rig->GetComponentsInChildren<Border>())
     if (b->LookingRight() != movingRight) return b;
   return nullptr;
 }
@@ -126,7 +144,9 @@ Engine::Routine Border::DelayedReaction(Engine::Ref<Engine::Component> ref, bool
       case BoundsInteraction::hitByBounds: {
         auto* g = unit->GrappleHandler();
         const bool released = !g || Engine::Time::time() - g->LastGrappledTime() > 0.001f;
-        if (!Held(unit) && released) StartRoutine(BoundsHit(ref, fake));
+        // A unit in the hurricane hit may touch the border again while it is being struck.
+        if (!Held(unit) && released && !Running(boundsHits_, KeyOf(unit)))
+          Restart(boundsHits_, KeyOf(unit), BoundsHit(ref, fake));
         break;
       }
       case BoundsInteraction::stop:
@@ -141,7 +161,7 @@ Engine::Routine Border::DelayedReaction(Engine::Ref<Engine::Component> ref, bool
         break;
       case BoundsInteraction::dazeEffect:
         pushOutOFCollider(unit);
-        StartRoutine(DelayDizzyEffect(ref));
+        Restart(dazes_, KeyOf(unit), DelayDizzyEffect(ref));
         break;
     }
   } else if (unit->HasActiveConstantSpeed() && unit->ShowsHit()) {
@@ -201,7 +221,7 @@ Engine::Routine Border::BoundsHit(Engine::Ref<Engine::Component> ref, bool fake)
 }
 
 void Border::pushOutOFCollider(ICombatUnit* unit) {
-  if (unit && unit->UnitComponent()) StartRoutine(PushOut(unit->UnitComponent()));
+  if (unit && unit->UnitComponent()) Restart(pushOuts_, KeyOf(unit), PushOut(unit->UnitComponent()));
 }
 
 Engine::Routine Border::PushOut(Engine::Ref<Engine::Component> ref) {

@@ -2,7 +2,8 @@
 // An arena edge: a child of the game camera that travels with it, and an object hitbox with its
 // own attack. A unit knocked into it stops, rebounds, is dazed, or is "hit by the bounds":
 // frozen a moment, shaken and struck by the border's attack, the knock-back's attacker staying
-// the attacker of record. One pending reaction per unit: a new touch replaces the old one.
+// the attacker of record. One pending reaction per unit: a new touch replaces the old one; and
+// at most one bounds hit, push-out and daze per unit at a time.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -40,8 +41,8 @@ class Border : public ObjectAttackDealer {
   /// The delay of DelayDizzyEffect for `name`; negative: no daze.
   static float DizzyDelay(Character::CharacterName name);
 
-  /// The first border of `world` that faces against a motion to the right (`movingRight`) or
-  /// to the left: the edge such a motion runs into; none when there is none.
+  /// The first of the game camera's borders that faces against a motion to the right
+  /// (`movingRight`) or to the left: the edge such a motion runs into; none when there is none.
   static Border* Facing(Engine::World& world, bool movingRight);
 
   /// A reaction to a touch of `unit` is pending or running.
@@ -58,7 +59,14 @@ class Border : public ObjectAttackDealer {
   /// The game camera's x: the parent's (the camera the border rides on), else the main camera's.
   bool CameraX(float& outX) const;
 
-  std::unordered_map<uint64_t, Engine::RoutineHandle> pending_;
+  using Steps = std::unordered_map<uint64_t, Engine::RoutineHandle>;
+  /// Starts `step` for the unit of `key`, stopping the one of `steps` that still runs for it.
+  void Restart(Steps& steps, uint64_t key, Engine::Routine step);
+
+  Steps pending_;
+  // The later steps, by unit: a running bounds hit refuses another, a push-out or a daze is
+  // replaced by the next.
+  Steps boundsHits_, pushOuts_, dazes_;
   // The record each unit had before its first pending touch, kept across replacements.
   std::unordered_map<uint64_t, std::shared_ptr<AttackInstance>> before_;
 };

@@ -227,10 +227,10 @@ uint64_t Key(const AttackDealer* d) { return d->GetId().Packed(); }
 void PlayFeelPresetOnStartDelayed::OnAttackStart(ICombatUnit* attacker) {
   AttackDealer* dealer = attacker ? attacker->MyAttackDealer() : nullptr;
   if (!dealer) return;
-  Engine::Component* host = RoutineHost(dealer, dealer);
-  auto& handle = pending_[Key(dealer)];
-  if (handle.IsRunning()) host->StopRoutine(handle);
-  handle = host->StartRoutine(DelayedFeedback(feedbackTypeObjs, dealer, delay));
+  // A restart only takes the handle over: the earlier routine still plays, and a hit stops the
+  // newest. Handles of routines that have played are dropped.
+  std::erase_if(pending_, [](auto& e) { return !e.second.IsRunning(); });
+  pending_[Key(dealer)] = RoutineHost(dealer, dealer)->StartRoutine(DelayedFeedback(feedbackTypeObjs, dealer, delay));
 }
 
 void PlayFeelPresetOnStartDelayed::OnAttackHit(AttackDealer* attacker, ICombatUnit*) {

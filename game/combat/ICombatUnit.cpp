@@ -11,4 +11,9 @@ uint64_t KeyOf(const ICombatUnit* unit) {
   return c ? c->GetId().Packed() : 0;
 }
 
+bool IsLiveKey(uint64_t key) {
+  const Engine::ObjectId id{static_cast<uint32_t>(key & 0xffffffffu), static_cast<uint32_t>(key >> 32)};
+  return !id.IsNone() && Engine::Object::Resolve(id) != nullptr;
+}
+
 }  // namespace Core

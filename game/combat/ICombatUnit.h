@@ -144,5 +144,12 @@ class ICombatUnit : public Character::IUnit {
 ICombatUnit* AsUnit(const Engine::Ref<Engine::Component>& ref);
 /// A unit's key for per-unit state that shared modules keep; 0 for none.
 uint64_t KeyOf(const ICombatUnit* unit);
+/// The unit of `key` still exists.
+bool IsLiveKey(uint64_t key);
+/// Drops the entries of a map by unit key whose unit is gone: shared modules outlive their users.
+template <class Map>
+void DropGoneUnits(Map& byUnit) {
+  std::erase_if(byUnit, [](const auto& e) { return !IsLiveKey(e.first); });
+}
 
 }  // namespace Core

@@ -44,6 +44,7 @@ void SyncAnimationNormalizedTime::VisitFields(Engine::FieldVisitor& v) {
 // ---- ReduceHpOnHit ------------------------------------------------------------------------
 
 ReduceHpOnHit::Latch& ReduceHpOnHit::LatchOf(ICombatUnit* unit) {
+  if (!latches_.contains(KeyOf(unit))) DropGoneUnits(latches_);
   auto [it, added] = latches_.try_emplace(KeyOf(unit));
   if (added) it->second = {isHit, isReduced};
   return it->second;
@@ -193,11 +194,15 @@ void ActivateGO::VisitFields(Engine::FieldVisitor& v) {
 // ---- ChargeCounter ------------------------------------------------------------------------
 
 void ChargeCounter::OnAttackHit(AttackDealer* attacker, ICombatUnit*) {
-  if (ICombatUnit* u = attacker ? attacker->unit() : nullptr) didHit_[KeyOf(u)] = true;
+  ICombatUnit* u = attacker ? attacker->unit() : nullptr;
+  if (!u) return;
+  if (!didHit_.contains(KeyOf(u))) DropGoneUnits(didHit_);
+  didHit_[KeyOf(u)] = true;
 }
 
 void ChargeCounter::OnAttackEnd(ICombatUnit* attacker) {
   if (!attacker) return;
+  if (!didHit_.contains(KeyOf(attacker))) DropGoneUnits(didHit_);
   auto [it, added] = didHit_.try_emplace(KeyOf(attacker), didHit);
   if (!it->second) return;
   it->second = false;

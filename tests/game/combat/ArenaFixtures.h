@@ -67,9 +67,11 @@ struct Arena {
     who->MyAttackDealer()->EnableAttackCollider(0.05f);
     w.tw.Step(frames);
   }
-  /// A border at x: a tall trigger across the floor, `width` across; `lookingRight` for the left edge.
-  Core::Border* MakeBorder(float x, bool lookingRight, std::shared_ptr<Core::AttackConfig> attack, float width = 0.4f) {
-    auto* go = w.tw.Create(lookingRight ? "LeftBorder" : "RightBorder");
+  /// A border at x: a tall trigger across the floor, `width` across; `lookingRight` for the left
+  /// edge; `under` the camera it rides on, none for a border on its own.
+  Core::Border* MakeBorder(float x, bool lookingRight, std::shared_ptr<Core::AttackConfig> attack, float width = 0.4f,
+                           Engine::Transform* under = nullptr) {
+    auto* go = w.tw.Create(lookingRight ? "LeftBorder" : "RightBorder", under);
     go->transform()->SetPosition({x, 0, 2});
     auto* box = go->AddComponent<Engine::BoxCollider>();
     box->center = {0, 1.5f, 0};
@@ -112,12 +114,6 @@ struct Arena {
   }
   /// ... and it leaves the attack for idle (end hooks run).
   void End(Unit* who) { idleRecord.OnStateEnter(who, 0); }
-  /// A recording grab handler in place of the one `who`'s template gives it.
-  RecordingGrappleHandler* Grapple(Unit* who) {
-    if (auto* real = who->GetComponentInChildren<Core::GrappleHandler>(true)) Engine::DestroyImmediate(real->gameObject());
-    auto* go = w.tw.Create("GrappleHandler", who->transform());
-    return go->AddComponent<RecordingGrappleHandler>();
-  }
 
   Core::Character::RunningAnimOptimize attackRecord{"Attack"};
   Core::Character::RunningAnimOptimize idleRecord{"Idle"};

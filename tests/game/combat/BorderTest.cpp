@@ -4,12 +4,15 @@
 
 #include <cmath>
 
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
 #include "engine/testing/PhysicsScenes.h"
 #include "engine/time/Time.h"
 #include "game/character/HitStateServices.h"
 #include "game/combat/AttackInstance.h"
 #include "game/combat/FeedbackModules.h"
 #include "game/combat/MotionModules.h"
+#include "game/stage/CameraMovement.h"
 #include "tests/game/combat/ArenaFixtures.h"
 
 using namespace CombatTesting;
@@ -88,10 +91,15 @@ TEST(BorderTest, TheSlideStepsCallSkipsTheApproachWait) {
   for (const Case& c : {Case{false, 3.9f, 4}, Case{true, 4, 1}}) {
     SCOPED_TRACE(c.slideStep);
     Arena a;
-    Engine::Testing::MakeBlock(a.w.tw.world(), "Wall", {2.2f, 1, 2}, {0.4f, 2, 4});
+    Engine::Testing::MakeBlock(a.w.tw.world(), "Wall", {2.4f, 1, 2}, {0.4f, 2, 4});
     auto shake = Module<Core::Attacks::ShakeOnHit>();
     shake->power = 1;
-    Core::Border* border = a.MakeBorder(c.borderX, false, Arena::Attack(7, shake), c.borderWidth);
+    // The slide step asks for the edge riding on the camera.
+    Engine::GameObject* camera = a.w.tw.Create("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Engine::Camera>();
+    Core::Border* border =
+        a.MakeBorder(c.borderX, false, Arena::Attack(7, shake), c.borderWidth, camera->transform());
     a.Swing(a.heroCombat, KnockBack(BoundsInteraction::hitByBounds), 1);
     float told = -1, struck = -1, x = a.EnemyX();
     for (int i = 0; i < 120 && struck < 0; ++i) {
@@ -154,7 +162,7 @@ TEST(BorderTest, PushOutStopsAfterNinePushesWhileStillOverlapping) {
   auto heroX = [&] { return a.hero->transform()->position().x; };
   int pushes = 0;
   float x = heroX();
-  for (int i = 0; i < 90; ++i) {
+  for (int i = 0; i < 120; ++i) {
     a.w.tw.Step(1);
     pushes += std::fabs(heroX() - x + 0.1f) < 0.01f;
     x = heroX();
@@ -233,6 +241,71 @@ TEST(BorderTest, DazingKnockBackDazesByCharacter) {
   EXPECT_FLOAT_EQ(Core::Border::DizzyDelay(Core::Character::CharacterName::VuzeDad), 1.62f);
   EXPECT_FLOAT_EQ(Core::Border::DizzyDelay(Core::Character::CharacterName::LiuVedade), 0.9f);
   EXPECT_LT(Core::Border::DizzyDelay(Core::Character::CharacterName::Normal), 0) << "no daze";
+}
+
+// The zombie in the hurricane hit ricochets between two walls, in and out of a wide right edge:
+// its first touch starts a bounds hit that waits for it, and a touch while that one waits or
+// strikes adds none.
+TEST(BorderTest, AUnitInTheHurricaneHitIsStruckByTheBoundsOnceAtATime) {
+  Arena a;
+  Engine::Testing::MakeBlock(a.w.tw.world(), "Wall", {2.4f, 1, 2}, {0.4f, 2, 4});
+  Engine::Testing::MakeBlock(a.w.tw.world(), "BackWall", {0.3f, 1, 2}, {0.2f, 2, 4});
+  Core::Border* border = a.MakeBorder(3.9f, false, Arena::Attack(7), 4);
+  auto tb = Module<Core::Throwback>();
+  tb->throwbackVelocity = {-9, 0, 0};  // a hurricane throw turns x and y away from the attacker
+  tb->throwbackDuration = 20;
+  tb->throwbackType = Core::ThrowbackType::Hurricane;
+  tb->boundsInteraction = BoundsInteraction::hitByBounds;
+  auto spin = Arena::Attack(2, tb);
+  spin->CoreModule()->getHitTrigger = {{static_cast<Core::HitTrigger::HitSelect>(800), Core::HitTrigger::HitVariant::Variant1}};
+  spin->CoreModule()->minHitDuration = 3;
+  a.Swing(a.heroCombat, spin, 2);
+  ASSERT_TRUE(a.enemyCombat->InHurricaneHit());
+  int lifts = 0;    // a bounds hit lifts the unit one up before it shakes it
+  int touches = 0;  // touches of the border in the hurricane hit
+  bool pending = false;
+  float y = a.enemy->transform()->position().y;
+  for (int i = 0; i < 120; ++i) {
+    a.w.tw.Step(1);
+    const float now = a.enemy->transform()->position().y;
+    lifts += now - y > 0.5f;
+    y = now;
+    const bool p = border->HasPendingReaction(a.enemyCombat);
+    touches += p && !pending && a.enemyCombat->InHurricaneHit();
+    pending = p;
+  }
+  EXPECT_GE(touches, 2) << "the ricochet brought it back into the border before it was struck";
+  EXPECT_EQ(lifts, 1) << "one bounds hit: one lift, one hold, one blow";
+  EXPECT_LT(y, 0.1f) << "and it came down";
+}
+
+// The slide step of a victim stopped short goes to the edge riding on the game camera, never to
+// a border placed elsewhere before it: the stage camera's when there is one, else the main one's.
+TEST(BorderTest, TheSlideStepGoesToTheEdgeOnTheGameCamera) {
+  for (bool stageCamera : {false, true}) {
+    SCOPED_TRACE(stageCamera ? "stage camera" : "main camera");
+    Arena a;
+    Core::Border* stray = a.MakeBorder(4, false, Arena::Attack(7), 1);
+    Engine::GameObject* main = a.w.tw.Create("Main Camera");
+    main->SetTag("MainCamera");
+    main->AddComponent<Engine::Camera>();
+    Engine::GameObject* rig = main;
+    if (stageCamera) {
+      // The main camera carries a border of its own, which the stage camera's rig outranks.
+      a.MakeBorder(4, false, Arena::Attack(7), 1, main->transform());
+      rig = a.w.tw.Create("StageCamera");
+      rig->AddComponent<Core::CameraMovement>();
+    }
+    a.MakeBorder(-4, true, Arena::Attack(7), 1, rig->transform());
+    Core::Border* edge = a.MakeBorder(4, false, Arena::Attack(7), 1, rig->transform());
+    a.Swing(a.heroCombat, Arena::Attack(1), 2);
+    ASSERT_TRUE(a.enemyCombat->enemyAttackInstance);
+    Core::Character::HitStateServices::HitArenaBorder(*a.enemy, true);
+    auto rec = a.enemyCombat->enemyAttackInstance;
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->ProxyAttackDealer(), edge) << "the camera's right edge took it up";
+    EXPECT_FALSE(stray->HasPendingReaction(a.enemyCombat));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // Recording stand-ins for what combat calls in other subsystems (effects, feedback presets,
-// attack sounds, the camera shake, achievement counters, the object activator) and for the
-// grab handler of a unit, each a component of the test's own world.
+// attack sounds, the camera shake, achievement counters), a component of the test's own world.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +9,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
-#include "game/character/IGrappleView.h"
 #include "game/combat/CombatServices.h"
 #include "game/combat/ICombatUnit.h"
-#include "game/combat/IGrappleHandler.h"
-#include "game/combat/IObjectActivator.h"
 #include "game/fx/EffectSO.h"
 
 namespace CombatTesting {
@@ -85,102 +81,6 @@ class RecordingCombatServices : public Engine::Component,
   void AddShake(Engine::Vector3 power, float frequency, float time) override { shakes.push_back({power, frequency, time}); }
   void IncrementSuper() override { ++supers; }
   void IncrementCharged() override { ++charged; }
-};
-
-/// A grab handler that holds for real (both sides kept in step) and records what it is asked.
-class RecordingGrappleHandler : public Engine::Component,
-                                public Core::IGrappleHandler,
-                                public Core::Character::IGrappleView {
- public:
-  bool accepts = true;
-  int recivedHits = 0;
-  float lastGrappledTime = -1;
-  std::vector<std::string> log;
-  std::vector<Engine::Ref<RecordingGrappleHandler>> attackers;
-  Engine::Ref<RecordingGrappleHandler> grappled;
-  Engine::Ref<RecordingGrappleHandler> candidate;
-  float candidateTime = -1;
-  Core::GrappleAnimationVariant lastVariant = Core::GrappleAnimationVariant::Variant1;
-  bool lastInstant = false;
-
-  Core::ICombatUnit* GrappleUnit() const override { return gameObject()->GetComponentInParent<Core::ICombatUnit>(true); }
-  bool IsGrappled() const override { return !attackers.empty(); }
-  bool IsPredictedTobeGrappled() const override { return !attackers.empty(); }
-  bool IsGrappling() const override { return grappled.Get() != nullptr; }
-  Core::IGrappleHandler* GrappledEnemy() const override { return grappled.Get(); }
-  Core::IGrappleHandler* EnemyToGrapple() const override {
-    return Engine::Time::time() - candidateTime < 0.1f ? candidate.Get() : nullptr;
-  }
-  void SetEnemyToGrapple(Core::IGrappleHandler* c) override {
-    if (IsGrappled() || IsGrappling()) return;
-    candidate = dynamic_cast<RecordingGrappleHandler*>(c);
-    candidateTime = Engine::Time::time();
-  }
-  bool CanBeGrappled(Core::IGrappleHandler*) override {
-    log.push_back("CanBeGrappled");
-    return accepts;
-  }
-  void GrappleEnemy(float, bool, Core::GrappleAnimationVariant variant, bool instant) override {
-    lastVariant = variant;
-    lastInstant = instant;
-    if (IsGrappling()) {
-      log.push_back("Renew");
-      return;
-    }
-    auto* c = dynamic_cast<RecordingGrappleHandler*>(EnemyToGrapple());
-    if (!c || IsGrappled()) return;
-    log.push_back("GrappleEnemy");
-    grappled = c;
-    c->attackers.push_back(Engine::Ref<RecordingGrappleHandler>(this));
-  }
-  void StopGrapple(bool) override {
-    auto* v = grappled.Get();
-    if (!v) return;
-    log.push_back("StopGrapple");
-    for (auto it = v->attackers.begin(); it != v->attackers.end(); ++it)
-      if (it->Get() == this) {
-        v->attackers.erase(it);
-        break;
-      }
-    v->lastGrappledTime = Engine::Time::time();
-    if (v->attackers.empty()) v->recivedHits = 0;
-    grappled = nullptr;
-  }
-  void BreakFromGrapple() override {
-    log.push_back("BreakFromGrapple");
-    while (!attackers.empty()) {
-      auto* a = attackers.front().Get();
-      if (!a) {
-        attackers.erase(attackers.begin());
-        continue;
-      }
-      a->StopGrapple(false);
-    }
-    recivedHits = 0;
-    lastGrappledTime = Engine::Time::time();
-  }
-  void SetBreakFromGrappleTime(float) override {
-    log.push_back("SetBreakFromGrappleTime");
-    ++recivedHits;
-  }
-  bool CanFallBack(int hitsLimit) const override { return recivedHits >= hitsLimit; }
-  int ReceivedHits() const override { return recivedHits; }
-  float LastGrappledTime() const override { return IsGrappled() ? Engine::Time::time() : lastGrappledTime; }
-  Core::Character::IUnitSubordinate* FirstAttacker() const override { return nullptr; }
-  int Count(const std::string& what) const {
-    int n = 0;
-    for (auto& l : log) n += l == what;
-    return n;
-  }
-};
-
-/// The object activator of a unit: which groups were shown or hidden, in order.
-class RecordingActivator : public Engine::Component, public Core::IObjectActivator {
- public:
-  std::vector<std::pair<std::string, bool>> calls;
-  void SetActive(const std::shared_ptr<Engine::DataAsset>& key, bool active, bool) override {
-    calls.push_back({key ? key->name() : "", active});
-  }
 };
 
 }  // namespace CombatTesting

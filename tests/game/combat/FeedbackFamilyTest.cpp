@@ -8,16 +8,24 @@
 #include <functional>
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/input/InputDevice.h"
+#include "engine/input/PlayerInput.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/ServiceRegistry.h"
 #include "engine/scene/Transform.h"
 
 #include "game/character/BaseCharacterPlaystyleSO.h"
 #include "game/character/CharacterMovement.h"
 #include "game/character/CharacterSO.h"
 #include "game/character/CharacterTemplate.h"
+#include "game/character/Controller.h"
+#include "game/character/TestStage.h"
 #include "game/combat/FeedbackModules.h"
+#include "game/combat/MotionModules.h"
 #include "game/combat/RandomCritical.h"
 #include "game/combat/Toss.h"
+#include "game/fx/FeelManager.h"
 #include "tests/game/combat/ArenaFixtures.h"
 
 using namespace CombatTesting;
@@ -33,32 +41,29 @@ TEST(FeedbackFamilyTest, EffectPositionsFollowTheirReferences) {
   using R = SpawnVFX::RelativeTo;
   struct Case {
     R relativeToY, flip;
-    bool victimLooksLeft;
-    float dx, dy;  // from the victim's x, and above the floor, without the attack height
+    bool victimLooksLeft;  // it turns to face the hero who hits it
+    float dx, dy;          // from the victim's x, and above the floor, without the attack height
   };
   for (const Case& c : {Case{R::World, R::Affected, true, -1, 2}, Case{R::World, R::Affected, false, 1, 2},
                         Case{R::Affected, R::User, true, 1, 2}, Case{R::User, R::World, true, 1, 2}}) {
     SCOPED_TRACE(static_cast<int>(c.relativeToY) * 10 + static_cast<int>(c.flip));
-    Arena a;
+    // A victim facing right is hit by the hero from its right.
+    Arena a(c.victimLooksLeft ? 0.8f : -0.8f);
+    if (!c.victimLooksLeft) a.hero->MyCharacterMovement()->ForceFlipToLeft();
     auto fx = Module<Core::Attacks::EffectOnHit>();
     fx->effect = Effect("Spark");
     fx->offset = {1, 2, 0};
     fx->relativeToY = c.relativeToY;
     fx->flipOffsetRelativeTo = c.flip;
     fx->delay = 0.1f;
-    a.Swing(a.heroCombat, Arena::Attack(0.1f, fx), 1);
-    // Face the victim as the case asks before its hit state plays the on-hit modules.
-    if (c.victimLooksLeft)
-      a.enemy->MyCharacterMovement()->ForceFlipToLeft();
-    else
-      a.enemy->MyCharacterMovement()->ForceFlipToRight();
-    a.services.spawns.clear();
-    Core::Attacks::EffectOnHit& m = *fx;
-    m.OnAttackHit(a.heroCombat->MyAttackDealer(), a.enemyCombat);
+    a.heroCombat->MyAttackDealer()->SetAttackConfig(Arena::Attack(0.1f, fx));
+    a.heroCombat->MyAttackDealer()->EnableAttackCollider(0.05f);
+    ASSERT_TRUE(a.w.tw.StepUntil([&] { return !a.services.spawns.empty(); }, 6));
     ASSERT_EQ(a.services.spawns.size(), 1u);
+    EXPECT_EQ(a.enemyCombat->LooksLeft(), c.victimLooksLeft);
     const auto& s = a.services.spawns[0];
     const float h = a.enemy->MyCharacterPlaystyle()->GetAttackHeight(fx->attackPos);
-    EXPECT_NEAR(s.position.x, a.EnemyX() + c.dx, 1e-4f);
+    EXPECT_NEAR(s.position.x, a.EnemyX() + c.dx, 1e-3f);
     EXPECT_NEAR(s.position.y, h + c.dy, 1e-3f);
     EXPECT_EQ(s.effect, "Spark");
     EXPECT_FLOAT_EQ(s.delay, 0.1f);
@@ -189,6 +194,28 @@ TEST(FeedbackFamilyTest, ADelayedFeedbackIsStoppedOnlyByItsOwnDealersHit) {
   EXPECT_EQ(a.services.feels[0].dealer, farCombat->MyAttackDealer());
 }
 
+// The attack entered again within the delay: the second start takes the handle over, the first
+// routine still plays, and a hit stops only the second.
+TEST(FeedbackFamilyTest, ADelayedFeedbackStartedAgainStillPlaysTheFirst) {
+  struct Case {
+    bool hit;
+    size_t played;
+  };
+  for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
+    SCOPED_TRACE(c.hit ? "a hit after the second start" : "no hit");
+    Arena a(c.hit ? 0.8f : 6.f);
+    auto cfg = Arena::Attack(0.1f, Feel<Core::Attacks::PlayFeelPresetOnStartDelayed>(0.2f));
+    a.Begin(a.hero, cfg);
+    a.w.tw.Step(2);
+    a.End(a.hero);
+    a.Begin(a.hero, cfg);
+    a.Swing(a.heroCombat, cfg, 3);
+    EXPECT_TRUE(a.services.feels.empty()) << "none before the delay";
+    a.w.tw.StepSeconds(0.3);
+    EXPECT_EQ(a.services.feels.size(), c.played);
+  }
+}
+
 TEST(FeedbackFamilyTest, EffectsFaceTheUserOrTheVictimAndCanSitAtTheScreenCentre) {
   using R = SpawnVFX::RelativeTo;
   struct Case {
@@ -253,26 +280,38 @@ TEST(FeedbackFamilyTest, FeedbackPlaysOncePerKindDealerAndFrame) {
   EXPECT_TRUE(a.services.feels.empty()) << "the first entry blocks the rest";
 }
 
+// A real knock-back bouncing low and often: which of its three bounces play the feedback.
 TEST(FeedbackFamilyTest, BounceFeedbackPlaysOnTheChosenBounces) {
   struct Case {
     bool specified;
     int specifiedBounce, maxBouncePlayed;
-    std::vector<int> played;
+    std::vector<int> played;  // bounces counted from 0
   };
   for (const Case& c : {Case{false, 0, 1, {0}}, Case{false, 0, 2, {0, 1}}, Case{true, 3, 1, {2}}}) {
+    SCOPED_TRACE(c.specified ? "specified" : "up to the most");
     Arena a;
+    auto knock = Module<Core::Throwback>();
+    knock->throwbackVelocity = {1, 3, 0};
+    knock->throwbackGravityMultipler = 1;
+    knock->throwbackBounce = 0.9f;
+    knock->throwbackDuration = 4;
     auto fb = Module<Core::Attacks::PlayFeelPresetOnBounce>();
     fb->feedbackTypeObjs = {{FeedbackType::Shake, FeedbackTypeVariant::Default}};
     fb->playOnSpecifiedBounce = c.specified;
     fb->specifiedBounce = c.specifiedBounce;
     fb->maxBouncePlayed = c.maxBouncePlayed;
+    auto cfg = Arena::Attack(0.1f, knock, fb);
+    cfg->CoreModule()->getHitTrigger = {{Core::HitTrigger::HitSelect::FallHit, Core::HitTrigger::HitVariant::Variant1}};
+    cfg->CoreModule()->minHitDuration = 4;
+    a.Swing(a.heroCombat, cfg, 1);
+    const Core::ConstantSpeedInstance& motion = a.enemy->MyCharacterMovement()->speedInstance;
     std::vector<int> played;
-    for (int bounce = 0; bounce < 4; ++bounce) {
-      a.services.feels.clear();
-      fb->OnBounce(a.heroCombat->MyAttackDealer(), a.enemyCombat, bounce);
-      if (!a.services.feels.empty()) played.push_back(bounce);
+    for (int f = 0; f < 120 && motion.currentBounceCount < 3; ++f) {
+      const size_t before = a.services.feels.size();
       a.w.tw.Step(1);
+      if (a.services.feels.size() > before) played.push_back(motion.currentBounceCount - 1);
     }
+    ASSERT_EQ(motion.currentBounceCount, 3) << "it bounced three times";
     EXPECT_EQ(played, c.played);
   }
 }
@@ -440,6 +479,51 @@ TEST(FeedbackFamilyTest, AThrowsCriticalRollIsTakenOnlyByACrushListedAfterIt) {
     a.ClipEvent(a.hero, 2);
     EXPECT_EQ(!a.services.spawns.empty(), c.shown);
     EXPECT_EQ(a.heroCombat->MyAttackDealer()->IsCriticalDamage(), c.stillCritical);
+  }
+}
+
+// On the test stage's own managers, from the hero's blow: the feel manager's registry lets a kind
+// play once per dealer and frame, a first DisableTheRest entry blocks the rest, and what plays
+// reaches the hero's pad: the rumble of the first shake's variant (Default), not the second's.
+TEST(FeedbackFamilyTest, OnTheStagesManagersFeedbackPlaysOncePerKindDealerAndFrame) {
+  auto shake = Module<Core::Attacks::PlayFeelPresetOnHit>();
+  shake->feedbackTypeObjs = {{FeedbackType::Shake, FeedbackTypeVariant::Default}};
+  auto again = Module<Core::Attacks::PlayFeelPresetOnHit>();
+  again->feedbackTypeObjs = {{FeedbackType::Shake, FeedbackTypeVariant::High}, {FeedbackType::Vibrations, FeedbackTypeVariant::Low}};
+  auto off = Module<Core::Attacks::PlayFeelPresetOnHit>();
+  off->feedbackTypeObjs = {{FeedbackType::DisableTheRest, FeedbackTypeVariant::Disable}};
+  struct Case {
+    bool disableFirst;
+    int shakes, vibrations;
+    float lowMotor;
+  };
+  for (const Case& c : {Case{false, 1, 1, 0.2f}, Case{true, 0, 0, 0}}) {
+    SCOPED_TRACE(c.disableFirst ? "DisableTheRest first" : "twice the shake");
+    CharacterTesting::UnitWorld w;
+    Engine::Random::InitState(5);
+    Engine::Gamepad* pad = Engine::ScriptedInput::Of(w.tw.world()).AddGamepad();
+    auto stage = Core::Character::TestStage::Build(w.tw.world());
+    ASSERT_TRUE(stage.hero && stage.enemies.size() == 1u && stage.input);
+    ASSERT_TRUE(dynamic_cast<Core::FeelManager*>(Engine::ServiceRegistry::Find<Core::IFeedbackRegistry>(nullptr)));
+    stage.input->PairDevice(pad);
+    Unit* zombie = stage.enemies[0];
+    zombie->MyController()->SetEnabled(false);
+    w.tw.Step(40);  // the spawn clip plays out
+    auto* hero = stage.hero->GetComponent<UnitCombat>();
+    hero->MyAttackDealer()->SetIsCriticalDamage(false);
+    stage.hero->RandomCritical()->canRandomCrit = false;
+    zombie->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
+    w.tw.Step(2);
+    auto blow = c.disableFirst ? Arena::Attack(0.1f, off, shake, again) : Arena::Attack(0.1f, shake, again);
+    blow->CoreModule()->useGenericFeedbackOnHit = false;
+    const float hp = zombie->MyStats()->hp;
+    hero->MyAttackDealer()->SetAttackConfig(blow);
+    hero->MyAttackDealer()->EnableAttackCollider(0.05f);
+    ASSERT_TRUE(w.tw.StepUntil([&] { return zombie->MyStats()->hp < hp; }, 6)) << "the blow lands";
+    w.tw.Step(1);
+    EXPECT_EQ(Core::CombatServices::Count("Feedback", "Shake"), c.shakes);
+    EXPECT_EQ(Core::CombatServices::Count("Feedback", "Vibrations"), c.vibrations);
+    EXPECT_NEAR(pad->lowFrequencyMotorSpeed(), c.lowMotor, 1e-5);
   }
 }
 

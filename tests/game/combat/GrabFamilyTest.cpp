@@ -427,18 +427,26 @@ TEST(GrabFamilyTest, HitSelectOnStartMakesTheHeldEnemyReact) {
   EXPECT_EQ(g.enemy->Animator()->LastHitSelectValue, 602);
 }
 
+// Each group the hero's own activator knows shows for the attack and goes with its end.
 TEST(GrabFamilyTest, ActivateGOShowsTheGroupForTheAttack) {
-  Arena a;
-  // A recording activator in place of the one the hero's template gives it.
-  if (auto* real = a.hero->GetComponentInChildren<Core::CharacterGOActivator>(true))
-    Engine::DestroyImmediate(real->gameObject());
-  auto* activator = a.w.tw.Create("Activator", a.hero->transform())->AddComponent<RecordingActivator>();
-  auto key = Engine::CreateAsset<Engine::DataAsset>("Blade");
-  auto show = Module<Core::Attacks::ActivateGO>();
-  show->GOActivationKey = key;
-  a.Begin(a.hero, Arena::Attack(0, show));
-  a.End(a.hero);
-  EXPECT_EQ(activator->calls, (std::vector<std::pair<std::string, bool>>{{"Blade", true}, {"Blade", false}}));
+  for (const char* group : {"characters/common/StunA.json", "effects/VavaGrabAttack.json"}) {
+    SCOPED_TRACE(group);
+    Arena a;
+    auto* activator = a.hero->MyGOActivator();
+    ASSERT_TRUE(activator);
+    auto key = Engine::AssetDatabase::Of(a.w.tw.world()).Load<Engine::DataAsset>(group);
+    Engine::GameObject* shown = activator->GetTargetOf(key);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->activeSelf());
+    auto show = Module<Core::Attacks::ActivateGO>();
+    show->GOActivationKey = key;
+    a.Begin(a.hero, Arena::Attack(0, show));
+    EXPECT_TRUE(activator->IsActive(key));
+    EXPECT_TRUE(shown->activeSelf());
+    a.End(a.hero);
+    EXPECT_FALSE(activator->IsActive(key));
+    EXPECT_FALSE(shown->activeSelf());
+  }
 }
 
 TEST(GrabFamilyTest, ReduceHpOnHitCostsOncePerAttackAndUser) {
