@@ -63,7 +63,8 @@ TEST_F(StageFight, AHerosCriticalsComeAndGo) {
 }
 
 // The killed zombie leaves its corpse and is finished off soon after, whatever tests of the
-// stage ran before in the process.
+// stage ran before in the process: each world loads its own managers, whose draws come before
+// the corpse roll of the fixture's seed.
 TEST_F(StageFight, AKilledZombieLeavesItsCorpseAndIsFinishedOffSoon) {
   w.tw.Step(40);
   zombie->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
