@@ -22,8 +22,6 @@ struct InputControllerTest : ::testing::Test {
     input->SetController(ctr);
     w.tw.Step();
   }
-  // The bowling mode is class-wide: left on, it would turn every later test's hero into a bowler.
-  void TearDown() override { CharacterServices::ZombieBowling = false; }
   std::vector<std::string> Buffer() const {
     std::vector<std::string> out;
     for (auto& m : ctr->Moves()) out.push_back(m.moveObject->ToString());
