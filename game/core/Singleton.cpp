@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/loading/SceneManager.h"
+#include "engine/scene/WorldSystem.h"
 
 namespace Core {
 
@@ -9,17 +10,35 @@ bool BaseSingleton::_managersLoaded = false;
 bool BaseSingleton::_isQuitting = false;
 SingletonsManager::FrameMark SingletonsManager::frameCount{};
 
+namespace {
+
+// The managers load and the last initialisation pass belong to one world: a world built after
+// another in the same process loads its own managers and runs its own first pass.
+class SingletonRunState final : public Engine::WorldSystem {
+ public:
+  static SingletonRunState& Of(Engine::World& world) {
+    if (auto* s = world.GetSystem<SingletonRunState>()) return *s;
+    return *world.AddSystem<SingletonRunState>();
+  }
+  bool managersLoaded = false;
+  SingletonsManager::FrameMark lastPass;
+};
+
+}  // namespace
+
 void BaseSingleton::AssureManagersLoaded() {
-  if (_managersLoaded) return;
-  _managersLoaded = true;
+  auto* world = Engine::World::Current();
+  if (!world) return;
+  auto& state = SingletonRunState::Of(*world);
+  _managersLoaded = state.managersLoaded;
+  if (state.managersLoaded) return;
+  state.managersLoaded = _managersLoaded = true;
   // The plain (non-asynchronous) additive load: the scene's objects exist from the next frame.
   // A world may route the load elsewhere (a sandbox that has its managers already).
-  if (auto* world = Engine::World::Current()) {
-    if (auto* loader = world->services().Get<IAdditiveSceneLoader>())
-      loader->LoadAdditive("Managers");
-    else
-      Engine::SceneManager::Of(*world).LoadScene("Managers", Engine::LoadSceneMode::Additive);
-  }
+  if (auto* loader = world->services().Get<IAdditiveSceneLoader>())
+    loader->LoadAdditive("Managers");
+  else
+    Engine::SceneManager::Of(*world).LoadScene("Managers", Engine::LoadSceneMode::Additive);
   Engine::Log::Info("Load Managers");
 }
 
@@ -27,11 +46,17 @@ void BaseSingleton::ResetRunState() {
   _managersLoaded = false;
   _isQuitting = false;
   SingletonsManager::frameCount = {};
+  if (auto* world = Engine::World::Current()) {
+    auto& state = SingletonRunState::Of(*world);
+    state.managersLoaded = false;
+    state.lastPass = {};
+  }
 }
 
 void BaseSingleton::OnApplicationQuit() {
   _managersLoaded = false;
   _isQuitting = true;
+  if (world()) SingletonRunState::Of(*world()).managersLoaded = false;
 }
 
 void SingletonsManager::TrySetAllSingletons(Engine::GameObject* obj) {
@@ -39,8 +64,10 @@ void SingletonsManager::TrySetAllSingletons(Engine::GameObject* obj) {
   auto* world = &obj->world();
   const long long frame = static_cast<long long>(world->time().frameCount);
   const std::string sceneName = obj->scene() ? obj->scene()->name() : std::string();
-  if (frameCount.frame == frame && frameCount.scene == sceneName) return;
-  frameCount = {frame, sceneName};
+  FrameMark& last = SingletonRunState::Of(*world).lastPass;
+  if (last.frame == frame && last.scene == sceneName) return;
+  last = {frame, sceneName};
+  frameCount = last;
   for (BaseSingleton* s : world->FindObjectsOfType<BaseSingleton>(true)) {
     if (s->IsDestroyRequested()) continue;
     s->InitInit();

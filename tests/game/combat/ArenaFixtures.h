@@ -19,6 +19,7 @@
 #include "game/character/UnitCombat.h"
 #include "game/combat/AttackConfig.h"
 #include "game/combat/Border.h"
+#include "game/core/Singleton.h"
 #include "tests/game/character/UnitFixtures.h"
 #include "game/combat/GrappleHandler.h"
 #include "tests/game/combat/CombatDoubles.h"
@@ -28,9 +29,17 @@ namespace CombatTesting {
 using CharacterTesting::Unit;
 using Core::Character::UnitCombat;
 
+/// A bare fight brings no managers scene: what a blow does is the modules' doing, not that of
+/// the game's managers arriving mid-swing.
+class NoManagersScene : public CharacterTesting::Provides<Core::IAdditiveSceneLoader> {
+ public:
+  void LoadAdditive(const std::string&) override {}
+};
+
 struct Arena {
   CharacterTesting::UnitWorld w;
   RecordingCombatServices& services = w.Provide<RecordingCombatServices>("CombatServices");
+  NoManagersScene& noManagers = w.Provide<NoManagersScene>("NoManagersScene");
   Unit* hero = nullptr;
   Unit* enemy = nullptr;
   UnitCombat* heroCombat = nullptr;

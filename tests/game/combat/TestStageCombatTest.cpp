@@ -20,6 +20,7 @@
 #include "game/combat/IDeathFlow.h"
 #include "game/combat/RandomCritical.h"
 #include "game/core/pools/PoolManager.h"
+#include "game/fx/BodiesController.h"
 #include "game/fx/EffectSO.h"
 #include "game/character/BaseCharacterStats.h"
 #include "game/character/CharacterMovement.h"
@@ -67,6 +68,23 @@ TEST_F(StageFight, AHerosCriticalsComeAndGo) {
   w.tw.Step(40);
   Tap("a", 20);
   EXPECT_TRUE(HeroDealer()->IsCriticalDamage());
+}
+
+// The killed zombie leaves its corpse and is finished off soon after, whatever tests of the
+// stage ran before in the process: each world loads its own managers, whose draws come before
+// the corpse roll of the fixture's seed.
+TEST_F(StageFight, AKilledZombieLeavesItsCorpseAndIsFinishedOffSoon) {
+  w.tw.Step(40);
+  zombie->TeleportNow(stage.hero->transform()->position() + Engine::Vector3{0.8f, 0, 0});
+  w.tw.Step(2);
+  Tap("a", 20);
+  ASSERT_LE(zombie->MyStats()->hp, 0);
+  auto bodies = [&] { return w.tw.world().FindObjectsOfType<Core::Body>().size(); };
+  const size_t bodies0 = bodies();
+  EXPECT_TRUE(w.tw.StepUntil([&] { return !zombie->gameObject()->activeSelf(); }, 120))
+      << "still " << StateOf(zombie);
+  EXPECT_GT(bodies(), bodies0) << "a corpse where it fell";
+  EXPECT_TRUE(Engine::Testing::TestWorld::LogContains("TestStage: Zombie is finished off"));
 }
 
 TEST_F(StageFight, VavasUpDownComboShowsInPlayerComboOnlyWhenQuick) {
