@@ -92,7 +92,8 @@ void B::GetHitState::OnStateEnter(bool isRepeating) {
   }
   // A repeated entry without a new blow is no new hit: the same blow re-entering its hit (a grab
   // hit keeping both animations in step), or the pose replayed in place while the record changed
-  // under it (a border holding the unit before its own blow lands).
+  // under it (a border holding the unit before its own blow lands). This leans on every hit state
+  // being entered from any state at once: a blended or blocked entry would miss a real blow.
   if (isRepeating && (entered_.lock() == received || (bridge() && !bridge()->HitTrigger()))) return;
   entered_ = received;
   uc->DisableAttackCollider();
