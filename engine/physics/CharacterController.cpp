@@ -136,22 +136,52 @@ bool BoxFaceUnderRay(const ColliderEntry* e, const btVector3& from, const btVect
 
 // What a controller bumps into: solid colliders of layers it meets, not itself, not pairs told
 // to ignore each other, not controllers that switched collisions off.
+bool Blocks(const PhysicsImpl& impl, const ColliderEntry& self, const ColliderEntry* e) {
+  if (!e || e == &self || e->trigger || !impl.Detects(*e)) return false;
+  if (e->collider->gameObject() == self.collider->gameObject()) return false;
+  if (!impl.settings.LayersCollide(self.layer, e->layer)) return false;
+  return !impl.Ignored(self.id, e->id);
+}
+
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   PhysicsImpl* impl;
   const ColliderEntry* self;
+  const btConvexShape* shape;
   btVector3 dir;
-  ControllerSweep(const btVector3& a, const btVector3& b, PhysicsImpl* i, const ColliderEntry* s)
-      : ClosestConvexResultCallback(a, b), impl(i), self(s), dir((b - a).normalized()) {}
+  // The answer being recorded for the pair the backend is testing now.
+  mutable NarrowMemo::Answer* recording = nullptr;
+  ControllerSweep(const btVector3& a, const btVector3& b, PhysicsImpl* i, const ColliderEntry* s, const btConvexShape* sh)
+      : ClosestConvexResultCallback(a, b), impl(i), self(s), shape(sh), dir((b - a).normalized()) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
+    recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     ColliderEntry* e = impl->EntryOf(o);
-    if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
-    if (e->collider->gameObject() == self->collider->gameObject()) return false;
-    if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    if (impl->Ignored(self->id, e->id)) return false;
-    return !StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance);
+    if (!Blocks(*impl, *self, e)) return false;
+    if (StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance)) return false;
+    NarrowMemo::Key key;
+    const btTransform from(btQuaternion::getIdentity(), m_convexFromWorld);
+    if (!NarrowMemo::MakeKey(key, NarrowMemo::Kind::Sweep, o, shape, from, m_convexToWorld, m_closestHitFraction))
+      return true;
+    if (const NarrowMemo::Answer* a = impl->controllerMemo.Find(key)) {
+      auto* me = const_cast<ControllerSweep*>(this);
+      for (int k = 0; k < a->count; ++k) {
+        const NarrowMemo::Point& q = a->points[k];
+        btCollisionWorld::LocalConvexResult r(o, nullptr, q.normal, q.point, q.value);
+        me->addSingleResult(r, q.flag);
+      }
+      return false;
+    }
+    recording = &impl->controllerMemo.Remember(key);
+    return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    if (recording) {
+      // A part of a compound shape is not replayed.
+      if (r.m_localShapeInfo) recording->count = NarrowMemo::kMaxPoints;
+      else if (recording->count < NarrowMemo::kMaxPoints)
+        recording->points[recording->count] = {r.m_hitNormalLocal, r.m_hitPointLocal, r.m_hitFraction, normalInWorld};
+      ++recording->count;
+    }
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // Surfaces we move away from (touching at the start) do not block.
@@ -166,29 +196,48 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* probe;
   btVector3 push{0, 0, 0};
   float deepest = 0;
+  mutable NarrowMemo::Answer* recording = nullptr;
   Penetration(PhysicsImpl* i, const ColliderEntry* s, const btCollisionObject* p) : impl(i), self(s), probe(p) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
+    recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     if (o == probe) return false;
     ColliderEntry* e = impl->EntryOf(o);
-    if (!e || e == self || e->trigger || !impl->Detects(*e)) return false;
-    if (e->collider->gameObject() == self->collider->gameObject()) return false;
-    if (!impl->settings.LayersCollide(self->layer, e->layer)) return false;
-    if (impl->Ignored(self->id, e->id)) return false;
+    if (!Blocks(*impl, *self, e)) return false;
     const btVector3& at = probe->getWorldTransform().getOrigin();
-    return !StaysClear(*self, at, at, *e, kOverlapClearance);
+    if (StaysClear(*self, at, at, *e, kOverlapClearance)) return false;
+    NarrowMemo::Key key;
+    const btCollisionShape* own = probe->getCollisionShape();
+    if (!own->isConvex() || !NarrowMemo::MakeKey(key, NarrowMemo::Kind::Contact, o, static_cast<const btConvexShape*>(own),
+                                                  probe->getWorldTransform(), btVector3(0, 0, 0), 0))
+      return true;
+    if (const NarrowMemo::Answer* a = impl->controllerMemo.Find(key)) {
+      auto* me = const_cast<Penetration*>(this);
+      for (int k = 0; k < a->count; ++k) me->Take(a->points[k].value, a->points[k].normal);
+      return false;
+    }
+    recording = &impl->controllerMemo.Remember(key);
+    return true;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
-    float d = float(cp.getDistance());
-    if (d >= -1e-4f) return 0;
     // The normal points from B towards A.
     btVector3 n = a->getCollisionObject() == probe ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    const btScalar d = cp.getDistance();
+    if (recording) {
+      if (recording->count < NarrowMemo::kMaxPoints) recording->points[recording->count] = {n, btVector3(0, 0, 0), d, true};
+      ++recording->count;
+    }
+    Take(d, n);
+    return 0;
+  }
+  void Take(btScalar distance, const btVector3& n) {
+    float d = float(distance);
+    if (d >= -1e-4f) return;
     if (-d > deepest) {
       deepest = -d;
       push = n * -d;
     }
-    return 0;
   }
 };
 
@@ -222,7 +271,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   auto sweep = [&](Vector3 from, Vector3 to) {
     SweepHit h;
     btTransform a = ToBt(from, Quaternion::identity()), b = ToBt(to, Quaternion::identity());
-    ControllerSweep cb(a.getOrigin(), b.getOrigin(), this, &self);
+    ControllerSweep cb(a.getOrigin(), b.getOrigin(), this, &self, capsule);
     dynamics->convexSweepTest(capsule, a, b, cb);
     if (cb.hasHit()) {
       h.hit = true;

@@ -13,6 +13,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/detail/NarrowMemo.h"
 #include "engine/physics/detail/PairCache.h"
 #include "engine/scene/Ref.h"
 
@@ -172,6 +173,7 @@ struct PhysicsImpl {
 
   // Controller
   CollisionFlags MoveController(CharacterController* cc, Vector3 motion);
+  NarrowMemo controllerMemo;
 };
 
 }  // namespace Engine::detail

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/testing/PhysicsScenes.h"
@@ -249,5 +250,59 @@ TEST(CharacterController, GlancingFallingAndTurnedContactsStillBlock) {
     }
     EXPECT_GT(least, -0.01f);
     EXPECT_LT(least, 0.1f);  // it did come into contact
+  }
+}
+
+// A controller that keeps making the same move from the same place is answered from what it
+// saw before; a small change around it, still within reach, is seen by the very next move,
+// which ends exactly where it ends in a world that never made the earlier moves.
+TEST(CharacterController, ChangesAroundARepeatedMoveAreSeenAtOnce) {
+  enum class Change { WallMoved, WallResized, WallTurned, OwnRadius, NeighbourMoved };
+  const std::pair<const char*, Change> cases[] = {{"wall moved", Change::WallMoved},
+                                                  {"wall resized", Change::WallResized},
+                                                  {"wall turned", Change::WallTurned},
+                                                  {"own radius", Change::OwnRadius},
+                                                  {"neighbour moved", Change::NeighbourMoved}};
+  struct End {
+    Vector3 feet, beforeChange;
+    CollisionFlags flags;
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    auto run = [change = change](bool repeated) {
+      TestWorld tw;
+      MakeFloor(tw.world());
+      GameObject* wall = MakeBlock(tw.world(), "Wall", {1.2f, 1.5f, 0}, {1, 3, 4});
+      auto* other = MakeController(tw.world(), "Other", {0, 0, 0.8f});  // overlapping: pushed out of it
+      auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+      const Vector3 start = Feet(cc);
+      End end{};
+      auto move = [&] {
+        cc->transform()->SetPosition(start);
+        end.flags = cc->Move({0.5f, -0.002f, 0});
+        end.feet = Feet(cc);
+      };
+      for (int i = 0; i < 3; ++i) {
+        tw.Step();
+        if (repeated) move();
+      }
+      end.beforeChange = end.feet;
+      switch (change) {
+        case Change::WallMoved: wall->transform()->SetPosition({1.3f, 1.5f, 0}); break;
+        case Change::WallResized: wall->GetComponent<BoxCollider>()->size = {0.8f, 3, 4}; break;
+        case Change::WallTurned: wall->transform()->SetRotation(Quaternion::Euler(0, 10, 0)); break;
+        case Change::OwnRadius: cc->radius = 0.45f; break;
+        case Change::NeighbourMoved: other->transform()->SetPosition({0, 0.08f, 0.85f}); break;
+      }
+      tw.Step();
+      move();
+      return end;
+    };
+    const End warm = run(true), cold = run(false);
+    EXPECT_TRUE(warm.feet.x != warm.beforeChange.x || warm.feet.z != warm.beforeChange.z);
+    EXPECT_EQ(warm.feet.x, cold.feet.x);
+    EXPECT_EQ(warm.feet.y, cold.feet.y);
+    EXPECT_EQ(warm.feet.z, cold.feet.z);
+    EXPECT_EQ(warm.flags, cold.flags);
   }
 }
