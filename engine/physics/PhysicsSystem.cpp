@@ -119,13 +119,6 @@ ObjectId CarrierOf(const Collider* c) {
   return g ? g->GetId() : ObjectId{};
 }
 
-ColliderEntry* PhysicsImpl::EntryOf(const btCollisionObject* o) {
-  int slot = o->getUserIndex();
-  if (slot < 0 || slot >= int(colliders.size())) return nullptr;
-  ColliderEntry& e = colliders[slot];
-  return e.live ? &e : nullptr;
-}
-
 // ---- shapes and objects ----------------------------------------------------------------------
 
 void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 scale) {

@@ -134,7 +134,13 @@ struct PhysicsImpl {
     return x < y ? std::pair{x, y} : std::pair{y, x};
   }
   bool Ignored(ObjectId a, ObjectId b) const { return !ignoredPairs.empty() && ignoredPairs.count(Key(a, b)); }
-  ColliderEntry* EntryOf(const btCollisionObject* o);
+  // Inline: the broad-phase callbacks of every sweep and step ask this for each candidate.
+  ColliderEntry* EntryOf(const btCollisionObject* o) {
+    int slot = o->getUserIndex();
+    if (slot < 0 || slot >= int(colliders.size())) return nullptr;
+    ColliderEntry& e = colliders[slot];
+    return e.live ? &e : nullptr;
+  }
   int GroupOf(int layer) const { return int(1u << layer); }
   int MaskOf(int layer) const { return int(settings.collisionMatrix[layer]); }
 
