@@ -67,37 +67,29 @@ class AnimatorSink final : public IAnimatorParameters {
     if (a_) a_->ResetTrigger(h);
   }
   void SetFloatRow(size_t row, int h, float v) override {
-    const int s = Slot(row, h);
-    if (s >= 0) {
-      a_->SetFloatAt(s, v);
-    } else if (s == kMissing) {
-      SetFloat(h, v);
-      slots_[row] = kWarned;
-    }
+    SetRow(row, h, [&](int s) { a_->SetFloatAt(s, v); }, [&] { SetFloat(h, v); });
   }
   void SetIntegerRow(size_t row, int h, int v) override {
-    const int s = Slot(row, h);
-    if (s >= 0) {
-      a_->SetIntegerAt(s, v);
-    } else if (s == kMissing) {
-      SetInteger(h, v);
-      slots_[row] = kWarned;
-    }
+    SetRow(row, h, [&](int s) { a_->SetIntegerAt(s, v); }, [&] { SetInteger(h, v); });
   }
   void SetBoolRow(size_t row, int h, bool v) override {
-    const int s = Slot(row, h);
-    if (s >= 0) {
-      a_->SetBoolAt(s, v);
-    } else if (s == kMissing) {
-      SetBool(h, v);
-      slots_[row] = kWarned;
-    }
+    SetRow(row, h, [&](int s) { a_->SetBoolAt(s, v); }, [&] { SetBool(h, v); });
   }
 
  private:
   // Rows are looked up once per controller. A row the controller lacks is set once by name
   // (which warns once) and skipped afterwards, as every later set of it would be ignored.
   static constexpr int kUnknown = -3, kWarned = -2, kMissing = -1;
+  template <class AtSlot, class ByName>
+  void SetRow(size_t row, int h, AtSlot atSlot, ByName byName) {
+    const int s = Slot(row, h);
+    if (s >= 0) {
+      atSlot(s);
+    } else if (s == kMissing) {
+      byName();
+      slots_[row] = kWarned;
+    }
+  }
   int Slot(size_t row, int h) {
     if (!a_) return kWarned;
     if (const auto& c = a_->runtimeAnimatorController(); c != controller_) {
