@@ -13,13 +13,8 @@ cat >"$tmp/script.json" <<'JSON'
  {"frame": 60, "device": 0, "control": "a", "every": 10, "hold": 3}
 ]}
 JSON
-"$bin" --headless --frames 1500 --seed 5 --scene TestStage --input-script "$tmp/script.json" --data-dir "$tmp/data" \
-  --assets "$root/assets" >"$tmp/out" 2>&1 || { cat "$tmp/out"; echo "test stage run failed"; exit 1; }
-if grep -q "\[error\]" "$tmp/out"; then
-  grep "\[error\]" "$tmp/out"
-  echo "test stage logged errors"
-  exit 1
-fi
+. "$(dirname "$0")/lib/teststage.sh"
+run_test_stage 1500 "$tmp/out" "$tmp/data" --input-script "$tmp/script.json"
 at=1
 for line in "TestStage: an enemy died, 0 left" "TestStage: group 1 comes out" "TestStage: Zombie is finished off"; do
   n=$(tail -n +$at "$tmp/out" | grep -nF -m1 "$line" | cut -d: -f1)

@@ -10,13 +10,8 @@ trap 'rm -rf "$tmp"' EXIT
 cat >"$tmp/script.json" <<'JSON'
 {"devices": ["keyboard"], "steps": [{"frame": 60, "device": 0, "control": "f", "hold": 3}]}
 JSON
-"$bin" --headless --frames 600 --seed 5 --scene TestStage --input-script "$tmp/script.json" --data-dir "$tmp/data" \
-  --assets "$root/assets" >"$tmp/out" 2>&1 || { cat "$tmp/out"; echo "test stage run failed"; exit 1; }
-if grep -q "\[error\]" "$tmp/out"; then
-  grep "\[error\]" "$tmp/out"
-  echo "test stage logged errors"
-  exit 1
-fi
+. "$(dirname "$0")/lib/teststage.sh"
+run_test_stage 600 "$tmp/out" "$tmp/data" --input-script "$tmp/script.json"
 for line in "TestStage: an enemy died, 0 left" "TestStage: Zombie is finished off"; do
   grep -qF "$line" "$tmp/out" || { tail -30 "$tmp/out"; echo "missing: $line"; exit 1; }
 done
