@@ -6,9 +6,7 @@
 
 namespace Core {
 
-bool BaseSingleton::_managersLoaded = false;
 bool BaseSingleton::_isQuitting = false;
-SingletonsManager::FrameMark SingletonsManager::frameCount{};
 
 namespace {
 
@@ -30,9 +28,8 @@ void BaseSingleton::AssureManagersLoaded() {
   auto* world = Engine::World::Current();
   if (!world) return;
   auto& state = SingletonRunState::Of(*world);
-  _managersLoaded = state.managersLoaded;
   if (state.managersLoaded) return;
-  state.managersLoaded = _managersLoaded = true;
+  state.managersLoaded = true;
   // The plain (non-asynchronous) additive load: the scene's objects exist from the next frame.
   // A world may route the load elsewhere (a sandbox that has its managers already).
   if (auto* loader = world->services().Get<IAdditiveSceneLoader>())
@@ -42,10 +39,13 @@ void BaseSingleton::AssureManagersLoaded() {
   Engine::Log::Info("Load Managers");
 }
 
+bool BaseSingleton::ManagersLoaded() {
+  auto* world = Engine::World::Current();
+  return world && SingletonRunState::Of(*world).managersLoaded;
+}
+
 void BaseSingleton::ResetRunState() {
-  _managersLoaded = false;
   _isQuitting = false;
-  SingletonsManager::frameCount = {};
   if (auto* world = Engine::World::Current()) {
     auto& state = SingletonRunState::Of(*world);
     state.managersLoaded = false;
@@ -54,7 +54,6 @@ void BaseSingleton::ResetRunState() {
 }
 
 void BaseSingleton::OnApplicationQuit() {
-  _managersLoaded = false;
   _isQuitting = true;
   if (world()) SingletonRunState::Of(*world()).managersLoaded = false;
 }
@@ -67,7 +66,6 @@ void SingletonsManager::TrySetAllSingletons(Engine::GameObject* obj) {
   FrameMark& last = SingletonRunState::Of(*world).lastPass;
   if (last.frame == frame && last.scene == sceneName) return;
   last = {frame, sceneName};
-  frameCount = last;
   for (BaseSingleton* s : world->FindObjectsOfType<BaseSingleton>(true)) {
     if (s->IsDestroyRequested()) continue;
     s->InitInit();

@@ -41,9 +41,10 @@ class BaseSingleton : public Engine::Component {
     v.Field("_DontDestroyOnLoad", _DontDestroyOnLoad);
   }
 
-  static bool ManagersLoaded() { return _managersLoaded; }
+  /// Whether the current world has started its "Managers" load.
+  static bool ManagersLoaded();
   static bool IsQuitting() { return _isQuitting; }
-  /// Starts the load of the scene "Managers" once per run and logs "Load Managers".
+  /// Starts the load of the scene "Managers" once per world and logs "Load Managers".
   static void AssureManagersLoaded();
 
   /// Forgets the per-run flags: a new run in the same process (tests, a restarted world).
@@ -55,7 +56,6 @@ class BaseSingleton : public Engine::Component {
   void OnApplicationQuit() override;
 
  protected:
-  static bool _managersLoaded;
   static bool _isQuitting;
 };
 
@@ -68,7 +68,6 @@ class SingletonsManager {
     long long frame = -1;
     std::string scene;
   };
-  static FrameMark frameCount;
 };
 
 template <class T_TypeOfInheritingClass>
