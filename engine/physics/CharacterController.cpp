@@ -268,11 +268,25 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     const btCollisionObject* object;
   };
 
+  // The capsule's own bounds, as the backend's sweep grows the volumes it walks by them.
+  btVector3 aabbMin, aabbMax;
+  capsule->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+
+  // The backend's sweep, on the colliders that can block only: the same candidates, each
+  // through the same filter and narrow phase, the walk stopping once a hit is at the start.
   auto sweep = [&](Vector3 from, Vector3 to) {
     SweepHit h;
     btTransform a = ToBt(from, Quaternion::identity()), b = ToBt(to, Quaternion::identity());
     ControllerSweep cb(a.getOrigin(), b.getOrigin(), this, &self, capsule);
-    dynamics->convexSweepTest(capsule, a, b, cb);
+    if (blockers.Sweep(a.getOrigin(), b.getOrigin(), aabbMin, aabbMax, nearBlockers)) {
+      for (btCollisionObject* o : nearBlockers) {
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        if (cb.needsCollision(o->getBroadphaseHandle()))
+          btCollisionWorld::objectQuerySingle(capsule, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+      }
+    } else {
+      dynamics->convexSweepTest(capsule, a, b, cb);
+    }
     if (cb.hasHit()) {
       h.hit = true;
       h.fraction = float(cb.m_closestHitFraction);
@@ -374,17 +388,24 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   float rise = std::max(0.f, motion.y);
   float fall = std::max(0.f, -motion.y);
   Vector3 startCentre = startPos + self.centreOffset;
-  btVector3 aabbMin, aabbMax;
-  capsule->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
   const float footBelowCentre = float(-aabbMin.y());
 
   // Overlap recovery: push out of solids before moving.
   Vector3 recovered = startCentre;
   if (cc->enableOverlapRecovery) {
     for (int i = 0; i < 4; ++i) {
-      self.object->setWorldTransform(ToBt(recovered, Quaternion::identity()));
-      Penetration pen(this, &self, self.object.get());
-      dynamics->contactTest(self.object.get(), pen);
+      btCollisionObject* probe = self.object.get();
+      probe->setWorldTransform(ToBt(recovered, Quaternion::identity()));
+      Penetration pen(this, &self, probe);
+      // The backend's contact test, on the colliders that can block only.
+      btVector3 lo, hi;
+      probe->getCollisionShape()->getAabb(probe->getWorldTransform(), lo, hi);
+      if (blockers.Overlap(lo, hi, nearBlockers)) {
+        for (btCollisionObject* o : nearBlockers)
+          if (o != probe && pen.needsCollision(o->getBroadphaseHandle())) ContactPair(*dynamics, probe, o, pen);
+      } else {
+        dynamics->contactTest(probe, pen);
+      }
       if (pen.deepest <= 0) break;
       recovered = recovered + FromBt(pen.push);
     }

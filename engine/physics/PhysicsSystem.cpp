@@ -99,7 +99,7 @@ PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<ContactDispatcher>(config.get(), this);
   pairCache = std::make_unique<PairCache>();
-  broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
+  broadphase = std::make_unique<IndexedBroadphase>(pairCache.get(), *this);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   filter = std::make_unique<PairFilter>(this);

@@ -13,6 +13,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/detail/BlockerIndex.h"
 #include "engine/physics/detail/NarrowMemo.h"
 #include "engine/physics/detail/PairCache.h"
 #include "engine/scene/Ref.h"
@@ -180,6 +181,10 @@ struct PhysicsImpl {
   // Controller
   CollisionFlags MoveController(CharacterController* cc, Vector3 motion);
   NarrowMemo controllerMemo;
+  // What can block a controller, kept by the broadphase (an IndexedBroadphase), and the list
+  // its queries fill.
+  BlockerIndex blockers;
+  std::vector<btCollisionObject*> nearBlockers;
 };
 
 }  // namespace Engine::detail
