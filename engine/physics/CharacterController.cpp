@@ -155,9 +155,17 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return Worth(o) && Narrow(o);
+  }
+  // Whether the pair can matter at all: the same answer whenever it is asked, nothing changed.
+  bool Worth(const btCollisionObject* o) const {
     ColliderEntry* e = impl->EntryOf(o);
-    if (!Blocks(*impl, *self, e)) return false;
-    if (StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance)) return false;
+    return Blocks(*impl, *self, e) && !StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance);
+  }
+  // The rest of the filter: a remembered answer is replayed (false), or room is made for the
+  // answer the backend's narrow phase is about to give (true).
+  bool Narrow(const btCollisionObject* o) const {
+    recording = nullptr;
     NarrowMemo::Key key;
     const btTransform from(btQuaternion::getIdentity(), m_convexFromWorld);
     if (!NarrowMemo::MakeKey(key, NarrowMemo::Kind::Sweep, o, shape, from, m_convexToWorld, m_closestHitFraction))
@@ -201,11 +209,17 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return Worth(o) && Narrow(o);
+  }
+  bool Worth(const btCollisionObject* o) const {
     if (o == probe) return false;
     ColliderEntry* e = impl->EntryOf(o);
     if (!Blocks(*impl, *self, e)) return false;
     const btVector3& at = probe->getWorldTransform().getOrigin();
-    if (StaysClear(*self, at, at, *e, kOverlapClearance)) return false;
+    return !StaysClear(*self, at, at, *e, kOverlapClearance);
+  }
+  bool Narrow(const btCollisionObject* o) const {
+    recording = nullptr;
     NarrowMemo::Key key;
     const btCollisionShape* own = probe->getCollisionShape();
     if (!own->isConvex() || !NarrowMemo::MakeKey(key, NarrowMemo::Kind::Contact, o, static_cast<const btConvexShape*>(own),
@@ -272,16 +286,24 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   btVector3 aabbMin, aabbMax;
   capsule->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
 
-  // The backend's sweep, on the colliders that can block only: the same candidates, each
-  // through the same filter and narrow phase, the walk stopping once a hit is at the start.
+  // The backend's queries on the colliders that can block only: of the candidates its walk
+  // would meet, those that can matter (found whatever the order) go through the rest of the
+  // filter and the narrow phase in the walk's order, so answers and ties come out the same.
+  auto worthInWalkOrder = [&](const auto& cb) {
+    nearBlockers.erase(std::remove_if(nearBlockers.begin(), nearBlockers.end(),
+                                      [&](const btCollisionObject* o) { return !cb.Worth(o); }),
+                       nearBlockers.end());
+    return BlockerIndex::InWalkOrder(nearBlockers);
+  };
   auto sweep = [&](Vector3 from, Vector3 to) {
     SweepHit h;
     btTransform a = ToBt(from, Quaternion::identity()), b = ToBt(to, Quaternion::identity());
     ControllerSweep cb(a.getOrigin(), b.getOrigin(), this, &self, capsule);
-    if (blockers.Sweep(a.getOrigin(), b.getOrigin(), aabbMin, aabbMax, nearBlockers)) {
+    if (blockers.Sweep(a.getOrigin(), b.getOrigin(), aabbMin, aabbMax, nearBlockers) && worthInWalkOrder(cb)) {
       for (btCollisionObject* o : nearBlockers) {
+        // The backend's walk stops asking once a hit is at the start.
         if (cb.m_closestHitFraction == btScalar(0)) break;
-        if (cb.needsCollision(o->getBroadphaseHandle()))
+        if (cb.Narrow(o))
           btCollisionWorld::objectQuerySingle(capsule, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
       }
     } else {
@@ -397,12 +419,11 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       btCollisionObject* probe = self.object.get();
       probe->setWorldTransform(ToBt(recovered, Quaternion::identity()));
       Penetration pen(this, &self, probe);
-      // The backend's contact test, on the colliders that can block only.
       btVector3 lo, hi;
       probe->getCollisionShape()->getAabb(probe->getWorldTransform(), lo, hi);
-      if (blockers.Overlap(lo, hi, nearBlockers)) {
+      if (blockers.Overlap(lo, hi, nearBlockers) && worthInWalkOrder(pen)) {
         for (btCollisionObject* o : nearBlockers)
-          if (o != probe && pen.needsCollision(o->getBroadphaseHandle())) ContactPair(*dynamics, probe, o, pen);
+          if (pen.Narrow(o)) ContactPair(*dynamics, probe, o, pen);
       } else {
         dynamics->contactTest(probe, pen);
       }

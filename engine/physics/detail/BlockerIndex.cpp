@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -17,9 +18,10 @@ namespace {
 constexpr float kCellsPerMetre = 1.f;
 constexpr int64_t kWideCells = 16;
 constexpr int64_t kBuckets = 1024;  // a power of two, well above kWideCells
-constexpr float kFar = 1e9f;
-// What the coarse cell range adds on each side: far beyond the rounding of the backend's tests.
+constexpr float kFar = 1e8f;
+// What the coarse tests add on each side: far beyond the rounding of the backend's own tests.
 constexpr float kPad = 0.05f;
+constexpr float kPadPerMetre = 1e-5f;
 
 int SlotOf(const btBroadphaseProxy* p) { return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex(); }
 
@@ -30,6 +32,33 @@ bool CellOf(float x, int64_t& cell) {
 }
 
 size_t BucketOf(int64_t cell) { return size_t(cell & (kBuckets - 1)); }
+
+// Where a leaf comes in the backend's walk of its tree: from the root down, the walk takes a
+// node's second child before its first. The way down as left-aligned bits, 1 for a first child,
+// so that the walk's order is the keys' order (no leaf lies above another, so no way down is
+// the start of another). False when the tree is deeper than the key holds.
+struct WalkKey {
+  bool fixed;  // the backend walks its tree of proxies that stopped moving last
+  uint64_t high, low;
+  btCollisionObject* object;
+  bool operator<(const WalkKey& o) const {
+    if (fixed != o.fixed) return o.fixed;
+    return high != o.high ? high < o.high : low < o.low;
+  }
+};
+
+bool MakeWalkKey(btCollisionObject* o, WalkKey& key) {
+  auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+  key = {proxy->stage == btDbvtBroadphase::STAGECOUNT, 0, 0, o};
+  int depth = 0;
+  for (const btDbvtNode* n = proxy->leaf; n->parent; n = n->parent) {
+    if (++depth > 128) return false;
+    // Each level up goes in at the top, pushing the ones below it down.
+    key.low = (key.low >> 1) | (key.high << 63);
+    key.high = (key.high >> 1) | (uint64_t(n == n->parent->childs[0]) << 63);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -43,17 +72,18 @@ BlockerIndex::Item* BlockerIndex::Find(btDbvtProxy* proxy) {
   return nullptr;
 }
 
-void BlockerIndex::Place(int slot, Item& it) {
+void BlockerIndex::Place(int slot, const Item& it) {
+  const Entry e{it.box, slot, int32_t(it.first)};
   if (it.wide) {
-    wide_.push_back(slot);
+    wide_.push_back(e);
     return;
   }
-  for (int64_t c = it.first; c <= it.last; ++c) buckets_[BucketOf(c)].push_back(slot);
+  for (int64_t c = it.first; c <= it.last; ++c) buckets_[BucketOf(c)].push_back(e);
 }
 
 void BlockerIndex::Unplace(int slot, Item& it) {
-  auto drop = [slot](std::vector<int>& v) {
-    auto at = std::find(v.begin(), v.end(), slot);
+  auto drop = [slot](std::vector<Entry>& v) {
+    auto at = std::find_if(v.begin(), v.end(), [slot](const Entry& e) { return e.slot == slot; });
     if (at == v.end()) return;
     *at = v.back();
     v.pop_back();
@@ -86,12 +116,30 @@ void BlockerIndex::Update(btDbvtProxy* proxy, bool blocks) {
   } else if (it != &bySlot_[size_t(slot)]) {
     return;
   }
+  // The volume the backend's walks test. It changes here, or shrinks to the proxy's own bounds
+  // when the proxy settles into the backend's fixed tree, so the copy kept never misses.
   const btDbvtVolume& v = proxy->leaf->volume;
+  const Box box{{float(v.Mins().x()), float(v.Mins().y()), float(v.Mins().z())},
+                {float(v.Maxs().x()), float(v.Maxs().y()), float(v.Maxs().z())}};
   int64_t first = 0, last = 0;
-  const bool wide = !CellOf(v.Mins().x(), first) || !CellOf(v.Maxs().x(), last) || last - first >= kWideCells;
+  const bool wide = !CellOf(box.lo[0], first) || !CellOf(box.hi[0], last) || last - first >= kWideCells;
   const bool placed = it->wide || it->first <= it->last;
-  if (placed && (wide ? it->wide : (!it->wide && first == it->first && last == it->last))) return;
+  if (placed && std::memcmp(&box, &it->box, sizeof box) == 0) return;
+  if (placed && wide == it->wide && (wide || (first == it->first && last == it->last))) {
+    // Same cells: only the copies' bounds change.
+    it->box = box;
+    auto rewrite = [&](std::vector<Entry>& v) {
+      for (Entry& e : v)
+        if (e.slot == slot) e.box = box;
+    };
+    if (wide)
+      rewrite(wide_);
+    else
+      for (int64_t c = first; c <= last; ++c) rewrite(buckets_[BucketOf(c)]);
+    return;
+  }
   if (placed) Unplace(slot, *it);
+  it->box = box;
   it->wide = wide;
   if (!wide) {
     it->first = first;
@@ -119,69 +167,61 @@ void BlockerIndex::Drop(btDbvtProxy* proxy) {
   it.proxy = nullptr;
 }
 
-size_t BlockerIndex::Tracked() const {
-  size_t n = strays_.size();
-  for (const Item& it : bySlot_) n += it.proxy ? 1 : 0;
-  return n;
-}
-
-namespace {
-
-// Where a leaf comes in the backend's walk of its tree: from the root down, the walk takes a
-// node's second child before its first. Left-aligned bits, 1 for a first child, so that the
-// walk's order is the keys' order (no leaf lies above another, so no path is a prefix of
-// another). False when the tree is deeper than the key holds.
-bool WalkKey(const btDbvtNode* leaf, BlockerIndex::WalkOrder& key) {
-  int depth = 0;
-  for (const btDbvtNode* n = leaf; n->parent; n = n->parent) ++depth;
-  if (depth > int(64 * key.path.size())) return false;
-  key.path.fill(0);
-  int level = depth;
-  for (const btDbvtNode* n = leaf; n->parent; n = n->parent) {
-    --level;
-    if (n == n->parent->childs[0]) key.path[size_t(level / 64)] |= uint64_t(1) << (63 - level % 64);
-  }
-  return true;
-}
-
-}  // namespace
-
 template <class Test>
-bool BlockerIndex::Collect(float loX, float hiX, Test&& test, std::vector<btCollisionObject*>& out) {
+bool BlockerIndex::Collect(const Box& near, Test&& test, std::vector<btCollisionObject*>& out) {
   out.clear();
-  found_.clear();
   int64_t c0 = 0, c1 = 0;
-  if (!CellOf(loX - kPad, c0) || !CellOf(hiX + kPad, c1) || c1 < c0) return false;
+  if (!CellOf(near.lo[0], c0) || !CellOf(near.hi[0], c1) || c1 < c0) return false;
+  auto meets = [&near](const Box& b) {
+    return b.lo[0] <= near.hi[0] && b.hi[0] >= near.lo[0] && b.lo[1] <= near.hi[1] && b.hi[1] >= near.lo[1] &&
+           b.lo[2] <= near.hi[2] && b.hi[2] >= near.lo[2];
+  };
   auto take = [&](btDbvtProxy* p) {
-    if (test(p->leaf->volume)) found_.push_back({{}, p});
+    if (test(p->leaf->volume)) out.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
   };
   if (c1 - c0 >= kBuckets) {
     for (const Item& it : bySlot_)
       if (it.proxy) take(it.proxy);
   } else {
     for (int64_t c = c0; c <= c1; ++c)
-      for (int slot : buckets_[BucketOf(c)]) {
-        const Item& it = bySlot_[size_t(slot)];
+      for (const Entry& e : buckets_[BucketOf(c)]) {
         // An item over several cells is taken in the first of them the query covers.
-        if (std::max(it.first, c0) == c) take(it.proxy);
+        if (std::max(int64_t(e.first), c0) == c && meets(e.box)) take(bySlot_[size_t(e.slot)].proxy);
       }
-    for (int slot : wide_) take(bySlot_[size_t(slot)].proxy);
+    for (const Entry& e : wide_)
+      if (meets(e.box)) take(bySlot_[size_t(e.slot)].proxy);
   }
   for (const Item& s : strays_) take(s.proxy);
-  // In the order the backend's walk meets them: its dynamic tree, then its fixed one.
-  if (found_.size() > 1) {
-    for (Found& f : found_) {
-      f.order.fixed = f.proxy->stage == btDbvtBroadphase::STAGECOUNT;
-      if (!WalkKey(f.proxy->leaf, f.order)) return false;
-    }
-    std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) {
-      if (a.order.fixed != b.order.fixed) return b.order.fixed;
-      return a.order.path < b.order.path;
-    });
-  }
-  for (const Found& f : found_) out.push_back(static_cast<btCollisionObject*>(f.proxy->m_clientObject));
   return true;
 }
+
+bool BlockerIndex::InWalkOrder(std::vector<btCollisionObject*>& objects) {
+  if (objects.size() < 2) return true;
+  WalkKey keys[8];
+  if (objects.size() > std::size(keys)) {
+    std::vector<WalkKey> many(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (!MakeWalkKey(objects[i], many[i])) return false;
+    std::sort(many.begin(), many.end());
+    for (size_t i = 0; i < objects.size(); ++i) objects[i] = many[i].object;
+    return true;
+  }
+  const size_t n = objects.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!MakeWalkKey(objects[i], keys[i])) return false;
+    for (size_t j = i; j > 0 && keys[j] < keys[j - 1]; --j) std::swap(keys[j], keys[j - 1]);
+  }
+  for (size_t i = 0; i < n; ++i) objects[i] = keys[i].object;
+  return true;
+}
+
+namespace {
+float PadFor(const btVector3& lo, const btVector3& hi) {
+  const float far = float(std::max({std::fabs(lo.x()), std::fabs(lo.y()), std::fabs(lo.z()), std::fabs(hi.x()),
+                                    std::fabs(hi.y()), std::fabs(hi.z())}));
+  return kPad + kPadPerMetre * far;
+}
+}  // namespace
 
 bool BlockerIndex::Sweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
                          std::vector<btCollisionObject*>& out) {
@@ -201,13 +241,24 @@ bool BlockerIndex::Sweep(const btVector3& from, const btVector3& to, const btVec
     btScalar tmin = 1;
     return btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax);
   };
-  const float loX = float(std::min(from.x(), to.x()) + lo.x()), hiX = float(std::max(from.x(), to.x()) + hi.x());
-  return Collect(loX, hiX, test, out);
+  // What that ray can reach lies in the box around the shape at both ends.
+  btVector3 nearLo = from, nearHi = from;
+  nearLo.setMin(to);
+  nearHi.setMax(to);
+  nearLo += lo;
+  nearHi += hi;
+  const float pad = PadFor(nearLo, nearHi);
+  const Box near{{float(nearLo.x()) - pad, float(nearLo.y()) - pad, float(nearLo.z()) - pad},
+                 {float(nearHi.x()) + pad, float(nearHi.y()) + pad, float(nearHi.z()) + pad}};
+  return Collect(near, test, out);
 }
 
 bool BlockerIndex::Overlap(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out) {
   const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-  return Collect(float(lo.x()), float(hi.x()), [&](const btDbvtVolume& v) { return Intersect(v, bounds); }, out);
+  const float pad = PadFor(lo, hi);
+  const Box near{{float(lo.x()) - pad, float(lo.y()) - pad, float(lo.z()) - pad},
+                 {float(hi.x()) + pad, float(hi.y()) + pad, float(hi.z()) + pad}};
+  return Collect(near, [&](const btDbvtVolume& v) { return Intersect(v, bounds); }, out);
 }
 
 // ---- broadphase ------------------------------------------------------------------------------

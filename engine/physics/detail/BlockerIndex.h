@@ -4,12 +4,11 @@
 // backend's whole tree, where triggers and a unit's own volumes are most of what a walk meets.
 // The broadphase below keeps it: it reports every proxy it adds, moves and drops. A query lists
 // exactly the tracked proxies the backend's own walk would visit (the same volumes, the same
-// tests) in the order that walk visits them, so that two colliders giving equal answers settle
-// as they do with the backend. Private to the physics module.
+// tests); put in the order that walk visits them, two colliders giving equal answers settle as
+// they do with the backend. Private to the physics module.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,41 +26,42 @@ class BlockerIndex {
   void Drop(btDbvtProxy* proxy);
 
   /// The tracked objects the backend's sweep of a shape with local bounds [lo, hi] from `from`
-  /// to `to` visits, in its order; false when the index cannot tell (then ask the backend).
+  /// to `to` visits, in no set order; false when the index cannot tell (then ask the backend).
   bool Sweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
              std::vector<btCollisionObject*>& out);
   /// The tracked objects the backend's contact test of a probe with world bounds [lo, hi] visits.
   bool Overlap(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out);
+  /// Puts objects of the backend's world in the order its walks visit them; false when that
+  /// cannot be told.
+  static bool InWalkOrder(std::vector<btCollisionObject*>& objects);
 
-  size_t Tracked() const;
-
-  /// Where a proxy comes in the backend's walk.
-  struct WalkOrder {
-    bool fixed = false;                // in the tree of proxies that stopped moving
-    std::array<uint64_t, 3> path{};    // the way down from the root
-  };
 
  private:
+  struct Box {
+    float lo[3], hi[3];
+  };
   struct Item {
     btDbvtProxy* proxy = nullptr;
-    int64_t first = 0, last = -1;  // cells held; last < first: in the wide list
-    bool wide = false;
+    Box box{};                     // the proxy's volume when last reported
+    int64_t first = 0, last = -1;  // cells held; last < first and not wide: not filed yet
+    bool wide = false;             // in the wide list instead
+  };
+  // An item's copy in each cell it covers.
+  struct Entry {
+    Box box;
+    int32_t slot;
+    int32_t first;
   };
   Item* Find(btDbvtProxy* proxy);
-  void Place(int slot, Item& it);
+  void Place(int slot, const Item& it);
   void Unplace(int slot, Item& it);
   template <class Test>
-  bool Collect(float loX, float hiX, Test&& test, std::vector<btCollisionObject*>& out);
+  bool Collect(const Box& near, Test&& test, std::vector<btCollisionObject*>& out);
 
-  std::vector<Item> bySlot_;         // by the object's collider slot
-  std::vector<Item> strays_;         // a second proxy for a slot: not expected, still answered
-  std::vector<std::vector<int>> buckets_;  // slots by cell, cells folded onto the buckets
-  std::vector<int> wide_;                  // slots of items too long for the buckets
-  struct Found {
-    WalkOrder order;
-    btDbvtProxy* proxy;
-  };
-  std::vector<Found> found_;
+  std::vector<Item> bySlot_;                 // by the object's collider slot
+  std::vector<Item> strays_;                 // a second proxy for a slot: not expected, still answered
+  std::vector<std::vector<Entry>> buckets_;  // by cell, cells folded onto the buckets
+  std::vector<Entry> wide_;                  // items too long for the cells
 };
 
 /// The backend's broadphase, reporting its proxies to the controller's index.
