@@ -75,7 +75,8 @@ struct ContactDispatcher : btCollisionDispatcher {
     ColliderEntry* a = self.impl->EntryOf(o0);
     ColliderEntry* b = self.impl->EntryOf(o1);
     if (a && b && a != b && (a->trigger || b->trigger) && d.needsCollision(o0, o1)) {
-      OverlapVerdict v = ClearOverlap(*a, *b);
+      const btScalar threshold = std::max(btScalar(a->keepThreshold), btScalar(b->keepThreshold));
+      OverlapVerdict v = ClearOverlap(*a, *b, self.impl->overlapStep, threshold);
       if (v != OverlapVerdict::Unsure) {
         if (pair.m_algorithm) {
           btManifoldArray kept;
@@ -499,6 +500,7 @@ void PhysicsImpl::Step(float dt) {
   for (auto& b : bodies)
     if (b.live) b.preStepVelocity = FromBt(b.body->getLinearVelocity());
   clearTouches.clear();
+  ++overlapStep;
   if (dt > 0) dynamics->stepSimulation(dt, 0, dt);
   for (auto& b : bodies) {
     if (!b.live) continue;

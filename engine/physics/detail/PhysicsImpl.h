@@ -15,6 +15,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/detail/NarrowMemo.h"
 #include "engine/physics/detail/PairCache.h"
+#include "engine/physics/detail/TriggerOverlap.h"
 #include "engine/scene/Ref.h"
 
 namespace Engine {
@@ -51,6 +52,9 @@ struct ColliderEntry {
   Vector3 centreOffset;           // world offset of the shape centre from the object
   bool hasShape = false;
   float keepThreshold = 0;        // the shape's contact breaking threshold, for trigger checks
+
+  // The fixed step's own upkeep.
+  OverlapFacts overlap;  // for the cheap trigger verdict
 };
 
 struct BodyEntry {
@@ -128,6 +132,9 @@ struct PhysicsImpl {
   std::vector<std::pair<int, int>> clearTouches;
   long long lastSyncFrame = -1;
   bool structureDirty = true;
+
+  // The fixed step's own upkeep.
+  uint64_t overlapStep = 0;  // numbers the steps' dispatches, for ColliderEntry::overlap
 
   static std::pair<uint64_t, uint64_t> Key(ObjectId a, ObjectId b) {
     uint64_t x = a.Packed(), y = b.Packed();
