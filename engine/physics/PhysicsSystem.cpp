@@ -75,7 +75,12 @@ struct ContactDispatcher : btCollisionDispatcher {
     ColliderEntry* a = self.impl->EntryOf(o0);
     ColliderEntry* b = self.impl->EntryOf(o1);
     if (a && b && a != b && (a->trigger || b->trigger) && d.needsCollision(o0, o1)) {
-      const btScalar threshold = std::max(btScalar(a->keepThreshold), btScalar(b->keepThreshold));
+      // The threshold the backend gives the pair's manifold: a unit's box over the wide floor
+      // keeps points only within the box's own small threshold, not the floor's.
+      const btScalar threshold =
+          (d.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+              ? std::min(btScalar(a->keepThreshold), btScalar(b->keepThreshold))
+              : gContactBreakingThreshold;
       OverlapVerdict v = ClearOverlap(*a, *b, self.impl->overlapStep, threshold);
       if (v != OverlapVerdict::Unsure) {
         if (pair.m_algorithm) {

@@ -219,11 +219,12 @@ TEST(Triggers, BodyFoundAgainWhenAddedOrRemovedAbove) {
   EXPECT_EQ(hb->attachedRigidbody(), nullptr);
 }
 
-// A trigger moved into a box, a turned box and a controller: clearly inside or apart is settled
-// by geometry, within a few millimetres of the surface the exact narrow phase decides, and the
-// events follow the shapes whichever way each step was settled.
+// A trigger moved into a box, a turned box, a controller and a long solid block (whose own
+// contact threshold is far above the trigger's, like a floor's): clearly inside or apart is
+// settled by geometry, within a few millimetres of the surface the exact narrow phase decides,
+// and the events follow the shapes whichever way each step was settled.
 TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
-  enum class Obstacle { Box, TurnedBox, Controller };
+  enum class Obstacle { Box, TurnedBox, Controller, LongBlock };
   struct Case {
     const char* what;
     Obstacle obstacle;
@@ -233,12 +234,15 @@ TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
       {"box", Obstacle::Box, 1.f},
       {"turned box", Obstacle::TurnedBox, 0.5f + std::sqrt(0.5f)},
       {"controller", Obstacle::Controller, 1.f},
+      {"long block", Obstacle::LongBlock, 1.f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestWorld tw(0.02);
     if (c.obstacle == Obstacle::Controller) {
       MakeController(tw.world(), "Obstacle", {0, 0, 0});
+    } else if (c.obstacle == Obstacle::LongBlock) {
+      MakeBlock(tw.world(), "Obstacle", {0, 1, 0}, {1, 2, 40});
     } else {
       auto* box = MakeTriggerBox(tw.world(), "Obstacle", {0, 1, 0}, {1, 2, 1}, kBody);
       if (c.obstacle == Obstacle::TurnedBox) box->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
@@ -251,7 +255,8 @@ TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
     };
     const Step steps[] = {{1.f, nullptr},        {0.01f, nullptr},      {-0.003f, "enter:Obstacle"},
                           {-0.7f, "stay:Obstacle"}, {-0.003f, "stay:Obstacle"}, {0.01f, "exit:Obstacle"},
-                          {1.f, nullptr},        {-0.7f, "enter:Obstacle"}, {1.f, "exit:Obstacle"}};
+                          {1.f, nullptr},        {-0.7f, "enter:Obstacle"}, {1.f, "exit:Obstacle"},
+                          {-0.003f, "enter:Obstacle"}, {0.1f, "exit:Obstacle"}, {0.04f, nullptr}};
     for (const Step& s : steps) {
       SCOPED_TRACE(s.offset);
       rec->events.clear();
