@@ -681,22 +681,8 @@ bool Doomed(const Component* c) {
 void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
   for (auto& ev : events) {
     Collider* self = ev.self.Get();
-    if (!self || !self->gameObject() || Doomed(self)) continue;
+    if (!self || !self->gameObject()) continue;
     GameObject* go = self->gameObject();
-    Collider* other = ev.other.Get();
-    // Receivers: the collider's object, and the object of the body that owns it. The list is
-    // held for the event, as callbacks may change the hierarchy.
-    std::shared_ptr<const std::vector<Ref<Component>>> receivers;
-    if (go->activeInHierarchy()) {
-      receivers = self->CachedLookups().receivers;
-    } else {
-      auto list = std::make_shared<std::vector<Ref<Component>>>();
-      for (auto& c : go->components()) list->emplace_back(c.get());
-      if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
-        for (auto& c : rb->gameObject()->components()) list->emplace_back(c.get());
-      receivers = std::move(list);
-    }
-    if (!other) continue;
     Component::ContactCallback bit = Component::kContactTriggerEnter;
     switch (ev.kind) {
       case ContactKind::TriggerEnter: bit = Component::kContactTriggerEnter; break;
@@ -706,14 +692,38 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
       case ContactKind::CollisionStay: bit = Component::kContactCollisionStay; break;
       case ContactKind::CollisionExit: bit = Component::kContactCollisionExit; break;
     }
+    // Receivers: the collider's object, and the object of the body that owns it. The list is
+    // held for the event, as callbacks may change the hierarchy.
+    const Collider::Lookups* cached = nullptr;
+    std::shared_ptr<const std::vector<Ref<Component>>> receivers;
+    if (go->activeInHierarchy()) {
+      cached = &self->CachedLookups();
+      // Nobody on this side takes this kind: there is nothing to call.
+      if (cached->silent & bit) continue;
+    }
+    if (Doomed(self)) continue;
+    if (cached) {
+      receivers = cached->receivers;
+    } else {
+      auto list = std::make_shared<std::vector<Ref<Component>>>();
+      for (auto& c : go->components()) list->emplace_back(c.get());
+      if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
+        for (auto& c : rb->gameObject()->components()) list->emplace_back(c.get());
+      receivers = std::move(list);
+    }
+    Collider* other = ev.other.Get();
+    if (!other) continue;
     const bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
     const bool solid = ev.kind == ContactKind::CollisionEnter || ev.kind == ContactKind::CollisionStay ||
                        ev.kind == ContactKind::CollisionExit;
     Collision col;
     bool colReady = false;
+    bool taken = false;  // some receiver takes this kind
     for (auto& r : *receivers) {
       Component* c = r.Get();
-      if (!c || !c->HandlesContact(bit) || !c->gameObject() || Doomed(c)) continue;
+      if (!c || !c->HandlesContact(bit)) continue;
+      taken = true;
+      if (!c->gameObject() || Doomed(c)) continue;
       if (!isExit && Doomed(other)) continue;
       if (solid && !colReady) {
         col = std::move(ev.collision);
@@ -732,6 +742,9 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
         case ContactKind::CollisionExit: c->OnCollisionExit(col); break;
       }
     }
+    // No receiver was called, so the list is still the cached one. The list changes only with
+    // the hierarchy, and the cache with it.
+    if (cached && !taken) cached->silent |= bit;
   }
 }
 

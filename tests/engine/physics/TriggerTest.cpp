@@ -59,6 +59,29 @@ TEST(Triggers, ACallbackLeftAtTheDefaultDoesNotSilenceTheOthers) {
   EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 2);
 }
 
+// A side whose receivers all leave a kind of contact at the default hears none of it; a receiver
+// that takes it, joining on the collider's object or on the body's object above, hears the very
+// next one.
+TEST(Triggers, AReceiverJoiningASideNobodyHeardHearsTheNextContact) {
+  for (bool onBody : {false, true}) {
+    SCOPED_TRACE(onBody ? "on the body's object" : "on the collider's object");
+    TestWorld tw(0.02);
+    GameObject* unit = tw.Create("Unit");
+    unit->transform()->SetPosition({0, 1, 0});
+    unit->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* hitbox = tw.Create("Hitbox", unit->transform());
+    hitbox->SetLayer(kBody);
+    hitbox->AddComponent<BoxCollider>()->isTrigger = true;
+    auto* only = hitbox->AddComponent<EnterExitOnly>();
+    MakeTriggerBox(tw.world(), "Zone", {0, 1, 0}, {2, 2, 2}, kHitbox);
+    tw.Step(3);  // the enter, then stays nobody on this side takes
+    auto* late = (onBody ? unit : hitbox)->AddComponent<ContactRecorder>();
+    tw.Step(1);
+    EXPECT_EQ(late->events, std::vector<std::string>{"stay:Zone"});
+    EXPECT_EQ(only->events, std::vector<std::string>{"enter:Zone"});
+  }
+}
+
 TEST(Triggers, EnterStayExitOnBothSides) {
   TriggerPair p;
   p.tw.Step(2);
