@@ -595,50 +595,62 @@ void PhysicsImpl::CollectContacts() {
     found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1, found.size()});
   }
   clearTouches.clear();
-  // By key, a pair's manifolds in the order found.
-  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  // By key, a pair's manifolds in the order found (a pair's place in `found`): sorted as small
+  // records, then gathered.
+  std::vector<FoundOrder>& order = foundOrder;
+  order.clear();
+  for (size_t i = 0; i < found.size(); ++i) order.push_back({found[i].key.first, found[i].key.second, i});
+  std::sort(order.begin(), order.end(), [](const FoundOrder& x, const FoundOrder& y) {
+    if (x.first != y.first) return x.first < y.first;
+    if (x.second != y.second) return x.second < y.second;
+    return x.index < y.index;
   });
   // A pair split over several manifolds reports once, with all its points.
-  size_t unique = 0;
-  for (size_t i = 0; i < found.size(); ++i) {
-    if (unique > 0 && found[unique - 1].key == found[i].key) {
-      Found& kept = found[unique - 1];
-      if (kept.solid >= 0 && found[i].solid >= 0) {
+  std::vector<Found>& sorted = foundSorted;
+  sorted.clear();
+  sorted.reserve(found.size());
+  for (const FoundOrder& o : order) {
+    Found& f = found[o.index];
+    if (!sorted.empty() && sorted.back().key == f.key) {
+      Found& kept = sorted.back();
+      if (kept.solid >= 0 && f.solid >= 0) {
         auto& into = solid[size_t(kept.solid)];
-        auto& from = solid[size_t(found[i].solid)];
+        auto& from = solid[size_t(f.solid)];
         into.first.contacts.insert(into.first.contacts.end(), from.first.contacts.begin(), from.first.contacts.end());
         into.second.contacts.insert(into.second.contacts.end(), from.second.contacts.begin(), from.second.contacts.end());
       }
       continue;
     }
-    if (unique != i) found[unique] = std::move(found[i]);
-    ++unique;
+    sorted.push_back(std::move(f));
   }
-  found.resize(unique);
+  found.swap(sorted);
+  sorted.clear();
 
-  auto push = [&](ContactKind kind, const PairState& s, const Collision* forA, const Collision* forB) {
-    pending.push_back({kind, s.a, s.b, forA ? *forA : Collision{}});
-    pending.push_back({kind, s.b, s.a, forB ? *forB : Collision{}});
+  auto pushTrigger = [&](ContactKind kind, const PairState& s) {
+    pending.push_back({kind, s.a, s.b, {}});
+    pending.push_back({kind, s.b, s.a, {}});
   };
-  auto byKey = [](const std::pair<PairKey, PairState>& t, const PairKey& k) { return t.first < k; };
   pending.reserve(pending.size() + 2 * (found.size() + touching.size()));
+  // Both lists run by key: one walk finds which pairs stay.
   size_t was = 0;
   for (const Found& f : found) {
-    was = size_t(std::lower_bound(touching.begin() + long(was), touching.end(), f.key, byKey) - touching.begin());
+    while (was < touching.size() && touching[was].first < f.key) ++was;
     bool stays = was < touching.size() && touching[was].first == f.key;
     if (f.state.trigger) {
-      push(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.state, nullptr, nullptr);
+      pushTrigger(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.state);
     } else {
+      // Each pair has its own contacts, used here only.
       auto& cs = solid[size_t(f.solid)];
-      push(stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter, f.state, &cs.first, &cs.second);
+      const ContactKind kind = stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter;
+      pending.push_back({kind, f.state.a, f.state.b, std::move(cs.first)});
+      pending.push_back({kind, f.state.b, f.state.a, std::move(cs.second)});
     }
   }
   size_t now = 0;
   for (auto& [key, s] : touching) {
     while (now < found.size() && found[now].key < key) ++now;
     if (now < found.size() && found[now].key == key) continue;
-    push(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s, nullptr, nullptr);
+    pushTrigger(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s);
   }
   touching.clear();
   for (Found& f : found) touching.emplace_back(f.key, std::move(f.state));

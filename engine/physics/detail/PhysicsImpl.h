@@ -135,6 +135,12 @@ struct PhysicsImpl {
 
   // The fixed step's own upkeep.
   uint64_t overlapStep = 0;  // numbers the steps' dispatches, for ColliderEntry::overlap
+  struct FoundOrder {
+    uint64_t first, second;  // the pair's key
+    size_t index;            // its place in foundPairs
+  };
+  std::vector<FoundOrder> foundOrder;  // CollectContacts' sort, kept for its room
+  std::vector<FoundPair> foundSorted;  // CollectContacts' sorted list, kept for its room
 
   static std::pair<uint64_t, uint64_t> Key(ObjectId a, ObjectId b) {
     uint64_t x = a.Packed(), y = b.Packed();
