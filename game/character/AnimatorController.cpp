@@ -27,7 +27,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/IGrappleHandler.h"
-#include "game/roster/VavaBehaviour.h"
+#include "game/character/CharacterBehaviour.h"
 
 namespace Core::Character {
 
@@ -362,7 +362,8 @@ AnimatorController::~AnimatorController() {
 void AnimatorController::StageLoadedReset() { Reset(true); }
 
 bool AnimatorController::IsPlayerUnit() const {
-  return dynamic_cast<PlayerCharacterPlaystyleSO*>(context.MyCharacterPlaystyle()) != nullptr;
+  const BaseCharacterPlaystyleSO* ps = context.MyCharacterPlaystyle();
+  return ps && ps->IsPlayerPlaystyle();
 }
 
 void AnimatorController::SetParameterSink(std::unique_ptr<IAnimatorParameters> sink) {
@@ -478,7 +479,7 @@ void AnimatorController::ParseAnimatorValues() {
     BotCombo3Pressed = test(MoveType::BotCombo3, true);
     BotCombo4Pressed = test(MoveType::BotCombo4, true);
     // Vava's up-down combo; a match uses its moves up.
-    if (dynamic_cast<Ombrak::Character::VavaBehaviour*>(context.MyCharacterBehaviour()))
+    if (const CharacterBehaviour* b = context.MyCharacterBehaviour(); b && b->ReadsUpDownCombo())
       PlayerCombo = ctr->DidCombo(_vavaA13ComboMoves, true);
     IsControllerBlocked = ctr->ControllerBlocked();
     Running = ctr->IsRunning();

@@ -239,12 +239,16 @@ bool Controller::IsRunning() const {
 }
 
 IUnit* Controller::Unit() const {
-  if (IUnit* u = unit.Get()) return u;
+  // Asked many times a frame: a live handle is the unit found, without casting it again.
+  if (unitFound_ && Engine::Object::Resolve(unit.Id())) return unitFound_;
   if (!gameObject()) return nullptr;
   IUnit* found = gameObject()->GetComponent<IUnit>();
   if (!found)
     if (Engine::Transform* p = transform()->parent()) found = p->gameObject()->GetComponent<IUnit>();
-  if (found) unit = found;
+  if (found) {
+    unit = found;
+    unitFound_ = unit.Get();
+  }
   return found;
 }
 

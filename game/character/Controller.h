@@ -129,6 +129,7 @@ class Controller : public Engine::Component {
   std::vector<const void*> controllerBlocked;
   std::vector<MoveInstance> moves;
   mutable Engine::Ref<IUnit> unit;
+  mutable IUnit* unitFound_ = nullptr;  // `unit` as found; it stays that unit while the handle lives
   Engine::Ref<Engine::Component> playerController_;
   Engine::RoutineHandle goToRoutine;
   std::vector<CompleteCallback> onComplete;
