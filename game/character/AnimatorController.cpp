@@ -457,7 +457,9 @@ void AnimatorController::ParseAnimatorValues() {
   const bool player = IsPlayerUnit();
   if (Controller* ctr = context.MyController()) {
     const int64_t frame = Frame() - 2;
-    auto test = [&](MoveType t, bool pressed) { return ctr->HasMove(t, pressed, frame, 2.f); };
+    // Every button's question over the same moves, answered in one pass.
+    const uint32_t moves = ctr->MovesSince(frame, 2.f);
+    auto test = [&](MoveType t, bool pressed) { return (moves & Controller::MoveBit(t, pressed)) != 0; };
     MoveDirectionX = ctr->direction.x;
     MoveDirectionZ = ctr->direction.y;
     const bool jumpAttack = test(MoveType::JumpAttack, true);
