@@ -155,9 +155,17 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return Worth(o) && Narrow(o);
+  }
+  // Whether the pair can matter at all: the same answer whenever it is asked, nothing changed.
+  bool Worth(const btCollisionObject* o) const {
     ColliderEntry* e = impl->EntryOf(o);
-    if (!Blocks(*impl, *self, e)) return false;
-    if (StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance)) return false;
+    return Blocks(*impl, *self, e) && !StaysClear(*self, m_convexFromWorld, m_convexToWorld, *e, kSweepClearance);
+  }
+  // The rest of the filter: a remembered answer is replayed (false), or room is made for the
+  // answer the backend's narrow phase is about to give (true).
+  bool Narrow(const btCollisionObject* o) const {
+    recording = nullptr;
     NarrowMemo::Key key;
     const btTransform from(btQuaternion::getIdentity(), m_convexFromWorld);
     if (!NarrowMemo::MakeKey(key, NarrowMemo::Kind::Sweep, o, shape, from, m_convexToWorld, m_closestHitFraction))
@@ -201,11 +209,17 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return Worth(o) && Narrow(o);
+  }
+  bool Worth(const btCollisionObject* o) const {
     if (o == probe) return false;
     ColliderEntry* e = impl->EntryOf(o);
     if (!Blocks(*impl, *self, e)) return false;
     const btVector3& at = probe->getWorldTransform().getOrigin();
-    if (StaysClear(*self, at, at, *e, kOverlapClearance)) return false;
+    return !StaysClear(*self, at, at, *e, kOverlapClearance);
+  }
+  bool Narrow(const btCollisionObject* o) const {
+    recording = nullptr;
     NarrowMemo::Key key;
     const btCollisionShape* own = probe->getCollisionShape();
     if (!own->isConvex() || !NarrowMemo::MakeKey(key, NarrowMemo::Kind::Contact, o, static_cast<const btConvexShape*>(own),
@@ -268,11 +282,33 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     const btCollisionObject* object;
   };
 
+  // The capsule's own bounds, as the backend's sweep grows the volumes it walks by them.
+  btVector3 aabbMin, aabbMax;
+  capsule->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+
+  // The backend's queries on the colliders that can block only: of the candidates its walk
+  // would meet, those that can matter (found whatever the order) go through the rest of the
+  // filter and the narrow phase in the walk's order, so answers and ties come out the same.
+  auto worthInWalkOrder = [&](const auto& cb) {
+    nearBlockers.erase(std::remove_if(nearBlockers.begin(), nearBlockers.end(),
+                                      [&](const btCollisionObject* o) { return !cb.Worth(o); }),
+                       nearBlockers.end());
+    return BlockerIndex::InWalkOrder(nearBlockers);
+  };
   auto sweep = [&](Vector3 from, Vector3 to) {
     SweepHit h;
     btTransform a = ToBt(from, Quaternion::identity()), b = ToBt(to, Quaternion::identity());
     ControllerSweep cb(a.getOrigin(), b.getOrigin(), this, &self, capsule);
-    dynamics->convexSweepTest(capsule, a, b, cb);
+    if (blockers.Sweep(a.getOrigin(), b.getOrigin(), aabbMin, aabbMax, nearBlockers) && worthInWalkOrder(cb)) {
+      for (btCollisionObject* o : nearBlockers) {
+        // The backend's walk stops asking once a hit is at the start.
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        if (cb.Narrow(o))
+          btCollisionWorld::objectQuerySingle(capsule, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+      }
+    } else {
+      dynamics->convexSweepTest(capsule, a, b, cb);
+    }
     if (cb.hasHit()) {
       h.hit = true;
       h.fraction = float(cb.m_closestHitFraction);
@@ -374,17 +410,23 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   float rise = std::max(0.f, motion.y);
   float fall = std::max(0.f, -motion.y);
   Vector3 startCentre = startPos + self.centreOffset;
-  btVector3 aabbMin, aabbMax;
-  capsule->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
   const float footBelowCentre = float(-aabbMin.y());
 
   // Overlap recovery: push out of solids before moving.
   Vector3 recovered = startCentre;
   if (cc->enableOverlapRecovery) {
     for (int i = 0; i < 4; ++i) {
-      self.object->setWorldTransform(ToBt(recovered, Quaternion::identity()));
-      Penetration pen(this, &self, self.object.get());
-      dynamics->contactTest(self.object.get(), pen);
+      btCollisionObject* probe = self.object.get();
+      probe->setWorldTransform(ToBt(recovered, Quaternion::identity()));
+      Penetration pen(this, &self, probe);
+      btVector3 lo, hi;
+      probe->getCollisionShape()->getAabb(probe->getWorldTransform(), lo, hi);
+      if (blockers.Overlap(lo, hi, nearBlockers) && worthInWalkOrder(pen)) {
+        for (btCollisionObject* o : nearBlockers)
+          if (pen.Narrow(o)) ContactPair(*dynamics, probe, o, pen);
+      } else {
+        dynamics->contactTest(probe, pen);
+      }
       if (pen.deepest <= 0) break;
       recovered = recovered + FromBt(pen.push);
     }

@@ -84,6 +84,9 @@ class Collider : public Component {
     // Components told about this collider's contacts: its object's, then the body's object's.
     std::shared_ptr<const std::vector<Ref<Component>>> receivers;
     size_t ownReceivers = 0;
+    // Contact kinds none of the receivers takes, learnt as contacts arrive (a component that
+    // leaves a callback at the default never takes it later).
+    mutable uint8_t silent = 0;
   };
   const Lookups& CachedLookups() const;
   mutable Lookups lookups_;

@@ -75,7 +75,13 @@ struct ContactDispatcher : btCollisionDispatcher {
     ColliderEntry* a = self.impl->EntryOf(o0);
     ColliderEntry* b = self.impl->EntryOf(o1);
     if (a && b && a != b && (a->trigger || b->trigger) && d.needsCollision(o0, o1)) {
-      OverlapVerdict v = ClearOverlap(*a, *b);
+      // The threshold the backend gives the pair's manifold: a unit's box over the wide floor
+      // keeps points only within the box's own small threshold, not the floor's.
+      const btScalar threshold =
+          (d.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+              ? std::min(btScalar(a->keepThreshold), btScalar(b->keepThreshold))
+              : gContactBreakingThreshold;
+      OverlapVerdict v = ClearOverlap(*a, *b, self.impl->overlapStep, threshold);
       if (v != OverlapVerdict::Unsure) {
         if (pair.m_algorithm) {
           btManifoldArray kept;
@@ -99,7 +105,7 @@ PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<ContactDispatcher>(config.get(), this);
   pairCache = std::make_unique<PairCache>();
-  broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
+  broadphase = std::make_unique<IndexedBroadphase>(pairCache.get(), *this);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   filter = std::make_unique<PairFilter>(this);
@@ -499,6 +505,7 @@ void PhysicsImpl::Step(float dt) {
   for (auto& b : bodies)
     if (b.live) b.preStepVelocity = FromBt(b.body->getLinearVelocity());
   clearTouches.clear();
+  ++overlapStep;
   if (dt > 0) dynamics->stepSimulation(dt, 0, dt);
   for (auto& b : bodies) {
     if (!b.live) continue;
@@ -588,50 +595,62 @@ void PhysicsImpl::CollectContacts() {
     found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1, found.size()});
   }
   clearTouches.clear();
-  // By key, a pair's manifolds in the order found.
-  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  // By key, a pair's manifolds in the order found (a pair's place in `found`): sorted as small
+  // records, then gathered.
+  std::vector<FoundOrder>& order = foundOrder;
+  order.clear();
+  for (size_t i = 0; i < found.size(); ++i) order.push_back({found[i].key.first, found[i].key.second, i});
+  std::sort(order.begin(), order.end(), [](const FoundOrder& x, const FoundOrder& y) {
+    if (x.first != y.first) return x.first < y.first;
+    if (x.second != y.second) return x.second < y.second;
+    return x.index < y.index;
   });
   // A pair split over several manifolds reports once, with all its points.
-  size_t unique = 0;
-  for (size_t i = 0; i < found.size(); ++i) {
-    if (unique > 0 && found[unique - 1].key == found[i].key) {
-      Found& kept = found[unique - 1];
-      if (kept.solid >= 0 && found[i].solid >= 0) {
+  std::vector<Found>& sorted = foundSorted;
+  sorted.clear();
+  sorted.reserve(found.size());
+  for (const FoundOrder& o : order) {
+    Found& f = found[o.index];
+    if (!sorted.empty() && sorted.back().key == f.key) {
+      Found& kept = sorted.back();
+      if (kept.solid >= 0 && f.solid >= 0) {
         auto& into = solid[size_t(kept.solid)];
-        auto& from = solid[size_t(found[i].solid)];
+        auto& from = solid[size_t(f.solid)];
         into.first.contacts.insert(into.first.contacts.end(), from.first.contacts.begin(), from.first.contacts.end());
         into.second.contacts.insert(into.second.contacts.end(), from.second.contacts.begin(), from.second.contacts.end());
       }
       continue;
     }
-    if (unique != i) found[unique] = std::move(found[i]);
-    ++unique;
+    sorted.push_back(std::move(f));
   }
-  found.resize(unique);
+  found.swap(sorted);
+  sorted.clear();
 
-  auto push = [&](ContactKind kind, const PairState& s, const Collision* forA, const Collision* forB) {
-    pending.push_back({kind, s.a, s.b, forA ? *forA : Collision{}});
-    pending.push_back({kind, s.b, s.a, forB ? *forB : Collision{}});
+  auto pushTrigger = [&](ContactKind kind, const PairState& s) {
+    pending.push_back({kind, s.a, s.b, {}});
+    pending.push_back({kind, s.b, s.a, {}});
   };
-  auto byKey = [](const std::pair<PairKey, PairState>& t, const PairKey& k) { return t.first < k; };
   pending.reserve(pending.size() + 2 * (found.size() + touching.size()));
+  // Both lists run by key: one walk finds which pairs stay.
   size_t was = 0;
   for (const Found& f : found) {
-    was = size_t(std::lower_bound(touching.begin() + long(was), touching.end(), f.key, byKey) - touching.begin());
+    while (was < touching.size() && touching[was].first < f.key) ++was;
     bool stays = was < touching.size() && touching[was].first == f.key;
     if (f.state.trigger) {
-      push(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.state, nullptr, nullptr);
+      pushTrigger(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.state);
     } else {
+      // Each pair has its own contacts, used here only.
       auto& cs = solid[size_t(f.solid)];
-      push(stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter, f.state, &cs.first, &cs.second);
+      const ContactKind kind = stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter;
+      pending.push_back({kind, f.state.a, f.state.b, std::move(cs.first)});
+      pending.push_back({kind, f.state.b, f.state.a, std::move(cs.second)});
     }
   }
   size_t now = 0;
   for (auto& [key, s] : touching) {
     while (now < found.size() && found[now].key < key) ++now;
     if (now < found.size() && found[now].key == key) continue;
-    push(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s, nullptr, nullptr);
+    pushTrigger(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s);
   }
   touching.clear();
   for (Found& f : found) touching.emplace_back(f.key, std::move(f.state));
@@ -674,22 +693,8 @@ bool Doomed(const Component* c) {
 void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
   for (auto& ev : events) {
     Collider* self = ev.self.Get();
-    if (!self || !self->gameObject() || Doomed(self)) continue;
+    if (!self || !self->gameObject()) continue;
     GameObject* go = self->gameObject();
-    Collider* other = ev.other.Get();
-    // Receivers: the collider's object, and the object of the body that owns it. The list is
-    // held for the event, as callbacks may change the hierarchy.
-    std::shared_ptr<const std::vector<Ref<Component>>> receivers;
-    if (go->activeInHierarchy()) {
-      receivers = self->CachedLookups().receivers;
-    } else {
-      auto list = std::make_shared<std::vector<Ref<Component>>>();
-      for (auto& c : go->components()) list->emplace_back(c.get());
-      if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
-        for (auto& c : rb->gameObject()->components()) list->emplace_back(c.get());
-      receivers = std::move(list);
-    }
-    if (!other) continue;
     Component::ContactCallback bit = Component::kContactTriggerEnter;
     switch (ev.kind) {
       case ContactKind::TriggerEnter: bit = Component::kContactTriggerEnter; break;
@@ -699,14 +704,38 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
       case ContactKind::CollisionStay: bit = Component::kContactCollisionStay; break;
       case ContactKind::CollisionExit: bit = Component::kContactCollisionExit; break;
     }
+    // Receivers: the collider's object, and the object of the body that owns it. The list is
+    // held for the event, as callbacks may change the hierarchy.
+    const Collider::Lookups* cached = nullptr;
+    std::shared_ptr<const std::vector<Ref<Component>>> receivers;
+    if (go->activeInHierarchy()) {
+      cached = &self->CachedLookups();
+      // Nobody on this side takes this kind: there is nothing to call.
+      if (cached->silent & bit) continue;
+    }
+    if (Doomed(self)) continue;
+    if (cached) {
+      receivers = cached->receivers;
+    } else {
+      auto list = std::make_shared<std::vector<Ref<Component>>>();
+      for (auto& c : go->components()) list->emplace_back(c.get());
+      if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
+        for (auto& c : rb->gameObject()->components()) list->emplace_back(c.get());
+      receivers = std::move(list);
+    }
+    Collider* other = ev.other.Get();
+    if (!other) continue;
     const bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
     const bool solid = ev.kind == ContactKind::CollisionEnter || ev.kind == ContactKind::CollisionStay ||
                        ev.kind == ContactKind::CollisionExit;
     Collision col;
     bool colReady = false;
+    bool taken = false;  // some receiver takes this kind
     for (auto& r : *receivers) {
       Component* c = r.Get();
-      if (!c || !c->HandlesContact(bit) || !c->gameObject() || Doomed(c)) continue;
+      if (!c || !c->HandlesContact(bit)) continue;
+      taken = true;
+      if (!c->gameObject() || Doomed(c)) continue;
       if (!isExit && Doomed(other)) continue;
       if (solid && !colReady) {
         col = std::move(ev.collision);
@@ -725,6 +754,9 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
         case ContactKind::CollisionExit: c->OnCollisionExit(col); break;
       }
     }
+    // No receiver was called, so the list is still the cached one. The list changes only with
+    // the hierarchy, and the cache with it.
+    if (cached && !taken) cached->silent |= bit;
   }
 }
 

@@ -5,14 +5,14 @@
 
 namespace Engine {
 namespace {
-struct Slot {
-  Object* ptr = nullptr;
-  uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 struct Table {
   std::vector<Slot> slots{Slot{}};  // index 0 is never used
   std::vector<uint32_t> freeList;
   std::unordered_set<const Object*> live;  // lets engine calls reject a freed pointer unread
+  // Resolve reads the slots through the published view; objects outliving the table resolve as none.
+  void Publish() { detail::objectSlots = {slots.data(), static_cast<uint32_t>(slots.size())}; }
+  ~Table() { detail::objectSlots = {}; }
 };
 Table& Tab() {
   static Table t;
@@ -27,6 +27,7 @@ ObjectId Acquire(Object* o) {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    t.Publish();
   }
   t.slots[index].ptr = o;
   t.live.insert(o);
@@ -47,13 +48,6 @@ void ReleaseId(ObjectId id) {
 Object::Object() : id_(Acquire(this)) {}
 Object::Object(const Object&) : Reflected(), id_(Acquire(this)) {}
 Object::~Object() { ReleaseId(id_); }
-
-Object* Object::Resolve(ObjectId id) {
-  auto& t = Tab();
-  if (id.generation == 0 || id.index >= t.slots.size()) return nullptr;
-  auto& s = t.slots[id.index];
-  return s.generation == id.generation ? s.ptr : nullptr;
-}
 
 bool Object::IsLive(const Object* o) { return o && Tab().live.count(o) != 0; }
 

@@ -16,6 +16,22 @@ struct ObjectId {
   uint64_t Packed() const { return (uint64_t(generation) << 32) | index; }
 };
 
+class Object;
+
+namespace detail {
+// The id table's slots as Resolve reads them; kept by Object.cpp, which owns the storage.
+// Constant-initialised, so objects made during static initialisation still resolve.
+struct ObjectSlot {
+  Object* ptr = nullptr;
+  uint32_t generation = 1;
+};
+struct ObjectSlotView {
+  const ObjectSlot* data = nullptr;
+  uint32_t size = 0;
+};
+inline constinit ObjectSlotView objectSlots;
+}  // namespace detail
+
 class Object : public Reflected {
  public:
   Object();
@@ -31,8 +47,13 @@ class Object : public Reflected {
   /// True once Destroy was asked for (the object still exists until the end of the frame).
   bool IsDestroyRequested() const { return destroyRequested_; }
 
-  /// The live object with this id, or none.
-  static Object* Resolve(ObjectId id);
+  /// The live object with this id, or none. Inline: asked thousands of times a frame.
+  static Object* Resolve(ObjectId id) {
+    const detail::ObjectSlotView& v = detail::objectSlots;
+    if (id.generation == 0 || id.index >= v.size) return nullptr;
+    const detail::ObjectSlot& s = v.data[id.index];
+    return s.generation == id.generation ? s.ptr : nullptr;
+  }
   /// Whether `o` points at an object not yet freed (the pointer is only compared, never read).
   static bool IsLive(const Object* o);
 

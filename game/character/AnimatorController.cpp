@@ -27,7 +27,7 @@
 #include "game/combat/AttackConfig.h"
 #include "game/combat/GrabModules.h"
 #include "game/combat/IGrappleHandler.h"
-#include "game/roster/VavaBehaviour.h"
+#include "game/character/CharacterBehaviour.h"
 
 namespace Core::Character {
 
@@ -75,8 +75,38 @@ class AnimatorSink final : public IAnimatorParameters {
   void SetBoolRow(size_t row, int h, bool v) override {
     SetRow(row, h, [&](int s) { a_->SetBoolAt(s, v); }, [&] { SetBool(h, v); });
   }
+  /// Every row of the frame, as the row setters above would write them one by one: the
+  /// controller is the same for all rows, so it is checked once.
+  void WriteRows(const AnimatorController& c);
 
  private:
+  int RowSlot(size_t row, int h) {
+    int& s = slots_[row];
+    if (s == kUnknown) s = a_->ParameterSlot(h);
+    return s;
+  }
+  void Put(size_t row, int h, float v) {
+    if (const int s = RowSlot(row, h); s >= 0) a_->SetFloatAt(s, v);
+    else if (s == kMissing) {
+      SetFloat(h, v);  // by name, which warns once; the row is skipped from then on
+      slots_[row] = kWarned;
+    }
+  }
+  void Put(size_t row, int h, int v) {
+    if (const int s = RowSlot(row, h); s >= 0) a_->SetIntegerAt(s, v);
+    else if (s == kMissing) {
+      SetInteger(h, v);  // by name, which warns once; the row is skipped from then on
+      slots_[row] = kWarned;
+    }
+  }
+  void Put(size_t row, int h, bool v) {
+    if (const int s = RowSlot(row, h); s >= 0) a_->SetBoolAt(s, v);
+    else if (s == kMissing) {
+      SetBool(h, v);  // by name, which warns once; the row is skipped from then on
+      slots_[row] = kWarned;
+    }
+  }
+
   // Rows are looked up once per controller. A row the controller lacks is set once by name
   // (which warns once) and skipped afterwards, as every later set of it would be ignored.
   static constexpr int kUnknown = -3, kWarned = -2, kMissing = -1;
@@ -113,11 +143,14 @@ bool ChargeHeld(Unit& unit) {
   const Controller* ctr = unit.MyController();
   if (!ps || ps->StunSources().empty() || !ctr) return false;
   const ChargeAccessor* charge = ps->StunSources().front()->Charge();
-  MoveValuePtr press = charge ? charge->MoveValue() : nullptr;
-  if (!press) return false;
+  if (!charge) return false;
+  // The press is made only once a move of its button is found (asked every frame).
   const auto& moves = ctr->Moves();
   for (auto it = moves.rbegin(); it != moves.rend(); ++it)
-    if (it->moveObject && charge->IsValid(it->moveObject.get())) return it->moveObject->Equals(*press);
+    if (it->moveObject && charge->IsValid(it->moveObject.get())) {
+      MoveValuePtr press = charge->MoveValue();
+      return press && it->moveObject->Equals(*press);
+    }
   return false;
 }
 
@@ -131,80 +164,87 @@ struct Row {
   bool (*b)(const AnimatorController&);
 };
 
-#define ROW_F(n, expr) Row{n, F, true, [](const AnimatorController& c) -> float { return expr; }, nullptr, nullptr}
-#define ROW_I(n, d, expr) Row{n, I, d, nullptr, [](const AnimatorController& c) -> int { return expr; }, nullptr}
-#define ROW_B(n, d, expr) Row{n, B, d, nullptr, nullptr, [](const AnimatorController& c) -> bool { return expr; }}
-#define ROW_T(n) Row{n, T, true, nullptr, nullptr, nullptr}
+// The rows as one list, read twice: as the table above, and as the frame's direct writes.
+#define BRIDGE_ROWS(ROW_F, ROW_I, ROW_B, ROW_T) \
+  ROW_F("DistanceToTheGround", c.DistanceToTheGround) \
+  ROW_B("GroundDetected", false, c.GroundDetected) \
+  ROW_F("VelocityX", c.VelocityX) \
+  ROW_F("VelocityY", c.VelocityY) \
+  ROW_F("VelocityZ", c.VelocityZ) \
+  ROW_F("Velocity", c.Velocity) \
+  ROW_F("HitResetCooldown", c.HitResetCooldown) \
+  ROW_F("MoveDirectionX", c.MoveDirectionX) \
+  ROW_F("MoveDirectionZ", c.MoveDirectionZ) \
+  ROW_F("AuraCharingTime", c.AuraCharingTime) \
+  ROW_F("NormalizedTime", c.NormalizedTime) \
+  ROW_F("RealTime", c.RealTime) \
+  ROW_F("Hp", c.Hp) \
+  ROW_I("HitSelect", true, c.HitSelect) \
+  ROW_I("GrabSelect", true, c.GrabSelect) \
+  ROW_B("Hit", true, c.IsHit) \
+  ROW_B("Grabbed", true, c.Grabbed) \
+  ROW_B("CanGrab", true, c.CanGrab) \
+  ROW_B("Grabbing", true, c.Grabbing) \
+  ROW_I("GrabCount", true, c.GrabCount) \
+  ROW_I("ComboGrabVariant", true, c.ComboGrabVariant) \
+  ROW_B("ComboAttack", false, c.ComboAttack) \
+  ROW_B("CanPerformSlideAttack", false, c.CanPerformSlideAttack) \
+  ROW_B("ComboAttackStarted", false, c.ComboAttackStarted) \
+  ROW_I("ComboVariant", false, c.ComboVariant) \
+  ROW_B("CanPickWeapon", true, c.CanPickWeapon) \
+  ROW_B("HasWeapon", true, c.HasWeapon) \
+  ROW_B("APressed", true, c.APressed) \
+  ROW_B("AReleased", true, c.AReleased) \
+  ROW_B("BPressed", true, c.BPressed) \
+  ROW_B("JumpPressed", true, c.JumpPressed) \
+  ROW_B("SuperPressed", true, c.SuperPressed && c.SuperUseCooldown < 0) \
+  ROW_B("TauntPressed", true, c.TauntPressed) \
+  ROW_B("BotCombo1Pressed", true, c.BotCombo1Pressed) \
+  ROW_B("BotCombo2Pressed", true, c.BotCombo2Pressed) \
+  ROW_B("BotCombo3Pressed", true, c.BotCombo3Pressed) \
+  ROW_B("BotCombo4Pressed", true, c.BotCombo4Pressed) \
+  ROW_B("InGround", true, c.InGround) \
+  ROW_B("Dizzy", true, c.Dizzy) \
+  ROW_B("Running", true, c.Running) \
+  ROW_B("LastAttackWasSuccesful", true, c.LastAttackWasSuccesful()) \
+  ROW_B("Win", true, c.Win) \
+  ROW_B("Lose", true, c.Lose) \
+  ROW_B("NearbyEnemyInGround", true, c.NearbyEnemyInGround) \
+  ROW_B("IsControllerBlocked", true, c.IsControllerBlocked) \
+  ROW_B("ChaseMode", true, c.ChaseMode) \
+  ROW_B("WackAMole", true, c.WackAMole) \
+  ROW_B("Bowling", true, c.Bowling) \
+  ROW_I("SpawnVariant", true, static_cast<int>(c.SpawnVariant)) \
+  ROW_F("DistanceToBoundL", c.DistanceToBoundL) \
+  ROW_F("DistanceToBoundR", c.DistanceToBoundR) \
+  ROW_F("DistanceToNearestBound", c.DistanceToNearestBound) \
+  ROW_F("SuperUseCooldown", c.SuperUseCooldown) \
+  ROW_B("LooksLeft", true, c.LooksLeft) \
+  ROW_B("PlayerCombo", true, c.PlayerCombo) \
+  ROW_B("SuperActive", false, c.isSuperActive) \
+  ROW_I("BlockAnyState", false, c.blockAnyState) \
+  ROW_F("JumpACooldown", c.JumpACooldown) \
+  ROW_B("GrabbingItem", true, c.GrabbingItem) \
+  ROW_B("ChargeHeld", false, ChargeHeld(c.context)) \
+  ROW_T("HitTrigger") \
+  ROW_T("Reset") \
+  ROW_T("End") \
+  ROW_T("ForceIdle")
+
+#define ROW_F(n, expr) Row{n, F, true, [](const AnimatorController& c) -> float { return expr; }, nullptr, nullptr},
+#define ROW_I(n, d, expr) Row{n, I, d, nullptr, [](const AnimatorController& c) -> int { return expr; }, nullptr},
+#define ROW_B(n, d, expr) Row{n, B, d, nullptr, nullptr, [](const AnimatorController& c) -> bool { return expr; }},
+#define ROW_T(n) Row{n, T, true, nullptr, nullptr, nullptr},
 
 const std::vector<Row>& Rows() {
-  static const std::vector<Row> rows = {
-      ROW_F("DistanceToTheGround", c.DistanceToTheGround),
-      ROW_B("GroundDetected", false, c.GroundDetected),
-      ROW_F("VelocityX", c.VelocityX),
-      ROW_F("VelocityY", c.VelocityY),
-      ROW_F("VelocityZ", c.VelocityZ),
-      ROW_F("Velocity", c.Velocity),
-      ROW_F("HitResetCooldown", c.HitResetCooldown),
-      ROW_F("MoveDirectionX", c.MoveDirectionX),
-      ROW_F("MoveDirectionZ", c.MoveDirectionZ),
-      ROW_F("AuraCharingTime", c.AuraCharingTime),
-      ROW_F("NormalizedTime", c.NormalizedTime),
-      ROW_F("RealTime", c.RealTime),
-      ROW_F("Hp", c.Hp),
-      ROW_I("HitSelect", true, c.HitSelect),
-      ROW_I("GrabSelect", true, c.GrabSelect),
-      ROW_B("Hit", true, c.IsHit),
-      ROW_B("Grabbed", true, c.Grabbed),
-      ROW_B("CanGrab", true, c.CanGrab),
-      ROW_B("Grabbing", true, c.Grabbing),
-      ROW_I("GrabCount", true, c.GrabCount),
-      ROW_I("ComboGrabVariant", true, c.ComboGrabVariant),
-      ROW_B("ComboAttack", false, c.ComboAttack),
-      ROW_B("CanPerformSlideAttack", false, c.CanPerformSlideAttack),
-      ROW_B("ComboAttackStarted", false, c.ComboAttackStarted),
-      ROW_I("ComboVariant", false, c.ComboVariant),
-      ROW_B("CanPickWeapon", true, c.CanPickWeapon),
-      ROW_B("HasWeapon", true, c.HasWeapon),
-      ROW_B("APressed", true, c.APressed),
-      ROW_B("AReleased", true, c.AReleased),
-      ROW_B("BPressed", true, c.BPressed),
-      ROW_B("JumpPressed", true, c.JumpPressed),
-      ROW_B("SuperPressed", true, c.SuperPressed && c.SuperUseCooldown < 0),
-      ROW_B("TauntPressed", true, c.TauntPressed),
-      ROW_B("BotCombo1Pressed", true, c.BotCombo1Pressed),
-      ROW_B("BotCombo2Pressed", true, c.BotCombo2Pressed),
-      ROW_B("BotCombo3Pressed", true, c.BotCombo3Pressed),
-      ROW_B("BotCombo4Pressed", true, c.BotCombo4Pressed),
-      ROW_B("InGround", true, c.InGround),
-      ROW_B("Dizzy", true, c.Dizzy),
-      ROW_B("Running", true, c.Running),
-      ROW_B("LastAttackWasSuccesful", true, c.LastAttackWasSuccesful()),
-      ROW_B("Win", true, c.Win),
-      ROW_B("Lose", true, c.Lose),
-      ROW_B("NearbyEnemyInGround", true, c.NearbyEnemyInGround),
-      ROW_B("IsControllerBlocked", true, c.IsControllerBlocked),
-      ROW_B("ChaseMode", true, c.ChaseMode),
-      ROW_B("WackAMole", true, c.WackAMole),
-      ROW_B("Bowling", true, c.Bowling),
-      ROW_I("SpawnVariant", true, static_cast<int>(c.SpawnVariant)),
-      ROW_F("DistanceToBoundL", c.DistanceToBoundL),
-      ROW_F("DistanceToBoundR", c.DistanceToBoundR),
-      ROW_F("DistanceToNearestBound", c.DistanceToNearestBound),
-      ROW_F("SuperUseCooldown", c.SuperUseCooldown),
-      ROW_B("LooksLeft", true, c.LooksLeft),
-      ROW_B("PlayerCombo", true, c.PlayerCombo),
-      ROW_B("SuperActive", false, c.isSuperActive),
-      ROW_I("BlockAnyState", false, c.blockAnyState),
-      ROW_F("JumpACooldown", c.JumpACooldown),
-      ROW_B("GrabbingItem", true, c.GrabbingItem),
-      ROW_B("ChargeHeld", false, ChargeHeld(c.context)),
-      ROW_T("HitTrigger"),
-      ROW_T("Reset"),
-      ROW_T("End"),
-      ROW_T("ForceIdle"),
-  };
+  static const std::vector<Row> rows = {BRIDGE_ROWS(ROW_F, ROW_I, ROW_B, ROW_T)};
   return rows;
 }
+
+#undef ROW_F
+#undef ROW_I
+#undef ROW_B
+#undef ROW_T
 
 const std::vector<int>& RowHashes() {
   static const std::vector<int> hashes = [] {
@@ -213,6 +253,26 @@ const std::vector<int>& RowHashes() {
     return h;
   }();
   return hashes;
+}
+
+void AnimatorSink::WriteRows(const AnimatorController& c) {
+  if (!a_) return;  // nothing is written without an animator (the rows only read the bridge)
+  if (const auto& ctl = a_->runtimeAnimatorController(); ctl != controller_) {
+    controller_ = ctl;
+    slots_.clear();
+  }
+  const auto& hashes = RowHashes();
+  if (slots_.size() < hashes.size()) slots_.resize(hashes.size(), kUnknown);
+  size_t i = 0;
+#define ROW_F(n, expr) { Put(i, hashes[i], static_cast<float>(expr)); ++i; }
+#define ROW_I(n, d, expr) { Put(i, hashes[i], static_cast<int>(expr)); ++i; }
+#define ROW_B(n, d, expr) { Put(i, hashes[i], static_cast<bool>(expr)); ++i; }
+#define ROW_T(n) ++i;  // triggers are fired by the operations only
+  BRIDGE_ROWS(ROW_F, ROW_I, ROW_B, ROW_T)
+#undef ROW_F
+#undef ROW_I
+#undef ROW_B
+#undef ROW_T
 }
 
 constexpr int kHitTrigger = Engine::StringToHash("HitTrigger");
@@ -276,6 +336,7 @@ AnimatorController::AnimatorController(Unit& unit)
   animator_ = unit.MyAnimator();
   if (animator_) animator_->keepAnimatorStateOnDisable = false;
   sink_ = std::make_unique<AnimatorSink>(animator_);
+  ownSink_ = true;
   const Engine::Vector3 p = unit.UnitPosition();
   const float now = Engine::Time::time();
   for (int i = 0; i < SmoothingLength; ++i) LastPositions.emplace_back(p, now);
@@ -301,10 +362,12 @@ AnimatorController::~AnimatorController() {
 void AnimatorController::StageLoadedReset() { Reset(true); }
 
 bool AnimatorController::IsPlayerUnit() const {
-  return dynamic_cast<PlayerCharacterPlaystyleSO*>(context.MyCharacterPlaystyle()) != nullptr;
+  const BaseCharacterPlaystyleSO* ps = context.MyCharacterPlaystyle();
+  return ps && ps->IsPlayerPlaystyle();
 }
 
 void AnimatorController::SetParameterSink(std::unique_ptr<IAnimatorParameters> sink) {
+  ownSink_ = !sink;
   sink_ = sink ? std::move(sink) : std::make_unique<AnimatorSink>(animator_);
 }
 
@@ -394,7 +457,9 @@ void AnimatorController::ParseAnimatorValues() {
   const bool player = IsPlayerUnit();
   if (Controller* ctr = context.MyController()) {
     const int64_t frame = Frame() - 2;
-    auto test = [&](MoveType t, bool pressed) { return ctr->HasMove(t, pressed, frame, 2.f); };
+    // Every button's question over the same moves, answered in one pass.
+    const uint32_t moves = ctr->MovesSince(frame, 2.f);
+    auto test = [&](MoveType t, bool pressed) { return (moves & Controller::MoveBit(t, pressed)) != 0; };
     MoveDirectionX = ctr->direction.x;
     MoveDirectionZ = ctr->direction.y;
     const bool jumpAttack = test(MoveType::JumpAttack, true);
@@ -416,7 +481,7 @@ void AnimatorController::ParseAnimatorValues() {
     BotCombo3Pressed = test(MoveType::BotCombo3, true);
     BotCombo4Pressed = test(MoveType::BotCombo4, true);
     // Vava's up-down combo; a match uses its moves up.
-    if (dynamic_cast<Ombrak::Character::VavaBehaviour*>(context.MyCharacterBehaviour()))
+    if (const CharacterBehaviour* b = context.MyCharacterBehaviour(); b && b->ReadsUpDownCombo())
       PlayerCombo = ctr->DidCombo(_vavaA13ComboMoves, true);
     IsControllerBlocked = ctr->ControllerBlocked();
     Running = ctr->IsRunning();
@@ -450,6 +515,10 @@ void AnimatorController::ParseAnimatorValues() {
 }
 
 void AnimatorController::WriteParameters() {
+  if (ownSink_) {
+    static_cast<AnimatorSink*>(sink_.get())->WriteRows(*this);
+    return;
+  }
   const auto& rows = Rows();
   const auto& hashes = RowHashes();
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -165,6 +165,7 @@ class AnimatorController {
 
   Engine::Animator* animator_ = nullptr;
   std::unique_ptr<IAnimatorParameters> sink_;
+  bool ownSink_ = false;  // sink_ is the animator's own, written a frame's rows at once
   bool registeredOnStageLoaded_ = false;
   bool previousSuperPressed_ = false;
 };

@@ -68,6 +68,8 @@ class BaseCharacterPlaystyleSO : public Engine::DataAsset {
   /// The stats template of the concrete playstyle.
   virtual BaseCharacterStats& Stats() = 0;
   virtual const BaseCharacterStats& Stats() const = 0;
+  /// A player's playstyle (the animator bridge asks every frame).
+  virtual bool IsPlayerPlaystyle() const { return false; }
   /// Height of the first entry for `pos`; 0 when there is none.
   float GetAttackHeight(AttackPos pos) const;
   /// Adds a zero-height entry for every body position still missing, then raises OnValidateEvent.
@@ -81,6 +83,7 @@ class PlayerCharacterPlaystyleSO : public BaseCharacterPlaystyleSO {
   PlayerCharacterStats myStats;
   BaseCharacterStats& Stats() override { return myStats; }
   const BaseCharacterStats& Stats() const override { return myStats; }
+  bool IsPlayerPlaystyle() const override { return true; }
   void VisitFields(Engine::FieldVisitor& v) override {
     BaseCharacterPlaystyleSO::VisitFields(v);
     v.Field("myStats", myStats);

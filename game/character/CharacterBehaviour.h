@@ -12,6 +12,8 @@ class CharacterBehaviour : public Engine::Reflected {
   IUnit* UnitContext = nullptr;
   /// Runs once per unit, at its first initialisation; derived behaviours call the base first.
   virtual void Init(IUnit* unit) { UnitContext = unit; }
+  /// Vava's behaviour: the animator bridge reads its up-down combo every frame.
+  virtual bool ReadsUpDownCombo() const { return false; }
 };
 
 }  // namespace Core::Character

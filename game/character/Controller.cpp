@@ -125,6 +125,17 @@ bool Controller::HasMove(MoveType moveType, bool value, int64_t frame, float inp
   return false;
 }
 
+uint32_t Controller::MovesSince(int64_t frame, float inputTime) const {
+  const float now = Now();
+  uint32_t found = 0;
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+    if (now - it->time > inputTime) break;
+    bool b;
+    if (BoolPayload(*it, b) && it->frame >= frame) found |= MoveBit(it->Type(), b);
+  }
+  return found;
+}
+
 bool Controller::HasMove(const MovePredicate& predicate, float time) const {
   const float now = Now();
   for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
@@ -239,12 +250,16 @@ bool Controller::IsRunning() const {
 }
 
 IUnit* Controller::Unit() const {
-  if (IUnit* u = unit.Get()) return u;
+  // Asked many times a frame: a live handle is the unit found, without casting it again.
+  if (unitFound_ && Engine::Object::Resolve(unit.Id())) return unitFound_;
   if (!gameObject()) return nullptr;
   IUnit* found = gameObject()->GetComponent<IUnit>();
   if (!found)
     if (Engine::Transform* p = transform()->parent()) found = p->gameObject()->GetComponent<IUnit>();
-  if (found) unit = found;
+  if (found) {
+    unit = found;
+    unitFound_ = unit.Get();
+  }
   return found;
 }
 

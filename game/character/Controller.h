@@ -62,6 +62,13 @@ class Controller : public Engine::Component {
 
   // ---- queries (index 0 is the oldest) ---------------------------------------------------
   bool HasMove(MoveType moveType, bool value, int64_t frame, float inputTime) const;
+  /// HasMove(type, value, frame, inputTime) for every type and value at once, one bit each
+  /// (see MoveBit), for a reader that asks about every button each frame.
+  uint32_t MovesSince(int64_t frame, float inputTime) const;
+  static constexpr uint32_t MoveBit(MoveType moveType, bool value) {
+    const auto t = static_cast<uint32_t>(moveType);
+    return t < 16 ? uint32_t(1) << (2 * t + (value ? 1 : 0)) : 0;
+  }
   bool HasMove(const MovePredicate& predicate, float time) const;
   bool HasMove(const MovePredicate& predicate, bool olderFirst, bool riseUsedFlag);
   bool TryGetMove(const MovePredicate& predicate, MoveInstance& outResult, bool olderFirst, bool riseUsedFlag);
@@ -129,6 +136,7 @@ class Controller : public Engine::Component {
   std::vector<const void*> controllerBlocked;
   std::vector<MoveInstance> moves;
   mutable Engine::Ref<IUnit> unit;
+  mutable IUnit* unitFound_ = nullptr;  // `unit` as found; it stays that unit while the handle lives
   Engine::Ref<Engine::Component> playerController_;
   Engine::RoutineHandle goToRoutine;
   std::vector<CompleteCallback> onComplete;

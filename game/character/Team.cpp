@@ -73,7 +73,8 @@ Team::~Team() {
 
 namespace {
 /// The roster of `team` in the team table of `near`'s world (the current world's when none).
-bool TeamOf(const IUnit* near, int team, std::shared_ptr<TeamCollection>& outCollection) {
+template <class Near>
+bool TeamOf(const Near* near, int team, std::shared_ptr<TeamCollection>& outCollection) {
   auto* game = Engine::ServiceRegistry::Find<IGameService>(near);
   outCollection = game ? game->GetTeamCollection(team) : nullptr;
   return outCollection != nullptr;
@@ -81,7 +82,17 @@ bool TeamOf(const IUnit* near, int team, std::shared_ptr<TeamCollection>& outCol
 }  // namespace
 
 bool Team::TryGetTeam(int team, std::shared_ptr<TeamCollection>& outCollection) {
-  return TeamOf(nullptr, team, outCollection);
+  return TeamOf(static_cast<const IUnit*>(nullptr), team, outCollection);
+}
+
+const Engine::Component* Team::UnitComponent() const {
+  // The unit's component is found once per unit: while the handle lives it is the same object.
+  if (unit.Id() != unitComponentOf_ || !Engine::Object::Resolve(unit.Id())) {
+    const IUnit* u = unit.Get();
+    unitComponent_ = u ? dynamic_cast<const Engine::Component*>(u) : nullptr;
+    unitComponentOf_ = u ? unit.Id() : Engine::ObjectId{};
+  }
+  return unitComponent_;
 }
 
 const UnitList& Team::GetTeamAllies() {
@@ -123,13 +134,13 @@ IUnit* Team::GetAlly(std::string_view name) {
 
 UnitList Team::GetEnemies() const {
   std::shared_ptr<TeamCollection> roster;
-  if (!TeamOf(unit.Get(), EnemyTeamOf(value), roster)) return {};
+  if (!TeamOf(UnitComponent(), EnemyTeamOf(value), roster)) return {};
   return roster->Members();
 }
 
 bool Team::TryGetEnemiesTagged(const std::string& tag, UnitList& outList) const {
   std::shared_ptr<TeamCollection> roster;
-  if (!TeamOf(unit.Get(), EnemyTeamOf(value), roster)) return false;
+  if (!TeamOf(UnitComponent(), EnemyTeamOf(value), roster)) return false;
   return roster->TryGetTagged(tag, outList);
 }
 

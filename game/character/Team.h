@@ -12,6 +12,10 @@
 #include "engine/scene/Ref.h"
 #include "game/character/IUnit.h"
 
+namespace Engine {
+class Component;
+}
+
 namespace Core::Character {
 
 /// A list of units handed out by the teams. It is a copy: iterating it is safe while units
@@ -82,7 +86,12 @@ class Team : public IUnitSubordinate {
   static int EnemyTeamOf(int team) { return team % 2 + 1; }
 
  private:
+  /// The unit as a component (to find its world's services), or none.
+  const Engine::Component* UnitComponent() const;
+
   std::weak_ptr<TeamCollection> myTeam;
+  mutable Engine::ObjectId unitComponentOf_;
+  mutable const Engine::Component* unitComponent_ = nullptr;
   bool registered = false;
   std::shared_ptr<bool> alliesDirty_;
   UnitList allies_;

@@ -209,6 +209,7 @@ void Unit::Init(std::shared_ptr<CharacterSO> characterSO, Core::IDyingHandler* d
   if (!As<IBurningEffect>(burningEffect)) burningEffect = FindInChildren<IBurningEffect>(gameObject());
   if (!As<IElectricEffect>(electricEffect)) electricEffect = FindInChildren<IElectricEffect>(gameObject());
   grappleHandler_ = FindInChildren<IGrappleView>(gameObject());
+  grappleView_ = As<IGrappleView>(grappleHandler_);
   myCapsuleCollisionChecker_ = FindInChildren<ICapsuleCollisionChecker>(gameObject());
 
   if (auto* mods = Engine::ServiceRegistry::Find<IModifierService>(this); mods && myTeam_ && int(*myTeam_) == 1) {
@@ -452,7 +453,8 @@ Engine::Animator* Unit::MyAnimator() const {
 
 IGrappleView* Unit::MyGrappleHandler() const {
   if (auto* own = gameObject()->GetComponent<IGrappleView>()) return own;
-  return As<IGrappleView>(grappleHandler_);
+  // Asked many times a frame: the handler found at Init is cast once, then kept.
+  return grappleHandler_.Get() ? grappleView_ : nullptr;
 }
 void Unit::StopGrapple(bool repositionAtBottom) {
   if (IGrappleView* g = MyGrappleHandler()) g->StopGrapple(repositionAtBottom);

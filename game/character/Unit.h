@@ -319,6 +319,7 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::BoxCollider> myHitBox_;
   Engine::Ref<Engine::Component> weaponHolderComponent_;
   Engine::Ref<Engine::Component> grappleHandler_;
+  IGrappleView* grappleView_ = nullptr;  // grappleHandler_ as a grapple view, while it lives
   Engine::Ref<Engine::Component> myCapsuleCollisionChecker_;
   Engine::Ref<Core::CharacterGOActivator> myGOActivator;
   Engine::Ref<class AnimationEvents> animationEvents;

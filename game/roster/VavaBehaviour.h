@@ -5,6 +5,9 @@
 
 namespace Ombrak::Character {
 
-class VavaBehaviour : public Core::Character::BasicCharacterBehaviour {};
+class VavaBehaviour : public Core::Character::BasicCharacterBehaviour {
+ public:
+  bool ReadsUpDownCombo() const override { return true; }
+};
 
 }  // namespace Ombrak::Character

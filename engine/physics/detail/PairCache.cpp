@@ -59,6 +59,7 @@ bool PairCache::IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots) 
   outSlots.clear();
   auto it = partners_.find(proxy);
   if (it == partners_.end()) return true;
+  outSlots.reserve(it->second.size());
   const btBroadphasePair* first = getOverlappingPairArrayPtr();
   for (btBroadphaseProxy* other : it->second) {
     btBroadphasePair* p = findPair(proxy, other);
@@ -72,12 +73,13 @@ bool PairCache::IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots) 
 void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   // A full walk removes the first matching pair, whose slot then takes the last pair; that one
   // is looked at next when it matches too. The same here, smallest slot first.
-  std::vector<int> slots;
+  std::vector<int> slots = std::move(slots_);  // a nested call finds none and makes its own
   if (!IndicesOf(proxy, slots)) {
     // The partner lists lost track (a pair made behind the cache's back): walk them all, then
     // forget the proxy everywhere, so no list keeps a partner that is about to be freed.
     btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
     Forget(proxy);
+    slots_ = std::move(slots);
     return;
   }
   size_t next = 0;
@@ -92,16 +94,18 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
       ++next;
     }
   }
+  slots_ = std::move(slots);
 }
 
 void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  std::vector<int> slots;
-  if (!IndicesOf(proxy, slots)) {
+  std::vector<int> slots = std::move(slots_);
+  if (IndicesOf(proxy, slots)) {
+    for (int i : slots) cleanOverlappingPair(getOverlappingPairArray()[i], dispatcher);
+  } else {
     btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
     DropLost(proxy);
-    return;
   }
-  for (int i : slots) cleanOverlappingPair(getOverlappingPairArray()[i], dispatcher);
+  slots_ = std::move(slots);
 }
 
 }  // namespace Engine::detail

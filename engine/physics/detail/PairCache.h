@@ -27,6 +27,7 @@ class PairCache : public btHashedOverlappingPairCache {
   /// Drops the links of `proxy` to partners it has no pair with.
   void DropLost(btBroadphaseProxy* proxy);
   std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+  std::vector<int> slots_;  // IndicesOf's answer, kept for its room (shapes resize every few steps)
 };
 
 }  // namespace Engine::detail

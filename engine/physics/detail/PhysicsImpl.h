@@ -13,8 +13,10 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/detail/BlockerIndex.h"
 #include "engine/physics/detail/NarrowMemo.h"
 #include "engine/physics/detail/PairCache.h"
+#include "engine/physics/detail/TriggerOverlap.h"
 #include "engine/scene/Ref.h"
 
 namespace Engine {
@@ -51,6 +53,9 @@ struct ColliderEntry {
   Vector3 centreOffset;           // world offset of the shape centre from the object
   bool hasShape = false;
   float keepThreshold = 0;        // the shape's contact breaking threshold, for trigger checks
+
+  // The fixed step's own upkeep.
+  OverlapFacts overlap;  // for the cheap trigger verdict
 };
 
 struct BodyEntry {
@@ -129,6 +134,15 @@ struct PhysicsImpl {
   long long lastSyncFrame = -1;
   bool structureDirty = true;
 
+  // The fixed step's own upkeep.
+  uint64_t overlapStep = 0;  // numbers the steps' dispatches, for ColliderEntry::overlap
+  struct FoundOrder {
+    uint64_t first, second;  // the pair's key
+    size_t index;            // its place in foundPairs
+  };
+  std::vector<FoundOrder> foundOrder;  // CollectContacts' sort, kept for its room
+  std::vector<FoundPair> foundSorted;  // CollectContacts' sorted list, kept for its room
+
   static std::pair<uint64_t, uint64_t> Key(ObjectId a, ObjectId b) {
     uint64_t x = a.Packed(), y = b.Packed();
     return x < y ? std::pair{x, y} : std::pair{y, x};
@@ -180,6 +194,10 @@ struct PhysicsImpl {
   // Controller
   CollisionFlags MoveController(CharacterController* cc, Vector3 motion);
   NarrowMemo controllerMemo;
+  // What can block a controller, kept by the broadphase (an IndexedBroadphase), and the list
+  // its queries fill.
+  BlockerIndex blockers;
+  std::vector<btCollisionObject*> nearBlockers;
 };
 
 }  // namespace Engine::detail

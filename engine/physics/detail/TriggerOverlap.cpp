@@ -13,24 +13,103 @@ namespace {
 constexpr btScalar kSure = 0.005f;
 
 // The backend keeps a contact point while both its distance along the normal and its drift stay
-// under the contact threshold, so a point kept between shapes this far apart cannot exist.
-btScalar KeepDistance(const ColliderEntry& a, const ColliderEntry& b) {
-  return std::max(a.keepThreshold, b.keepThreshold) * btScalar(1.4143) + kSure;
-}
+// under the manifold's contact threshold, so a point kept between shapes this far apart cannot
+// exist, and it adds none that far either.
+btScalar KeepDistance(btScalar threshold) { return threshold * btScalar(1.4143) + kSure; }
 
 bool IsUprightController(const ColliderEntry& e) {
   return e.isController && e.bodySlot < 0 && e.object && e.shape && e.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
          static_cast<const btCapsuleShape*>(e.shape.get())->getUpAxis() == 1;
 }
 
+// Boxes square to the world axes (turned about an axis by half turns, as flipped units are)
+// are settled by the face axes; the edge axes only repeat them.
+bool Square(const btVector3* m) {
+  for (int i = 0; i < 3; ++i) {
+    btVector3 c = m[i].absolute();
+    int big = c.maxAxis();
+    for (int k = 0; k < 3; ++k)
+      if (k != big && c[k] > btScalar(1e-5)) return false;
+  }
+  return true;
+}
+
+// Whether the axes are exactly the world axes, signs and order aside; if so, `worldHalf` gets
+// the half extent along each world axis. Such a box's projections below are exact, so the
+// separating-axis sums reduce to these extents bit for bit.
+bool Aligned(const btVector3* m, const btVector3& half, btVector3& worldHalf) {
+  bool rowTaken[3] = {false, false, false};
+  for (int i = 0; i < 3; ++i) {
+    int row = -1;
+    for (int k = 0; k < 3; ++k) {
+      const btScalar v = std::fabs(m[i][k]);
+      if (v == btScalar(1) && row < 0) {
+        row = k;
+      } else if (v != btScalar(0)) {
+        return false;
+      }
+    }
+    if (row < 0 || rowTaken[row]) return false;
+    rowTaken[row] = true;
+    worldHalf[row] = half[i];
+  }
+  return true;
+}
+
+void Prepare(ColliderEntry& e, uint64_t step) {
+  OverlapFacts& f = e.overlap;
+  if (f.step == step) return;
+  f.step = step;
+  f.form = OverlapFacts::Form::Other;
+  f.square = f.aligned = false;
+  if (IsOwnBox(e)) {
+    f.form = OverlapFacts::Form::Box;
+    const btMatrix3x3& basis = e.object->getWorldTransform().getBasis();
+    for (int i = 0; i < 3; ++i) f.axes[i] = basis.getColumn(i);
+    // Boxes meet as full boxes in the backend.
+    f.half = static_cast<const btBoxShape*>(e.shape.get())->getHalfExtentsWithMargin();
+    for (int i = 0; i < 3; ++i) {
+      btScalar reach = 0;
+      for (int m = 0; m < 3; ++m) reach += f.half[m] * std::fabs(f.axes[i].dot(f.axes[m]));
+      f.ownReach[i] = reach;
+    }
+    f.square = Square(f.axes);
+    f.aligned = Aligned(f.axes, f.half, f.worldHalf);
+  } else if (IsUprightController(e)) {
+    f.form = OverlapFacts::Form::UprightCapsule;
+  }
+}
+
 // Separating-axis test of two boxes: the largest gap along the fifteen axes. Every gap along a
 // unit axis is at most the true distance, and no axis with a gap means the boxes overlap by at
 // least the least overlap found.
-btScalar BoxBoxGap(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
-  const btVector3 a[3] = {ta.getBasis().getColumn(0), ta.getBasis().getColumn(1), ta.getBasis().getColumn(2)};
-  const btVector3 b[3] = {tb.getBasis().getColumn(0), tb.getBasis().getColumn(1), tb.getBasis().getColumn(2)};
+btScalar BoxBoxGap(const OverlapFacts& fa, const btTransform& ta, const OverlapFacts& fb, const btTransform& tb) {
+  const btVector3* a = fa.axes;
+  const btVector3* b = fb.axes;
+  const btVector3& ha = fa.half;
+  const btVector3& hb = fb.half;
   const btVector3 d = tb.getOrigin() - ta.getOrigin();
   btScalar gap = -BT_LARGE_FLOAT;
+  if (fa.aligned && fb.aligned) {
+    for (int k = 0; k < 3; ++k) gap = std::max(gap, std::fabs(d[k]) - fa.worldHalf[k] - fb.worldHalf[k]);
+    return gap;
+  }
+  // Along a face axis: the axis' own box reaches its own extent; the other box reaches by
+  // |a_i . b_j|, the same products whichever box's axis it is.
+  btScalar across[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) across[i][j] = std::fabs(a[i].dot(b[j]));
+  for (int i = 0; i < 3; ++i) {
+    btScalar pb = 0;
+    for (int m = 0; m < 3; ++m) pb += hb[m] * across[i][m];
+    gap = std::max(gap, std::fabs(a[i].dot(d)) - fa.ownReach[i] - pb);
+  }
+  for (int j = 0; j < 3; ++j) {
+    btScalar pa = 0;
+    for (int m = 0; m < 3; ++m) pa += ha[m] * across[m][j];
+    gap = std::max(gap, std::fabs(b[j].dot(d)) - pa - fb.ownReach[j]);
+  }
+  if (fa.square && fb.square) return gap;
   auto along = [&](const btVector3& l) {
     btScalar pa = 0, pb = 0;
     for (int i = 0; i < 3; ++i) {
@@ -39,20 +118,6 @@ btScalar BoxBoxGap(const btTransform& ta, const btVector3& ha, const btTransform
     }
     gap = std::max(gap, std::fabs(l.dot(d)) - pa - pb);
   };
-  for (int i = 0; i < 3; ++i) along(a[i]);
-  for (int i = 0; i < 3; ++i) along(b[i]);
-  // Boxes square to the world axes (turned about an axis by half turns, as flipped units are)
-  // are settled by the face axes; the edge axes only repeat them.
-  auto square = [](const btVector3* m) {
-    for (int i = 0; i < 3; ++i) {
-      btVector3 c = m[i].absolute();
-      int big = c.maxAxis();
-      for (int k = 0; k < 3; ++k)
-        if (k != big && c[k] > btScalar(1e-5)) return false;
-    }
-    return true;
-  };
-  if (square(a) && square(b)) return gap;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       btVector3 c = a[i].cross(b[j]);
@@ -68,18 +133,14 @@ btScalar PointBoxDistance(const btVector3& p, const btVector3& h) {
   return out.length();
 }
 
-OverlapVerdict BoxBox(const ColliderEntry& a, const ColliderEntry& b) {
-  auto* sa = static_cast<const btBoxShape*>(a.shape.get());
-  auto* sb = static_cast<const btBoxShape*>(b.shape.get());
-  // Boxes meet as full boxes in the backend.
-  btScalar gap = BoxBoxGap(a.object->getWorldTransform(), sa->getHalfExtentsWithMargin(), b.object->getWorldTransform(),
-                           sb->getHalfExtentsWithMargin());
+OverlapVerdict BoxBox(const ColliderEntry& a, const ColliderEntry& b, btScalar threshold) {
+  btScalar gap = BoxBoxGap(a.overlap, a.object->getWorldTransform(), b.overlap, b.object->getWorldTransform());
   if (gap < -kSure) return OverlapVerdict::Touching;
-  if (gap > KeepDistance(a, b)) return OverlapVerdict::Apart;
+  if (gap > KeepDistance(threshold)) return OverlapVerdict::Apart;
   return OverlapVerdict::Unsure;
 }
 
-OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry& boxEntry) {
+OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry& boxEntry, btScalar threshold) {
   auto* capsule = static_cast<const btCapsuleShape*>(capsuleEntry.shape.get());
   auto* box = static_cast<const btBoxShape*>(boxEntry.shape.get());
   const btTransform& pose = boxEntry.object->getWorldTransform();
@@ -98,17 +159,20 @@ OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry
   for (const btVector3& s : samples)
     if (PointBoxDistance(s, inner) < r + m - kSure) return OverlapVerdict::Touching;
   // Apart: the gap between the box around the core and the whole box bounds the distance.
-  if (GapToBox({p0, p1}, box->getHalfExtentsWithMargin()) > r + KeepDistance(capsuleEntry, boxEntry))
-    return OverlapVerdict::Apart;
+  if (GapToBox({p0, p1}, boxEntry.overlap.half) > r + KeepDistance(threshold)) return OverlapVerdict::Apart;
   return OverlapVerdict::Unsure;
 }
 
 }  // namespace
 
-OverlapVerdict ClearOverlap(const ColliderEntry& a, const ColliderEntry& b) {
-  if (IsOwnBox(a) && IsOwnBox(b)) return BoxBox(a, b);
-  if (IsUprightController(a) && IsOwnBox(b)) return CapsuleBox(a, b);
-  if (IsOwnBox(a) && IsUprightController(b)) return CapsuleBox(b, a);
+OverlapVerdict ClearOverlap(ColliderEntry& a, ColliderEntry& b, uint64_t step, btScalar threshold) {
+  using Form = OverlapFacts::Form;
+  Prepare(a, step);
+  Prepare(b, step);
+  const Form fa = a.overlap.form, fb = b.overlap.form;
+  if (fa == Form::Box && fb == Form::Box) return BoxBox(a, b, threshold);
+  if (fa == Form::UprightCapsule && fb == Form::Box) return CapsuleBox(a, b, threshold);
+  if (fa == Form::Box && fb == Form::UprightCapsule) return CapsuleBox(b, a, threshold);
   return OverlapVerdict::Unsure;
 }
 

@@ -4,13 +4,31 @@
 // boundary. Private to the physics module.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
+
 namespace Engine::detail {
 
 struct ColliderEntry;
 
 enum class OverlapVerdict { Unsure, Touching, Apart };
 
-/// For own-object boxes and upright controller capsules; Unsure for anything else.
-OverlapVerdict ClearOverlap(const ColliderEntry& a, const ColliderEntry& b);
+/// What the verdict needs of one collider, worked out at its first pair of a step: a step's
+/// pairs all see the same poses and shapes.
+struct OverlapFacts {
+  enum class Form : uint8_t { Other, Box, UprightCapsule };
+  uint64_t step = 0;  // the step these were worked out in; 0: never
+  Form form = Form::Other;
+  bool square = false;   // box: turned about the world axes by quarter turns only
+  bool aligned = false;  // box: its axes are exactly the world axes, in some order and sign
+  btVector3 axes[3];     // box: its axes in the world
+  btVector3 half;        // box: half extents with margin
+  btScalar ownReach[3];  // box: its reach along each of its own axes
+  btVector3 worldHalf;   // aligned box: its half extent along each world axis
+};
+
+/// For own-object boxes and upright controller capsules; Unsure for anything else. `step`
+/// numbers the dispatch asking; `threshold` is the contact breaking threshold of the pair's
+/// manifold (what the backend keeps points within).
+OverlapVerdict ClearOverlap(ColliderEntry& a, ColliderEntry& b, uint64_t step, btScalar threshold);
 
 }  // namespace Engine::detail

@@ -306,3 +306,77 @@ TEST(CharacterController, ChangesAroundARepeatedMoveAreSeenAtOnce) {
     EXPECT_EQ(warm.flags, cold.flags);
   }
 }
+
+// What can block a controller is followed through every way a collider changes: after the
+// change the next move is blocked or not as it would be in a world built that way, and ends
+// exactly where it ends there. The long move reaches past what the index files by place.
+TEST(CharacterController, WhatCanBlockFollowsEachChangeOfACollider) {
+  enum class Change { TurnedSolid, TurnedTrigger, Enabled, LayerMasked, BroughtFromAfar, GivenABodyAndMoved, Destroyed };
+  struct Case {
+    const char* what;
+    Change change;
+    float reach;
+    bool blockedAfter;
+  };
+  const Case cases[] = {{"turned solid", Change::TurnedSolid, 0.5f, true},
+                        {"turned solid, long move", Change::TurnedSolid, 1500.f, true},
+                        {"turned trigger", Change::TurnedTrigger, 0.5f, false},
+                        {"enabled", Change::Enabled, 0.5f, true},
+                        {"layer masked", Change::LayerMasked, 0.5f, false},
+                        {"brought from afar", Change::BroughtFromAfar, 0.5f, true},
+                        {"given a body and moved", Change::GivenABodyAndMoved, 0.5f, true},
+                        {"destroyed", Change::Destroyed, 0.5f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // `changedFirst`: the change is made before any move, so nothing was seen before it.
+    auto run = [&c](bool changedFirst, Vector3* beforeChange) {
+      TestWorld tw;
+      MakeFloor(tw.world());
+      PhysicsSystem::Of(tw.world()).SetLayersCollide(9, 12, false);
+      GameObject* wall = MakeBlock(tw.world(), "Wall", {1.2f, 1.5f, 0}, {1, 3, 4});
+      auto* box = wall->GetComponent<BoxCollider>();
+      auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+      switch (c.change) {
+        case Change::TurnedSolid: box->isTrigger = true; break;
+        case Change::Enabled: box->SetEnabled(false); break;
+        case Change::BroughtFromAfar: wall->transform()->SetPosition({1025.2f, 1.5f, 0}); break;
+        default: break;
+      }
+      auto change = [&] {
+        switch (c.change) {
+          case Change::TurnedSolid: box->isTrigger = false; break;
+          case Change::TurnedTrigger: box->isTrigger = true; break;
+          case Change::Enabled: box->SetEnabled(true); break;
+          case Change::LayerMasked: wall->SetLayer(12); break;
+          case Change::BroughtFromAfar: wall->transform()->SetPosition({1.2f, 1.5f, 0}); break;
+          case Change::GivenABodyAndMoved:
+            wall->AddComponent<Rigidbody>()->isKinematic = true;
+            wall->transform()->SetPosition({1.3f, 1.5f, 0});
+            break;
+          case Change::Destroyed: Destroy(wall); break;
+        }
+      };
+      const Vector3 start = Feet(cc);
+      auto move = [&] {
+        cc->transform()->SetPosition(start);
+        cc->Move({c.reach, -0.002f, 0});
+        return Feet(cc);
+      };
+      if (changedFirst) change();
+      for (int i = 0; i < 3; ++i) {
+        tw.Step();
+        if (!changedFirst) *beforeChange = move();
+      }
+      if (!changedFirst) change();
+      tw.Step();
+      return move();
+    };
+    Vector3 before;
+    const Vector3 warm = run(false, &before), built = run(true, nullptr);
+    EXPECT_NE(warm.x, before.x);
+    EXPECT_EQ(warm.x < 0.5f, c.blockedAfter);
+    EXPECT_EQ(warm.x, built.x);
+    EXPECT_EQ(warm.y, built.y);
+    EXPECT_EQ(warm.z, built.z);
+  }
+}

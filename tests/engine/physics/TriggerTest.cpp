@@ -59,6 +59,29 @@ TEST(Triggers, ACallbackLeftAtTheDefaultDoesNotSilenceTheOthers) {
   EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 2);
 }
 
+// A side whose receivers all leave a kind of contact at the default hears none of it; a receiver
+// that takes it, joining on the collider's object or on the body's object above, hears the very
+// next one.
+TEST(Triggers, AReceiverJoiningASideNobodyHeardHearsTheNextContact) {
+  for (bool onBody : {false, true}) {
+    SCOPED_TRACE(onBody ? "on the body's object" : "on the collider's object");
+    TestWorld tw(0.02);
+    GameObject* unit = tw.Create("Unit");
+    unit->transform()->SetPosition({0, 1, 0});
+    unit->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* hitbox = tw.Create("Hitbox", unit->transform());
+    hitbox->SetLayer(kBody);
+    hitbox->AddComponent<BoxCollider>()->isTrigger = true;
+    auto* only = hitbox->AddComponent<EnterExitOnly>();
+    MakeTriggerBox(tw.world(), "Zone", {0, 1, 0}, {2, 2, 2}, kHitbox);
+    tw.Step(3);  // the enter, then stays nobody on this side takes
+    auto* late = (onBody ? unit : hitbox)->AddComponent<ContactRecorder>();
+    tw.Step(1);
+    EXPECT_EQ(late->events, std::vector<std::string>{"stay:Zone"});
+    EXPECT_EQ(only->events, std::vector<std::string>{"enter:Zone"});
+  }
+}
+
 TEST(Triggers, EnterStayExitOnBothSides) {
   TriggerPair p;
   p.tw.Step(2);
@@ -219,11 +242,12 @@ TEST(Triggers, BodyFoundAgainWhenAddedOrRemovedAbove) {
   EXPECT_EQ(hb->attachedRigidbody(), nullptr);
 }
 
-// A trigger moved into a box, a turned box and a controller: clearly inside or apart is settled
-// by geometry, within a few millimetres of the surface the exact narrow phase decides, and the
-// events follow the shapes whichever way each step was settled.
+// A trigger moved into a box, a turned box, a controller and a long solid block (whose own
+// contact threshold is far above the trigger's, like a floor's): clearly inside or apart is
+// settled by geometry, within a few millimetres of the surface the exact narrow phase decides,
+// and the events follow the shapes whichever way each step was settled.
 TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
-  enum class Obstacle { Box, TurnedBox, Controller };
+  enum class Obstacle { Box, TurnedBox, Controller, LongBlock };
   struct Case {
     const char* what;
     Obstacle obstacle;
@@ -233,12 +257,15 @@ TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
       {"box", Obstacle::Box, 1.f},
       {"turned box", Obstacle::TurnedBox, 0.5f + std::sqrt(0.5f)},
       {"controller", Obstacle::Controller, 1.f},
+      {"long block", Obstacle::LongBlock, 1.f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestWorld tw(0.02);
     if (c.obstacle == Obstacle::Controller) {
       MakeController(tw.world(), "Obstacle", {0, 0, 0});
+    } else if (c.obstacle == Obstacle::LongBlock) {
+      MakeBlock(tw.world(), "Obstacle", {0, 1, 0}, {1, 2, 40});
     } else {
       auto* box = MakeTriggerBox(tw.world(), "Obstacle", {0, 1, 0}, {1, 2, 1}, kBody);
       if (c.obstacle == Obstacle::TurnedBox) box->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
@@ -251,7 +278,8 @@ TEST(Triggers, TouchingFollowsTheShapesDeepShallowAndJustApart) {
     };
     const Step steps[] = {{1.f, nullptr},        {0.01f, nullptr},      {-0.003f, "enter:Obstacle"},
                           {-0.7f, "stay:Obstacle"}, {-0.003f, "stay:Obstacle"}, {0.01f, "exit:Obstacle"},
-                          {1.f, nullptr},        {-0.7f, "enter:Obstacle"}, {1.f, "exit:Obstacle"}};
+                          {1.f, nullptr},        {-0.7f, "enter:Obstacle"}, {1.f, "exit:Obstacle"},
+                          {-0.003f, "enter:Obstacle"}, {0.1f, "exit:Obstacle"}, {0.04f, nullptr}};
     for (const Step& s : steps) {
       SCOPED_TRACE(s.offset);
       rec->events.clear();

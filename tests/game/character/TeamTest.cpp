@@ -121,4 +121,26 @@ TEST_F(TeamTest, ChangeTeamRaisesWithTheOldNumberAfterStoring) {
   EXPECT_EQ(static_cast<int>(team), 0);
 }
 
+// The team finds the rosters of its unit's world; when its handle names another unit, or the
+// unit is gone, it looks again (the current world's rosters once there is no unit).
+TEST(TeamWorlds, EnemiesComeFromTheWorldOfTheUnitItNames) {
+  CharacterWorld a, b;
+  auto* heroA = a.MakeCharacter("HeroA").first;
+  auto* zombieA = a.MakeCharacter("ZombieA").first;
+  auto* heroB = b.MakeCharacter("HeroB").first;
+  auto* zombieB = b.MakeCharacter("ZombieB").first;
+  a.game.Roster(2).Add(zombieA);
+  b.game.Roster(2).Add(zombieB);
+  Team players(1, heroA);
+  b.tw->MakeCurrent();
+  EXPECT_EQ(players.GetEnemies(), UnitList{zombieA}) << "the unit's world, not the current one";
+  players.unit = heroB;
+  a.tw->MakeCurrent();
+  EXPECT_EQ(players.GetEnemies(), UnitList{zombieB});
+  b.tw->Destroy(heroB->gameObject());
+  b.tw.Step();
+  a.tw->MakeCurrent();
+  EXPECT_EQ(players.GetEnemies(), UnitList{zombieA}) << "no unit: the current world's";
+}
+
 }  // namespace

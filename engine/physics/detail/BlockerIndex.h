@@ -1,0 +1,87 @@
+#pragma once
+// The proxies a character controller can bump into (those of solid colliders), by place along
+// x, so the controller's sweeps and overlap tests reach only them instead of walking the
+// backend's whole tree, where triggers and a unit's own volumes are most of what a walk meets.
+// The broadphase below keeps it: it reports every proxy it adds, moves and drops. A query lists
+// exactly the tracked proxies the backend's own walk would visit (the same volumes, the same
+// tests); put in the order that walk visits them, two colliders giving equal answers settle as
+// they do with the backend. Private to the physics module.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine::detail {
+
+struct PhysicsImpl;
+
+class BlockerIndex {
+ public:
+  BlockerIndex();
+
+  /// After the broadphase added or moved `proxy`: tracked when `blocks`, dropped otherwise.
+  void Update(btDbvtProxy* proxy, bool blocks);
+  /// Before the broadphase frees `proxy`.
+  void Drop(btDbvtProxy* proxy);
+
+  /// The tracked objects the backend's sweep of a shape with local bounds [lo, hi] from `from`
+  /// to `to` visits, in no set order; false when the index cannot tell (then ask the backend).
+  bool Sweep(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
+             std::vector<btCollisionObject*>& out);
+  /// The tracked objects the backend's contact test of a probe with world bounds [lo, hi] visits.
+  bool Overlap(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out);
+  /// Puts objects of the backend's world in the order its walks visit them; false when that
+  /// cannot be told.
+  static bool InWalkOrder(std::vector<btCollisionObject*>& objects);
+
+
+ private:
+  struct Box {
+    float lo[3], hi[3];
+  };
+  struct Item {
+    btDbvtProxy* proxy = nullptr;
+    Box box{};                     // the proxy's volume when last reported
+    int64_t first = 0, last = -1;  // cells held; last < first and not wide: not filed yet
+    bool wide = false;             // in the wide list instead
+  };
+  // An item's copy in each cell it covers.
+  struct Entry {
+    Box box;
+    int32_t slot;
+    int32_t first;
+  };
+  Item* Find(btDbvtProxy* proxy);
+  void Place(int slot, const Item& it);
+  void Unplace(int slot, Item& it);
+  template <class Test>
+  bool Collect(const Box& near, Test&& test, std::vector<btCollisionObject*>& out);
+
+  std::vector<Item> bySlot_;                 // by the object's collider slot
+  std::vector<Item> strays_;                 // a second proxy for a slot: not expected, still answered
+  std::vector<std::vector<Entry>> buckets_;  // by cell, cells folded onto the buckets
+  std::vector<Entry> wide_;                  // items too long for the cells
+};
+
+/// The backend's broadphase, reporting its proxies to the controller's index.
+class IndexedBroadphase : public btDbvtBroadphase {
+ public:
+  IndexedBroadphase(btOverlappingPairCache* cache, PhysicsImpl& impl);
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+
+ private:
+  bool Blocks(const btBroadphaseProxy* proxy) const;
+  PhysicsImpl& impl_;
+};
+
+/// What the backend's contact test does for one object: the same algorithm and the same
+/// bridged result, reporting to `cb`.
+void ContactPair(btCollisionWorld& world, btCollisionObject* probe, btCollisionObject* other,
+                 btCollisionWorld::ContactResultCallback& cb);
+
+}  // namespace Engine::detail
