@@ -403,6 +403,42 @@ void Animator::ApplyPending(int li) {
   }
 }
 
+// Inline: every layer of every animator checks its transitions each pass.
+inline bool Animator::CheckTransition(int /*li*/, const AnimatorStateTransition& t, float prevNorm, float norm) const {
+  if (t.destination < 0) return false;
+  if (t.hasExitTime) {
+    bool reached;
+    if (t.exitTime >= 1.f) {
+      reached = norm >= t.exitTime;
+    } else {
+      // Below one the exit time comes round every pass: reached once the fraction passes
+      // it, or when this frame's step jumped over it into the next pass.
+      float frac = norm - std::floor(norm);
+      float nextMark = std::floor(prevNorm) + t.exitTime;
+      if (nextMark < prevNorm) nextMark += 1.f;
+      reached = frac >= t.exitTime || (prevNorm < nextMark && nextMark <= norm);
+    }
+    if (!reached) return false;
+  }
+  for (const auto& c : t.conditions) {
+    if (c.parameterIndex < 0) return false;
+    const auto& v = values_[c.parameterIndex];
+    const auto type = controller_->parameters[c.parameterIndex].type;
+    bool isFloat = type == AnimatorControllerParameterType::Float;
+    bool ok = false;
+    switch (c.mode) {
+      case AnimatorConditionMode::If: ok = v.i != 0; break;
+      case AnimatorConditionMode::IfNot: ok = v.i == 0; break;
+      case AnimatorConditionMode::Greater: ok = isFloat ? v.f > c.threshold : float(v.i) > c.threshold; break;
+      case AnimatorConditionMode::Less: ok = isFloat ? v.f < c.threshold : float(v.i) < c.threshold; break;
+      case AnimatorConditionMode::Equals: ok = v.i == int(std::lround(c.threshold)); break;
+      case AnimatorConditionMode::NotEqual: ok = v.i != int(std::lround(c.threshold)); break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
 void Animator::UpdateLayer(int li, float dt) {
   auto& r = layers_[li];
   if (r.current < 0) return;
@@ -470,41 +506,6 @@ void Animator::UpdateLayer(int li, float dt) {
     auto& list = r.behaviours[playing];
     for (size_t i = 0; i < list.size() && !hasPendingController_; ++i) list[i]->OnStateUpdate(*this, info, li);
   }
-}
-
-bool Animator::CheckTransition(int /*li*/, const AnimatorStateTransition& t, float prevNorm, float norm) const {
-  if (t.destination < 0) return false;
-  if (t.hasExitTime) {
-    bool reached;
-    if (t.exitTime >= 1.f) {
-      reached = norm >= t.exitTime;
-    } else {
-      // Below one the exit time comes round every pass: reached once the fraction passes
-      // it, or when this frame's step jumped over it into the next pass.
-      float frac = norm - std::floor(norm);
-      float nextMark = std::floor(prevNorm) + t.exitTime;
-      if (nextMark < prevNorm) nextMark += 1.f;
-      reached = frac >= t.exitTime || (prevNorm < nextMark && nextMark <= norm);
-    }
-    if (!reached) return false;
-  }
-  for (const auto& c : t.conditions) {
-    if (c.parameterIndex < 0) return false;
-    const auto& v = values_[c.parameterIndex];
-    const auto type = controller_->parameters[c.parameterIndex].type;
-    bool isFloat = type == AnimatorControllerParameterType::Float;
-    bool ok = false;
-    switch (c.mode) {
-      case AnimatorConditionMode::If: ok = v.i != 0; break;
-      case AnimatorConditionMode::IfNot: ok = v.i == 0; break;
-      case AnimatorConditionMode::Greater: ok = isFloat ? v.f > c.threshold : float(v.i) > c.threshold; break;
-      case AnimatorConditionMode::Less: ok = isFloat ? v.f < c.threshold : float(v.i) < c.threshold; break;
-      case AnimatorConditionMode::Equals: ok = v.i == int(std::lround(c.threshold)); break;
-      case AnimatorConditionMode::NotEqual: ok = v.i != int(std::lround(c.threshold)); break;
-    }
-    if (!ok) return false;
-  }
-  return true;
 }
 
 void Animator::ConsumeTriggers(const AnimatorStateTransition& t) {
