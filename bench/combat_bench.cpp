@@ -72,6 +72,8 @@ void BM_BrawlFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BrawlFrame)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames from the same start: instruction counts comparable run to run.
+BENCHMARK(BM_BrawlFrame)->Name("BM_BrawlFrame/fixed")->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 void BM_BrawlSweep(benchmark::State& state) {
   Brawl b(int(state.range(0)));
