@@ -659,9 +659,13 @@ void PhysicsImpl::CollectContacts() {
 
 void PhysicsImpl::QueueExitsFor(Collider* gone) {
   ObjectId id = gone->GetId();
-  std::vector<PendingEvent> exits;
+  // Attack boxes leave every few swings; one that touches nothing leaves without moving or
+  // allocating anything.
   size_t kept = 0;
-  for (size_t i = 0; i < touching.size(); ++i) {
+  while (kept < touching.size() && touching[kept].second.a.Id() != id && touching[kept].second.b.Id() != id) ++kept;
+  if (kept == touching.size()) return;
+  std::vector<PendingEvent> exits;
+  for (size_t i = kept; i < touching.size(); ++i) {
     const PairState& s = touching[i].second;
     bool aGone = s.a.Id() == id, bGone = s.b.Id() == id;
     if (!aGone && !bGone) {
