@@ -627,8 +627,8 @@ void PhysicsImpl::CollectContacts() {
   sorted.clear();
 
   auto pushTrigger = [&](ContactKind kind, const PairState& s) {
-    pending.push_back({kind, s.a, s.b, {}});
-    pending.push_back({kind, s.b, s.a, {}});
+    pending.push_back({kind, s.a, s.b});
+    pending.push_back({kind, s.b, s.a});
   };
   pending.reserve(pending.size() + 2 * (found.size() + touching.size()));
   // Both lists run by key: one walk finds which pairs stay.
@@ -642,8 +642,10 @@ void PhysicsImpl::CollectContacts() {
       // Each pair has its own contacts, used here only.
       auto& cs = solid[size_t(f.solid)];
       const ContactKind kind = stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter;
-      pending.push_back({kind, f.state.a, f.state.b, std::move(cs.first)});
-      pending.push_back({kind, f.state.b, f.state.a, std::move(cs.second)});
+      pending.push_back({kind, f.state.a, f.state.b, int(pendingCollisions.size())});
+      pendingCollisions.push_back(std::move(cs.first));
+      pending.push_back({kind, f.state.b, f.state.a, int(pendingCollisions.size())});
+      pendingCollisions.push_back(std::move(cs.second));
     }
   }
   size_t now = 0;
@@ -659,9 +661,13 @@ void PhysicsImpl::CollectContacts() {
 
 void PhysicsImpl::QueueExitsFor(Collider* gone) {
   ObjectId id = gone->GetId();
-  std::vector<PendingEvent> exits;
+  // Attack boxes leave every few swings; one that touches nothing leaves without moving or
+  // allocating anything.
   size_t kept = 0;
-  for (size_t i = 0; i < touching.size(); ++i) {
+  while (kept < touching.size() && touching[kept].second.a.Id() != id && touching[kept].second.b.Id() != id) ++kept;
+  if (kept == touching.size()) return;
+  std::vector<PendingEvent> exits;
+  for (size_t i = kept; i < touching.size(); ++i) {
     const PairState& s = touching[i].second;
     bool aGone = s.a.Id() == id, bGone = s.b.Id() == id;
     if (!aGone && !bGone) {
@@ -672,11 +678,12 @@ void PhysicsImpl::QueueExitsFor(Collider* gone) {
     // Only the side that stays hears about it.
     Ref<Collider> stays = aGone ? s.b : s.a;
     Ref<Collider> other = aGone ? s.a : s.b;
-    exits.push_back({s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, stays, other, {}});
+    exits.push_back({s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, stays, other});
   }
   touching.resize(kept);
   // Delivered now, while the leaving collider still exists for the other side to look at.
-  Deliver(exits);
+  std::vector<Collision> none;
+  Deliver(exits, none);
 }
 
 namespace {
@@ -690,7 +697,7 @@ bool Doomed(const Component* c) {
 }
 }  // namespace
 
-void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
+void PhysicsImpl::Deliver(std::vector<PendingEvent>& events, std::vector<Collision>& collisions) {
   for (auto& ev : events) {
     Collider* self = ev.self.Get();
     if (!self || !self->gameObject()) continue;
@@ -738,7 +745,7 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events) {
       if (!c->gameObject() || Doomed(c)) continue;
       if (!isExit && Doomed(other)) continue;
       if (solid && !colReady) {
-        col = std::move(ev.collision);
+        if (ev.collision >= 0) col = std::move(collisions[size_t(ev.collision)]);
         col.collider = other;
         col.gameObject = other->gameObject();
         col.transform = other->transform();
@@ -798,9 +805,14 @@ void PhysicsSystem::FixedStep(World& w) {
   std::vector<detail::PendingEvent> events = std::move(impl_->delivered);
   events.clear();
   events.swap(impl_->pending);
-  impl_->Deliver(events);
+  std::vector<Collision> collisions = std::move(impl_->deliveredCollisions);
+  collisions.clear();
+  collisions.swap(impl_->pendingCollisions);
+  impl_->Deliver(events, collisions);
   events.clear();
+  collisions.clear();
   impl_->delivered = std::move(events);
+  impl_->deliveredCollisions = std::move(collisions);
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->SyncAll(true); }

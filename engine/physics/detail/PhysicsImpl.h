@@ -83,7 +83,7 @@ struct PendingEvent {
   ContactKind kind;
   Ref<Collider> self;
   Ref<Collider> other;
-  Collision collision;  // solid pairs only; pointers re-read at delivery
+  int collision = -1;  // solid pairs: its place in the list's collisions; pointers re-read at delivery
 };
 
 struct PairState {
@@ -128,6 +128,8 @@ struct PhysicsImpl {
   std::vector<std::pair<PairKey, PairState>> touching;
   std::vector<PendingEvent> pending;
   std::vector<PendingEvent> delivered;  // the last step's list, kept for its room
+  std::vector<Collision> pendingCollisions;    // the solid events' contacts, kept apart: most events have none
+  std::vector<Collision> deliveredCollisions;  // the last step's, kept for its room
   std::vector<FoundPair> foundPairs;    // CollectContacts' list, kept for its room
   // Trigger pairs the step settled as touching without the backend (collider slots).
   std::vector<std::pair<int, int>> clearTouches;
@@ -177,7 +179,7 @@ struct PhysicsImpl {
   // Step
   void Step(float dt);
   void CollectContacts();
-  void Deliver(std::vector<PendingEvent>& events);
+  void Deliver(std::vector<PendingEvent>& events, std::vector<Collision>& collisions);
   void QueueExitsFor(Collider* gone);
 
   // Queries

@@ -149,6 +149,10 @@ OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry
   // The capsule's core in the box's frame.
   const btVector3 p0 = pose.invXform(centre - up), p1 = pose.invXform(centre + up);
   const btScalar r = capsule->getRadius();
+  // Apart: the gap between the box around the core and the whole box bounds the distance. Most
+  // pairs are, and the touching test below cannot pass for them (it needs the core within the
+  // radius of the whole box), so this goes first.
+  if (GapToBox({p0, p1}, boxEntry.overlap.half) > r + KeepDistance(threshold)) return OverlapVerdict::Apart;
   // The backend sees the box with rounded edges: its inner box grown by its margin.
   const btScalar m = box->getMargin();
   const btVector3 inner = box->getHalfExtentsWithoutMargin();
@@ -158,8 +162,6 @@ OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry
   const btVector3 samples[] = {p0, p1, p0 + seg * btScalar(0.5), p0 + seg * tc};
   for (const btVector3& s : samples)
     if (PointBoxDistance(s, inner) < r + m - kSure) return OverlapVerdict::Touching;
-  // Apart: the gap between the box around the core and the whole box bounds the distance.
-  if (GapToBox({p0, p1}, boxEntry.overlap.half) > r + KeepDistance(threshold)) return OverlapVerdict::Apart;
   return OverlapVerdict::Unsure;
 }
 
