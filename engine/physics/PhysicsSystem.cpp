@@ -562,7 +562,7 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}, -1, found.size()};
+    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}, -1};
     if (!trigger) {
       f.solid = int(solid.size());
       auto& [c1, c2] = solid.emplace_back();
@@ -592,7 +592,7 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1, found.size()});
+    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1});
   }
   clearTouches.clear();
   // By key, a pair's manifolds in the order found (a pair's place in `found`): sorted as small

@@ -67,70 +67,49 @@ class AnimatorSink final : public IAnimatorParameters {
     if (a_) a_->ResetTrigger(h);
   }
   void SetFloatRow(size_t row, int h, float v) override {
-    SetRow(row, h, [&](int s) { a_->SetFloatAt(s, v); }, [&] { SetFloat(h, v); });
+    if (Ready(row + 1)) Put(row, h, v);
   }
   void SetIntegerRow(size_t row, int h, int v) override {
-    SetRow(row, h, [&](int s) { a_->SetIntegerAt(s, v); }, [&] { SetInteger(h, v); });
+    if (Ready(row + 1)) Put(row, h, v);
   }
   void SetBoolRow(size_t row, int h, bool v) override {
-    SetRow(row, h, [&](int s) { a_->SetBoolAt(s, v); }, [&] { SetBool(h, v); });
+    if (Ready(row + 1)) Put(row, h, v);
   }
   /// Every row of the frame, as the row setters above would write them one by one: the
   /// controller is the same for all rows, so it is checked once.
   void WriteRows(const AnimatorController& c);
 
  private:
-  int RowSlot(size_t row, int h) {
-    int& s = slots_[row];
-    if (s == kUnknown) s = a_->ParameterSlot(h);
-    return s;
-  }
-  void Put(size_t row, int h, float v) {
-    if (const int s = RowSlot(row, h); s >= 0) a_->SetFloatAt(s, v);
-    else if (s == kMissing) {
-      SetFloat(h, v);  // by name, which warns once; the row is skipped from then on
-      slots_[row] = kWarned;
-    }
-  }
-  void Put(size_t row, int h, int v) {
-    if (const int s = RowSlot(row, h); s >= 0) a_->SetIntegerAt(s, v);
-    else if (s == kMissing) {
-      SetInteger(h, v);  // by name, which warns once; the row is skipped from then on
-      slots_[row] = kWarned;
-    }
-  }
-  void Put(size_t row, int h, bool v) {
-    if (const int s = RowSlot(row, h); s >= 0) a_->SetBoolAt(s, v);
-    else if (s == kMissing) {
-      SetBool(h, v);  // by name, which warns once; the row is skipped from then on
-      slots_[row] = kWarned;
-    }
-  }
-
   // Rows are looked up once per controller. A row the controller lacks is set once by name
   // (which warns once) and skipped afterwards, as every later set of it would be ignored.
   static constexpr int kUnknown = -3, kWarned = -2, kMissing = -1;
-  template <class AtSlot, class ByName>
-  void SetRow(size_t row, int h, AtSlot atSlot, ByName byName) {
-    const int s = Slot(row, h);
-    if (s >= 0) {
-      atSlot(s);
-    } else if (s == kMissing) {
-      byName();
-      slots_[row] = kWarned;
-    }
-  }
-  int Slot(size_t row, int h) {
-    if (!a_) return kWarned;
+  // Whether rows can be written: an animator, slots for `rows` rows of its current controller.
+  bool Ready(size_t rows) {
+    if (!a_) return false;
     if (const auto& c = a_->runtimeAnimatorController(); c != controller_) {
       controller_ = c;
       slots_.clear();
     }
-    if (row >= slots_.size()) slots_.resize(row + 1, kUnknown);
+    if (slots_.size() < rows) slots_.resize(rows, kUnknown);
+    return true;
+  }
+  template <class T>
+  void Put(size_t row, int h, T v) {
     int& s = slots_[row];
     if (s == kUnknown) s = a_->ParameterSlot(h);
-    return s;
+    if (s >= 0) {
+      At(s, v);
+    } else if (s == kMissing) {
+      ByName(h, v);
+      s = kWarned;
+    }
   }
+  void At(int s, float v) { a_->SetFloatAt(s, v); }
+  void At(int s, int v) { a_->SetIntegerAt(s, v); }
+  void At(int s, bool v) { a_->SetBoolAt(s, v); }
+  void ByName(int h, float v) { SetFloat(h, v); }
+  void ByName(int h, int v) { SetInteger(h, v); }
+  void ByName(int h, bool v) { SetBool(h, v); }
   Engine::Animator* a_;
   Engine::AnimatorControllerPtr controller_;
   std::vector<int> slots_;
@@ -256,13 +235,9 @@ const std::vector<int>& RowHashes() {
 }
 
 void AnimatorSink::WriteRows(const AnimatorController& c) {
-  if (!a_) return;  // nothing is written without an animator (the rows only read the bridge)
-  if (const auto& ctl = a_->runtimeAnimatorController(); ctl != controller_) {
-    controller_ = ctl;
-    slots_.clear();
-  }
   const auto& hashes = RowHashes();
-  if (slots_.size() < hashes.size()) slots_.resize(hashes.size(), kUnknown);
+  // Nothing is written without an animator (the rows only read the bridge).
+  if (!Ready(hashes.size())) return;
   size_t i = 0;
 #define ROW_F(n, expr) { Put(i, hashes[i], static_cast<float>(expr)); ++i; }
 #define ROW_I(n, d, expr) { Put(i, hashes[i], static_cast<int>(expr)); ++i; }

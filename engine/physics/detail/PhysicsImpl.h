@@ -91,12 +91,12 @@ struct PairState {
   bool trigger = false;
 };
 
-// A pair found touching in a step: `order` keeps a pair's manifolds in the order found.
+// A pair found touching in a step (its place in the step's list keeps a pair's manifolds in
+// the order found).
 struct FoundPair {
   std::pair<uint64_t, uint64_t> key;
   PairState state;
   int solid = -1;  // index into the step's solid contacts
-  size_t order = 0;
 };
 
 /// Id of the object whose controller carries `c`; none when no controller does.
