@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Random.h"
@@ -60,15 +61,17 @@ struct Brawl {
       d->OnSetCollider();  // as the attack clip's event does: the attack's module opens the window
     }
   }
+  // One frame; kept out of line so a profiler can count exactly the timed frames.
+  [[gnu::noinline]] void Frame(int frame) {
+    Swing(frame);
+    w.tw.Step();
+  }
 };
 
 void BM_BrawlFrame(benchmark::State& state) {
   Brawl b;
   int frame = 0;
-  for (auto _ : state) {
-    b.Swing(frame++);
-    b.w.tw.Step();
-  }
+  for (auto _ : state) b.Frame(frame++);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BrawlFrame)->Unit(benchmark::kMicrosecond);
@@ -76,19 +79,23 @@ BENCHMARK(BM_BrawlFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BrawlFrame)->Name("BM_BrawlFrame/fixed")->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 void BM_BrawlSweep(benchmark::State& state) {
+  const size_t heapBefore = mallinfo2().uordblks;
   Brawl b(int(state.range(0)));
+  const size_t heapBuilt = mallinfo2().uordblks;
   int frame = 0;
-  for (auto _ : state) {
-    b.Swing(frame++);
-    b.w.tw.Step();
-  }
+  for (auto _ : state) b.Frame(frame++);
   const double units = double(b.fighters.size());
   state.counters["units"] = units;
+  // What the crowd keeps on the heap, per unit (the world's own share included): a frame walks
+  // much of it, so it has to stay small for the crowd to stay in cache.
+  state.counters["heap_kb_per_unit"] = double(heapBuilt - heapBefore) / 1024.0 / units;
   // CPU time of a frame divided by the units in it.
   state.counters["per_unit"] =
       benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BrawlSweep)->Arg(10)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+// The smallest and largest crowds for a fixed number of frames, for counts that compare run to run.
+BENCHMARK(BM_BrawlSweep)->Name("BM_BrawlSweep/fixed")->Arg(10)->Arg(200)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 void BM_SameCrowdNoSwings(benchmark::State& state) {
   Brawl b;

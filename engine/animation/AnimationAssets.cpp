@@ -398,16 +398,24 @@ std::string AnimationAssets::AssetsRoot() {
 }
 
 AnimatorControllerPtr AnimationAssets::LoadControllerAsset(std::string_view assetPath) {
+  if (World* w = World::Current()) return LoadControllerAsset(AssetDatabase::Of(*w), assetPath);
   std::string full = SafeJoin(AssetsRoot(), assetPath);
   if (full.empty()) {
     Log::Error("Animator controller '{}': not a path under the assets folder", assetPath);
     return nullptr;
   }
-  AssetDatabase* store = World::Current() ? &AssetDatabase::Of(*World::Current()) : nullptr;
-  if (store)
-    if (auto c = store->FindLoaded<AnimatorController>(full)) return c;
+  return LoadController(full);
+}
+
+AnimatorControllerPtr AnimationAssets::LoadControllerAsset(AssetDatabase& store, std::string_view assetPath) {
+  std::string full = SafeJoin(store.root().string(), assetPath);
+  if (full.empty()) {
+    Log::Error("Animator controller '{}': not a path under the assets folder", assetPath);
+    return nullptr;
+  }
+  if (auto c = store.FindLoaded<AnimatorController>(full)) return c;
   auto c = LoadController(full);
-  if (c && store) store->KeepLoaded(full, c);
+  if (c) store.KeepLoaded(full, c);
   return c;
 }
 

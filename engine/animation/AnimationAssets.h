@@ -10,6 +10,7 @@
 
 namespace Engine {
 
+class AssetDatabase;
 class FieldVisitor;
 
 class AnimationAssets {
@@ -25,6 +26,8 @@ class AnimationAssets {
   /// A controller by its path under the assets folder of the current world (or the default
   /// one). Shared within that world while anyone holds it; none with errors when it cannot be read.
   [[nodiscard]] static AnimatorControllerPtr LoadControllerAsset(std::string_view assetPath);
+  /// The same from a given world's store: every unit of a kind shares its one controller.
+  [[nodiscard]] static AnimatorControllerPtr LoadControllerAsset(AssetDatabase& store, std::string_view assetPath);
   /// Reads the clip record at the visitor's place (an inline clip of a timeline or controller);
   /// bad values are reported through the visitor.
   static std::shared_ptr<AnimationClip> ReadClip(FieldVisitor& v, std::string_view fallbackName);

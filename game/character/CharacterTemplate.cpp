@@ -236,7 +236,8 @@ Unit* CharacterTemplate::Instantiate(Engine::World& world, Engine::Vector3 posit
   if (const Engine::GameObject* marker = indicator.Get()) world.Instantiate(*marker, root->transform());
 
   if (!controller.empty()) {
-    auto ctrl = Engine::AnimationAssets::LoadController((db.root() / controller).string());
+    // Shared by every unit of the kind: the controller is read-only, and one copy stays in cache.
+    auto ctrl = Engine::AnimationAssets::LoadControllerAsset(db, controller);
     if (ctrl)
       animator->SetController(ctrl);
     else

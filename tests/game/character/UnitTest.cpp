@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/StateMachineBehaviour.h"
 #include "engine/input/PlayerInput.h"
 #include "engine/scene/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -309,6 +310,41 @@ TEST(UnitClipEvents, TheBloodPoolCheckerAmongTheChildrenIsSwitchedByItsEvent) {
   EXPECT_TRUE(checker->IsEnabled()) << "the original's checker is its own";
   other->EnableElipseCollisionChecker(true);
   EXPECT_TRUE(own->IsEnabled());
+}
+
+TEST(UnitInit, UnitsOfAKindShareOneControllerAndKeepTheirOwnStateOnIt) {
+  UnitWorld w;
+  Unit* a = w.Spawn("Zombie", {0, 0, 2}, 2);
+  Unit* b = w.Spawn("Zombie", {4, 0, 2}, 2);
+  Unit* hero = w.Spawn("Vava", {-4, 0, 2});
+  Engine::Animator* aa = a->MyAnimator();
+  Engine::Animator* ba = b->MyAnimator();
+  ASSERT_TRUE(aa && ba && hero->MyAnimator() && aa->runtimeAnimatorController());
+  EXPECT_EQ(aa->runtimeAnimatorController(), ba->runtimeAnimatorController());
+  EXPECT_NE(aa->runtimeAnimatorController(), hero->MyAnimator()->runtimeAnimatorController());
+
+  // Each animator has its own records on the shared states...
+  auto mine = aa->GetBehaviours<Engine::StateMachineBehaviour>();
+  auto theirs = ba->GetBehaviours<Engine::StateMachineBehaviour>();
+  ASSERT_FALSE(mine.empty());
+  ASSERT_EQ(mine.size(), theirs.size());
+  for (size_t i = 0; i < mine.size(); ++i) EXPECT_NE(mine[i], theirs[i]);
+  // ...and its own state and parameter values.
+  const int bState = ba->GetCurrentAnimatorStateInfo(0).nameHash;
+  int other = 0;
+  for (const auto& st : aa->runtimeAnimatorController()->layers[0].states)
+    if (st.nameHash != bState && st.transitions.empty()) other = st.nameHash;
+  ASSERT_NE(other, 0);
+  aa->Play(other, 0, 0.f);
+  aa->Update(0.f);
+  EXPECT_EQ(aa->GetCurrentAnimatorStateInfo(0).nameHash, other);
+  EXPECT_EQ(ba->GetCurrentAnimatorStateInfo(0).nameHash, bState);
+  for (const auto& p : aa->runtimeAnimatorController()->parameters) {
+    if (p.type != Engine::AnimatorControllerParameterType::Float) continue;
+    float before = ba->GetFloat(p.nameHash);
+    aa->SetFloat(p.nameHash, before + 7.f);
+    EXPECT_EQ(ba->GetFloat(p.nameHash), before) << p.name;
+  }
 }
 
 TEST(UnitInit, TheAurasObjectStartsSwitchedOff) {
