@@ -13,7 +13,9 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Random.h"
 #include "game/character/BaseCharacterStats.h"
+#include "game/character/Unit.h"
 #include "game/character/UnitCombat.h"
+#include "engine/animation/Animator.h"
 #include "game/combat/AttackConfig.h"
 #include "tests/game/character/UnitFixtures.h"
 
@@ -61,6 +63,25 @@ struct Brawl {
       d->OnSetCollider();  // as the attack clip's event does: the attack's module opens the window
     }
   }
+  // The crowd's state to the bit (poses, hp, animator states): equal from run to run and
+  // from build to build while behaviour is unchanged.
+  double Checksum() const {
+    uint32_t h = 2166136261u;
+    auto mix = [&](const void* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 16777619u;
+    };
+    for (auto* f : fighters) {
+      Engine::Vector3 at = f->transform()->position();
+      mix(&at, sizeof at);
+      if (auto* s = f->Stats()) mix(&s->hp, sizeof s->hp);
+      if (auto* a = f->GetComponent<Core::Character::Unit>()->MyAnimator()) {
+        auto info = a->GetCurrentAnimatorStateInfo(0);
+        mix(&info.nameHash, sizeof info.nameHash);
+        mix(&info.normalizedTime, sizeof info.normalizedTime);
+      }
+    }
+    return double(h);
+  }
   // One frame; kept out of line so a profiler can count exactly the timed frames.
   [[gnu::noinline]] void Frame(int frame) {
     Swing(frame);
@@ -73,6 +94,7 @@ void BM_BrawlFrame(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) b.Frame(frame++);
   state.SetItemsProcessed(state.iterations());
+  state.counters["state"] = b.Checksum();
 }
 BENCHMARK(BM_BrawlFrame)->Unit(benchmark::kMicrosecond);
 // A fixed number of frames from the same start: instruction counts comparable run to run.
@@ -86,6 +108,7 @@ void BM_BrawlSweep(benchmark::State& state) {
   for (auto _ : state) b.Frame(frame++);
   const double units = double(b.fighters.size());
   state.counters["units"] = units;
+  state.counters["state"] = b.Checksum();
   // What the crowd keeps on the heap, per unit (the world's own share included): a frame walks
   // much of it, so it has to stay small for the crowd to stay in cache.
   state.counters["heap_kb_per_unit"] = double(heapBuilt - heapBefore) / 1024.0 / units;
