@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,7 +19,8 @@ class NarrowMemo {
  public:
   enum class Kind : int32_t { Sweep, Contact };
 
-  // Everything the answer depends on, compared byte for byte; what differs most often first.
+  // Everything the answer depends on. Up to `other` it is compared byte for byte, what
+  // differs most often first; the pair finds the entries, and the kind is kept beside them.
   struct Key {
     btScalar selfPose[12];  // the probe's pose, or the sweep's start
     btScalar to[3];         // the sweep's end
@@ -26,12 +28,14 @@ class NarrowMemo {
     btScalar otherPose[12];
     btScalar otherGeom[9];
     btScalar selfGeom[9];
-    Kind kind;
-    int32_t pad;
-    const void* other;
     const void* otherShape;
+    const void* other;
     const void* selfShape;
+    Kind kind;
   };
+  static constexpr size_t kCompared = offsetof(Key, other);
+  static_assert(kCompared % 64 == 0, "the compared part fills whole cache lines");
+  static_assert(kCompared == 46 * sizeof(btScalar) + sizeof(void*), "the compared part has no padding");
 
   static constexpr int kMaxPoints = 4;
   struct Point {
@@ -47,7 +51,7 @@ class NarrowMemo {
   /// Fills `key` for a pair; false when a shape is not one whose answer is remembered.
   static bool MakeKey(Key& key, Kind kind, const btCollisionObject* other, const btConvexShape* self,
                       const btTransform& selfPose, const btVector3& to, btScalar closest) {
-    std::memset(&key, 0, sizeof key);
+    // Every field is written (the compared part has no padding), so nothing is cleared first.
     key.kind = kind;
     key.other = other;
     const btCollisionShape* shape = other->getCollisionShape();
@@ -66,13 +70,15 @@ class NarrowMemo {
   const Answer* Recall(const Key& key, Answer*& room) {
     room = nullptr;
     const uint16_t tag = TagOf(key);
+    const unsigned contact = key.kind == Kind::Contact;
     size_t at = Probe(key.selfShape, key.other);
     if (slots_[at].other) {
       const Slot& s = slots_[at];
       const Bucket& b = buckets_[s.bucket];
       // The first entry equal to the key decides, as when entries were scanned in place.
       for (int i = 0; i < kPerPair; ++i)
-        if ((s.used >> i & 1) && s.tags[i] == tag && std::memcmp(&b.entries[i].key, &key, sizeof key) == 0) {
+        if ((s.used >> i & 1) && s.tags[i] == tag && (s.contact >> i & 1) == contact &&
+            std::memcmp(b.entries[i].key, &key, kCompared) == 0) {
           if (b.entries[i].answer.count <= kMaxPoints) return &b.entries[i].answer;
           break;
         }
@@ -84,10 +90,12 @@ class NarrowMemo {
     if (!slots_[at].other) at = Add(at, key.selfShape, key.other);
     Slot& s = slots_[at];
     Entry& e = buckets_[s.bucket].entries[s.next];
-    s.used |= uint8_t(1u << s.next);
+    const uint8_t bit = uint8_t(1u << s.next);
+    s.used |= bit;
+    s.contact = uint8_t(contact ? s.contact | bit : s.contact & ~bit);
     s.tags[s.next] = tag;
     s.next = uint8_t((s.next + 1) % kPerPair);
-    e.key = key;
+    std::memcpy(e.key, &key, kCompared);
     e.answer.count = 0;
     room = &e.answer;
     return nullptr;
@@ -101,9 +109,10 @@ class NarrowMemo {
  private:
   static constexpr int kPerPair = 4;
   static constexpr size_t kMaxPairs = 4096;
-  // A pair's entries, replaced in turn. Lines of their own: a lookup reads one key whole.
+  // A pair's entries, replaced in turn. Lines of their own: a lookup reads one key's compared
+  // part whole, and an answer of one point lies in the line after it.
   struct alignas(64) Entry {
-    Key key;
+    unsigned char key[kCompared];
     Answer answer;
   };
   struct Bucket {
@@ -117,6 +126,7 @@ class NarrowMemo {
     uint32_t bucket = 0;
     uint16_t tags[kPerPair] = {};  // a digest of each entry's key
     uint8_t used = 0;              // entries filled, one bit each
+    uint8_t contact = 0;           // entries of contact tests, one bit each
     uint8_t next = 0;              // the entry replaced next
   };
 
