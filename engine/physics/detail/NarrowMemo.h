@@ -75,7 +75,7 @@ class NarrowMemo {
     if (slots_[at].other) {
       const Slot& s = slots_[at];
       const Bucket& b = buckets_[s.bucket];
-      // The first entry equal to the key decides, as when entries were scanned in place.
+      // The first entry equal to the key decides, also when its answer is not to be replayed.
       for (int i = 0; i < kPerPair; ++i)
         if ((s.used >> i & 1) && s.tags[i] == tag && (s.contact >> i & 1) == contact &&
             std::memcmp(b.entries[i].key, &key, kCompared) == 0) {
