@@ -170,7 +170,7 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     const btTransform from(btQuaternion::getIdentity(), m_convexFromWorld);
     if (!NarrowMemo::MakeKey(key, NarrowMemo::Kind::Sweep, o, shape, from, m_convexToWorld, m_closestHitFraction))
       return true;
-    if (const NarrowMemo::Answer* a = impl->controllerMemo.Find(key)) {
+    if (const NarrowMemo::Answer* a = impl->controllerMemo.Recall(key, recording)) {
       auto* me = const_cast<ControllerSweep*>(this);
       for (int k = 0; k < a->count; ++k) {
         const NarrowMemo::Point& q = a->points[k];
@@ -179,7 +179,6 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
       }
       return false;
     }
-    recording = &impl->controllerMemo.Remember(key);
     return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
@@ -225,12 +224,11 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     if (!own->isConvex() || !NarrowMemo::MakeKey(key, NarrowMemo::Kind::Contact, o, static_cast<const btConvexShape*>(own),
                                                   probe->getWorldTransform(), btVector3(0, 0, 0), 0))
       return true;
-    if (const NarrowMemo::Answer* a = impl->controllerMemo.Find(key)) {
+    if (const NarrowMemo::Answer* a = impl->controllerMemo.Recall(key, recording)) {
       auto* me = const_cast<Penetration*>(this);
       for (int k = 0; k < a->count; ++k) me->Take(a->points[k].value, a->points[k].normal);
       return false;
     }
-    recording = &impl->controllerMemo.Remember(key);
     return true;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,

@@ -6,10 +6,12 @@
 // frame). Private to the physics module.
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 namespace Engine::detail {
 
@@ -17,7 +19,8 @@ class NarrowMemo {
  public:
   enum class Kind : int32_t { Sweep, Contact };
 
-  // Everything the answer depends on, compared byte for byte; what differs most often first.
+  // Everything the answer depends on. Up to `other` it is compared byte for byte, what
+  // differs most often first; the pair finds the entries, and the kind is kept beside them.
   struct Key {
     btScalar selfPose[12];  // the probe's pose, or the sweep's start
     btScalar to[3];         // the sweep's end
@@ -25,12 +28,14 @@ class NarrowMemo {
     btScalar otherPose[12];
     btScalar otherGeom[9];
     btScalar selfGeom[9];
-    Kind kind;
-    int32_t pad;
-    const void* other;
     const void* otherShape;
+    const void* other;
     const void* selfShape;
+    Kind kind;
   };
+  static constexpr size_t kCompared = offsetof(Key, other);
+  static_assert(kCompared % 64 == 0, "the compared part fills whole cache lines");
+  static_assert(kCompared == 46 * sizeof(btScalar) + sizeof(void*), "the compared part has no padding");
 
   static constexpr int kMaxPoints = 4;
   struct Point {
@@ -46,7 +51,7 @@ class NarrowMemo {
   /// Fills `key` for a pair; false when a shape is not one whose answer is remembered.
   static bool MakeKey(Key& key, Kind kind, const btCollisionObject* other, const btConvexShape* self,
                       const btTransform& selfPose, const btVector3& to, btScalar closest) {
-    std::memset(&key, 0, sizeof key);
+    // Every field is written (the compared part has no padding), so nothing is cleared first.
     key.kind = kind;
     key.other = other;
     const btCollisionShape* shape = other->getCollisionShape();
@@ -60,48 +65,118 @@ class NarrowMemo {
     return true;
   }
 
-  /// The remembered answer for `key`, or null.
-  const Answer* Find(const Key& key) const {
-    auto it = pairs_.find(PairOf(key));
-    if (it == pairs_.end()) return nullptr;
-    for (const Entry& e : it->second.entries)
-      if (e.used && std::memcmp(&e.key, &key, sizeof key) == 0) return e.answer.count <= kMaxPoints ? &e.answer : nullptr;
+  /// The remembered answer for `key` (to be replayed), or null; then `room` is where the
+  /// answer the backend is about to give is to be recorded.
+  const Answer* Recall(const Key& key, Answer*& room) {
+    room = nullptr;
+    const uint16_t tag = TagOf(key);
+    const unsigned contact = key.kind == Kind::Contact;
+    size_t at = Probe(key.selfShape, key.other);
+    if (slots_[at].other) {
+      const Slot& s = slots_[at];
+      const Bucket& b = buckets_[s.bucket];
+      // The first entry equal to the key decides, also when its answer is not to be replayed.
+      for (int i = 0; i < kPerPair; ++i)
+        if ((s.used >> i & 1) && s.tags[i] == tag && (s.contact >> i & 1) == contact &&
+            std::memcmp(b.entries[i].key, &key, kCompared) == 0) {
+          if (b.entries[i].answer.count <= kMaxPoints) return &b.entries[i].answer;
+          break;
+        }
+    }
+    if (buckets_.size() >= kMaxPairs) {  // gone objects' pairs do not pile up
+      Clear();
+      at = Probe(key.selfShape, key.other);
+    }
+    if (!slots_[at].other) at = Add(at, key.selfShape, key.other);
+    Slot& s = slots_[at];
+    Entry& e = buckets_[s.bucket].entries[s.next];
+    const uint8_t bit = uint8_t(1u << s.next);
+    s.used |= bit;
+    s.contact = uint8_t(contact ? s.contact | bit : s.contact & ~bit);
+    s.tags[s.next] = tag;
+    s.next = uint8_t((s.next + 1) % kPerPair);
+    std::memcpy(e.key, &key, kCompared);
+    e.answer.count = 0;
+    room = &e.answer;
     return nullptr;
   }
 
-  /// Room for the answer to `key`, to be filled while the backend runs the query.
-  Answer& Remember(const Key& key) {
-    if (pairs_.size() >= kMaxPairs) pairs_.clear();  // gone objects' pairs do not pile up
-    Bucket& b = pairs_[PairOf(key)];
-    Entry& e = b.entries[b.next];
-    b.next = (b.next + 1) % kPerPair;
-    e.used = true;
-    e.key = key;
-    e.answer = Answer{};
-    return e.answer;
+  void Clear() {
+    buckets_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
   }
-
-  void Clear() { pairs_.clear(); }
 
  private:
   static constexpr int kPerPair = 4;
   static constexpr size_t kMaxPairs = 4096;
-  struct Entry {
-    bool used = false;
-    Key key;
+  // A pair's entries, replaced in turn. Lines of their own: a lookup reads one key's compared
+  // part whole, and an answer of one point lies in the line after it.
+  struct alignas(64) Entry {
+    unsigned char key[kCompared];
     Answer answer;
   };
   struct Bucket {
-    std::array<Entry, kPerPair> entries{};
-    int next = 0;
+    std::array<Entry, kPerPair> entries;
   };
-  using Pair = std::pair<const void*, const void*>;
-  struct PairHash {
-    size_t operator()(const Pair& p) const {
-      return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
+  // The open-addressed table of pairs: what a lookup reads before it knows which entry (if
+  // any) is worth comparing whole.
+  struct Slot {
+    const void* self = nullptr;
+    const void* other = nullptr;  // null: free
+    uint32_t bucket = 0;
+    uint16_t tags[kPerPair] = {};  // a digest of each entry's key
+    uint8_t used = 0;              // entries filled, one bit each
+    uint8_t contact = 0;           // entries of contact tests, one bit each
+    uint8_t next = 0;              // the entry replaced next
+  };
+
+  // The fields that tell one query of a pair from the next most often.
+  static uint16_t TagOf(const Key& k) {
+    uint32_t h = uint32_t(k.kind);
+    auto mix = [&h](const btScalar* v, int n) {
+      for (int i = 0; i < n; ++i) {
+        uint32_t w;
+        std::memcpy(&w, v + i, sizeof w);
+        h = (h ^ w) * 0x9E3779B1u;
+      }
+    };
+    mix(k.selfPose + 9, 3);
+    mix(k.to, 3);
+    mix(&k.closest, 1);
+    mix(k.otherPose + 9, 3);
+    return uint16_t(h >> 16);
+  }
+  static size_t HashOf(const void* self, const void* other) {
+    const uint64_t h = (uint64_t(reinterpret_cast<uintptr_t>(self)) * 0x9E3779B97F4A7C15ull) ^
+                       uint64_t(reinterpret_cast<uintptr_t>(other));
+    return size_t((h * 0xBF58476D1CE4E5B9ull) >> 32);
+  }
+  // The pair's slot, or the free one where it would go.
+  size_t Probe(const void* self, const void* other) {
+    if (slots_.empty()) slots_.resize(kFirstSlots);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = HashOf(self, other) & mask;; at = (at + 1) & mask) {
+      const Slot& s = slots_[at];
+      if (!s.other || (s.other == other && s.self == self)) return at;
     }
-  };
-  static Pair PairOf(const Key& k) { return {k.selfShape, k.other}; }
+  }
+  size_t Add(size_t at, const void* self, const void* other) {
+    if ((buckets_.size() + 1) * 2 > slots_.size()) {
+      // At most half full, so probes stay short.
+      std::vector<Slot> old(slots_.size() * 2);
+      old.swap(slots_);
+      for (const Slot& s : old)
+        if (s.other) slots_[Probe(s.self, s.other)] = s;
+      at = Probe(self, other);
+    }
+    Slot& s = slots_[at];
+    s = Slot{};
+    s.self = self;
+    s.other = other;
+    s.bucket = uint32_t(buckets_.size());
+    buckets_.emplace_back();
+    return at;
+  }
 
   static void Pose(const btTransform& t, btScalar* out) {
     for (int r = 0; r < 3; ++r)
@@ -126,7 +201,9 @@ class NarrowMemo {
     return true;
   }
 
-  std::unordered_map<Pair, Bucket, PairHash> pairs_;
+  static constexpr size_t kFirstSlots = 256;
+  std::vector<Slot> slots_;
+  std::vector<Bucket> buckets_;  // by the order pairs came
 };
 
 }  // namespace Engine::detail

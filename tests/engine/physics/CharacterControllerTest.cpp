@@ -380,3 +380,34 @@ TEST(CharacterController, WhatCanBlockFollowsEachChangeOfACollider) {
     EXPECT_EQ(warm.z, built.z);
   }
 }
+
+// Answers are remembered per pair of shapes for more pairs than a stage holds, and let go all
+// at once past that: among more blocks than that, a move made again from the same place (the
+// remembered answers replayed) ends exactly where it ended the first time, before the letting
+// go, after it and as the table of pairs grows.
+TEST(CharacterController, RepeatedMovesAmongManyBlocksEndAsTheFirstTime) {
+  constexpr int kSide = 66;
+  constexpr float kSpacing = 3;
+  TestWorld tw;
+  const float extent = kSide * kSpacing;
+  MakeFloor(tw.world(), {extent / 2, 0, extent / 2}, {extent + 10, extent + 10});
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) MakeBlock(tw.world(), "Block", {i * kSpacing + 1, 0.5f, j * kSpacing}, {1, 1, 1});
+  auto* cc = MakeController(tw.world(), "Hero", {0, 0, 0});
+  tw.Step();
+  int differ = 0, unblocked = 0;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      const Vector3 start(i * kSpacing - 0.1f, 0.08f, j * kSpacing);
+      Vector3 ends[2];
+      for (Vector3& end : ends) {
+        cc->transform()->SetPosition(start);
+        cc->Move({0.6f, -0.002f, 0});
+        end = Feet(cc);
+      }
+      differ += ends[0].x != ends[1].x || ends[0].y != ends[1].y || ends[0].z != ends[1].z;
+      unblocked += ends[0].x > i * kSpacing + 0.5f - cc->radius;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(unblocked, 0);
+}
