@@ -447,9 +447,10 @@ void AnimatorController::ParseAnimatorValues() {
       JumpPressed = test(MoveType::Jump, true);
     }
     BPressed = test(MoveType::B, true);
-    // A player's own press of the previous frame counts as a super in use.
-    const bool superUsed = SuperUsed() || (player && previousSuperPressed_);
-    SuperPressed = test(MoveType::Block, true) && (!BlockSuper || Hp < 0.1f) && !superUsed;
+    // A player's own press of the previous frame counts as a super in use. The players'
+    // bridges are read only for a press that could count.
+    SuperPressed = test(MoveType::Block, true) && (!BlockSuper || Hp < 0.1f) && !(player && previousSuperPressed_) &&
+                   !SuperUsed();
     TauntPressed = test(MoveType::Taunt, true);
     BotCombo1Pressed = test(MoveType::BotCombo1, true);
     BotCombo2Pressed = test(MoveType::BotCombo2, true);
