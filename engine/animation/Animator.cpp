@@ -501,10 +501,20 @@ void Animator::UpdateLayer(int li, float dt) {
   }
 
   int playing = r.next >= 0 ? r.next : r.current;
-  if (playing >= 0 && playing < int(r.behaviours.size()) && !r.behaviours[playing].empty()) {
+  // The records of a state are made with the runtime and never change until it is made again.
+  if (playing != r.recordsOf) {
+    r.recordsOf = playing;
+    r.recordCount = playing >= 0 && playing < int(r.behaviours.size()) ? r.behaviours[playing].size() : 0;
+    r.firstRecord = r.recordCount ? r.behaviours[playing].front().get() : nullptr;
+  }
+  if (r.recordCount > 0) {
     AnimatorStateInfo info = MakeInfo(li, playing, r.next >= 0 ? r.nextTime : r.time);
-    auto& list = r.behaviours[playing];
-    for (size_t i = 0; i < list.size() && !hasPendingController_; ++i) list[i]->OnStateUpdate(*this, info, li);
+    if (r.recordCount == 1) {
+      r.firstRecord->OnStateUpdate(*this, info, li);
+    } else {
+      auto& list = r.behaviours[playing];
+      for (size_t i = 0; i < list.size() && !hasPendingController_; ++i) list[i]->OnStateUpdate(*this, info, li);
+    }
   }
 }
 

@@ -172,6 +172,11 @@ class Animator : public Component {
     float transitionDuration = 0;
     bool needsEnter = true;
     float weight = 1;
+    // The records of the state last run, kept beside the layer's times: the pass runs them
+    // every frame, and most states carry one.
+    int recordsOf = -1;
+    size_t recordCount = 0;
+    StateMachineBehaviour* firstRecord = nullptr;
     Pending pending;
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;  // per state
   };

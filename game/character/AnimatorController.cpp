@@ -66,43 +66,18 @@ class AnimatorSink final : public IAnimatorParameters {
   void ResetTrigger(int h) override {
     if (a_) a_->ResetTrigger(h);
   }
-  void SetFloatRow(size_t row, int h, float v) override {
-    if (Ready(row + 1)) Put(row, h, v);
-  }
-  void SetIntegerRow(size_t row, int h, int v) override {
-    if (Ready(row + 1)) Put(row, h, v);
-  }
-  void SetBoolRow(size_t row, int h, bool v) override {
-    if (Ready(row + 1)) Put(row, h, v);
-  }
-  /// Every row of the frame, as the row setters above would write them one by one: the
-  /// controller is the same for all rows, so it is checked once.
+  /// Every row of the frame: the slots of the rows are the same for every animator playing
+  /// the controller, so one table per controller serves them all.
   void WriteRows(const AnimatorController& c);
 
  private:
-  // Rows are looked up once per controller. A row the controller lacks is set once by name
-  // (which warns once) and skipped afterwards, as every later set of it would be ignored.
-  static constexpr int kUnknown = -3, kWarned = -2, kMissing = -1;
-  // Whether rows can be written: an animator, slots for `rows` rows of its current controller.
-  bool Ready(size_t rows) {
-    if (!a_) return false;
-    if (const auto& c = a_->runtimeAnimatorController(); c != controller_) {
-      controller_ = c;
-      slots_.clear();
-    }
-    if (slots_.size() < rows) slots_.resize(rows, kUnknown);
-    return true;
-  }
   template <class T>
-  void Put(size_t row, int h, T v) {
-    int& s = slots_[row];
-    if (s == kUnknown) s = a_->ParameterSlot(h);
-    if (s >= 0) {
-      At(s, v);
-    } else if (s == kMissing) {
+  void Put(int slot, int h, T v) {
+    // A row the controller lacks is set by name, which warns once and sets nothing.
+    if (slot >= 0)
+      At(slot, v);
+    else
       ByName(h, v);
-      s = kWarned;
-    }
   }
   void At(int s, float v) { a_->SetFloatAt(s, v); }
   void At(int s, int v) { a_->SetIntegerAt(s, v); }
@@ -112,7 +87,7 @@ class AnimatorSink final : public IAnimatorParameters {
   void ByName(int h, bool v) { SetBool(h, v); }
   Engine::Animator* a_;
   Engine::AnimatorControllerPtr controller_;
-  std::vector<int> slots_;
+  std::shared_ptr<const std::vector<int>> slots_;  // per row, of controller_
 };
 
 // The button of the unit's charge (its first stun source's move) is down: the newest buffered
@@ -234,14 +209,40 @@ const std::vector<int>& RowHashes() {
   return hashes;
 }
 
+// The slots of the rows in each controller the world's animators play, found once per
+// controller and kept while it lives.
+struct RowSlotTables {
+  std::vector<std::pair<std::weak_ptr<const Engine::AnimatorController>, std::shared_ptr<const std::vector<int>>>> list;
+};
+
+std::shared_ptr<const std::vector<int>> RowSlotsOf(const Engine::AnimatorControllerPtr& c, Engine::World* w) {
+  auto make = [&] {
+    auto slots = std::make_shared<std::vector<int>>();
+    for (int h : RowHashes()) slots->push_back(c ? c->FindParameter(h) : -1);
+    return slots;
+  };
+  if (!c || !w) return make();
+  auto& list = w->services().State<RowSlotTables>().list;
+  std::erase_if(list, [](const auto& e) { return e.first.expired(); });
+  for (auto& [controller, slots] : list)
+    if (controller.lock() == c) return slots;
+  list.emplace_back(c, make());
+  return list.back().second;
+}
+
 void AnimatorSink::WriteRows(const AnimatorController& c) {
-  const auto& hashes = RowHashes();
   // Nothing is written without an animator (the rows only read the bridge).
-  if (!Ready(hashes.size())) return;
+  if (!a_) return;
+  if (const auto& now = a_->runtimeAnimatorController(); now != controller_ || !slots_) {
+    controller_ = now;
+    slots_ = RowSlotsOf(now, a_->world());
+  }
+  const auto& hashes = RowHashes();
+  const std::vector<int>& slots = *slots_;
   size_t i = 0;
-#define ROW_F(n, expr) { Put(i, hashes[i], static_cast<float>(expr)); ++i; }
-#define ROW_I(n, d, expr) { Put(i, hashes[i], static_cast<int>(expr)); ++i; }
-#define ROW_B(n, d, expr) { Put(i, hashes[i], static_cast<bool>(expr)); ++i; }
+#define ROW_F(n, expr) { Put(slots[i], hashes[i], static_cast<float>(expr)); ++i; }
+#define ROW_I(n, d, expr) { Put(slots[i], hashes[i], static_cast<int>(expr)); ++i; }
+#define ROW_B(n, d, expr) { Put(slots[i], hashes[i], static_cast<bool>(expr)); ++i; }
 #define ROW_T(n) ++i;  // triggers are fired by the operations only
   BRIDGE_ROWS(ROW_F, ROW_I, ROW_B, ROW_T)
 #undef ROW_F
@@ -447,9 +448,10 @@ void AnimatorController::ParseAnimatorValues() {
       JumpPressed = test(MoveType::Jump, true);
     }
     BPressed = test(MoveType::B, true);
-    // A player's own press of the previous frame counts as a super in use.
-    const bool superUsed = SuperUsed() || (player && previousSuperPressed_);
-    SuperPressed = test(MoveType::Block, true) && (!BlockSuper || Hp < 0.1f) && !superUsed;
+    // A player's own press of the previous frame counts as a super in use. The players'
+    // bridges are read only for a press that could count.
+    SuperPressed = test(MoveType::Block, true) && (!BlockSuper || Hp < 0.1f) && !(player && previousSuperPressed_) &&
+                   !SuperUsed();
     TauntPressed = test(MoveType::Taunt, true);
     BotCombo1Pressed = test(MoveType::BotCombo1, true);
     BotCombo2Pressed = test(MoveType::BotCombo2, true);

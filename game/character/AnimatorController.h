@@ -2,6 +2,7 @@
 // The animator bridge: gathers a unit's situation into animator parameters each frame, lets
 // the current logic states adjust them, writes them, and runs the states' per-frame hooks.
 // Hit operations apply at once or queued ("synchronised") for the start of the next pass.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -152,7 +153,32 @@ class AnimatorController {
   int& blockAnyState;
   int hitTriggerFrame = -1;
   Engine::Vector3 VelocityVector;
-  std::deque<std::pair<Engine::Vector3, float>> LastPositions;
+  /// The last positions with their times, oldest first: a ring inside the bridge, as it is
+  /// read and moved on every frame. Holds one more than the smoothing length.
+  class PositionWindow {
+   public:
+    using Entry = std::pair<Engine::Vector3, float>;
+    static constexpr size_t Capacity = SmoothingLength + 1;
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const Entry& front() const { return items_[head_]; }
+    const Entry& back() const { return items_[(head_ + count_ - 1) % Capacity]; }
+    /// A full window drops its oldest entry first.
+    void emplace_back(Engine::Vector3 p, float t) {
+      if (count_ == Capacity) pop_front();
+      items_[(head_ + count_) % Capacity] = {p, t};
+      ++count_;
+    }
+    void pop_front() {
+      head_ = (head_ + 1) % Capacity;
+      --count_;
+    }
+
+   private:
+    std::array<Entry, Capacity> items_{};
+    size_t head_ = 0, count_ = 0;
+  };
+  PositionWindow LastPositions;
   std::deque<std::function<void()>> syncEventsWithUpdate;
   std::vector<ComboMove> _vavaA13ComboMoves;
   Unit& context;

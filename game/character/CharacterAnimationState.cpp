@@ -46,10 +46,18 @@ void RunningAnimOptimize::VisitFields(Engine::FieldVisitor& v) {
   v.Field("AttackConfig", AttackConfig);
   v.Field("exits", exits);
   if (!stateName.empty()) nameHash = StringToHash(stateName);
+  Renamed();
+}
+
+void RunningAnimOptimize::Renamed() {
+  if (reportedTo_) reportedTo_->FindCurrentStates();
 }
 
 void RunningAnimOptimize::OnStateEnter(Engine::Animator& a, const Engine::AnimatorStateInfo& info, int layer) {
-  if (nameHash == 0 && stateName.empty()) nameHash = info.nameHash;
+  if (nameHash == 0 && stateName.empty()) {
+    nameHash = info.nameHash;
+    Renamed();
+  }
   IUnit* unit = context;
   if (!unit && a.gameObject()) unit = a.gameObject()->GetComponentInParent<IUnit>(true);
   OnStateEnter(unit, layer);
@@ -64,6 +72,7 @@ bool RunningAnimOptimize::CanDoAction(MoveType move) const {
 void RunningAnimOptimize::SetFakeNameAndHash(const std::string& name, bool forceNewName) {
   if (forceNewName || stateName.empty()) stateName = name;
   nameHash = StringToHash(stateName);
+  Renamed();
 }
 
 // ---- StateTable ----------------------------------------------------------------------------
@@ -83,6 +92,7 @@ bool StateTable::AddState(std::shared_ptr<CharacterAnimationState> state, bool r
                                              StringToHash(n), n, layer));
   state->table_ = this;
   for (auto& n : state->stateName) table[StringToHash(n)] = state;
+  FindCurrentStates();
   return true;
 }
 
@@ -104,6 +114,11 @@ void StateTable::Forget(RunningAnimOptimize* record) {
   for (auto& c : current_)
     if (c == record) c = nullptr;
   reporters_.erase(std::remove(reporters_.begin(), reporters_.end(), record), reporters_.end());
+  FindCurrentStates();
+}
+
+void StateTable::FindCurrentStates() {
+  for (int l = 0; l < LayerCount; ++l) currentState_[l] = current_[l] ? GetState(l, current_[l]->nameHash) : nullptr;
 }
 
 void StateTable::ShuffleCurrentState(RunningAnimOptimize* record, int layer) {
@@ -119,6 +134,7 @@ void StateTable::ShuffleCurrentState(RunningAnimOptimize* record, int layer) {
   CharacterAnimationState* newState = GetState(layer, record->nameHash);
   if (oldState) oldState->OnStateExit(repeating);
   current_[layer] = record;
+  currentState_[layer] = GetState(layer, record->nameHash);
   blockAnyState = std::max(record->BlockAnyState, 0) + OutsideBlockAnyState;
   if (newState) newState->OnStateEnter(repeating);
 }
@@ -128,8 +144,7 @@ const RunningAnimOptimize* StateTable::CurrentRecord(int layer) const {
 }
 
 CharacterAnimationState* StateTable::CurrentState(int layer) const {
-  const RunningAnimOptimize* r = CurrentRecord(layer);
-  return r ? GetState(layer, r->nameHash) : nullptr;
+  return layer >= 0 && layer < LayerCount ? currentState_[layer] : nullptr;
 }
 
 void StateTable::BeforeParseParameters() {

@@ -91,10 +91,15 @@ class RunningAnimOptimize : public Engine::StateMachineBehaviour {
   bool CanDoAction(MoveType move) const;
   void SetFakeNameAndHash(const std::string& name, bool forceNewName);
   /// Designers edited the record.
-  void OnValidate() { nameHash = StringToHash(stateName); }
+  void OnValidate() {
+    nameHash = StringToHash(stateName);
+    Renamed();
+  }
 
  private:
   friend class StateTable;
+  // The table this record is current in keeps the logic state its hash names.
+  void Renamed();
   StateTable* reportedTo_ = nullptr;
 };
 
@@ -140,9 +145,14 @@ class StateTable {
  private:
   std::array<std::unordered_map<int, std::shared_ptr<CharacterAnimationState>>, LayerCount> tables_;
   std::array<RunningAnimOptimize*, LayerCount> current_{};
+  // The logic state of each current record, kept from entry on: the per-frame passes would
+  // otherwise read the record and the layer's map every pass. Found again whenever a record,
+  // its hash or the maps change.
+  std::array<CharacterAnimationState*, LayerCount> currentState_{};
   std::vector<RunningAnimOptimize*> reporters_;
   friend class RunningAnimOptimize;
   void Forget(RunningAnimOptimize* record);
+  void FindCurrentStates();
 };
 
 }  // namespace Core::Character

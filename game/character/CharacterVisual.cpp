@@ -4,7 +4,9 @@
 #include "game/combat/CombatFeedback.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/math/Quaternion.h"
 #include "engine/render/SpriteRenderer.h"
@@ -121,6 +123,14 @@ void CharacterVisual::SetRotation(float degrees) {
   o->SetLocalPosition(parentSpacePivot + q * (parentSpacePivot * -1.f));
 }
 
+namespace {
+bool SameBits(Engine::Vector3 a, Engine::Vector3 b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+}  // namespace
+
 void CharacterVisual::ScaleWithCameraDistance() {
   if (!unit_) return;
   Engine::Transform* t = unit_->transform();
@@ -128,7 +138,11 @@ void CharacterVisual::ScaleWithCameraDistance() {
   const float factor = std::max(MinScaleMultiplier, t->position().z * -0.02f + 0.9f);
   for (int i = 0; i < t->childCount(); ++i) {
     Engine::Transform* c = t->GetChild(i);
-    c->SetLocalScale(c->localScale() / _lastScaleMultipler * factor);
+    const Engine::Vector3 was = c->localScale();
+    const Engine::Vector3 now = was / _lastScaleMultipler * factor;
+    // Setting the very same scale changes nothing but marks the child's whole subtree for
+    // recomputing its poses; a standing unit would do that every frame.
+    if (!SameBits(now, was)) c->SetLocalScale(now);
   }
   _lastScaleMultipler = factor;
 }

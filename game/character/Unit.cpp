@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Messages.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "engine/serialization/FieldVisitor.h"
 #include "engine/time/Time.h"
 #include "game/character/AnimationEvents.h"
@@ -451,8 +452,18 @@ Engine::Animator* Unit::MyAnimator() const {
   return gameObject()->GetComponentInChildren<Engine::Animator>(true);
 }
 
+template <class T>
+T* Unit::OwnComponent(OwnView<T>& cache) const {
+  const uint64_t stamp = Engine::World::LookupStamp(*gameObject());
+  if (cache.stamp != stamp) {
+    cache.view = gameObject()->GetComponent<T>();
+    cache.stamp = stamp;
+  }
+  return cache.view;
+}
+
 IGrappleView* Unit::MyGrappleHandler() const {
-  if (auto* own = gameObject()->GetComponent<IGrappleView>()) return own;
+  if (auto* own = OwnComponent(ownGrappleView_)) return own;
   // Asked many times a frame: the handler found at Init is cast once, then kept.
   return grappleHandler_.Get() ? grappleView_ : nullptr;
 }
@@ -463,7 +474,7 @@ void Unit::BreakFromGrapple() {
   if (IGrappleView* g = MyGrappleHandler()) g->BreakFromGrapple();
 }
 IWeaponManagerView* Unit::MyWeaponManager() const {
-  if (auto* view = gameObject()->GetComponent<IWeaponManagerView>()) return view;
+  if (auto* view = OwnComponent(ownWeaponView_)) return view;
   return weaponManager_.get();
 }
 

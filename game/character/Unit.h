@@ -1,6 +1,7 @@
 #pragma once
 // A character in play: builds its bridge, movement, visual and behaviour from its data at the
 // first Init, keeps its immunity timers, and runs the frame, late and fixed passes.
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -320,6 +321,17 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Engine::Component> weaponHolderComponent_;
   Engine::Ref<Engine::Component> grappleHandler_;
   IGrappleView* grappleView_ = nullptr;  // grappleHandler_ as a grapple view, while it lives
+  // A view found among the unit's own components, asked for many times a frame: kept while
+  // the object's component list is the one it was found in (a copy asks afresh).
+  template <class T>
+  struct OwnView {
+    uint64_t stamp = ~uint64_t{0};
+    T* view = nullptr;
+  };
+  template <class T>
+  T* OwnComponent(OwnView<T>& cache) const;
+  mutable OwnView<IGrappleView> ownGrappleView_;
+  mutable OwnView<IWeaponManagerView> ownWeaponView_;
   Engine::Ref<Engine::Component> myCapsuleCollisionChecker_;
   Engine::Ref<Core::CharacterGOActivator> myGOActivator;
   Engine::Ref<class AnimationEvents> animationEvents;

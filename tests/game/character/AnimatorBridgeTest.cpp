@@ -165,7 +165,8 @@ TEST_F(BridgeTest, BlockSuperAllowsTheSuperOnlyAtLowHealth) {
 TEST(BridgeSlots, ValuesLandByNameAfterTheControllerIsSwapped) {
   UnitWorld w;
   Unit* u = w.Spawn("Vava");
-  ASSERT_NE(u, nullptr);
+  Unit* other = w.Spawn("Vava", {3, 0, 0});  // stays on the kind's own controller
+  ASSERT_TRUE(u && other);
   w.tw.Step(2);
   auto* animator = u->gameObject()->GetComponent<Engine::Animator>();
   auto few = Engine::AnimationAssets::ParseController(R"({
@@ -185,6 +186,14 @@ TEST(BridgeSlots, ValuesLandByNameAfterTheControllerIsSwapped) {
   EXPECT_EQ(animator->GetBool("GroundDetected"), bridge->GroundDetected);
   EXPECT_TRUE(bridge->GroundDetected);
   EXPECT_EQ(Engine::Log::Count("unknown parameter '#" + std::to_string(Engine::StringToHash("VelocityX")) + "'"), 1u);
+  auto* otherAnimator = other->gameObject()->GetComponent<Engine::Animator>();
+  ASSERT_NE(otherAnimator->runtimeAnimatorController(), few);
+  other->MyStats()->hp = other->MyStats()->hp * 0.25f;
+  w.tw.Step(1);
+  EXPECT_FLOAT_EQ(otherAnimator->GetFloat("Hp"), other->Animator()->Hp);
+  EXPECT_LT(other->Animator()->Hp, 0.3f);
+  EXPECT_EQ(otherAnimator->GetBool("GroundDetected"), other->Animator()->GroundDetected);
+  EXPECT_FLOAT_EQ(otherAnimator->GetFloat("VelocityX"), other->Animator()->VelocityX);
 }
 
 TEST(BridgeLifetime, ADestroyedUnitIsNotResetByALaterStageLoad) {

@@ -150,6 +150,50 @@ TEST(UnitPasses, LatePassFitsTheBodyBoxToTheSprite) {
   EXPECT_FLOAT_EQ(box->center.z, u->defaultHitBox.center.z);
 }
 
+// Counts the frame hooks it hears.
+struct CountingState : CharacterAnimationState {
+  int updates = 0, lateUpdates = 0;
+  CountingState(IUnit* u, std::string name) : CharacterAnimationState(u, {std::move(name)}) {}
+  void OnStateUpdate() override { ++updates; }
+  void OnStateLateUpdate() override { ++lateUpdates; }
+};
+
+TEST(UnitPasses, TheFrameHooksFollowTheCurrentRecordsLogicStateAsItIsReplacedOrRenamed) {
+  UnitWorld w;
+  Unit* u = w.Spawn("Vava", {0, 0, 0});
+  ASSERT_NE(u, nullptr);
+  w.SettleSpawn(u);
+  StateTable& table = u->Animator()->States();
+  RunningAnimOptimize* current = nullptr;
+  for (auto* r : u->MyAnimator()->GetBehaviours<RunningAnimOptimize>())
+    if (r == table.CurrentRecord(0)) current = r;
+  ASSERT_NE(current, nullptr);
+  const std::string name = current->stateName;
+
+  // A state registered over the playing one's name takes its frames at once.
+  auto replacing = std::make_shared<CountingState>(u, name);
+  ASSERT_TRUE(u->Animator()->AddState(replacing, /*replace*/ true));
+  EXPECT_EQ(table.CurrentState(0), replacing.get());
+  w.tw.Step(1);
+  ASSERT_EQ(table.CurrentRecord(0), current) << "nothing asks the idle hero to leave its state";
+  EXPECT_EQ(replacing->updates, 1);
+  EXPECT_EQ(replacing->lateUpdates, 1);
+
+  // The playing record renamed: the frames go to the logic state of its new name.
+  auto renamed = std::make_shared<CountingState>(u, "RenamedForTheTest");
+  ASSERT_TRUE(u->Animator()->AddState(renamed, false));
+  EXPECT_EQ(replacing->updates, 1) << "registering another name changes nothing";
+  current->SetFakeNameAndHash("RenamedForTheTest", true);
+  w.tw.Step(1);
+  EXPECT_EQ(replacing->updates, 1);
+  EXPECT_EQ(renamed->updates, 1);
+  EXPECT_EQ(renamed->lateUpdates, 1);
+  current->SetFakeNameAndHash("NoLogicState", true);
+  EXPECT_EQ(table.CurrentState(0), nullptr);
+  w.tw.Step(1);
+  EXPECT_EQ(renamed->updates, 1) << "a name without a logic state runs none";
+}
+
 TEST(StateSet, RegistersTheTableAndTheConditionalRows) {
   UnitWorld w;
   Unit* hero = w.Spawn("Vava");
@@ -574,6 +618,18 @@ TEST(UnitLookUps, SurfacePickupsWeaponHolderAndIndicatorComeFromTheStageAndTheTe
   EXPECT_EQ(hero->MyAttackDealer(), hero->GetComponentInChildren<Core::AttackDealer>(true));
   EXPECT_NE(hero->MyAttackDealer(), nullptr);
   EXPECT_EQ(hero->MyCapsuleCollisionChecker(), nullptr) << "the template carries none";
+
+  // A weapon view put on the unit's own object answers from the next question on, and the
+  // unit's own manager again once it goes.
+  w.tw.Step(1);
+  auto* ownWeapons = hero->MyWeaponManager();
+  ASSERT_NE(ownWeapons, nullptr);
+  auto* beside = hero->gameObject()->AddComponent<FakeWeapons>();
+  EXPECT_EQ(hero->MyWeaponManager(), beside);
+  w.tw.Step(1);
+  EXPECT_EQ(hero->MyWeaponManager(), beside);
+  w.tw.world().DestroyImmediate(beside);
+  EXPECT_EQ(hero->MyWeaponManager(), ownWeapons);
 
   ASSERT_NE(hero->MyWeaponHolder(), nullptr);
   EXPECT_EQ(hero->MyWeaponHolder()->gameObject()->name(), "WeaponHolder");
