@@ -116,3 +116,39 @@ TEST(Queries, ColliderBoundsAndClosestPoint) {
   EXPECT_NEAR(p.y, 2.08f, 1e-4f);  // top of the capsule
   EXPECT_EQ(col->layer(), 0);
 }
+
+TEST(Queries, AStillTriggerIsFoundWhereItWasLastMovedOrResized) {
+  TestWorld tw;
+  MakeFloor(tw.world());
+  BoxCollider* zone = MakeTriggerBox(tw.world(), "Zone", {0, 4, 0}, {1, 1, 1}, 6);
+  tw.Step(3);  // long still: its bounds are old news to the broadphase
+  struct Case {
+    const char* name;
+    Vector3 position;
+    float scale;
+    float distance;  // along the ray from x = -10; below zero: missed
+  };
+  const Case cases[] = {
+      {"moved", {2, 4, 0}, 1, 11.5f},
+      {"grown in place", {2, 4, 0}, 2, 11.f},
+      {"back where it was", {0, 4, 0}, 1, 9.5f},
+      {"out of the ray", {0, 8, 0}, 1, -1},
+      {"back again", {0, 4, 0}, 1, 9.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zone->transform()->SetPosition(c.position);
+    zone->transform()->SetLocalScale({c.scale, c.scale, c.scale});
+    Physics::SyncTransforms();
+    for (int frames : {0, 1, 2}) {  // at once, and kept by the steps after it
+      SCOPED_TRACE(frames);
+      tw.Step(frames);
+      RaycastHit hit;
+      const bool got = Physics::Raycast({-10, 4, 0}, {1, 0, 0}, hit, 50, 1 << 6, QueryTriggerInteraction::Collide);
+      ASSERT_EQ(got, c.distance >= 0);
+      if (got) {
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+      }
+    }
+  }
+}
