@@ -126,14 +126,17 @@ TEST(Queries, AStillTriggerIsFoundWhereItWasLastMovedOrResized) {
     const char* name;
     Vector3 position;
     float scale;
-    float distance;  // along the ray from x = -10; below zero: missed
+    float hitX, distance;  // a ray down from y = 20 at hitX meets its top
+    float missX;           // one at missX meets nothing
   };
   const Case cases[] = {
-      {"moved", {2, 4, 0}, 1, 11.5f},
-      {"grown in place", {2, 4, 0}, 2, 11.f},
-      {"back where it was", {0, 4, 0}, 1, 9.5f},
-      {"out of the ray", {0, 8, 0}, 1, -1},
-      {"back again", {0, 4, 0}, 1, 9.5f},
+      {"moved", {3, 4, 0}, 1, 3, 15.5f, 0},
+      {"grown in place", {3, 4, 0}, 3, 4.2f, 14.5f, 0},
+      {"back where it was", {0, 4, 0}, 1, 0, 15.5f, 3},
+      {"moved the other way", {-3, 4, 0}, 1, -3, 15.5f, 0},
+  };
+  auto down = [](float x, RaycastHit& hit) {
+    return Physics::Raycast({x, 20, 0}, {0, -1, 0}, hit, 50, 1 << 6, QueryTriggerInteraction::Collide);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,11 +147,9 @@ TEST(Queries, AStillTriggerIsFoundWhereItWasLastMovedOrResized) {
       SCOPED_TRACE(frames);
       tw.Step(frames);
       RaycastHit hit;
-      const bool got = Physics::Raycast({-10, 4, 0}, {1, 0, 0}, hit, 50, 1 << 6, QueryTriggerInteraction::Collide);
-      ASSERT_EQ(got, c.distance >= 0);
-      if (got) {
-        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
-      }
+      ASSERT_TRUE(down(c.hitX, hit));
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+      EXPECT_FALSE(down(c.missX, hit));
     }
   }
 }
