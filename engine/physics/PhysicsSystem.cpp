@@ -647,7 +647,7 @@ void PhysicsImpl::CollectContacts() {
   }
   clearTouches.clear();
   // By key, a pair's manifolds in the order found (a pair's place in `found`): sorted as small
-  // records, and the pairs read through them.
+  // records, then gathered.
   std::vector<FoundOrder>& order = foundOrder;
   order.clear();
   for (size_t i = 0; i < found.size(); ++i) order.push_back({found[i].key.first, found[i].key.second, i});
@@ -656,31 +656,35 @@ void PhysicsImpl::CollectContacts() {
     if (x.second != y.second) return x.second < y.second;
     return x.index < y.index;
   });
+  // A pair split over several manifolds reports once, with all its points.
+  std::vector<Found>& sorted = foundSorted;
+  sorted.clear();
+  sorted.reserve(found.size());
+  for (const FoundOrder& o : order) {
+    Found& f = found[o.index];
+    if (!sorted.empty() && sorted.back().key == f.key) {
+      Found& kept = sorted.back();
+      if (kept.solid >= 0 && f.solid >= 0) {
+        auto& into = solid[size_t(kept.solid)];
+        auto& from = solid[size_t(f.solid)];
+        into.first.contacts.insert(into.first.contacts.end(), from.first.contacts.begin(), from.first.contacts.end());
+        into.second.contacts.insert(into.second.contacts.end(), from.second.contacts.begin(), from.second.contacts.end());
+      }
+      continue;
+    }
+    sorted.push_back(std::move(f));
+  }
+  found.swap(sorted);
+  sorted.clear();
 
   auto pushTrigger = [&](ContactKind kind, const PairState& s) {
     pending.push_back({kind, s.a, s.b});
     pending.push_back({kind, s.b, s.a});
   };
   pending.reserve(pending.size() + 2 * (found.size() + touching.size()));
-  // The pairs touching now, by key, built beside the last step's list that the walk reads.
-  std::vector<std::pair<PairKey, PairState>>& next = nextTouching;
-  next.clear();
   // Both lists run by key: one walk finds which pairs stay.
   size_t was = 0;
-  for (size_t i = 0; i < order.size();) {
-    Found& f = found[order[i].index];
-    // A pair split over several manifolds reports once, with all its points.
-    size_t more = i + 1;
-    for (; more < order.size() && order[more].first == order[i].first && order[more].second == order[i].second; ++more) {
-      const Found& g = found[order[more].index];
-      if (f.solid >= 0 && g.solid >= 0) {
-        auto& into = solid[size_t(f.solid)];
-        auto& from = solid[size_t(g.solid)];
-        into.first.contacts.insert(into.first.contacts.end(), from.first.contacts.begin(), from.first.contacts.end());
-        into.second.contacts.insert(into.second.contacts.end(), from.second.contacts.begin(), from.second.contacts.end());
-      }
-    }
-    i = more;
+  for (const Found& f : found) {
     while (was < touching.size() && touching[was].first < f.key) ++was;
     bool stays = was < touching.size() && touching[was].first == f.key;
     if (f.state.trigger) {
@@ -694,16 +698,15 @@ void PhysicsImpl::CollectContacts() {
       pending.push_back({kind, f.state.b, f.state.a, int(pendingCollisions.size())});
       pendingCollisions.push_back(std::move(cs.second));
     }
-    next.emplace_back(f.key, std::move(f.state));
   }
   size_t now = 0;
   for (auto& [key, s] : touching) {
-    while (now < next.size() && next[now].first < key) ++now;
-    if (now < next.size() && next[now].first == key) continue;
+    while (now < found.size() && found[now].key < key) ++now;
+    if (now < found.size() && found[now].key == key) continue;
     pushTrigger(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s);
   }
-  touching.swap(next);
-  next.clear();
+  touching.clear();
+  for (Found& f : found) touching.emplace_back(f.key, std::move(f.state));
   found.clear();
 }
 

@@ -143,7 +143,7 @@ struct PhysicsImpl {
     size_t index;            // its place in foundPairs
   };
   std::vector<FoundOrder> foundOrder;  // CollectContacts' sort, kept for its room
-  std::vector<std::pair<PairKey, PairState>> nextTouching;  // CollectContacts' new list, kept for its room
+  std::vector<FoundPair> foundSorted;  // CollectContacts' sorted list, kept for its room
 
   static std::pair<uint64_t, uint64_t> Key(ObjectId a, ObjectId b) {
     uint64_t x = a.Packed(), y = b.Packed();
