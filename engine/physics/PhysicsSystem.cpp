@@ -109,8 +109,9 @@ struct UpkeptWorld : btDiscreteDynamicsWorld {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
       if (!(m_forceUpdateAllAabbs || o->isActive()) || impl->AabbCurrent(o)) continue;
+      impl->reported = nullptr;
       updateSingleAabb(o);
-      impl->NoteAabb(o);
+      if (impl->reported && impl->reported == o->getBroadphaseHandle()) impl->NoteAabb(o);
     }
   }
 };
@@ -122,21 +123,21 @@ bool PhysicsImpl::AabbCurrent(btCollisionObject* o) {
   if (slot < 0 || size_t(slot) >= aabbMarks.size()) return false;
   AabbMark& m = aabbMarks[size_t(slot)];
   if (m.object != o || m.revision != o->getUpdateRevisionInternal()) return false;
-  if (m.collide == collides) return true;
+  if (m.collide == collides && !m.kinematic) return true;
   // Reported before the last collide and not since: still in the moving set, a stage behind.
-  if (m.collide + 1 != collides) return false;
+  if (m.collide != collides && m.collide + 1 != collides) return false;
   static_cast<IndexedBroadphase*>(broadphase.get())->Restage(o->getBroadphaseHandle());
   m.collide = collides;
   return true;
 }
 
 void PhysicsImpl::NoteAabb(const btCollisionObject* o) {
-  // Static objects always reach the broadphase; bodies and kinematic objects keep every report.
-  if (o->getInternalType() != btCollisionObject::CO_COLLISION_OBJECT || !o->isStaticObject()) return;
+  // Bodies the backend moves keep every report.
+  if (o->getInternalType() != btCollisionObject::CO_COLLISION_OBJECT) return;
   const int slot = o->getUserIndex();
   if (slot < 0) return;
   if (size_t(slot) >= aabbMarks.size()) aabbMarks.resize(size_t(slot) + 1);
-  aabbMarks[size_t(slot)] = {o, o->getUpdateRevisionInternal(), collides};
+  aabbMarks[size_t(slot)] = {o, o->getUpdateRevisionInternal(), collides, !o->isStaticObject()};
 }
 
 PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {

@@ -293,6 +293,7 @@ void IndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
   btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
   impl_.blockers.Update(static_cast<btDbvtProxy*>(proxy), Blocks(proxy));
   impl_.ForgetAabb(SlotOf(proxy));  // the upkeep pass notes its own reports after this
+  impl_.reported = proxy;
 }
 
 void IndexedBroadphase::Restage(btBroadphaseProxy* p) {
