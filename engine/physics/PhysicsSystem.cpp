@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
@@ -97,7 +98,47 @@ struct ContactDispatcher : btCollisionDispatcher {
   }
 };
 
+// The backend's world with the bounds upkeep pass: the same reports in the same order, less
+// those of unchanged static own objects the broadphase already has (see PhysicsImpl::AabbMark).
+struct UpkeptWorld : btDiscreteDynamicsWorld {
+  PhysicsImpl* impl;
+  UpkeptWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+              PhysicsImpl* i)
+      : btDiscreteDynamicsWorld(d, b, s, c), impl(i) {}
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!(m_forceUpdateAllAabbs || o->isActive()) || impl->AabbCurrent(o)) continue;
+      impl->reported = nullptr;
+      updateSingleAabb(o);
+      if (impl->reported && impl->reported == o->getBroadphaseHandle()) impl->NoteAabb(o);
+    }
+  }
+};
+
 }  // namespace
+
+bool PhysicsImpl::AabbCurrent(btCollisionObject* o) {
+  const int slot = o->getUserIndex();
+  if (slot < 0 || size_t(slot) >= aabbMarks.size()) return false;
+  AabbMark& m = aabbMarks[size_t(slot)];
+  if (m.object != o || m.revision != o->getUpdateRevisionInternal()) return false;
+  if (m.collide == collides && !m.kinematic) return true;
+  // Reported before the last collide and not since: still in the moving set, a stage behind.
+  if (m.collide != collides && m.collide + 1 != collides) return false;
+  static_cast<IndexedBroadphase*>(broadphase.get())->Restage(o->getBroadphaseHandle());
+  m.collide = collides;
+  return true;
+}
+
+void PhysicsImpl::NoteAabb(const btCollisionObject* o) {
+  // Bodies the backend moves keep every report.
+  if (o->getInternalType() != btCollisionObject::CO_COLLISION_OBJECT) return;
+  const int slot = o->getUserIndex();
+  if (slot < 0) return;
+  if (size_t(slot) >= aabbMarks.size()) aabbMarks.resize(size_t(slot) + 1);
+  aabbMarks[size_t(slot)] = {o, o->getUpdateRevisionInternal(), collides, !o->isStaticObject()};
+}
 
 PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
   gCalculateCombinedRestitutionCallback = &CombineAverage;
@@ -107,7 +148,7 @@ PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
   pairCache = std::make_unique<PairCache>();
   broadphase = std::make_unique<IndexedBroadphase>(pairCache.get(), *this);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  dynamics = std::make_unique<UpkeptWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(), this);
   filter = std::make_unique<PairFilter>(this);
   dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
   dynamics->setGravity(ToBt(settings.gravity));
@@ -119,6 +160,13 @@ PhysicsImpl::~PhysicsImpl() {
   for (auto& e : colliders)
     if (e.inWorld) dynamics->removeCollisionObject(e.object.get());
 }
+
+namespace {
+bool SameBits(btScalar a, float b) {
+  const btScalar bb = b;
+  return std::memcmp(&a, &bb, sizeof a) == 0;
+}
+}  // namespace
 
 ObjectId CarrierOf(const Collider* c) {
   GameObject* g = c->carrier();
@@ -239,15 +287,18 @@ void PhysicsImpl::PoseOwn(ColliderEntry& e) {
   Vector3 pos = t->position();
   // A broken transform would poison the broadphase: keep the last good pose.
   if (!Finite(pos)) return;
+  btTransform pose;
   if (e.isController) {
     // Controllers stay upright whatever their object's rotation.
     e.centreOffset = Vector3::Scale(e.desc.center, e.scale);
-    e.object->setWorldTransform(ToBt(pos + e.centreOffset, Quaternion::identity()));
+    pose = ToBt(pos + e.centreOffset, Quaternion::identity());
   } else {
     Quaternion rot = t->rotation();
     e.centreOffset = rot * Vector3::Scale(e.desc.center, e.scale);
-    e.object->setWorldTransform(ToBt(pos + e.centreOffset, rot));
+    pose = ToBt(pos + e.centreOffset, rot);
   }
+  // The same pose again leaves the object's revision alone, so its bounds upkeep can skip it.
+  if (std::memcmp(&pose, &e.object->getWorldTransform(), sizeof pose) != 0) e.object->setWorldTransform(pose);
 }
 
 void PhysicsImpl::AddBody(BodyEntry& b) {
@@ -331,8 +382,9 @@ void PhysicsImpl::SyncCollider(int slot) {
   if (!e.inWorld) AddOwn(e);
   if (refilter) Refilter(e);
   if (e.inWorld) {
-    e.object->setFriction(c->friction);
-    e.object->setRestitution(c->bounciness);
+    // Set only when changed: a setter bumps the object's revision, which its bounds upkeep reads.
+    if (!SameBits(e.object->getFriction(), c->friction)) e.object->setFriction(c->friction);
+    if (!SameBits(e.object->getRestitution(), c->bounciness)) e.object->setRestitution(c->bounciness);
     PoseOwn(e);
   }
 }

@@ -278,10 +278,12 @@ btBroadphaseProxy* IndexedBroadphase::createProxy(const btVector3& aabbMin, cons
                                                   void* userPtr, int group, int mask, btDispatcher* dispatcher) {
   btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
   impl_.blockers.Update(static_cast<btDbvtProxy*>(p), Blocks(p));
+  impl_.ForgetAabb(SlotOf(p));
   return p;
 }
 
 void IndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  impl_.ForgetAabb(SlotOf(proxy));
   impl_.blockers.Drop(static_cast<btDbvtProxy*>(proxy));
   btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
@@ -290,6 +292,31 @@ void IndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
                                 btDispatcher* dispatcher) {
   btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
   impl_.blockers.Update(static_cast<btDbvtProxy*>(proxy), Blocks(proxy));
+  impl_.ForgetAabb(SlotOf(proxy));  // the upkeep pass notes its own reports after this
+  impl_.reported = proxy;
+}
+
+void IndexedBroadphase::Restage(btBroadphaseProxy* p) {
+  auto* proxy = static_cast<btDbvtProxy*>(p);
+  ++m_updates_call;
+  // Out of its stage's list (links: previous, next) and in at the head of the current one.
+  btDbvtProxy*& from = m_stageRoots[proxy->stage];
+  if (proxy->links[0])
+    proxy->links[0]->links[1] = proxy->links[1];
+  else
+    from = proxy->links[1];
+  if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+  proxy->stage = m_stageCurrent;
+  btDbvtProxy*& to = m_stageRoots[m_stageCurrent];
+  proxy->links[0] = nullptr;
+  proxy->links[1] = to;
+  if (to) to->links[0] = proxy;
+  to = proxy;
+}
+
+void IndexedBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  ++impl_.collides;
 }
 
 // ---- one contact pair ------------------------------------------------------------------------

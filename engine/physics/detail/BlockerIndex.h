@@ -73,6 +73,10 @@ class IndexedBroadphase : public btDbvtBroadphase {
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  /// What setAabb does when given the bounds `proxy` already has, in the moving set, after a
+  /// collide: the proxy only joins the current stage.
+  void Restage(btBroadphaseProxy* proxy);
 
  private:
   bool Blocks(const btBroadphaseProxy* proxy) const;

@@ -193,6 +193,33 @@ struct PhysicsImpl {
   void FillHit(RaycastHit* hit, const btCollisionObject* o, const btVector3& point, const btVector3& normal,
                float distance);
 
+  // Bounds upkeep. A static own object's bounds depend only on its pose and shape; reporting the
+  // same bounds again to the broadphase, once it has had them since its last collide, changes
+  // nothing the broadphase keeps but an order that only matters for objects left unreported
+  // for a whole collide, which these never are. So a pass skips such an object while it is
+  // unchanged (the backend bumps an object's revision on every pose or shape it is given), and
+  // after a collide only moves it to the current stage, as the report would. Kinematic own
+  // objects (controllers) may go unreported for good, so theirs are never skipped, only
+  // restaged exactly as the report would.
+  struct AabbMark {
+    const btCollisionObject* object = nullptr;  // none: the next pass computes
+    int revision = 0;                           // the object's revision when computed
+    uint64_t collide = 0;                       // the broadphase collide it was reported in
+    bool kinematic = false;
+  };
+  std::vector<AabbMark> aabbMarks;  // by collider slot
+  uint64_t collides = 0;            // the broadphase's collides so far
+  const btBroadphaseProxy* reported = nullptr;  // the last proxy given bounds
+  /// Any report to the broadphase outside the pass, or a new or dropped proxy.
+  void ForgetAabb(int slot) {
+    if (slot >= 0 && size_t(slot) < aabbMarks.size()) aabbMarks[size_t(slot)].object = nullptr;
+  }
+  /// Whether the pass can leave `o` as it is; reported in the last collide's stead, it only
+  /// joins the current stage.
+  bool AabbCurrent(btCollisionObject* o);
+  /// After the pass computed `o`'s bounds and reported them.
+  void NoteAabb(const btCollisionObject* o);
+
   // Controller
   CollisionFlags MoveController(CharacterController* cc, Vector3 motion);
   NarrowMemo controllerMemo;

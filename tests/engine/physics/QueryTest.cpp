@@ -116,3 +116,40 @@ TEST(Queries, ColliderBoundsAndClosestPoint) {
   EXPECT_NEAR(p.y, 2.08f, 1e-4f);  // top of the capsule
   EXPECT_EQ(col->layer(), 0);
 }
+
+TEST(Queries, AStillTriggerIsFoundWhereItWasLastMovedOrResized) {
+  TestWorld tw;
+  MakeFloor(tw.world());
+  BoxCollider* zone = MakeTriggerBox(tw.world(), "Zone", {0, 4, 0}, {1, 1, 1}, 6);
+  tw.Step(3);  // long still: its bounds are old news to the broadphase
+  struct Case {
+    const char* name;
+    Vector3 position;
+    float scale;
+    float hitX, distance;  // a ray down from y = 20 at hitX meets its top
+    float missX;           // one at missX meets nothing
+  };
+  const Case cases[] = {
+      {"moved", {3, 4, 0}, 1, 3, 15.5f, 0},
+      {"grown in place", {3, 4, 0}, 3, 4.2f, 14.5f, 0},
+      {"back where it was", {0, 4, 0}, 1, 0, 15.5f, 3},
+      {"moved the other way", {-3, 4, 0}, 1, -3, 15.5f, 0},
+  };
+  auto down = [](float x, RaycastHit& hit) {
+    return Physics::Raycast({x, 20, 0}, {0, -1, 0}, hit, 50, 1 << 6, QueryTriggerInteraction::Collide);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zone->transform()->SetPosition(c.position);
+    zone->transform()->SetLocalScale({c.scale, c.scale, c.scale});
+    Physics::SyncTransforms();
+    for (int frames : {0, 1, 2}) {  // at once, and kept by the steps after it
+      SCOPED_TRACE(frames);
+      tw.Step(frames);
+      RaycastHit hit;
+      ASSERT_TRUE(down(c.hitX, hit));
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+      EXPECT_FALSE(down(c.missX, hit));
+    }
+  }
+}
