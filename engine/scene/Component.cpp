@@ -24,6 +24,15 @@ void Component::SetEnabled(bool on) {
   if (gameObject_) gameObject_->world().SetComponentEnabled(this, on);
 }
 
+void Component::Update() { SkipPass(kPassUpdate); }
+void Component::LateUpdate() { SkipPass(kPassLateUpdate); }
+void Component::FixedUpdate() { SkipPass(kPassFixedUpdate); }
+
+void Component::SkipPass(uint8_t pass) {
+  skippedPasses_ |= pass;
+  if (gameObject_) gameObject_->world().RefreshPasses(this);
+}
+
 bool Component::IsActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -61,9 +61,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The defaults note that the class leaves the pass alone, so the world stops calling it; an
+  // override must not call them.
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void FixedUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   /// Before an object's tree is taken down (not at world teardown), while its hierarchy may
@@ -111,6 +113,10 @@ class Component : public Object {
   bool queuedForStart_ = false;
   bool wantsFrame_ = true;
   uint8_t unhandledContacts_ = 0;
+  // The frame passes, one bit each, as the world keeps them beside its component list.
+  enum FramePass : uint8_t { kPassFixedUpdate = 1, kPassUpdate = 2, kPassLateUpdate = 4, kAllPasses = 7 };
+  uint8_t skippedPasses_ = 0;  // passes whose callback is the default one
+  void SkipPass(uint8_t pass);
   size_t listIndex_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Assert.h"
 #include "engine/core/ClassRegistry.h"
@@ -44,6 +45,7 @@ World::~World() {
   scheduler_.reset();
   objects_.clear();
   components_.clear();
+  passFlags_.clear();
   typedLists_.clear();
   typedListIndex_.clear();
   typedMembership_.clear();
@@ -111,12 +113,12 @@ void World::Step() {
   RunFixedSteps();
 
   RunStarts();
-  RunPass(&Component::Update);
+  RunPass(&Component::Update, Component::kPassUpdate);
   scheduler_->ResumeFrame();
 
   for (auto* s : SystemsSnapshot()) s->Animate(*this);
 
-  RunPass(&Component::LateUpdate);
+  RunPass(&Component::LateUpdate, Component::kPassLateUpdate);
 
   for (auto* s : SystemsSnapshot()) s->Render(*this);
 
@@ -145,7 +147,7 @@ void World::RunFixedSteps() {
     time_.fixedUnscaledTime = time_.unscaledTime;
     time_.fixedStepCount++;
     time_.inFixedStep = true;
-    RunPass(&Component::FixedUpdate);
+    RunPass(&Component::FixedUpdate, Component::kPassFixedUpdate);
     for (auto* s : SystemsSnapshot()) s->FixedStep(*this);
     scheduler_->ResumeFixed();
     time_.inFixedStep = false;
@@ -153,13 +155,32 @@ void World::RunFixedSteps() {
   }
 }
 
-void World::RunPass(void (Component::*fn)()) {
+void World::RunPass(void (Component::*fn)(), uint8_t pass) {
+  // Components added during the pass wait for the next one; a change to one further on counts
+  // when the pass gets there, as its flags change with it. Runs of eight that the pass skips
+  // are tested at once: nothing runs while they are, so none of them can change meanwhile.
   const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || !c->wantsFrame_ || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
-    (c->*fn)();
+  const uint64_t mask = pass * 0x0101010101010101ull;
+  size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, passFlags_.data() + i, sizeof eight);
+      if ((eight & mask) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (passFlags_[i] & pass) (components_[i]->*fn)();
+    ++i;
   }
+}
+
+void World::RefreshPasses(Component* c) {
+  const size_t i = c->listIndex_;
+  if (i >= components_.size() || components_[i] != c) return;
+  const bool live = c->wantsFrame_ && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_;
+  passFlags_[i] = live ? uint8_t(Component::kAllPasses & ~c->skippedPasses_) : 0;
 }
 
 void World::RunStarts() {
@@ -172,6 +193,7 @@ void World::RunStarts() {
       c->queuedForStart_ = false;
       if (c->started_ || !c->awoken_ || !c->IsActiveAndEnabled()) continue;
       c->started_ = true;
+      RefreshPasses(c);
       c->Start();
     }
     // Components added by a Start start in the same pass, after the ones before them.
@@ -190,6 +212,8 @@ void World::RegisterComponent(Component* c) {
   c->listIndex_ = components_.size();
   c->wantsFrame_ = c->WantsFrameCallbacks();
   components_.push_back(c);
+  passFlags_.push_back(0);
+  RefreshPasses(c);
   AddToTypedLists(c);
 }
 
@@ -197,6 +221,7 @@ void World::UnregisterComponent(Component* c) {
   size_t i = c->listIndex_;
   if (i < components_.size() && components_[i] == c) {
     components_[i] = nullptr;
+    passFlags_[i] = 0;
     componentsDirty_ = true;
     RemoveFromTypedLists(c);
   }
@@ -248,7 +273,10 @@ void World::OnComponentAttached(Component* c) {
   ApplyLifecycle(c);
 }
 
-void World::SetComponentEnabled(Component* c, bool) { ApplyLifecycle(c); }
+void World::SetComponentEnabled(Component* c, bool) {
+  RefreshPasses(c);
+  ApplyLifecycle(c);
+}
 
 void World::ApplyLifecycle(Component* c) {
   if (wakeSuspended_ > 0) return;
@@ -284,6 +312,7 @@ void World::UpdateActiveInHierarchy(GameObject* go) {
   bool now = go->activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
   if (now != go->activeInHierarchy_) {
     go->activeInHierarchy_ = now;
+    for (auto& c : go->components_) RefreshPasses(c.get());
     if (!now) scheduler_->StopHostObject(go->GetId());
     for (size_t i = 0; i < go->components_.size(); ++i) ApplyLifecycle(go->components_[i].get());
   }
@@ -547,8 +576,16 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::CompactComponents() {
   if (componentsDirty_) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->listIndex_ = i;
+    // Those before the first gap keep their places.
+    size_t kept = std::find(components_.begin(), components_.end(), nullptr) - components_.begin();
+    for (size_t i = kept; i < components_.size(); ++i)
+      if (Component* c = components_[i]) {
+        c->listIndex_ = kept;
+        components_[kept] = c;
+        passFlags_[kept++] = passFlags_[i];
+      }
+    components_.resize(kept);
+    passFlags_.resize(kept);
     componentsDirty_ = false;
   }
   if (objects_.size() > 64 && objectCount_ < objects_.size() / 2) {

@@ -220,7 +220,10 @@ class World {
 
   void RunStarts();
   void RunFixedSteps();
-  void RunPass(void (Component::*fn)());
+  void RunPass(void (Component::*fn)(), uint8_t pass);
+  /// Brings the component's entry of `passFlags_` in line with its state; called wherever a
+  /// state the passes test changes.
+  void RefreshPasses(Component* c);
   void ProcessDestroys();
   void ProcessTimedDestroys();
   void CompactComponents();
@@ -259,6 +262,9 @@ class World {
   size_t objectCount_ = 0;
   uint64_t hierarchyVersion_ = 1;
   std::vector<Component*> components_;  // creation order; null after removal until compaction
+  // Beside components_: the passes that would call each one now (its object active, it enabled
+  // and started, the callback not the default), so a pass reads only what it calls.
+  std::vector<uint8_t> passFlags_;
   bool componentsDirty_ = false;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<ObjectId> pendingDestroy_;

@@ -366,3 +366,64 @@ TEST_F(LifecycleTest, AWorldPoseFollowsEveryChangeAboveIt) {
       }
     }
 }
+
+// A pass calls a component as it stands when the pass reaches it: what an earlier one's
+// Update does to a later one (past a run of components that take no update) shows in the same
+// pass; a component added during the pass waits for its start. Default callbacks are left out
+// without changing who is called.
+TEST_F(LifecycleTest, APassCallsWhatAnEarlierComponentLeftOnTheWay) {
+  struct Actor : Component {
+    std::function<void()> act;
+    void Update() override {
+      if (act) std::exchange(act, nullptr)();
+    }
+  };
+  struct LateOnly : Component {
+    void LateUpdate() override { g_calls.push_back("lateOnly.LateUpdate"); }
+  };
+  struct Case {
+    const char* name;
+    bool startDisabled, startInactive;
+    std::function<void(Recorder* later, GameObject* laterObject)> act;
+    size_t updatesInThatFrame;
+  };
+  const Case cases[] = {
+      {"disabled", false, false, [](Recorder* r, GameObject*) { r->SetEnabled(false); }, 0},
+      {"enabled again", true, false, [](Recorder* r, GameObject*) { r->SetEnabled(true); }, 1},
+      {"object deactivated", false, false, [](Recorder*, GameObject* go) { go->SetActive(false); }, 0},
+      {"object activated again", false, true, [](Recorder*, GameObject* go) { go->SetActive(true); }, 1},
+      {"destroyed at once", false, false, [](Recorder* r, GameObject*) { DestroyImmediate(r); }, 0},
+      {"disabled and enabled", false, false,
+       [](Recorder* r, GameObject*) {
+         r->SetEnabled(false);
+         r->SetEnabled(true);
+       },
+       1},
+      {"a component added", false, false, [](Recorder*, GameObject* go) { AddRecorder(go, "added"); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_calls.clear();
+    TestWorld w;
+    auto* actor = w.Create("actor")->AddComponent<Actor>();
+    auto* filler = w.Create("filler");
+    for (int i = 0; i < 20; ++i) filler->AddComponent<Component>();
+    filler->AddComponent<LateOnly>();
+    GameObject* laterObject = w.Create("later");
+    Recorder* later = AddRecorder(laterObject, "later");
+    w.Step(2);  // started, and every default callback met once
+    if (c.startDisabled) later->SetEnabled(false);
+    if (c.startInactive) laterObject->SetActive(false);
+    w.Step();
+    g_calls.clear();
+    actor->act = [&] { c.act(later, laterObject); };
+    w.Step();
+    EXPECT_EQ(CountOf("later.Update"), c.updatesInThatFrame);
+    EXPECT_EQ(CountOf("added.Update"), 0u);
+    EXPECT_EQ(CountOf("lateOnly.LateUpdate"), 1u);
+    g_calls.clear();
+    w.Step();
+    EXPECT_EQ(CountOf("added.Update"), std::string(c.name) == "a component added" ? 1u : 0u);
+    EXPECT_EQ(CountOf("lateOnly.LateUpdate"), 1u);
+  }
+}
