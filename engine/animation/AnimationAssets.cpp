@@ -397,22 +397,25 @@ std::string AnimationAssets::AssetsRoot() {
   return AssetDatabase::DefaultRoot().string();
 }
 
+namespace {
+// The file of a controller named by its path under an assets folder; empty (and said) when the
+// path would leave the folder.
+std::string ControllerFile(const std::string& root, std::string_view assetPath) {
+  std::string full = AnimationAssets::SafeJoin(root, assetPath);
+  if (full.empty()) Log::Error("Animator controller '{}': not a path under the assets folder", assetPath);
+  return full;
+}
+}  // namespace
+
 AnimatorControllerPtr AnimationAssets::LoadControllerAsset(std::string_view assetPath) {
   if (World* w = World::Current()) return LoadControllerAsset(AssetDatabase::Of(*w), assetPath);
-  std::string full = SafeJoin(AssetsRoot(), assetPath);
-  if (full.empty()) {
-    Log::Error("Animator controller '{}': not a path under the assets folder", assetPath);
-    return nullptr;
-  }
-  return LoadController(full);
+  std::string full = ControllerFile(AssetsRoot(), assetPath);
+  return full.empty() ? nullptr : LoadController(full);
 }
 
 AnimatorControllerPtr AnimationAssets::LoadControllerAsset(AssetDatabase& store, std::string_view assetPath) {
-  std::string full = SafeJoin(store.root().string(), assetPath);
-  if (full.empty()) {
-    Log::Error("Animator controller '{}': not a path under the assets folder", assetPath);
-    return nullptr;
-  }
+  std::string full = ControllerFile(store.root().string(), assetPath);
+  if (full.empty()) return nullptr;
   if (auto c = store.FindLoaded<AnimatorController>(full)) return c;
   auto c = LoadController(full);
   if (c) store.KeepLoaded(full, c);

@@ -510,7 +510,7 @@ void Animator::UpdateLayer(int li, float dt) {
   if (r.recordCount > 0) {
     AnimatorStateInfo info = MakeInfo(li, playing, r.next >= 0 ? r.nextTime : r.time);
     if (r.recordCount == 1) {
-      r.firstRecord->OnStateUpdate(*this, info, li);
+      if (!hasPendingController_) r.firstRecord->OnStateUpdate(*this, info, li);
     } else {
       auto& list = r.behaviours[playing];
       for (size_t i = 0; i < list.size() && !hasPendingController_; ++i) list[i]->OnStateUpdate(*this, info, li);
