@@ -614,7 +614,8 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}, -1};
+    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}, -1,
+            {int(first - colliders.data()), int(second - colliders.data())}};
     if (!trigger) {
       f.solid = int(solid.size());
       auto& [c1, c2] = solid.emplace_back();
@@ -644,7 +645,8 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1});
+    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1,
+                     {int(first - colliders.data()), int(second - colliders.data())}});
   }
   clearTouches.clear();
   // By key, a pair's manifolds in the order found (a pair's place in `found`): sorted as small
@@ -687,7 +689,7 @@ void PhysicsImpl::CollectContacts() {
   size_t was = 0;
   for (const Found& f : found) {
     while (was < touching.size() && touching[was].first < f.key) ++was;
-    bool stays = was < touching.size() && touching[was].first == f.key;
+    bool stays = was < touching.size() && touching[was].first == f.key && !touching[was].second.gone;
     if (f.state.trigger) {
       pushTrigger(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.state);
     } else {
@@ -702,40 +704,65 @@ void PhysicsImpl::CollectContacts() {
   }
   size_t now = 0;
   for (auto& [key, s] : touching) {
+    if (s.gone) continue;
     while (now < found.size() && found[now].key < key) ++now;
     if (now < found.size() && found[now].key == key) continue;
     pushTrigger(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s);
   }
   touching.clear();
-  for (Found& f : found) touching.emplace_back(f.key, std::move(f.state));
+  touchNext.clear();
+  std::fill(touchHead.begin(), touchHead.end(), -1);
+  if (touchHead.size() < colliders.size()) touchHead.resize(colliders.size(), -1);
+  for (Found& f : found) {
+    const int at = int(touching.size());
+    TouchNext& link = touchNext.emplace_back();
+    for (int side = 0; side < 2; ++side) {
+      int& head = touchHead[size_t(f.slots[side])];
+      link.next[side] = head;
+      head = at;
+    }
+    touching.emplace_back(f.key, std::move(f.state));
+  }
   found.clear();
 }
 
 void PhysicsImpl::QueueExitsFor(Collider* gone) {
-  ObjectId id = gone->GetId();
-  // Attack boxes leave every few swings; one that touches nothing leaves without moving or
-  // allocating anything.
-  size_t kept = 0;
-  while (kept < touching.size() && touching[kept].second.a.Id() != id && touching[kept].second.b.Id() != id) ++kept;
-  if (kept == touching.size()) return;
-  std::vector<PendingEvent> exits;
-  for (size_t i = kept; i < touching.size(); ++i) {
-    const PairState& s = touching[i].second;
-    bool aGone = s.a.Id() == id, bGone = s.b.Id() == id;
-    if (!aGone && !bGone) {
-      if (kept != i) touching[kept] = std::move(touching[i]);
-      ++kept;
-      continue;
-    }
+  // Attack boxes leave every few swings: only the leaving collider's own pairs are looked at.
+  // Its chain was built with the list, when the collider in its slot was this one (a slot is
+  // freed only here, and its chain goes with it).
+  const int slot = gone->slot_.value;
+  if (slot < 0 || size_t(slot) >= touchHead.size() || touchHead[size_t(slot)] < 0) return;
+  const uint64_t id = gone->GetId().Packed();
+  std::vector<int> mine = std::move(goneFound);  // a nested call finds none and makes its own
+  mine.clear();
+  for (int at = touchHead[size_t(slot)]; at >= 0;) {
+    const std::pair<PairKey, PairState>& t = touching[size_t(at)];
+    if (!t.second.gone) mine.push_back(at);
+    at = touchNext[size_t(at)].next[t.first.first == id ? 0 : 1];
+  }
+  touchHead[size_t(slot)] = -1;
+  std::vector<PendingEvent> exits = std::move(exitsRoom);
+  exits.clear();
+  // The chain runs from the last pair back: exits go out in the list's order.
+  for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
+    PairState& s = touching[size_t(*it)].second;
+    s.gone = true;
+    const bool aGone = s.a.Id().Packed() == id;
     // Only the side that stays hears about it.
     Ref<Collider> stays = aGone ? s.b : s.a;
     Ref<Collider> other = aGone ? s.a : s.b;
     exits.push_back({s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, stays, other});
   }
-  touching.resize(kept);
+  goneFound = std::move(mine);
+  if (exits.empty()) {
+    exitsRoom = std::move(exits);
+    return;
+  }
   // Delivered now, while the leaving collider still exists for the other side to look at.
   std::vector<Collision> none;
   Deliver(exits, none);
+  exits.clear();
+  exitsRoom = std::move(exits);
 }
 
 namespace {
@@ -881,6 +908,8 @@ void PhysicsSystem::Register(Collider* c) {
   }
   ColliderEntry& e = impl_->colliders[slot];
   e = ColliderEntry{};
+  // A reused slot: the pairs of the collider that had it went when it left.
+  if (size_t(slot) < impl_->touchHead.size()) impl_->touchHead[size_t(slot)] = -1;
   e.collider = c;
   e.id = c->GetId();
   e.live = true;

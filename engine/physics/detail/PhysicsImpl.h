@@ -89,6 +89,7 @@ struct PendingEvent {
 struct PairState {
   Ref<Collider> a, b;
   bool trigger = false;
+  bool gone = false;  // in the touching list: a side left since the step (the pair is no more)
 };
 
 // A pair found touching in a step (its place in the step's list keeps a pair's manifolds in
@@ -96,7 +97,8 @@ struct PairState {
 struct FoundPair {
   std::pair<uint64_t, uint64_t> key;
   PairState state;
-  int solid = -1;  // index into the step's solid contacts
+  int solid = -1;        // index into the step's solid contacts
+  int slots[2] = {-1, -1};  // the collider slots of the key's first and second
 };
 
 /// Id of the object whose controller carries `c`; none when no controller does.
@@ -124,10 +126,21 @@ struct PhysicsImpl {
   std::vector<int> freeBodies;
   std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
   using PairKey = std::pair<uint64_t, uint64_t>;
-  // Pairs touching after the last step, sorted by key.
+  // Pairs touching after the last step, sorted by key. A collider that leaves marks its pairs
+  // gone instead of closing the gap: the next step's list replaces this one anyway.
   std::vector<std::pair<PairKey, PairState>> touching;
+  // Each touching pair's next pair on the same side's collider (by the side's place in the key),
+  // and each collider slot's first, so a leaving collider finds its own pairs; -1 ends a chain.
+  // Built with `touching`; a slot's chain goes when its collider leaves.
+  struct TouchNext {
+    int next[2];
+  };
+  std::vector<TouchNext> touchNext;
+  std::vector<int> touchHead;  // by collider slot
+  std::vector<int> goneFound;  // QueueExitsFor's list, kept for its room
   std::vector<PendingEvent> pending;
   std::vector<PendingEvent> delivered;  // the last step's list, kept for its room
+  std::vector<PendingEvent> exitsRoom;  // QueueExitsFor's list, kept for its room
   std::vector<Collision> pendingCollisions;    // the solid events' contacts, kept apart: most events have none
   std::vector<Collision> deliveredCollisions;  // the last step's, kept for its room
   std::vector<FoundPair> foundPairs;    // CollectContacts' list, kept for its room

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ class EnterExitOnly : public Component {
   void OnTriggerEnter(Collider* c) override { events.push_back("enter:" + c->gameObject()->name()); }
   void OnTriggerExit(Collider* c) override { events.push_back("exit:" + c->gameObject()->name()); }
 };
+
+// Logs its object's trigger callbacks as "receiver kind:other" into a list its neighbours share.
+class SharedLog : public Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter(Collider* c) override { Add("enter", c); }
+  void OnTriggerStay(Collider* c) override { Add("stay", c); }
+  void OnTriggerExit(Collider* c) override { Add("exit", c); }
+
+ private:
+  void Add(const char* kind, Collider* c) { log->push_back(gameObject()->name() + " " + kind + ":" + c->gameObject()->name()); }
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
 
 }  // namespace
 
@@ -122,6 +140,62 @@ TEST(Triggers, ExitWhenDisabledDeactivatedOrDestroyed) {
       p.tw.Step(1);
       EXPECT_EQ(p.bodyRec->Count("enter:Attack"), 1);
     }
+  }
+}
+
+// A trigger leaving between two steps ends each of its pairs at once, on the side that stays, in
+// the order the steps report pairs (by the pair's ids); leaving again, a partner that left first
+// or a collider taking the freed place hear nothing more of them; coming back before the next
+// step enters again; the partners' own pair only stays.
+TEST(Triggers, ALeavingTriggerEndsEachPairOnceWhateverHappensBeforeTheNextStep) {
+  enum Case { Leave, LeaveAndReturn, LeaveReturnLeave, PartnerLeftFirst, PlaceTaken };
+  for (Case how : {Leave, LeaveAndReturn, LeaveReturnLeave, PartnerLeftFirst, PlaceTaken}) {
+    SCOPED_TRACE(how);
+    TestWorld tw(0.02);
+    std::vector<std::string> log;
+    auto box = [&](const char* name, Vector3 at, Vector3 size, int layer) {
+      BoxCollider* b = MakeTriggerBox(tw.world(), name, at, size, layer);
+      b->gameObject()->AddComponent<SharedLog>()->log = &log;
+      return b;
+    };
+    // X spans all three; P1 and P2 also touch each other.
+    BoxCollider* p0 = box("P0", {-1.5f, 1, 0}, {1, 1, 1}, kBody);
+    BoxCollider* x = box("X", {0, 1, 0}, {4, 1, 1}, kHitbox);
+    BoxCollider* p1 = box("P1", {1.5f, 1, 0}, {1, 1, 1}, kBody);
+    BoxCollider* p2 = box("P2", {1.6f, 1, 0}, {1, 1, 1}, kBody);
+    tw.Step(2);
+    ASSERT_EQ(std::count(log.begin(), log.end(), "X stay:P2"), 1);
+    std::vector<BoxCollider*> partners{p0, p1, p2};
+    if (how == PartnerLeftFirst) {
+      p1->SetEnabled(false);
+      partners.erase(partners.begin() + 1);
+    }
+    log.clear();
+    auto key = [&](const Collider* p) {
+      const uint64_t a = p->GetId().Packed(), b = x->GetId().Packed();
+      return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    std::sort(partners.begin(), partners.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+    std::vector<std::string> exits;
+    for (auto* p : partners) exits.push_back(p->gameObject()->name() + " exit:X");
+
+    x->SetEnabled(false);
+    EXPECT_EQ(log, exits);
+    if (how == LeaveAndReturn || how == LeaveReturnLeave) x->SetEnabled(true);
+    if (how == LeaveReturnLeave) x->SetEnabled(false);
+    if (how == PlaceTaken) {
+      // Takes the place X freed, touching P0, and leaves before any step.
+      box("Z", {-1.5f, 1, 0}, {1, 1, 1}, kHitbox)->SetEnabled(false);
+      x->SetEnabled(true);
+    }
+    EXPECT_EQ(log, exits);
+    log.clear();
+    tw.Step(1);
+    const std::vector<std::string> pairStays{"P1 stay:P2", "P2 stay:P1"};
+    std::vector<std::string> next = how == PartnerLeftFirst ? std::vector<std::string>{} : pairStays;
+    if (how == LeaveAndReturn || how == PlaceTaken)
+      next.insert(next.end(), {"P0 enter:X", "P1 enter:X", "P2 enter:X", "X enter:P0", "X enter:P1", "X enter:P2"});
+    EXPECT_EQ(Sorted(log), Sorted(next));
   }
 }
 
