@@ -583,11 +583,11 @@ void PhysicsImpl::Step(float dt) {
 void PhysicsImpl::CollectContacts() {
   // Touching pairs in the backend's manifold order; sorted by key below, so delivery follows
   // the ids whatever order the manifolds come in.
-  using Found = FoundPair;
-  std::vector<Found>& found = foundPairs;
+  std::vector<FoundPair>& found = foundPairs;
   found.clear();
   std::vector<std::pair<Collision, Collision>> solid;
   found.reserve(touching.size() + 16);
+  auto slotOf = [&](const ColliderEntry* e) { return int(e - colliders.data()); };
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -614,8 +614,7 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    Found f{key, {Ref<Collider>(first->collider), Ref<Collider>(second->collider), trigger}, -1,
-            {int(first - colliders.data()), int(second - colliders.data())}};
+    FoundPair f{key, {slotOf(first), slotOf(second)}, -1, trigger};
     if (!trigger) {
       f.solid = int(solid.size());
       auto& [c1, c2] = solid.emplace_back();
@@ -636,7 +635,7 @@ void PhysicsImpl::CollectContacts() {
         c2.contacts.push_back({point, -towardsFirst, float(p.getDistance()), second->collider, first->collider});
       }
     }
-    found.push_back(std::move(f));
+    found.push_back(f);
   }
   for (auto [slotA, slotB] : clearTouches) {
     ColliderEntry* a = &colliders[size_t(slotA)];
@@ -645,83 +644,79 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    found.push_back({Key(a->id, b->id), {Ref<Collider>(first->collider), Ref<Collider>(second->collider), true}, -1,
-                     {int(first - colliders.data()), int(second - colliders.data())}});
+    found.push_back({Key(a->id, b->id), {slotOf(first), slotOf(second)}, -1, true});
   }
   clearTouches.clear();
-  // By key, a pair's manifolds in the order found (a pair's place in `found`): sorted as small
-  // records, then gathered.
-  std::vector<FoundOrder>& order = foundOrder;
-  order.clear();
-  for (size_t i = 0; i < found.size(); ++i) order.push_back({found[i].key.first, found[i].key.second, i});
-  std::sort(order.begin(), order.end(), [](const FoundOrder& x, const FoundOrder& y) {
-    if (x.first != y.first) return x.first < y.first;
-    if (x.second != y.second) return x.second < y.second;
-    return x.index < y.index;
+  // By key, a pair's manifolds in the order found. A solid pair's entries are numbered in that
+  // order; a trigger pair's entries are all alike, so any order of them gives the same list.
+  std::sort(found.begin(), found.end(), [](const FoundPair& x, const FoundPair& y) {
+    if (x.key.first != y.key.first) return x.key.first < y.key.first;
+    if (x.key.second != y.key.second) return x.key.second < y.key.second;
+    return x.solid < y.solid;
   });
   // A pair split over several manifolds reports once, with all its points.
-  std::vector<Found>& sorted = foundSorted;
-  sorted.clear();
-  sorted.reserve(found.size());
-  for (const FoundOrder& o : order) {
-    Found& f = found[o.index];
-    if (!sorted.empty() && sorted.back().key == f.key) {
-      Found& kept = sorted.back();
-      if (kept.solid >= 0 && f.solid >= 0) {
-        auto& into = solid[size_t(kept.solid)];
+  size_t kept = 0;
+  for (size_t i = 0; i < found.size(); ++i) {
+    const FoundPair& f = found[i];
+    if (kept > 0 && found[kept - 1].key == f.key) {
+      const FoundPair& into = found[kept - 1];
+      if (into.solid >= 0 && f.solid >= 0) {
+        auto& to = solid[size_t(into.solid)];
         auto& from = solid[size_t(f.solid)];
-        into.first.contacts.insert(into.first.contacts.end(), from.first.contacts.begin(), from.first.contacts.end());
-        into.second.contacts.insert(into.second.contacts.end(), from.second.contacts.begin(), from.second.contacts.end());
+        to.first.contacts.insert(to.first.contacts.end(), from.first.contacts.begin(), from.first.contacts.end());
+        to.second.contacts.insert(to.second.contacts.end(), from.second.contacts.begin(), from.second.contacts.end());
       }
       continue;
     }
-    sorted.push_back(std::move(f));
+    if (kept != i) found[kept] = f;
+    ++kept;
   }
-  found.swap(sorted);
-  sorted.clear();
+  found.resize(kept);
 
-  auto pushTrigger = [&](ContactKind kind, const PairState& s) {
-    pending.push_back({kind, s.a, s.b});
-    pending.push_back({kind, s.b, s.a});
+  auto pushTrigger = [&](ContactKind kind, const PairKey& key) {
+    pending.push_back({kind, Unpacked(key.first), Unpacked(key.second)});
+    pending.push_back({kind, Unpacked(key.second), Unpacked(key.first)});
   };
   pending.reserve(pending.size() + 2 * (found.size() + touching.size()));
   // Both lists run by key: one walk finds which pairs stay.
   size_t was = 0;
-  for (const Found& f : found) {
-    while (was < touching.size() && touching[was].first < f.key) ++was;
-    bool stays = was < touching.size() && touching[was].first == f.key && !touching[was].second.gone;
-    if (f.state.trigger) {
-      pushTrigger(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.state);
+  for (const FoundPair& f : found) {
+    while (was < touching.size() && touching[was].key < f.key) ++was;
+    bool stays = was < touching.size() && touching[was].key == f.key && !touching[was].gone;
+    if (f.trigger) {
+      pushTrigger(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.key);
     } else {
       // Each pair has its own contacts, used here only.
       auto& cs = solid[size_t(f.solid)];
       const ContactKind kind = stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter;
-      pending.push_back({kind, f.state.a, f.state.b, int(pendingCollisions.size())});
+      const ObjectId a = Unpacked(f.key.first), b = Unpacked(f.key.second);
+      pending.push_back({kind, a, b, int(pendingCollisions.size())});
       pendingCollisions.push_back(std::move(cs.first));
-      pending.push_back({kind, f.state.b, f.state.a, int(pendingCollisions.size())});
+      pending.push_back({kind, b, a, int(pendingCollisions.size())});
       pendingCollisions.push_back(std::move(cs.second));
     }
   }
   size_t now = 0;
-  for (auto& [key, s] : touching) {
-    if (s.gone) continue;
-    while (now < found.size() && found[now].key < key) ++now;
-    if (now < found.size() && found[now].key == key) continue;
-    pushTrigger(s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, s);
+  for (const TouchingPair& t : touching) {
+    if (t.gone) continue;
+    while (now < found.size() && found[now].key < t.key) ++now;
+    if (now < found.size() && found[now].key == t.key) continue;
+    pushTrigger(t.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, t.key);
   }
   touching.clear();
-  touchNext.clear();
   std::fill(touchHead.begin(), touchHead.end(), -1);
   if (touchHead.size() < colliders.size()) touchHead.resize(colliders.size(), -1);
-  for (Found& f : found) {
-    const int at = int(touching.size());
-    TouchNext& link = touchNext.emplace_back();
+  touching.resize(found.size());
+  for (size_t at = 0; at < found.size(); ++at) {
+    const FoundPair& f = found[at];
+    TouchingPair& t = touching[at];
+    t.key = f.key;
+    t.trigger = f.trigger;
     for (int side = 0; side < 2; ++side) {
       int& head = touchHead[size_t(f.slots[side])];
-      link.next[side] = head;
-      head = at;
+      t.next[side] = head;
+      head = int(at);
     }
-    touching.emplace_back(f.key, std::move(f.state));
   }
   found.clear();
 }
@@ -736,22 +731,21 @@ void PhysicsImpl::QueueExitsFor(Collider* gone) {
   std::vector<int> mine = std::move(goneFound);  // a nested call finds none and makes its own
   mine.clear();
   for (int at = touchHead[size_t(slot)]; at >= 0;) {
-    const std::pair<PairKey, PairState>& t = touching[size_t(at)];
-    if (!t.second.gone) mine.push_back(at);
-    at = touchNext[size_t(at)].next[t.first.first == id ? 0 : 1];
+    const TouchingPair& t = touching[size_t(at)];
+    if (!t.gone) mine.push_back(at);
+    at = t.next[t.key.first == id ? 0 : 1];
   }
   touchHead[size_t(slot)] = -1;
   std::vector<PendingEvent> exits = std::move(exitsRoom);
   exits.clear();
   // The chain runs from the last pair back: exits go out in the list's order.
   for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
-    PairState& s = touching[size_t(*it)].second;
-    s.gone = true;
-    const bool aGone = s.a.Id().Packed() == id;
+    TouchingPair& t = touching[size_t(*it)];
+    t.gone = true;
     // Only the side that stays hears about it.
-    Ref<Collider> stays = aGone ? s.b : s.a;
-    Ref<Collider> other = aGone ? s.a : s.b;
-    exits.push_back({s.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, stays, other});
+    const bool firstGone = t.key.first == id;
+    const ObjectId stays = Unpacked(firstGone ? t.key.second : t.key.first);
+    exits.push_back({t.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, stays, gone->GetId()});
   }
   goneFound = std::move(mine);
   if (exits.empty()) {
@@ -776,20 +770,17 @@ bool Doomed(const Component* c) {
 }
 }  // namespace
 
+// Each kind's callback bit, by ContactKind.
+constexpr Component::ContactCallback kContactBits[] = {
+    Component::kContactTriggerEnter,   Component::kContactTriggerStay,   Component::kContactTriggerExit,
+    Component::kContactCollisionEnter, Component::kContactCollisionStay, Component::kContactCollisionExit};
+
 void PhysicsImpl::Deliver(std::vector<PendingEvent>& events, std::vector<Collision>& collisions) {
   for (auto& ev : events) {
-    Collider* self = ev.self.Get();
+    Collider* self = ColliderOf(ev.self);
     if (!self || !self->gameObject()) continue;
     GameObject* go = self->gameObject();
-    Component::ContactCallback bit = Component::kContactTriggerEnter;
-    switch (ev.kind) {
-      case ContactKind::TriggerEnter: bit = Component::kContactTriggerEnter; break;
-      case ContactKind::TriggerStay: bit = Component::kContactTriggerStay; break;
-      case ContactKind::TriggerExit: bit = Component::kContactTriggerExit; break;
-      case ContactKind::CollisionEnter: bit = Component::kContactCollisionEnter; break;
-      case ContactKind::CollisionStay: bit = Component::kContactCollisionStay; break;
-      case ContactKind::CollisionExit: bit = Component::kContactCollisionExit; break;
-    }
+    const Component::ContactCallback bit = kContactBits[size_t(ev.kind)];
     // Receivers: the collider's object, and the object of the body that owns it. The list is
     // held for the event, as callbacks may change the hierarchy.
     const Collider::Lookups* cached = nullptr;
@@ -809,7 +800,7 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events, std::vector<Collisi
         for (auto& c : rb->gameObject()->components()) list->emplace_back(c.get());
       receivers = std::move(list);
     }
-    Collider* other = ev.other.Get();
+    Collider* other = ColliderOf(ev.other);
     if (!other) continue;
     const bool isExit = ev.kind == ContactKind::TriggerExit || ev.kind == ContactKind::CollisionExit;
     const bool solid = ev.kind == ContactKind::CollisionEnter || ev.kind == ContactKind::CollisionStay ||

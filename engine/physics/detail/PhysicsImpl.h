@@ -77,28 +77,39 @@ struct BodyEntry {
   Vector3 preStepVelocity;  // for contact reports: the solver has already changed it
 };
 
+// Deliver maps these to callback bits by their order.
 enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
 
+// A contact's colliders are kept by id and looked up at delivery, as weak handles would be.
 struct PendingEvent {
   ContactKind kind;
-  Ref<Collider> self;
-  Ref<Collider> other;
+  ObjectId self;
+  ObjectId other;
   int collision = -1;  // solid pairs: its place in the list's collisions; pointers re-read at delivery
 };
 
-struct PairState {
-  Ref<Collider> a, b;
+/// The live collider with this id, or none.
+inline Collider* ColliderOf(ObjectId id) { return static_cast<Collider*>(Object::Resolve(id)); }
+inline ObjectId Unpacked(uint64_t packed) { return {uint32_t(packed), uint32_t(packed >> 32)}; }
+
+// Two colliders' ids, the smaller first.
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+// A pair found touching in a step.
+struct FoundPair {
+  PairKey key;
+  int slots[2];    // the collider slots of the key's first and second
+  int solid = -1;  // index into the step's solid contacts, numbered in the order found
   bool trigger = false;
-  bool gone = false;  // in the touching list: a side left since the step (the pair is no more)
 };
 
-// A pair found touching in a step (its place in the step's list keeps a pair's manifolds in
-// the order found).
-struct FoundPair {
-  std::pair<uint64_t, uint64_t> key;
-  PairState state;
-  int solid = -1;        // index into the step's solid contacts
-  int slots[2] = {-1, -1};  // the collider slots of the key's first and second
+// A pair touching after a step. Each is chained to both its colliders, so a leaving collider
+// finds its own pairs; `next` follows the chain of the key's first and second collider.
+struct TouchingPair {
+  PairKey key;
+  int next[2];
+  bool trigger = false;
+  bool gone = false;  // a side left since the step (the pair is no more)
 };
 
 /// Id of the object whose controller carries `c`; none when no controller does.
@@ -125,18 +136,10 @@ struct PhysicsImpl {
   std::vector<BodyEntry> bodies;
   std::vector<int> freeBodies;
   std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
-  using PairKey = std::pair<uint64_t, uint64_t>;
   // Pairs touching after the last step, sorted by key. A collider that leaves marks its pairs
   // gone instead of closing the gap: the next step's list replaces this one anyway.
-  std::vector<std::pair<PairKey, PairState>> touching;
-  // Each touching pair's next pair on the same side's collider (by the side's place in the key),
-  // and each collider slot's first, so a leaving collider finds its own pairs; -1 ends a chain.
-  // Built with `touching`; a slot's chain goes when its collider leaves.
-  struct TouchNext {
-    int next[2];
-  };
-  std::vector<TouchNext> touchNext;
-  std::vector<int> touchHead;  // by collider slot
+  std::vector<TouchingPair> touching;
+  std::vector<int> touchHead;  // by collider slot: its last touching pair, -1 none
   std::vector<int> goneFound;  // QueueExitsFor's list, kept for its room
   std::vector<PendingEvent> pending;
   std::vector<PendingEvent> delivered;  // the last step's list, kept for its room
@@ -151,12 +154,6 @@ struct PhysicsImpl {
 
   // The fixed step's own upkeep.
   uint64_t overlapStep = 0;  // numbers the steps' dispatches, for ColliderEntry::overlap
-  struct FoundOrder {
-    uint64_t first, second;  // the pair's key
-    size_t index;            // its place in foundPairs
-  };
-  std::vector<FoundOrder> foundOrder;  // CollectContacts' sort, kept for its room
-  std::vector<FoundPair> foundSorted;  // CollectContacts' sorted list, kept for its room
 
   static std::pair<uint64_t, uint64_t> Key(ObjectId a, ObjectId b) {
     uint64_t x = a.Packed(), y = b.Packed();

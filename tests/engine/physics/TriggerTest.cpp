@@ -151,8 +151,8 @@ TEST(Triggers, ALeavingTriggerEndsEachPairOnceWhateverHappensBeforeTheNextStep) 
   enum Case { Leave, LeaveAndReturn, LeaveReturnLeave, PartnerLeftFirst, PlaceTaken };
   for (Case how : {Leave, LeaveAndReturn, LeaveReturnLeave, PartnerLeftFirst, PlaceTaken}) {
     SCOPED_TRACE(how);
+    std::vector<std::string> log;  // outlives the world, whose teardown still ends pairs
     TestWorld tw(0.02);
-    std::vector<std::string> log;
     auto box = [&](const char* name, Vector3 at, Vector3 size, int layer) {
       BoxCollider* b = MakeTriggerBox(tw.world(), name, at, size, layer);
       b->gameObject()->AddComponent<SharedLog>()->log = &log;
