@@ -73,6 +73,7 @@ struct ContactDispatcher : btCollisionDispatcher {
     auto& self = static_cast<ContactDispatcher&>(d);
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const int slotA = o0->getUserIndex(), slotB = o1->getUserIndex();
     ColliderEntry* a = self.impl->EntryOf(o0);
     ColliderEntry* b = self.impl->EntryOf(o1);
     if (a && b && a != b && (a->trigger || b->trigger) && d.needsCollision(o0, o1)) {
@@ -90,7 +91,7 @@ struct ContactDispatcher : btCollisionDispatcher {
           for (int i = 0; i < kept.size(); ++i) kept[i]->clearManifold();
         }
         if (v == OverlapVerdict::Touching)
-          self.impl->clearTouches.emplace_back(int(a - self.impl->colliders.data()), int(b - self.impl->colliders.data()));
+          self.impl->clearTouches.emplace_back(slotA, slotB);
         return;
       }
     }
@@ -587,12 +588,12 @@ void PhysicsImpl::CollectContacts() {
   found.clear();
   std::vector<std::pair<Collision, Collision>> solid;
   found.reserve(touching.size() + 16);
-  auto slotOf = [&](const ColliderEntry* e) { return int(e - colliders.data()); };
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     int count = m->getNumContacts();
     if (count == 0) continue;
+    const int slotA = m->getBody0()->getUserIndex(), slotB = m->getBody1()->getUserIndex();
     ColliderEntry* a = EntryOf(m->getBody0());
     ColliderEntry* b = EntryOf(m->getBody1());
     if (!a || !b || a == b) continue;
@@ -614,7 +615,7 @@ void PhysicsImpl::CollectContacts() {
     bool aFirst = a->id.Packed() <= b->id.Packed();
     ColliderEntry* first = aFirst ? a : b;
     ColliderEntry* second = aFirst ? b : a;
-    FoundPair f{key, {slotOf(first), slotOf(second)}, -1, trigger};
+    FoundPair f{key, {aFirst ? slotA : slotB, aFirst ? slotB : slotA}, -1, trigger};
     if (!trigger) {
       f.solid = int(solid.size());
       auto& [c1, c2] = solid.emplace_back();
@@ -641,10 +642,8 @@ void PhysicsImpl::CollectContacts() {
     ColliderEntry* a = &colliders[size_t(slotA)];
     ColliderEntry* b = &colliders[size_t(slotB)];
     if (!a->live || !b->live || Ignored(a->id, b->id)) continue;
-    bool aFirst = a->id.Packed() <= b->id.Packed();
-    ColliderEntry* first = aFirst ? a : b;
-    ColliderEntry* second = aFirst ? b : a;
-    found.push_back({Key(a->id, b->id), {slotOf(first), slotOf(second)}, -1, true});
+    const bool aFirst = a->id.Packed() <= b->id.Packed();
+    found.push_back({Key(a->id, b->id), {aFirst ? slotA : slotB, aFirst ? slotB : slotA}, -1, true});
   }
   clearTouches.clear();
   // By key, a pair's manifolds in the order found. A solid pair's entries are numbered in that

@@ -28,34 +28,37 @@ class PhysicsSystem;
 
 namespace Engine::detail {
 
-struct ColliderEntry {
-  Collider* collider = nullptr;
-  ObjectId id;
+// The fields the broadphase filter, the step's pair callback and the contact list read for
+// every pair come first, on one cache line; the trigger verdict's facts follow.
+struct alignas(64) ColliderEntry {
   bool live = false;
   bool isController = false;
-  std::unique_ptr<btCollisionShape> shape;  // plain shape, centre not applied
+  bool trigger = false;
+  bool detect = true;
+  bool hasShape = false;
+  bool inWorld = false;
+  int bodySlot = -1;        // body whose shape this is
+  int layer = 0;
+  float keepThreshold = 0;  // the shape's contact breaking threshold, for trigger checks
+  ObjectId id;
+  Rigidbody* attached = nullptr;  // attachedRigidbody at the last sync
+  ObjectId carrier;               // carrier() at the last sync
+  std::unique_ptr<btCollisionObject> object;  // own object, when not a body's shape
+  std::unique_ptr<btCollisionShape> shape;    // plain shape, centre not applied
+
+  // The fixed step's own upkeep.
+  OverlapFacts overlap;  // for the cheap trigger verdict
+
+  Collider* collider = nullptr;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
   std::vector<btScalar> meshVerts;
   std::vector<int> meshTris;
-  std::unique_ptr<btCollisionObject> object;  // own object, when not a body's shape
-  int bodySlot = -1;                           // body whose shape this is
-  bool inWorld = false;
   // What the backend objects were built from.
   ColliderShape desc;
   Vector3 scale{1, 1, 1};
   int meshVersion = -1;
   size_t meshVertCount = 0, meshTriCount = 0;
-  int layer = 0;
-  bool trigger = false;
-  bool detect = true;
-  Rigidbody* attached = nullptr;  // attachedRigidbody at the last sync
-  ObjectId carrier;               // carrier() at the last sync
-  Vector3 centreOffset;           // world offset of the shape centre from the object
-  bool hasShape = false;
-  float keepThreshold = 0;        // the shape's contact breaking threshold, for trigger checks
-
-  // The fixed step's own upkeep.
-  OverlapFacts overlap;  // for the cheap trigger verdict
+  Vector3 centreOffset;  // world offset of the shape centre from the object
 };
 
 struct BodyEntry {

@@ -16,14 +16,15 @@ enum class OverlapVerdict { Unsure, Touching, Apart };
 /// pairs all see the same poses and shapes.
 struct OverlapFacts {
   enum class Form : uint8_t { Other, Box, UprightCapsule };
+  // What most pairs read first, on one cache line; a turned box's axes after.
   uint64_t step = 0;  // the step these were worked out in; 0: never
   Form form = Form::Other;
   bool square = false;   // box: turned about the world axes by quarter turns only
   bool aligned = false;  // box: its axes are exactly the world axes, in some order and sign
-  btVector3 axes[3];     // box: its axes in the world
+  btVector3 worldHalf;   // aligned box: its half extent along each world axis
   btVector3 half;        // box: half extents with margin
   btScalar ownReach[3];  // box: its reach along each of its own axes
-  btVector3 worldHalf;   // aligned box: its half extent along each world axis
+  btVector3 axes[3];     // box: its axes in the world
 };
 
 /// For own-object boxes and upright controller capsules; Unsure for anything else. `step`
