@@ -8,8 +8,8 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBro
   const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
   if (getNumOverlappingPairs() > before) {
-    partners_[proxy0].push_back(proxy1);
-    partners_[proxy1].push_back(proxy0);
+    partners_[proxy0].push_back({proxy1, before});
+    partners_[proxy1].push_back({proxy0, before});
   }
   return pair;
 }
@@ -18,7 +18,7 @@ void PairCache::Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {
   auto it = partners_.find(a);
   if (it == partners_.end()) return;
   auto& list = it->second;
-  auto at = std::find(list.begin(), list.end(), b);
+  auto at = std::find_if(list.begin(), list.end(), [&](const Link& l) { return l.other == b; });
   if (at != list.end()) {
     *at = list.back();
     list.pop_back();
@@ -29,7 +29,7 @@ void PairCache::Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {
 void PairCache::Forget(btBroadphaseProxy* proxy) {
   auto it = partners_.find(proxy);
   if (it == partners_.end()) return;
-  for (btBroadphaseProxy* other : it->second) Unlink(other, proxy);
+  for (const Link& l : it->second) Unlink(l.other, proxy);
   partners_.erase(it);
 }
 
@@ -37,8 +37,8 @@ void PairCache::DropLost(btBroadphaseProxy* proxy) {
   auto it = partners_.find(proxy);
   if (it == partners_.end()) return;
   std::vector<btBroadphaseProxy*> lost;
-  for (btBroadphaseProxy* other : it->second)
-    if (!findPair(proxy, other)) lost.push_back(other);
+  for (const Link& l : it->second)
+    if (!findPair(proxy, l.other)) lost.push_back(l.other);
   for (btBroadphaseProxy* other : lost) {
     Unlink(proxy, other);
     Unlink(other, proxy);
@@ -61,10 +61,21 @@ bool PairCache::IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots) 
   if (it == partners_.end()) return true;
   outSlots.reserve(it->second.size());
   const btBroadphasePair* first = getOverlappingPairArrayPtr();
-  for (btBroadphaseProxy* other : it->second) {
-    btBroadphasePair* p = findPair(proxy, other);
+  const int count = getNumOverlappingPairs();
+  for (Link& l : it->second) {
+    // Where the pair was, if it is still there; else the hash finds it.
+    if (l.at >= 0 && l.at < count) {
+      const btBroadphasePair& there = first[l.at];
+      if ((there.m_pProxy0 == proxy && there.m_pProxy1 == l.other) ||
+          (there.m_pProxy0 == l.other && there.m_pProxy1 == proxy)) {
+        outSlots.push_back(l.at);
+        continue;
+      }
+    }
+    btBroadphasePair* p = findPair(proxy, l.other);
     if (!p) return false;
-    outSlots.push_back(int(p - first));
+    l.at = int(p - first);
+    outSlots.push_back(l.at);
   }
   std::sort(outSlots.begin(), outSlots.end());
   return true;

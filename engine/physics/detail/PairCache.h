@@ -26,7 +26,13 @@ class PairCache : public btHashedOverlappingPairCache {
   void Forget(btBroadphaseProxy* proxy);
   /// Drops the links of `proxy` to partners it has no pair with.
   void DropLost(btBroadphaseProxy* proxy);
-  std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+  // A partner and where their pair sat in the pair array when last seen there: a removal moves
+  // the last pair into the hole, so a place is checked before it is used.
+  struct Link {
+    btBroadphaseProxy* other;
+    int at;
+  };
+  std::unordered_map<btBroadphaseProxy*, std::vector<Link>> partners_;
   std::vector<int> slots_;  // IndicesOf's answer, kept for its room (shapes resize every few steps)
 };
 
