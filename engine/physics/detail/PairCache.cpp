@@ -4,40 +4,93 @@
 
 namespace Engine::detail {
 
+std::vector<PairCache::Link>* PairCache::Partners::Find(const btBroadphaseProxy* p) {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Home(p);; i = (i + 1) & mask) {
+    if (slots_[i].key == p) return &slots_[i].links;
+    if (!slots_[i].key) return nullptr;
+  }
+}
+
+std::vector<PairCache::Link>& PairCache::Partners::Get(btBroadphaseProxy* p) {
+  if (std::vector<Link>* found = Find(p)) return *found;
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  size_t i = Home(p);
+  while (slots_[i].key) i = (i + 1) & mask;
+  slots_[i].key = p;
+  ++used_;
+  return slots_[i].links;
+}
+
+void PairCache::Partners::Erase(const btBroadphaseProxy* p) {
+  if (slots_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  size_t hole = Home(p);
+  while (slots_[hole].key != p) {
+    if (!slots_[hole].key) return;
+    hole = (hole + 1) & mask;
+  }
+  slots_[hole] = Slot{};
+  --used_;
+  // Close the gap: a later entry moves into the hole unless its home lies after the hole.
+  for (size_t j = (hole + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
+    const size_t home = Home(slots_[j].key);
+    const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (stays) continue;
+    slots_[hole] = std::move(slots_[j]);
+    slots_[j] = Slot{};
+    hole = j;
+  }
+}
+
+void PairCache::Partners::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_ = std::vector<Slot>(old.empty() ? 64 : old.size() * 2);
+  const size_t mask = slots_.size() - 1;
+  for (Slot& s : old) {
+    if (!s.key) continue;
+    size_t i = Home(s.key);
+    while (slots_[i].key) i = (i + 1) & mask;
+    slots_[i] = std::move(s);
+  }
+}
+
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
   const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
   if (getNumOverlappingPairs() > before) {
-    partners_[proxy0].push_back({proxy1, before});
-    partners_[proxy1].push_back({proxy0, before});
+    partners_.Get(proxy0).push_back({proxy1, before});
+    partners_.Get(proxy1).push_back({proxy0, before});
   }
   return pair;
 }
 
 void PairCache::Unlink(btBroadphaseProxy* a, btBroadphaseProxy* b) {
-  auto it = partners_.find(a);
-  if (it == partners_.end()) return;
-  auto& list = it->second;
-  auto at = std::find_if(list.begin(), list.end(), [&](const Link& l) { return l.other == b; });
-  if (at != list.end()) {
-    *at = list.back();
-    list.pop_back();
+  std::vector<Link>* list = partners_.Find(a);
+  if (!list) return;
+  auto at = std::find_if(list->begin(), list->end(), [&](const Link& l) { return l.other == b; });
+  if (at != list->end()) {
+    *at = list->back();
+    list->pop_back();
   }
-  if (list.empty()) partners_.erase(it);
+  if (list->empty()) partners_.Erase(a);
 }
 
 void PairCache::Forget(btBroadphaseProxy* proxy) {
-  auto it = partners_.find(proxy);
-  if (it == partners_.end()) return;
-  for (const Link& l : it->second) Unlink(l.other, proxy);
-  partners_.erase(it);
+  std::vector<Link>* list = partners_.Find(proxy);
+  if (!list) return;
+  const std::vector<Link> mine = std::move(*list);
+  partners_.Erase(proxy);
+  for (const Link& l : mine) Unlink(l.other, proxy);
 }
 
 void PairCache::DropLost(btBroadphaseProxy* proxy) {
-  auto it = partners_.find(proxy);
-  if (it == partners_.end()) return;
+  std::vector<Link>* list = partners_.Find(proxy);
+  if (!list) return;
   std::vector<btBroadphaseProxy*> lost;
-  for (const Link& l : it->second)
+  for (const Link& l : *list)
     if (!findPair(proxy, l.other)) lost.push_back(l.other);
   for (btBroadphaseProxy* other : lost) {
     Unlink(proxy, other);
@@ -57,12 +110,12 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphasePr
 
 bool PairCache::IndicesOf(btBroadphaseProxy* proxy, std::vector<int>& outSlots) {
   outSlots.clear();
-  auto it = partners_.find(proxy);
-  if (it == partners_.end()) return true;
-  outSlots.reserve(it->second.size());
+  std::vector<Link>* list = partners_.Find(proxy);
+  if (!list) return true;
+  outSlots.reserve(list->size());
   const btBroadphasePair* first = getOverlappingPairArrayPtr();
   const int count = getNumOverlappingPairs();
-  for (Link& l : it->second) {
+  for (Link& l : *list) {
     // Where the pair was, if it is still there; else the hash finds it.
     if (l.at >= 0 && l.at < count) {
       const btBroadphasePair& there = first[l.at];

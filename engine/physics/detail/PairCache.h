@@ -5,7 +5,7 @@
 // the cache and the manifolds end up exactly as before. Private to the physics module.
 #include <btBulletDynamicsCommon.h>
 
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace Engine::detail {
@@ -32,7 +32,28 @@ class PairCache : public btHashedOverlappingPairCache {
     btBroadphaseProxy* other;
     int at;
   };
-  std::unordered_map<btBroadphaseProxy*, std::vector<Link>> partners_;
+  // Partner lists by proxy in one open-addressed table: a lookup reads a slot and its list, not
+  // a bucket and a node as well. Any lookup, insertion or erasure may move the lists.
+  class Partners {
+   public:
+    std::vector<Link>* Find(const btBroadphaseProxy* p);
+    std::vector<Link>& Get(btBroadphaseProxy* p);  // an empty list when missing
+    void Erase(const btBroadphaseProxy* p);
+
+   private:
+    struct Slot {
+      btBroadphaseProxy* key = nullptr;
+      std::vector<Link> links;
+    };
+    size_t Home(const btBroadphaseProxy* p) const {
+      const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull;
+      return size_t(h >> 32) & (slots_.size() - 1);
+    }
+    void Grow();
+    std::vector<Slot> slots_;  // a power of two, at most half used
+    size_t used_ = 0;
+  };
+  Partners partners_;
   std::vector<int> slots_;  // IndicesOf's answer, kept for its room (shapes resize every few steps)
 };
 
