@@ -65,6 +65,7 @@ void Prepare(ColliderEntry& e, uint64_t step) {
   if (IsOwnBox(e)) {
     f.form = OverlapFacts::Form::Box;
     const btMatrix3x3& basis = e.object->getWorldTransform().getBasis();
+    f.origin = e.object->getWorldTransform().getOrigin();
     for (int i = 0; i < 3; ++i) f.axes[i] = basis.getColumn(i);
     // Boxes meet as full boxes in the backend.
     f.half = static_cast<const btBoxShape*>(e.shape.get())->getHalfExtentsWithMargin();
@@ -77,18 +78,19 @@ void Prepare(ColliderEntry& e, uint64_t step) {
     f.aligned = Aligned(f.axes, f.half, f.worldHalf);
   } else if (IsUprightController(e)) {
     f.form = OverlapFacts::Form::UprightCapsule;
+    f.origin = e.object->getWorldTransform().getOrigin();
   }
 }
 
 // Separating-axis test of two boxes: the largest gap along the fifteen axes. Every gap along a
 // unit axis is at most the true distance, and no axis with a gap means the boxes overlap by at
 // least the least overlap found.
-btScalar BoxBoxGap(const OverlapFacts& fa, const btTransform& ta, const OverlapFacts& fb, const btTransform& tb) {
+btScalar BoxBoxGap(const OverlapFacts& fa, const OverlapFacts& fb) {
   const btVector3* a = fa.axes;
   const btVector3* b = fb.axes;
   const btVector3& ha = fa.half;
   const btVector3& hb = fb.half;
-  const btVector3 d = tb.getOrigin() - ta.getOrigin();
+  const btVector3 d = fb.origin - fa.origin;
   btScalar gap = -BT_LARGE_FLOAT;
   if (fa.aligned && fb.aligned) {
     for (int k = 0; k < 3; ++k) gap = std::max(gap, std::fabs(d[k]) - fa.worldHalf[k] - fb.worldHalf[k]);
@@ -134,7 +136,7 @@ btScalar PointBoxDistance(const btVector3& p, const btVector3& h) {
 }
 
 OverlapVerdict BoxBox(const ColliderEntry& a, const ColliderEntry& b, btScalar threshold) {
-  btScalar gap = BoxBoxGap(a.overlap, a.object->getWorldTransform(), b.overlap, b.object->getWorldTransform());
+  btScalar gap = BoxBoxGap(a.overlap, b.overlap);
   if (gap < -kSure) return OverlapVerdict::Touching;
   if (gap > KeepDistance(threshold)) return OverlapVerdict::Apart;
   return OverlapVerdict::Unsure;
@@ -144,7 +146,7 @@ OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry
   auto* capsule = static_cast<const btCapsuleShape*>(capsuleEntry.shape.get());
   auto* box = static_cast<const btBoxShape*>(boxEntry.shape.get());
   const btTransform& pose = boxEntry.object->getWorldTransform();
-  const btVector3 centre = capsuleEntry.object->getWorldTransform().getOrigin();
+  const btVector3 centre = capsuleEntry.overlap.origin;
   const btVector3 up(0, capsule->getHalfHeight(), 0);
   // The capsule's core in the box's frame.
   const btVector3 p0 = pose.invXform(centre - up), p1 = pose.invXform(centre + up);

@@ -13,7 +13,7 @@ struct ColliderEntry;
 enum class OverlapVerdict { Unsure, Touching, Apart };
 
 /// What the verdict needs of one collider, worked out at its first pair of a step: a step's
-/// pairs all see the same poses and shapes.
+/// pairs all see the same poses and shapes (the backend moves nothing during its dispatch).
 struct OverlapFacts {
   enum class Form : uint8_t { Other, Box, UprightCapsule };
   // What most pairs read first, on one cache line; a turned box's axes after.
@@ -23,6 +23,7 @@ struct OverlapFacts {
   bool aligned = false;  // box: its axes are exactly the world axes, in some order and sign
   btVector3 worldHalf;   // aligned box: its half extent along each world axis
   btVector3 half;        // box: half extents with margin
+  btVector3 origin;      // box, capsule: the object's place in the world
   btScalar ownReach[3];  // box: its reach along each of its own axes
   btVector3 axes[3];     // box: its axes in the world
 };
