@@ -4,8 +4,10 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -113,6 +115,7 @@ void BlockerIndex::Update(btDbvtProxy* proxy, bool blocks) {
     }
     it = &bySlot_[size_t(slot)];
     it->proxy = proxy;
+    held_.insert({proxy, slot});
   } else if (it != &bySlot_[size_t(slot)]) {
     return;
   }
@@ -156,15 +159,15 @@ void BlockerIndex::Drop(btDbvtProxy* proxy) {
     }
   int slot = SlotOf(proxy);
   if (slot < 0 || size_t(slot) >= bySlot_.size() || bySlot_[size_t(slot)].proxy != proxy) {
-    // The object changed slots while tracked: find it the long way.
-    slot = -1;
-    for (size_t i = 0; i < bySlot_.size(); ++i)
-      if (bySlot_[i].proxy == proxy) slot = int(i);
-    if (slot < 0) return;
+    // Not held, or the object changed slots while held: the last slot holding it.
+    const auto after = held_.upper_bound({proxy, INT_MAX});
+    if (after == held_.begin() || std::prev(after)->first != proxy) return;
+    slot = std::prev(after)->second;
   }
   Item& it = bySlot_[size_t(slot)];
   if (it.wide || it.first <= it.last) Unplace(slot, it);
   it.proxy = nullptr;
+  held_.erase({proxy, slot});
 }
 
 template <class Test>

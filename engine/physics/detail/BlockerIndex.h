@@ -10,6 +10,8 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Engine::detail {
@@ -59,6 +61,9 @@ class BlockerIndex {
   bool Collect(const Box& near, Test&& test, std::vector<btCollisionObject*>& out);
 
   std::vector<Item> bySlot_;                 // by the object's collider slot
+  // The slots of bySlot_ holding each proxy, so a drop finds a proxy whose object changed
+  // slots without walking every slot (most drops are of proxies never held).
+  std::set<std::pair<const btDbvtProxy*, int>> held_;
   std::vector<Item> strays_;                 // a second proxy for a slot: not expected, still answered
   std::vector<std::vector<Entry>> buckets_;  // by cell, cells folded onto the buckets
   std::vector<Entry> wide_;                  // items too long for the cells
