@@ -75,7 +75,7 @@ BlockerIndex::Item* BlockerIndex::Find(btDbvtProxy* proxy) {
 }
 
 void BlockerIndex::Place(int slot, const Item& it) {
-  const Entry e{it.box, slot, int32_t(it.first)};
+  const Entry e{it.box, slot, int32_t(it.first), it.proxy};
   if (it.wide) {
     wide_.push_back(e);
     return;
@@ -189,10 +189,10 @@ bool BlockerIndex::Collect(const Box& near, Test&& test, std::vector<btCollision
     for (int64_t c = c0; c <= c1; ++c)
       for (const Entry& e : buckets_[BucketOf(c)]) {
         // An item over several cells is taken in the first of them the query covers.
-        if (std::max(int64_t(e.first), c0) == c && meets(e.box)) take(bySlot_[size_t(e.slot)].proxy);
+        if (std::max(int64_t(e.first), c0) == c && meets(e.box)) take(e.proxy);
       }
     for (const Entry& e : wide_)
-      if (meets(e.box)) take(bySlot_[size_t(e.slot)].proxy);
+      if (meets(e.box)) take(e.proxy);
   }
   for (const Item& s : strays_) take(s.proxy);
   return true;

@@ -49,11 +49,12 @@ class BlockerIndex {
     int64_t first = 0, last = -1;  // cells held; last < first and not wide: not filed yet
     bool wide = false;             // in the wide list instead
   };
-  // An item's copy in each cell it covers.
+  // An item's copy in each cell it covers, with its proxy so that a query reads no item.
   struct Entry {
     Box box;
     int32_t slot;
     int32_t first;
+    btDbvtProxy* proxy;
   };
   Item* Find(btDbvtProxy* proxy);
   void Place(int slot, const Item& it);
