@@ -291,7 +291,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     nearBlockers.erase(std::remove_if(nearBlockers.begin(), nearBlockers.end(),
                                       [&](const btCollisionObject* o) { return !cb.Worth(o); }),
                        nearBlockers.end());
-    return BlockerIndex::InWalkOrder(nearBlockers);
+    return blockers.InWalkOrder(nearBlockers);
   };
   auto sweep = [&](Vector3 from, Vector3 to) {
     SweepHit h;

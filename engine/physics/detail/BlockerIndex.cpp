@@ -4,8 +4,10 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -47,9 +49,9 @@ struct WalkKey {
   }
 };
 
-bool MakeWalkKey(btCollisionObject* o, WalkKey& key) {
-  auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-  key = {proxy->stage == btDbvtBroadphase::STAGECOUNT, 0, 0, o};
+bool MakeWalkKey(const btDbvtProxy* proxy, WalkKey& key) {
+  key.fixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+  key.high = key.low = 0;
   int depth = 0;
   for (const btDbvtNode* n = proxy->leaf; n->parent; n = n->parent) {
     if (++depth > 128) return false;
@@ -73,7 +75,7 @@ BlockerIndex::Item* BlockerIndex::Find(btDbvtProxy* proxy) {
 }
 
 void BlockerIndex::Place(int slot, const Item& it) {
-  const Entry e{it.box, slot, int32_t(it.first)};
+  const Entry e{it.box, slot, int32_t(it.first), it.proxy};
   if (it.wide) {
     wide_.push_back(e);
     return;
@@ -113,6 +115,7 @@ void BlockerIndex::Update(btDbvtProxy* proxy, bool blocks) {
     }
     it = &bySlot_[size_t(slot)];
     it->proxy = proxy;
+    held_.insert({proxy, slot});
   } else if (it != &bySlot_[size_t(slot)]) {
     return;
   }
@@ -156,15 +159,15 @@ void BlockerIndex::Drop(btDbvtProxy* proxy) {
     }
   int slot = SlotOf(proxy);
   if (slot < 0 || size_t(slot) >= bySlot_.size() || bySlot_[size_t(slot)].proxy != proxy) {
-    // The object changed slots while tracked: find it the long way.
-    slot = -1;
-    for (size_t i = 0; i < bySlot_.size(); ++i)
-      if (bySlot_[i].proxy == proxy) slot = int(i);
-    if (slot < 0) return;
+    // Not held, or the object changed slots while held: the last slot holding it.
+    const auto after = held_.upper_bound({proxy, INT_MAX});
+    if (after == held_.begin() || std::prev(after)->first != proxy) return;
+    slot = std::prev(after)->second;
   }
   Item& it = bySlot_[size_t(slot)];
   if (it.wide || it.first <= it.last) Unplace(slot, it);
   it.proxy = nullptr;
+  held_.erase({proxy, slot});
 }
 
 template <class Test>
@@ -186,10 +189,10 @@ bool BlockerIndex::Collect(const Box& near, Test&& test, std::vector<btCollision
     for (int64_t c = c0; c <= c1; ++c)
       for (const Entry& e : buckets_[BucketOf(c)]) {
         // An item over several cells is taken in the first of them the query covers.
-        if (std::max(int64_t(e.first), c0) == c && meets(e.box)) take(bySlot_[size_t(e.slot)].proxy);
+        if (std::max(int64_t(e.first), c0) == c && meets(e.box)) take(e.proxy);
       }
     for (const Entry& e : wide_)
-      if (meets(e.box)) take(bySlot_[size_t(e.slot)].proxy);
+      if (meets(e.box)) take(e.proxy);
   }
   for (const Item& s : strays_) take(s.proxy);
   return true;
@@ -198,17 +201,38 @@ bool BlockerIndex::Collect(const Box& near, Test&& test, std::vector<btCollision
 bool BlockerIndex::InWalkOrder(std::vector<btCollisionObject*>& objects) {
   if (objects.size() < 2) return true;
   WalkKey keys[8];
+  if (recentTrees_ != trees_) {
+    recentCount_ = recentNext_ = 0;
+    recentTrees_ = trees_;
+  }
+  auto make = [this](btCollisionObject* o, WalkKey& key) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+    key.object = o;
+    for (size_t i = 0; i < recentCount_; ++i)
+      if (recent_[i].proxy == proxy) {
+        const WalkPlace& p = recent_[i];
+        key.fixed = p.fixed;
+        key.high = p.high;
+        key.low = p.low;
+        return p.known;
+      }
+    const bool known = MakeWalkKey(proxy, key);
+    recent_[recentNext_] = {proxy, key.high, key.low, key.fixed, known};
+    recentNext_ = (recentNext_ + 1) % kRecentPlaces;
+    recentCount_ = std::max(recentCount_, recentNext_ == 0 ? kRecentPlaces : recentNext_);
+    return known;
+  };
   if (objects.size() > std::size(keys)) {
     std::vector<WalkKey> many(objects.size());
     for (size_t i = 0; i < objects.size(); ++i)
-      if (!MakeWalkKey(objects[i], many[i])) return false;
+      if (!make(objects[i], many[i])) return false;
     std::sort(many.begin(), many.end());
     for (size_t i = 0; i < objects.size(); ++i) objects[i] = many[i].object;
     return true;
   }
   const size_t n = objects.size();
   for (size_t i = 0; i < n; ++i) {
-    if (!MakeWalkKey(objects[i], keys[i])) return false;
+    if (!make(objects[i], keys[i])) return false;
     for (size_t j = i; j > 0 && keys[j] < keys[j - 1]; --j) std::swap(keys[j], keys[j - 1]);
   }
   for (size_t i = 0; i < n; ++i) objects[i] = keys[i].object;
@@ -277,6 +301,7 @@ bool IndexedBroadphase::Blocks(const btBroadphaseProxy* proxy) const {
 btBroadphaseProxy* IndexedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                   void* userPtr, int group, int mask, btDispatcher* dispatcher) {
   btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+  impl_.blockers.TreesChanged();
   impl_.blockers.Update(static_cast<btDbvtProxy*>(p), Blocks(p));
   impl_.ForgetAabb(SlotOf(p));
   return p;
@@ -286,11 +311,13 @@ void IndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
   impl_.ForgetAabb(SlotOf(proxy));
   impl_.blockers.Drop(static_cast<btDbvtProxy*>(proxy));
   btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+  impl_.blockers.TreesChanged();
 }
 
 void IndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                                 btDispatcher* dispatcher) {
   btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+  impl_.blockers.TreesChanged();
   impl_.blockers.Update(static_cast<btDbvtProxy*>(proxy), Blocks(proxy));
   impl_.ForgetAabb(SlotOf(proxy));  // the upkeep pass notes its own reports after this
   impl_.reported = proxy;
@@ -298,6 +325,7 @@ void IndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
 
 void IndexedBroadphase::Restage(btBroadphaseProxy* p) {
   auto* proxy = static_cast<btDbvtProxy*>(p);
+  if (proxy->stage == STAGECOUNT) impl_.blockers.TreesChanged();  // not expected: it stays in its tree
   ++m_updates_call;
   // Out of its stage's list (links: previous, next) and in at the head of the current one.
   btDbvtProxy*& from = m_stageRoots[proxy->stage];
@@ -316,7 +344,13 @@ void IndexedBroadphase::Restage(btBroadphaseProxy* p) {
 
 void IndexedBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  impl_.blockers.TreesChanged();
   ++impl_.collides;
+}
+
+void IndexedBroadphase::resetPool(btDispatcher* dispatcher) {
+  btDbvtBroadphase::resetPool(dispatcher);
+  impl_.blockers.TreesChanged();
 }
 
 // ---- one contact pair ------------------------------------------------------------------------

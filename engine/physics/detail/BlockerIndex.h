@@ -10,6 +10,8 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Engine::detail {
@@ -33,8 +35,9 @@ class BlockerIndex {
   bool Overlap(const btVector3& lo, const btVector3& hi, std::vector<btCollisionObject*>& out);
   /// Puts objects of the backend's world in the order its walks visit them; false when that
   /// cannot be told.
-  static bool InWalkOrder(std::vector<btCollisionObject*>& objects);
-
+  bool InWalkOrder(std::vector<btCollisionObject*>& objects);
+  /// Whenever the backend's trees may have changed: a proxy added, moved or dropped, a collide.
+  void TreesChanged() { ++trees_; }
 
  private:
   struct Box {
@@ -46,11 +49,12 @@ class BlockerIndex {
     int64_t first = 0, last = -1;  // cells held; last < first and not wide: not filed yet
     bool wide = false;             // in the wide list instead
   };
-  // An item's copy in each cell it covers.
+  // An item's copy in each cell it covers, with its proxy so that a query reads no item.
   struct Entry {
     Box box;
     int32_t slot;
     int32_t first;
+    btDbvtProxy* proxy;
   };
   Item* Find(btDbvtProxy* proxy);
   void Place(int slot, const Item& it);
@@ -59,9 +63,24 @@ class BlockerIndex {
   bool Collect(const Box& near, Test&& test, std::vector<btCollisionObject*>& out);
 
   std::vector<Item> bySlot_;                 // by the object's collider slot
+  // The slots of bySlot_ holding each proxy, so a drop finds a proxy whose object changed
+  // slots without walking every slot (most drops are of proxies never held).
+  std::set<std::pair<const btDbvtProxy*, int>> held_;
   std::vector<Item> strays_;                 // a second proxy for a slot: not expected, still answered
   std::vector<std::vector<Entry>> buckets_;  // by cell, cells folded onto the buckets
   std::vector<Entry> wide_;                  // items too long for the cells
+  // The places in the walks last worked out, while the trees stay as they are: one move's
+  // queries ask for the same few proxies again, each a walk up to the root.
+  struct WalkPlace {
+    const btDbvtProxy* proxy;
+    uint64_t high, low;
+    bool fixed, known;
+  };
+  static constexpr size_t kRecentPlaces = 8;
+  WalkPlace recent_[kRecentPlaces];
+  size_t recentCount_ = 0, recentNext_ = 0;
+  uint64_t recentTrees_ = 0;
+  uint64_t trees_ = 1;
 };
 
 /// The backend's broadphase, reporting its proxies to the controller's index.
@@ -74,6 +93,7 @@ class IndexedBroadphase : public btDbvtBroadphase {
   void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void resetPool(btDispatcher* dispatcher) override;
   /// What setAabb does when given the bounds `proxy` already has, in the moving set, after a
   /// collide: the proxy only joins the current stage.
   void Restage(btBroadphaseProxy* proxy);

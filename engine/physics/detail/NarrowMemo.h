@@ -18,24 +18,27 @@ namespace Engine::detail {
 class NarrowMemo {
  public:
   enum class Kind : int32_t { Sweep, Contact };
+  // A shape's type and axis (in one word), margin, dimensions and scaling.
+  static constexpr int kGeometry = 8;
 
-  // Everything the answer depends on. Up to `other` it is compared byte for byte, what
-  // differs most often first; the pair finds the entries, and the kind is kept beside them.
+  // Everything the answer depends on. Up to `selfGeom` it is compared byte for byte; the
+  // own shape's geometry is kept once per pair (it rarely changes), the pair finds the
+  // entries, and the kind is kept beside them. Only probes and sweeps that do not turn are
+  // remembered, as the controller's are.
   struct Key {
-    btScalar selfPose[12];  // the probe's pose, or the sweep's start
-    btScalar to[3];         // the sweep's end
-    btScalar closest;       // the closest hit fraction so far
-    btScalar otherPose[12];
-    btScalar otherGeom[9];
-    btScalar selfGeom[9];
     const void* otherShape;
+    btScalar selfAt[3];  // the probe's place, or the sweep's start
+    btScalar to[3];      // the sweep's end
+    btScalar closest;    // the closest hit fraction so far
+    btScalar otherPose[12];
+    btScalar otherGeom[kGeometry];
+    btScalar selfGeom[kGeometry];
     const void* other;
     const void* selfShape;
     Kind kind;
   };
-  static constexpr size_t kCompared = offsetof(Key, other);
-  static_assert(kCompared % 64 == 0, "the compared part fills whole cache lines");
-  static_assert(kCompared == 46 * sizeof(btScalar) + sizeof(void*), "the compared part has no padding");
+  static constexpr size_t kCompared = offsetof(Key, selfGeom);
+  static_assert(kCompared == sizeof(void*) + (19 + kGeometry) * sizeof(btScalar), "the compared part has no padding");
 
   static constexpr int kMaxPoints = 4;
   struct Point {
@@ -43,10 +46,14 @@ class NarrowMemo {
     btScalar value;  // a sweep's fraction, a contact's distance
     bool flag;       // a sweep's normal in world frame, a contact seen from the probe
   };
-  struct Answer {
-    int count = 0;  // points reported; more than kMaxPoints: not to be replayed
+  // An entry: the compared part of its key and the count in the first two lines, so that a
+  // lookup reads two lines, and an answer of one point one more.
+  struct alignas(64) Answer {
+    unsigned char key[kCompared];  // the memo's own
+    int count = 0;                 // points reported; more than kMaxPoints: not to be replayed
     std::array<Point, kMaxPoints> points;
   };
+  static_assert(offsetof(Answer, count) + sizeof(int) <= 128, "the key and the count fill the first two lines");
 
   /// Fills `key` for a pair; false when a shape is not one whose answer is remembered.
   static bool MakeKey(Key& key, Kind kind, const btCollisionObject* other, const btConvexShape* self,
@@ -57,10 +64,13 @@ class NarrowMemo {
     const btCollisionShape* shape = other->getCollisionShape();
     key.otherShape = shape;
     key.selfShape = self;
+    if (!Unturned(selfPose.getBasis())) return false;
     if (!Geometry(shape, key.otherGeom) || !Geometry(self, key.selfGeom)) return false;
     Pose(other->getWorldTransform(), key.otherPose);
-    Pose(selfPose, key.selfPose);
-    for (int k = 0; k < 3; ++k) key.to[k] = to[k];
+    for (int k = 0; k < 3; ++k) {
+      key.selfAt[k] = selfPose.getOrigin()[k];
+      key.to[k] = to[k];
+    }
     key.closest = closest;
     return true;
   }
@@ -73,13 +83,18 @@ class NarrowMemo {
     const unsigned contact = key.kind == Kind::Contact;
     size_t at = Probe(key.selfShape, key.other);
     if (slots_[at].other) {
-      const Slot& s = slots_[at];
+      Slot& s = slots_[at];
+      if (std::memcmp(s.selfGeom, key.selfGeom, sizeof s.selfGeom) != 0) {
+        // Another own shape at the same place: what was seen with the last one goes.
+        s.used = 0;
+        std::memcpy(s.selfGeom, key.selfGeom, sizeof s.selfGeom);
+      }
       const Bucket& b = buckets_[s.bucket];
       // The first entry equal to the key decides, also when its answer is not to be replayed.
       for (int i = 0; i < kPerPair; ++i)
         if ((s.used >> i & 1) && s.tags[i] == tag && (s.contact >> i & 1) == contact &&
             std::memcmp(b.entries[i].key, &key, kCompared) == 0) {
-          if (b.entries[i].answer.count <= kMaxPoints) return &b.entries[i].answer;
+          if (b.entries[i].count <= kMaxPoints) return &b.entries[i];
           break;
         }
     }
@@ -87,17 +102,17 @@ class NarrowMemo {
       Clear();
       at = Probe(key.selfShape, key.other);
     }
-    if (!slots_[at].other) at = Add(at, key.selfShape, key.other);
+    if (!slots_[at].other) at = Add(at, key);
     Slot& s = slots_[at];
-    Entry& e = buckets_[s.bucket].entries[s.next];
+    Answer& e = buckets_[s.bucket].entries[s.next];
     const uint8_t bit = uint8_t(1u << s.next);
     s.used |= bit;
     s.contact = uint8_t(contact ? s.contact | bit : s.contact & ~bit);
     s.tags[s.next] = tag;
     s.next = uint8_t((s.next + 1) % kPerPair);
     std::memcpy(e.key, &key, kCompared);
-    e.answer.count = 0;
-    room = &e.answer;
+    e.count = 0;
+    room = &e;
     return nullptr;
   }
 
@@ -109,26 +124,23 @@ class NarrowMemo {
  private:
   static constexpr int kPerPair = 4;
   static constexpr size_t kMaxPairs = 4096;
-  // A pair's entries, replaced in turn. Lines of their own: a lookup reads one key's compared
-  // part whole, and an answer of one point lies in the line after it.
-  struct alignas(64) Entry {
-    unsigned char key[kCompared];
-    Answer answer;
-  };
+  // A pair's entries, replaced in turn.
   struct Bucket {
-    std::array<Entry, kPerPair> entries;
+    std::array<Answer, kPerPair> entries;
   };
   // The open-addressed table of pairs: what a lookup reads before it knows which entry (if
-  // any) is worth comparing whole.
-  struct Slot {
+  // any) is worth comparing whole. A line each.
+  struct alignas(64) Slot {
     const void* self = nullptr;
     const void* other = nullptr;  // null: free
     uint32_t bucket = 0;
-    uint16_t tags[kPerPair] = {};  // a digest of each entry's key
     uint8_t used = 0;              // entries filled, one bit each
     uint8_t contact = 0;           // entries of contact tests, one bit each
     uint8_t next = 0;              // the entry replaced next
+    uint16_t tags[kPerPair] = {};  // a digest of each entry's key
+    btScalar selfGeom[kGeometry] = {};  // the own shape's, for every entry
   };
+  static_assert(sizeof(Slot) == 64, "a slot is a line");
 
   // The fields that tell one query of a pair from the next most often.
   static uint16_t TagOf(const Key& k) {
@@ -140,7 +152,7 @@ class NarrowMemo {
         h = (h ^ w) * 0x9E3779B1u;
       }
     };
-    mix(k.selfPose + 9, 3);
+    mix(k.selfAt, 3);
     mix(k.to, 3);
     mix(&k.closest, 1);
     mix(k.otherPose + 9, 3);
@@ -160,7 +172,9 @@ class NarrowMemo {
       if (!s.other || (s.other == other && s.self == self)) return at;
     }
   }
-  size_t Add(size_t at, const void* self, const void* other) {
+  size_t Add(size_t at, const Key& key) {
+    const void* self = key.selfShape;
+    const void* other = key.other;
     if ((buckets_.size() + 1) * 2 > slots_.size()) {
       // At most half full, so probes stay short.
       std::vector<Slot> old(slots_.size() * 2);
@@ -174,6 +188,7 @@ class NarrowMemo {
     s.self = self;
     s.other = other;
     s.bucket = uint32_t(buckets_.size());
+    std::memcpy(s.selfGeom, key.selfGeom, sizeof s.selfGeom);
     buckets_.emplace_back();
     return at;
   }
@@ -183,13 +198,22 @@ class NarrowMemo {
       for (int c = 0; c < 3; ++c) out[r * 3 + c] = t.getBasis()[r][c];
     for (int k = 0; k < 3; ++k) out[9 + k] = t.getOrigin()[k];
   }
+  // The turn of the controller's probes and sweeps, bit for bit.
+  static bool Unturned(const btMatrix3x3& m) {
+    static constexpr btScalar kRows[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+      if (std::memcmp(&m[r][0], kRows[r], sizeof kRows[r]) != 0) return false;
+    return true;
+  }
   // Boxes, capsules and spheres are wholly described by their type, margin, dimensions,
   // scaling and (capsules) axis; other shapes are not remembered.
   static bool Geometry(const btCollisionShape* s, btScalar* out) {
     const int type = s->getShapeType();
     if (type != BOX_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE) return false;
     auto* c = static_cast<const btConvexInternalShape*>(s);
-    out[0] = btScalar(type);
+    const uint32_t axis = type == CAPSULE_SHAPE_PROXYTYPE ? uint32_t(static_cast<const btCapsuleShape*>(s)->getUpAxis()) : 0;
+    const uint32_t kind = uint32_t(type) << 8 | (axis & 0xFF);
+    std::memcpy(&out[0], &kind, sizeof kind);
     out[1] = c->getMargin();
     const btVector3& d = c->getImplicitShapeDimensions();
     const btVector3& sc = c->getLocalScaling();
@@ -197,7 +221,6 @@ class NarrowMemo {
       out[2 + k] = d[k];
       out[5 + k] = sc[k];
     }
-    out[8] = type == CAPSULE_SHAPE_PROXYTYPE ? btScalar(static_cast<const btCapsuleShape*>(s)->getUpAxis()) : 0;
     return true;
   }
 
