@@ -10,6 +10,7 @@
 // consumes its triggers), the update callbacks run, and after all layers the tracks are
 // written. Taking a transition calls the source's exit and then the destination's enter at
 // once, also for a transition to the same state.
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <string>
@@ -161,25 +162,28 @@ class Animator : public Component {
     float time = 0;  // seconds into the state (at state speed)
     bool inclusive = true;
   };
-  struct LayerRuntime {
+  // What every pass reads of a layer comes first and fills one cache line (the kind of a
+  // pending request included); the rest is read only while a blend runs or a request waits.
+  struct alignas(64) LayerRuntime {
     int current = -1;
     float time = 0;  // seconds into the current state
     EventCursor events;
     int next = -1;  // cross-fade destination
     float nextTime = 0;
     EventCursor nextEvents;
-    float transitionElapsed = 0;
-    float transitionDuration = 0;
-    bool needsEnter = true;
     float weight = 1;
     // The records of the state last run, kept beside the layer's times: the pass runs them
     // every frame, and most states carry one.
     int recordsOf = -1;
-    size_t recordCount = 0;
     StateMachineBehaviour* firstRecord = nullptr;
+    size_t recordCount = 0;
+    bool needsEnter = true;
     Pending pending;
+    float transitionElapsed = 0;
+    float transitionDuration = 0;
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;  // per state
   };
+  static_assert(offsetof(LayerRuntime, pending) + sizeof(PendingKind) <= 64);
 
   void BuildRuntime();
   void ApplyPendingController();

@@ -25,8 +25,9 @@ void ClipSampler::Apply(GameObject& root, const AnimationClip& clip, float secon
       t = std::clamp(seconds, 0.f, clip.length);
     }
   }
-  auto it = bindings_.find(&clip);
-  if (it == bindings_.end()) {
+  std::vector<Binding>* found = last_.clip == &clip ? last_.bindings : nullptr;
+  auto it = found ? bindings_.end() : bindings_.find(&clip);
+  if (!found && it == bindings_.end()) {
     std::vector<Binding> b(clip.tracks.size());
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
       const auto& tr = clip.tracks[i];
@@ -45,8 +46,13 @@ void ClipSampler::Apply(GameObject& root, const AnimationClip& clip, float secon
     }
     it = bindings_.emplace(&clip, std::move(b)).first;
   }
+  if (!found) {
+    // Elements of the table stay where they are until it is cleared.
+    found = &it->second;
+    last_ = {&clip, found};
+  }
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
-    auto& b = it->second[i];
+    auto& b = (*found)[i];
     if (!b.property) continue;
     if (GameObject* go = b.target.Get()) b.property->set(*go, AnimationClip::Sample(clip.tracks[i], t));
   }

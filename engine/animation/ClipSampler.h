@@ -16,6 +16,18 @@ class GameObject;
 
 class ClipSampler {
  public:
+  ClipSampler() = default;
+  // The last clip's targets point into the table they came from: a copy looks them up again.
+  ClipSampler(const ClipSampler& o) : bindings_(o.bindings_), warnedEvents_(o.warnedEvents_) {}
+  ClipSampler& operator=(const ClipSampler& o) {
+    if (this != &o) {
+      bindings_ = o.bindings_;
+      warnedEvents_ = o.warnedEvents_;
+      last_ = {};
+    }
+    return *this;
+  }
+
   /// Applies every track of `clip` at `seconds` (wrapped for a looping clip, clamped otherwise)
   /// to the objects under `root`. Missing targets and unknown properties warn once per clip.
   void Apply(GameObject& root, const AnimationClip& clip, float seconds);
@@ -27,7 +39,10 @@ class ClipSampler {
                   const std::function<bool()>& stop = {});
 
   /// Forgets the resolved targets (after the object tree changed).
-  void Clear() { bindings_.clear(); }
+  void Clear() {
+    bindings_.clear();
+    last_ = {};
+  }
 
  private:
   struct Binding {
@@ -36,6 +51,12 @@ class ClipSampler {
   };
   std::unordered_map<const AnimationClip*, std::vector<Binding>> bindings_;
   std::unordered_set<std::string> warnedEvents_;
+  // The clip applied last and its targets: an animator applies the same clip frame after
+  // frame, and the table's buckets and nodes lie apart from the animator.
+  struct Last {
+    const AnimationClip* clip = nullptr;
+    std::vector<Binding>* bindings = nullptr;
+  } last_;
 };
 
 }  // namespace Engine

@@ -371,8 +371,12 @@ void AnimatorController::Update() {
 }
 
 void AnimatorController::ParseAnimatorValues() {
+  // Only a player's bridge reads the enemies (the pick-up and nearby checks); the roster is
+  // taken before the queued operations run, as they may change it. A unit's playstyle is set
+  // before its bridge is made and stays.
+  const bool player = IsPlayerUnit();
   std::vector<IUnit*> enemies;
-  if (Team* t = context.MyTeam()) enemies = t->GetEnemies();
+  if (Team* t = context.MyTeam(); t && player) enemies = t->GetEnemies();
 
   // Queued operations first, in queue order; ones queued meanwhile run in this pass too.
   while (!syncEventsWithUpdate.empty()) {
@@ -430,7 +434,6 @@ void AnimatorController::ParseAnimatorValues() {
   const IWeaponManagerView* weapons = context.MyWeaponManager();
   HasWeapon = weapons && weapons->HasWeapon(MoveType::A);
 
-  const bool player = IsPlayerUnit();
   if (Controller* ctr = context.MyController()) {
     const int64_t frame = Frame() - 2;
     // Every button's question over the same moves, answered in one pass.

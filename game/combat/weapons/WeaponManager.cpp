@@ -9,20 +9,18 @@ namespace Core::Weapons {
 WeaponManager::WeaponManager(Character::Unit* unit, const std::vector<MoveType>& moves)
     : pickupManager(unit ? unit->Pickups() : nullptr), unit_(unit), moves_(moves) {
   for (MoveType m : moves_) {
-    equipedWeapons[m] = {};
-    grabbedItems[m] = {};
+    equipedWeapons.Add(m);
+    grabbedItems.Add(m);
   }
 }
 
-IWeapon* WeaponManager::In(const std::map<MoveType, Slot>& table, MoveType m) {
-  auto it = table.find(m);
-  return it == table.end() ? nullptr : it->second.Get();
+IWeapon* WeaponManager::In(const SlotTable& table, MoveType m) {
+  const Slot* s = table.Find(m);
+  return s ? s->Get() : nullptr;
 }
 
-void WeaponManager::Put(std::map<MoveType, Slot>& table, MoveType m, IWeapon* w) {
-  auto it = table.find(m);
-  if (it == table.end()) return;
-  it->second = w ? Slot{w->WeaponComponent(), w} : Slot{};
+void WeaponManager::Put(SlotTable& table, MoveType m, IWeapon* w) {
+  if (Slot* s = table.Find(m)) *s = w ? Slot{w->WeaponComponent(), w} : Slot{};
 }
 
 void WeaponManager::RegisterWeapon(IWeapon* weapon, bool value) {

@@ -1,8 +1,10 @@
 #pragma once
 // One unit's weapon slots, keyed by the move that uses them: the weapons it holds and the props
 // it carries to throw. Only the seven weapon-using moves have slots.
+#include <array>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -33,8 +35,27 @@ class WeaponManager : public Character::IWeaponManagerView {
     IWeapon* weapon = nullptr;
     IWeapon* Get() const { return component.Get() ? weapon : nullptr; }
   };
-  std::map<MoveType, Slot> equipedWeapons;
-  std::map<MoveType, Slot> grabbedItems;
+  /// The slots of the moves given at construction, by move: the bridge asks every frame, so
+  /// they sit in the manager rather than in separate nodes.
+  class SlotTable {
+   public:
+    void Add(MoveType m) {
+      if (const size_t i = Index(m); i < Size) present_ |= uint16_t(1u << i);
+    }
+    Slot* Find(MoveType m) { return const_cast<Slot*>(std::as_const(*this).Find(m)); }
+    const Slot* Find(MoveType m) const {
+      const size_t i = Index(m);
+      return i < Size && (present_ >> i & 1u) ? &slots_[i] : nullptr;
+    }
+
+   private:
+    static constexpr size_t Size = size_t(MoveType::Run) + 1;
+    static size_t Index(MoveType m) { return size_t(static_cast<unsigned>(m)); }
+    uint16_t present_ = 0;
+    std::array<Slot, Size> slots_{};
+  };
+  SlotTable equipedWeapons;
+  SlotTable grabbedItems;
   MoveType weaponInUseSlot = MoveType::Null;
 
   void RegisterWeapon(IWeapon* weapon, bool value);
@@ -61,8 +82,8 @@ class WeaponManager : public Character::IWeaponManagerView {
   std::shared_ptr<Core::AttackConfig> UsedAttackConfig(MoveType slot) const override;
 
  private:
-  static IWeapon* In(const std::map<MoveType, Slot>& table, MoveType m);
-  static void Put(std::map<MoveType, Slot>& table, MoveType m, IWeapon* w);
+  static IWeapon* In(const SlotTable& table, MoveType m);
+  static void Put(SlotTable& table, MoveType m, IWeapon* w);
   Character::Unit* unit_;
   std::vector<MoveType> moves_;
   std::vector<std::function<void(Engine::GameObject*)>> projectileAction;

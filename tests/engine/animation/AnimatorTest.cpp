@@ -458,6 +458,31 @@ TEST(AnimatorPropertyTracks, FloatColorVectorAndActiveTracks) {
   EXPECT_EQ(Log::Count("animates missing object 'Nobody'"), 1u);
 }
 
+TEST(AnimatorPropertyTracks, ARebindFindsTheTargetsAgain) {
+  // The targets of the clip applied last are kept from frame to frame; a rebind looks again.
+  const char* json = R"({
+    "name": "Slide",
+    "clips": [ { "name": "Slide", "length": 1, "tracks": [
+      { "path": "Body", "component": "Transform", "property": "localPosition.x", "type": "float",
+        "keys": [ { "time": 0, "value": 0 }, { "time": 1, "value": 2 } ] }
+    ] } ],
+    "layers": [ { "states": [ { "name": "Slide", "clip": "Slide" } ] } ]
+  })";
+  auto controller = AnimationAssets::ParseController(json, "slide.controller.json");
+  ASSERT_TRUE(controller);
+  TestWorld tw(0.25);
+  auto* root = tw.Create("Root");
+  auto* anim = root->AddComponent<Animator>();
+  anim->SetController(controller);
+  tw.Step();  // no body yet
+  auto* body = tw.Create("Body", root->transform());
+  tw.Step();
+  EXPECT_FLOAT_EQ(body->transform()->localPosition().x, 0.f);
+  anim->Rebind();
+  tw.Step();  // the state starts over: t = 0.25
+  EXPECT_FLOAT_EQ(body->transform()->localPosition().x, 0.5f);
+}
+
 TEST(AnimatorLoad, BadDataIsALoadErrorNamingAssetAndState) {
   struct Case {
     const char* what;
