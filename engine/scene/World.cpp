@@ -341,6 +341,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, Scene* 
   {
     WakeSuspension quiet(*this);
     go->transform_ = go->AddComponent<Transform>();
+    go->transform_->objectTransform_ = go->transform_;
   }
   if (parent) {
     go->transform_->parent_ = parent;
