@@ -350,6 +350,26 @@ TEST_F(LifecycleTest, AWorldPoseFollowsEveryChangeAboveIt) {
          (void)c.leaf->position();
          c.other->SetLocalPosition({0, 7, 0});
        }},
+      {"top moved, leaf read, then turned",
+       [](Chain& c) {
+         c.top->SetLocalPosition({5, 0, 0});
+         (void)c.leaf->rotation();
+         (void)c.leaf->position();
+         c.top->SetRotation(Quaternion::Euler(0, -60, 20));
+       }},
+      {"top moved, mid read, then scaled",
+       [](Chain& c) {
+         c.top->SetPosition({0, 1, 0});
+         (void)c.mid->lossyScale();
+         (void)c.mid->position();
+         c.top->SetLocalScale({2, 2, 0.5f});
+       }},
+      {"mid moved twice, leaf read between",
+       [](Chain& c) {
+         c.mid->SetLocalPosition({0, 0, 1});
+         (void)c.leaf->worldToLocalMatrix();
+         c.mid->SetLocalPosition({1, 0, 0});
+       }},
   };
   for (const auto& [readName, readPose] : reads)
     for (const Change& ch : changes) {
