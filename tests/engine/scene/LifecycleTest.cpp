@@ -447,3 +447,26 @@ TEST_F(LifecycleTest, APassCallsWhatAnEarlierComponentLeftOnTheWay) {
     EXPECT_EQ(CountOf("lateOnly.LateUpdate"), 1u);
   }
 }
+
+// A hook that adds a system (one made on first use) ends its walk over the systems as they
+// were; the newcomer takes part from the next hook on, in its order.
+TEST_F(LifecycleTest, ASystemAddedByAHookJoinsFromTheNextHook) {
+  struct Probe : WorldSystem {
+    std::string id;
+    int order;
+    std::function<void(World&)> onEarly;
+    Probe(std::string i, int o) : id(std::move(i)), order(o) {}
+    int Order() const override { return order; }
+    void EarlyUpdate(World& w) override {
+      g_calls.push_back(id + ".EarlyUpdate");
+      if (onEarly) std::exchange(onEarly, nullptr)(w);
+    }
+    void Animate(World&) override { g_calls.push_back(id + ".Animate"); }
+  };
+  auto* a = tw->AddSystem<Probe>("a", 1);
+  tw->AddSystem<Probe>("b", 2);
+  a->onEarly = [](World& w) { w.AddSystem<Probe>("early", 0); };
+  tw.Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.EarlyUpdate", "b.EarlyUpdate", "early.Animate", "a.Animate",
+                                               "b.Animate"}));
+}
