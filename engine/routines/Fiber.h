@@ -36,6 +36,8 @@ struct Fiber {
   bool dead = false;
   bool isTask = false;
   Scheduler* scheduler = nullptr;
+  // Ids of the fibers that set a wait on this one, ascending; some may have moved on since.
+  std::vector<uint64_t> waiters;
 };
 
 namespace detail {

@@ -33,8 +33,29 @@ Fiber& Scheduler::Add(std::coroutine_handle<> h) {
   f->scheduler = this;
   Fiber& ref = *f;
   byId_[ref.id] = &ref;
+  if (!futureWaiters_.empty()) {
+    auto it = futureWaiters_.find(ref.id);
+    if (it != futureWaiters_.end()) {
+      ref.waiters = std::move(it->second);
+      futureWaiters_.erase(it);
+    }
+  }
   fibers_.push_back(std::move(f));
   return ref;
+}
+
+void Scheduler::IndexHost(Fiber& f) {
+  // Ids only grow, so appending keeps each list in fiber order.
+  byHost_[f.host.Packed()].push_back(&f);
+  byHostObject_[f.hostObject.Packed()].push_back(&f);
+}
+
+void Scheduler::Unindex(HostIndex& index, uint64_t key, const Fiber* f) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  auto& list = it->second;
+  if (auto at = std::find(list.begin(), list.end(), f); at != list.end()) list.erase(at);
+  if (list.empty()) index.erase(it);
 }
 
 RoutineHandle Scheduler::Start(Routine routine, ObjectId host, ObjectId hostObject, bool hosted) {
@@ -44,6 +65,7 @@ RoutineHandle Scheduler::Start(Routine routine, ObjectId host, ObjectId hostObje
   f.host = host;
   f.hostObject = hostObject;
   f.hosted = hosted;
+  if (hosted) IndexHost(f);
   uint64_t id = f.id;
   Run(f);
   return {IsRunning(id) ? id : 0};
@@ -63,6 +85,7 @@ Fiber* Scheduler::StartChild(std::coroutine_handle<Routine::promise_type> child)
     f.host = parent->host;
     f.hostObject = parent->hostObject;
     f.hosted = parent->hosted;
+    if (f.hosted) IndexHost(f);
   }
   Run(f);
   return f.dead ? nullptr : &f;
@@ -84,12 +107,46 @@ void Scheduler::Finish(Fiber& f, bool completed) {
   if (f.dead) return;
   f.dead = true;
   byId_.erase(f.id);
-  if (!completed) return;  // stopped routines' waiters notice at the next frame
-  uint64_t id = f.id;
-  for (size_t i = 0; i < fibers_.size(); ++i) {
-    Fiber& g = *fibers_[i];
-    if (!g.dead && !g.running && g.wait.kind == WaitKind::Fiber && g.wait.fiber == id) Run(g);
+  if (!completed) {
+    // Stopped routines' waiters notice at the next frame.
+    std::vector<uint64_t>().swap(f.waiters);
+    return;
   }
+  // Those waiting on it resume now, in fiber order, each as it is reached: one that starts
+  // waiting on it meanwhile and comes later in that order counts too. Fibers are kept in id
+  // order, so this is the order of a walk over all of them.
+  uint64_t id = f.id;
+  finishing_.push_back(&f);
+  for (uint64_t after = 0;;) {
+    auto next = std::upper_bound(f.waiters.begin(), f.waiters.end(), after);
+    if (next == f.waiters.end()) break;
+    after = *next;
+    Fiber* g = Find(after);  // dead ones are not in the map
+    if (g && !g->running && g->wait.kind == WaitKind::Fiber && g->wait.fiber == id) Run(*g);
+  }
+  finishing_.pop_back();
+  std::vector<uint64_t>().swap(f.waiters);
+}
+
+void Scheduler::WaitOn(Fiber& waiter, uint64_t target, Fiber* targetFiber) {
+  Wait w{WaitKind::Fiber};
+  w.fiber = target;
+  w.frame = world_.time().frameCount;
+  waiter.wait = std::move(w);
+  // Note the waiter where the end of `target` will be announced; an id that ended before
+  // (not being announced now) never is.
+  std::vector<uint64_t>* list = nullptr;
+  if (Fiber* t = targetFiber ? targetFiber : Find(target)) {
+    list = &t->waiters;
+  } else if (target >= nextId_) {
+    list = &futureWaiters_[target];
+  } else {
+    for (Fiber* t : finishing_)
+      if (t->id == target) list = &t->waiters;
+  }
+  if (!list) return;
+  auto at = std::lower_bound(list->begin(), list->end(), waiter.id);
+  if (at == list->end() || *at != waiter.id) list->insert(at, waiter.id);
 }
 
 void Scheduler::StopFiber(Fiber& f) {
@@ -108,15 +165,16 @@ void Scheduler::Stop(RoutineHandle h) {
   if (it != byId_.end()) StopFiber(*it->second);
 }
 
-void Scheduler::StopHost(ObjectId host) {
-  for (size_t i = 0; i < fibers_.size(); ++i)
-    if (fibers_[i]->hosted && fibers_[i]->host == host) StopFiber(*fibers_[i]);
+void Scheduler::StopAll(const HostIndex& index, uint64_t key) {
+  // Stopping runs no routine code, so the list does not change meanwhile.
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  for (Fiber* f : it->second) StopFiber(*f);
 }
 
-void Scheduler::StopHostObject(ObjectId object) {
-  for (size_t i = 0; i < fibers_.size(); ++i)
-    if (fibers_[i]->hosted && fibers_[i]->hostObject == object) StopFiber(*fibers_[i]);
-}
+void Scheduler::StopHost(ObjectId host) { StopAll(byHost_, host.Packed()); }
+
+void Scheduler::StopHostObject(ObjectId object) { StopAll(byHostObject_, object.Packed()); }
 
 void Scheduler::ResumeFrame() {
   const auto& t = world_.time();
@@ -159,9 +217,13 @@ void Scheduler::ResumeEndOfFrame() {
 }
 
 void Scheduler::Collect() {
-  auto it = std::remove_if(fibers_.begin(), fibers_.end(), [](const std::unique_ptr<Fiber>& f) {
+  auto it = std::remove_if(fibers_.begin(), fibers_.end(), [this](const std::unique_ptr<Fiber>& f) {
     if (!f->dead || f->running) return false;
     if (f->handle) f->handle.destroy();
+    if (f->hosted) {
+      Unindex(byHost_, f->host.Packed(), f.get());
+      Unindex(byHostObject_, f->hostObject.Packed(), f.get());
+    }
     return true;
   });
   fibers_.erase(it, fibers_.end());
@@ -227,9 +289,9 @@ void WaitWhile::await_suspend(std::coroutine_handle<>) const {
   detail::SetWait(std::move(w));
 }
 void WaitForRoutine::await_suspend(std::coroutine_handle<>) const {
-  Wait w{WaitKind::Fiber};
-  w.fiber = handle.id;
-  detail::SetWait(std::move(w));
+  Fiber* f = g_current;
+  if (!f) return detail::SetWait({WaitKind::Fiber});  // logs it
+  f->scheduler->WaitOn(*f, handle.id);
 }
 
 // ---- routines and tasks --------------------------------------------------------------------
@@ -254,10 +316,7 @@ bool Routine::Awaiter::await_suspend(std::coroutine_handle<>) {
   Fiber* f = parent->scheduler->StartChild(child);
   child = {};
   if (!f) return false;  // ended in its first step: carry on at once
-  Wait w{WaitKind::Fiber};
-  w.fiber = f->id;
-  w.frame = parent->scheduler->world().time().frameCount;
-  parent->wait = std::move(w);
+  parent->scheduler->WaitOn(*parent, f->id, f);
   return true;
 }
 
@@ -307,11 +366,9 @@ bool detail::AwaitFiber(uint64_t fiber) {
     Log::Error("A task was awaited outside a running routine or task");
     return false;
   }
-  if (fiber == 0 || !f->scheduler->IsRunning(fiber)) return false;
-  Wait w{WaitKind::Fiber};
-  w.fiber = fiber;
-  w.frame = f->scheduler->world().time().frameCount;
-  f->wait = std::move(w);
+  Fiber* target = fiber == 0 ? nullptr : f->scheduler->Find(fiber);
+  if (!target) return false;
+  f->scheduler->WaitOn(*f, fiber, target);
   return true;
 }
 

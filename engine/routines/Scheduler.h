@@ -39,6 +39,14 @@ class Scheduler {
 
   World& world() const { return world_; }
 
+  /// Sets the running fiber `waiter` to wait for fiber `target` to end.
+  void WaitOn(Fiber& waiter, uint64_t target, Fiber* targetFiber = nullptr);
+  /// The live fiber with this id, or null.
+  Fiber* Find(uint64_t id) const {
+    auto it = byId_.find(id);
+    return it != byId_.end() ? it->second : nullptr;
+  }
+
  private:
   Fiber& Add(std::coroutine_handle<> h);
   void Run(Fiber& f);
@@ -49,6 +57,18 @@ class Scheduler {
   std::vector<std::unique_ptr<Fiber>> fibers_;
   std::unordered_map<uint64_t, Fiber*> byId_;
   uint64_t nextId_ = 1;
+  // Hosted fibers by host and by host object, ascending ids, until they are collected; the
+  // stops look only at these.
+  using HostIndex = std::unordered_map<uint64_t, std::vector<Fiber*>>;
+  HostIndex byHost_;
+  HostIndex byHostObject_;
+  void IndexHost(Fiber& f);
+  static void Unindex(HostIndex& index, uint64_t key, const Fiber* f);
+  void StopAll(const HostIndex& index, uint64_t key);
+  // Fibers whose end is being announced now (a wait set on one of them still counts), and
+  // waits set on ids not handed out yet.
+  std::vector<Fiber*> finishing_;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> futureWaiters_;
 };
 
 }  // namespace Engine

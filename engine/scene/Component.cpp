@@ -9,7 +9,6 @@ namespace Engine {
 Component::Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 World* Component::world() const { return gameObject_ ? &gameObject_->world() : nullptr; }
 std::string Component::GetName() const { return gameObject_ ? gameObject_->name() : std::string(); }
 const std::string& Component::tag() const {

@@ -28,7 +28,8 @@ class Component : public Object {
   ~Component() override;
 
   GameObject* gameObject() const { return gameObject_; }
-  Transform* transform() const;
+  /// Asked everywhere, every frame: answered from the component's own memory, not its object's.
+  Transform* transform() const { return objectTransform_; }
   World* world() const;
   std::string GetName() const override;
   const std::string& tag() const;
@@ -106,6 +107,8 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   GameObject* gameObject_ = nullptr;
+  // The object's transform, made with the object and never replaced; null until then.
+  Transform* objectTransform_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

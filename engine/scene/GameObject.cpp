@@ -34,6 +34,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   if (!c) return nullptr;
   Component* raw = c.get();
   raw->gameObject_ = this;
+  raw->objectTransform_ = transform_;
   components_.push_back(std::move(c));
   found_.clear();
   world_->OnComponentAttached(raw);

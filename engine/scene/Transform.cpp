@@ -6,16 +6,18 @@
 
 namespace Engine {
 
-void Transform::MarkStale() {
-  stale_ = kAll;
-  for (Transform* c : children_) c->Invalidate();
+void Transform::MarkStale(uint8_t bits) {
+  stale_ |= bits;
+  if (!(childrenRead_ & bits)) return;
+  childrenRead_ &= uint8_t(~bits);
+  for (Transform* c : children_) c->Invalidate(bits);
 }
 
 const Matrix4x4& Transform::WorldMatrix() const {
   if (stale_ & kMatrix) {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
-    stale_ &= uint8_t(~kMatrix);
+    MarkRead(kMatrix);
   }
   return worldMatrix_;
 }
@@ -23,7 +25,7 @@ const Matrix4x4& Transform::WorldMatrix() const {
 Matrix4x4 Transform::worldToLocalMatrix() const {
   if (stale_ & kInverse) {
     worldInverse_ = WorldMatrix().inverse();
-    stale_ &= uint8_t(~kInverse);
+    MarkRead(kInverse);
   }
   return worldInverse_;
 }
@@ -34,7 +36,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  Invalidate();
+  Invalidate(kMoved);
 }
 
 // A root clears its bits too: a child's cached value then marks it as read.
@@ -45,14 +47,14 @@ Quaternion Transform::rotation() const {
   }
   if (stale_ & kRotation) {
     worldRotation_ = parent_->rotation() * localRotation_;
-    stale_ &= uint8_t(~kRotation);
+    MarkRead(kRotation);
   }
   return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
-  Invalidate();
+  Invalidate(kTurned);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -62,7 +64,7 @@ Vector3 Transform::lossyScale() const {
   }
   if (stale_ & kScale) {
     worldScale_ = Vector3::Scale(parent_->lossyScale(), localScale_);
-    stale_ &= uint8_t(~kScale);
+    MarkRead(kScale);
   }
   return worldScale_;
 }
@@ -166,6 +168,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   w.TouchTree(gameObject());
   if (p) {
     p->children_.push_back(this);
+    p->childrenRead_ = kAll;  // what the newcomer holds is not known here
     Scene* s = p->gameObject()->scene();
     if (s != gameObject()->scene()) {
       std::function<void(Transform*)> setScene = [&](Transform* t) {

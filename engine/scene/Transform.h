@@ -18,22 +18,22 @@ class Transform : public Component {
   Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    Invalidate();
+    Invalidate(kMoved);
   }
   Quaternion localRotation() const { return localRotation_; }
   void SetLocalRotation(Quaternion q) {
     localRotation_ = q.normalized();
-    Invalidate();
+    Invalidate(kTurned);
   }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) {
     localScale_ = s;
-    Invalidate();
+    Invalidate(kScaled);
   }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 e) {
     localRotation_ = Quaternion::Euler(e);
-    Invalidate();
+    Invalidate(kTurned);
   }
 
   Vector3 position() const;
@@ -89,25 +89,36 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  // World pose, kept until this transform or one above it changes. A stale bit on a transform
+  // means the same bit is stale on everything below it, so marking stops at a stale transform.
+  // A move leaves world rotation and scale as they were.
+  enum : uint8_t { kMatrix = 1, kInverse = 2, kRotation = 4, kScale = 8, kAll = 15 };
+  enum : uint8_t { kMoved = kMatrix | kInverse, kTurned = kMoved | kRotation, kScaled = kMoved | kScale };
+  void Invalidate(uint8_t bits = kAll) {
+    if ((stale_ & bits) != bits) MarkStale(bits);
+  }
+  void MarkStale(uint8_t bits);
+  /// Clears a stale bit once its value is computed, noting it on the parent.
+  void MarkRead(uint8_t bit) const {
+    if (parent_) parent_->childrenRead_ |= bit;
+    stale_ &= uint8_t(~bit);
+  }
+  const Matrix4x4& WorldMatrix() const;
+
+  // What a pose read or a change touches first, together.
+  Transform* parent_ = nullptr;
+  mutable uint8_t stale_ = kAll;
+  // Bits some child may have cleared since this one last marked its children: where none
+  // did, every child is still stale and marking need not visit them.
+  mutable uint8_t childrenRead_ = 0;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-
-  // World pose, kept until this transform or one above it changes. A stale bit on a transform
-  // means the same bit is stale on everything below it, so marking stops at a stale transform.
-  enum : uint8_t { kMatrix = 1, kInverse = 2, kRotation = 4, kScale = 8, kAll = 15 };
-  void Invalidate() {
-    if (stale_ != kAll) MarkStale();
-  }
-  void MarkStale();
-  const Matrix4x4& WorldMatrix() const;
-  mutable Matrix4x4 worldMatrix_;
-  mutable Matrix4x4 worldInverse_;
   mutable Quaternion worldRotation_;
   mutable Vector3 worldScale_;
-  mutable uint8_t stale_ = kAll;
+  std::vector<Transform*> children_;
+  mutable Matrix4x4 worldMatrix_;
+  mutable Matrix4x4 worldInverse_;
 };
 
 }  // namespace Engine

@@ -94,6 +94,20 @@ void World::CheckSystemAdded() const {
 
 // ---- frame ---------------------------------------------------------------------------------
 
+template <class Hook>
+void World::ForEachSystem(Hook&& hook) {
+  struct Walk {
+    World& w;
+    explicit Walk(World& world) : w(world) { ++w.systemWalks_; }
+    ~Walk() {
+      if (--w.systemWalks_ == 0) w.retiredSystemLists_.clear();
+    }
+  } walk(*this);
+  WorldSystem* const* list = orderedSystems_.data();
+  const size_t n = orderedSystems_.size();
+  for (size_t i = 0; i < n; ++i) hook(*list[i]);
+}
+
 void World::Step() {
   MakeCurrent();
   double now = clock_->Now();
@@ -107,7 +121,7 @@ void World::Step() {
   time_.deltaTime = std::min(raw, time_.maximumDeltaTime) * time_.timeScale;
   time_.time += time_.deltaTime;
 
-  for (auto* s : SystemsSnapshot()) s->EarlyUpdate(*this);
+  ForEachSystem([this](WorldSystem& s) { s.EarlyUpdate(*this); });
 
   RunStarts();
   RunFixedSteps();
@@ -116,11 +130,11 @@ void World::Step() {
   RunPass(&Component::Update, Component::kPassUpdate);
   scheduler_->ResumeFrame();
 
-  for (auto* s : SystemsSnapshot()) s->Animate(*this);
+  ForEachSystem([this](WorldSystem& s) { s.Animate(*this); });
 
   RunPass(&Component::LateUpdate, Component::kPassLateUpdate);
 
-  for (auto* s : SystemsSnapshot()) s->Render(*this);
+  ForEachSystem([this](WorldSystem& s) { s.Render(*this); });
 
   scheduler_->ResumeEndOfFrame();
   onEndOfFrame.Invoke();
@@ -130,7 +144,7 @@ void World::Step() {
   CompactComponents();
   scheduler_->Collect();
 
-  for (auto* s : SystemsSnapshot()) s->PostFrame(*this);
+  ForEachSystem([this](WorldSystem& s) { s.PostFrame(*this); });
 }
 
 void World::RunFixedSteps() {
@@ -148,7 +162,7 @@ void World::RunFixedSteps() {
     time_.fixedStepCount++;
     time_.inFixedStep = true;
     RunPass(&Component::FixedUpdate, Component::kPassFixedUpdate);
-    for (auto* s : SystemsSnapshot()) s->FixedStep(*this);
+    ForEachSystem([this](WorldSystem& s) { s.FixedStep(*this); });
     scheduler_->ResumeFixed();
     time_.inFixedStep = false;
     if (steps > 1) RunStarts();
@@ -341,10 +355,12 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, Scene* 
   {
     WakeSuspension quiet(*this);
     go->transform_ = go->AddComponent<Transform>();
+    go->transform_->objectTransform_ = go->transform_;
   }
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_);
+    parent->childrenRead_ = Transform::kAll;
     go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy_;
   } else {
     AddRoot(go->scene_, go);
@@ -714,6 +730,7 @@ void World::RequestQuit() {
 }
 
 void World::SortSystems() {
+  if (systemWalks_ > 0) retiredSystemLists_.push_back(std::move(orderedSystems_));
   orderedSystems_.clear();
   for (auto& s : systems_) orderedSystems_.push_back(s.get());
   std::stable_sort(orderedSystems_.begin(), orderedSystems_.end(),

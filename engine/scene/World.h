@@ -281,8 +281,12 @@ class World {
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::vector<WorldSystem*> orderedSystems_;
-  // A hook may add a system (one made on first use); walk a copy so the list can change.
-  std::vector<WorldSystem*> SystemsSnapshot() const { return orderedSystems_; }
+  // A hook may add a system (one made on first use): a walk goes over the list as it was when
+  // it began, so a list replaced meanwhile is kept until no walk is left.
+  template <class Hook>
+  void ForEachSystem(Hook&& hook);
+  int systemWalks_ = 0;
+  std::vector<std::vector<WorldSystem*>> retiredSystemLists_;
   std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
   mutable std::vector<TypedIndex> typedLists_;
   mutable std::unordered_map<std::type_index, size_t> typedListIndex_;

@@ -55,6 +55,15 @@ struct Host : Component {
     co_await WaitForEndOfFrame();
     log.push_back("end");
   }
+  Routine Ends(const char* name) {
+    co_await NextFrame();
+    log.push_back(name);
+  }
+  Routine Awaits(RoutineHandle target, const char* name, RoutineHandle* stop) {
+    co_await WaitForRoutine(target);
+    log.push_back(name);
+    if (stop) StopRoutine(*stop);
+  }
   void LateUpdate() override { log.push_back("late"); }
 };
 }  // namespace
@@ -130,6 +139,46 @@ TEST(RoutineTest, StopSelfEndsCleanlyAndNestedRoutinesChain) {
   EXPECT_EQ(h->log[0], "child-end");
   EXPECT_EQ(h->log[1], "parent-end");
   EXPECT_FALSE(parent.IsRunning());
+}
+
+TEST(RoutineTest, WaitersResumeInStartOrderWhenTheirRoutineEnds) {
+  TestWorld tw;
+  auto* h = tw.Create("h")->AddComponent<Host>();
+  auto* other = tw.Create("other")->AddComponent<Host>();
+  tw.Step();
+  h->log.clear();
+  RoutineHandle target = h->StartRoutine(h->Ends("target"));
+  RoutineHandle second;
+  // The first waiter stops the second as it resumes: the second never runs, the third does.
+  h->StartRoutine(h->Awaits(target, "first", &second));
+  second = other->StartRoutine(h->Awaits(target, "second", nullptr));
+  h->StartRoutine(h->Awaits(target, "third", nullptr));
+  tw.Step();
+  EXPECT_EQ(h->log, (std::vector<std::string>{"target", "first", "third", "late"}));
+  EXPECT_FALSE(second.IsRunning());
+}
+
+TEST(RoutineTest, StopAllRoutinesTakesOnlyThatComponentsAndTheirChildren) {
+  TestWorld tw;
+  auto* go = tw.Create("h");
+  auto* a = go->AddComponent<Host>();
+  auto* b = go->AddComponent<Host>();
+  bool done = false;
+  a->StartRoutine(a->Timed(0, &done));
+  tw.Step(2);  // ended and freed before the stop below
+  ASSERT_TRUE(done);
+  a->log.clear();
+  int n = 0;
+  auto parent = a->StartRoutine(a->Parent());
+  auto counter = b->StartRoutine(b->Counter(&n));
+  a->StopAllRoutines();
+  EXPECT_FALSE(parent.IsRunning());
+  tw.Step();
+  EXPECT_EQ(a->log, (std::vector<std::string>{"parent-start", "child-start", "late"}));
+  EXPECT_TRUE(counter.IsRunning());
+  tw->Destroy(b);
+  tw.Step();
+  EXPECT_FALSE(counter.IsRunning());
 }
 
 TEST(RoutineTest, ErrorEndsOnlyThatRoutine) {

@@ -350,6 +350,26 @@ TEST_F(LifecycleTest, AWorldPoseFollowsEveryChangeAboveIt) {
          (void)c.leaf->position();
          c.other->SetLocalPosition({0, 7, 0});
        }},
+      {"top moved, leaf read, then turned",
+       [](Chain& c) {
+         c.top->SetLocalPosition({5, 0, 0});
+         (void)c.leaf->rotation();
+         (void)c.leaf->position();
+         c.top->SetRotation(Quaternion::Euler(0, -60, 20));
+       }},
+      {"top moved, mid read, then scaled",
+       [](Chain& c) {
+         c.top->SetPosition({0, 1, 0});
+         (void)c.mid->lossyScale();
+         (void)c.mid->position();
+         c.top->SetLocalScale({2, 2, 0.5f});
+       }},
+      {"mid moved twice, leaf read between",
+       [](Chain& c) {
+         c.mid->SetLocalPosition({0, 0, 1});
+         (void)c.leaf->worldToLocalMatrix();
+         c.mid->SetLocalPosition({1, 0, 0});
+       }},
   };
   for (const auto& [readName, readPose] : reads)
     for (const Change& ch : changes) {
@@ -426,4 +446,27 @@ TEST_F(LifecycleTest, APassCallsWhatAnEarlierComponentLeftOnTheWay) {
     EXPECT_EQ(CountOf("added.Update"), std::string(c.name) == "a component added" ? 1u : 0u);
     EXPECT_EQ(CountOf("lateOnly.LateUpdate"), 1u);
   }
+}
+
+// A hook that adds a system (one made on first use) ends its walk over the systems as they
+// were; the newcomer takes part from the next hook on, in its order.
+TEST_F(LifecycleTest, ASystemAddedByAHookJoinsFromTheNextHook) {
+  struct Probe : WorldSystem {
+    std::string id;
+    int order;
+    std::function<void(World&)> onEarly;
+    Probe(std::string i, int o) : id(std::move(i)), order(o) {}
+    int Order() const override { return order; }
+    void EarlyUpdate(World& w) override {
+      g_calls.push_back(id + ".EarlyUpdate");
+      if (onEarly) std::exchange(onEarly, nullptr)(w);
+    }
+    void Animate(World&) override { g_calls.push_back(id + ".Animate"); }
+  };
+  auto* a = tw->AddSystem<Probe>("a", 1);
+  tw->AddSystem<Probe>("b", 2);
+  a->onEarly = [](World& w) { w.AddSystem<Probe>("early", 0); };
+  tw.Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.EarlyUpdate", "b.EarlyUpdate", "early.Animate", "a.Animate",
+                                               "b.Animate"}));
 }
