@@ -167,8 +167,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   Invalidate();
   w.TouchTree(gameObject());
   if (p) {
-    p->children_.push_back(this);
-    p->childrenRead_ = kAll;  // what the newcomer holds is not known here
+    p->AdoptChild(this);
     Scene* s = p->gameObject()->scene();
     if (s != gameObject()->scene()) {
       std::function<void(Transform*)> setScene = [&](Transform* t) {

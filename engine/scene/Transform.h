@@ -98,6 +98,11 @@ class Transform : public Component {
     if ((stale_ & bits) != bits) MarkStale(bits);
   }
   void MarkStale(uint8_t bits);
+  // What a newcomer holds is not known here, so the next change marks every child again.
+  void AdoptChild(Transform* c) {
+    children_.push_back(c);
+    childrenRead_ = kAll;
+  }
   /// Clears a stale bit once its value is computed, noting it on the parent.
   void MarkRead(uint8_t bit) const {
     if (parent_) parent_->childrenRead_ |= bit;

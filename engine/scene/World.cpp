@@ -359,8 +359,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent, Scene* 
   }
   if (parent) {
     go->transform_->parent_ = parent;
-    parent->children_.push_back(go->transform_);
-    parent->childrenRead_ = Transform::kAll;
+    parent->AdoptChild(go->transform_);
     go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy_;
   } else {
     AddRoot(go->scene_, go);
