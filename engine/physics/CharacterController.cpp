@@ -219,8 +219,11 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
   }
   bool Narrow(const btCollisionObject* o) const {
     recording = nullptr;
-    NarrowMemo::Key key;
     const btCollisionShape* own = probe->getCollisionShape();
+    // Two capsules are answered in closed form: nothing worth remembering.
+    if (own->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && o->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+      return true;
+    NarrowMemo::Key key;
     if (!own->isConvex() || !NarrowMemo::MakeKey(key, NarrowMemo::Kind::Contact, o, static_cast<const btConvexShape*>(own),
                                                   probe->getWorldTransform(), btVector3(0, 0, 0), 0))
       return true;
@@ -421,7 +424,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       probe->getCollisionShape()->getAabb(probe->getWorldTransform(), lo, hi);
       if (blockers.Overlap(lo, hi, nearBlockers) && worthInWalkOrder(pen)) {
         for (btCollisionObject* o : nearBlockers)
-          if (pen.Narrow(o)) ContactPair(*dynamics, probe, o, pen);
+          if (pen.Narrow(o)) ContactPair(*this, probe, o, pen);
       } else {
         dynamics->contactTest(probe, pen);
       }
