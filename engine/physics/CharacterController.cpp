@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BoxGap.h"
 #include "engine/physics/detail/BulletConvert.h"
+#include "engine/physics/detail/CapsulePair.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 #include "engine/scene/World.h"
 
@@ -150,12 +151,35 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   btVector3 dir;
   // The answer being recorded for the pair the backend is testing now.
   mutable NarrowMemo::Answer* recording = nullptr;
+  // The mover when it is an upright capsule (its sweeps never turn it), else null.
+  const btCapsuleShape* upright = nullptr;
   ControllerSweep(const btVector3& a, const btVector3& b, PhysicsImpl* i, const ColliderEntry* s, const btConvexShape* sh)
-      : ClosestConvexResultCallback(a, b), impl(i), self(s), shape(sh), dir((b - a).normalized()) {}
+      : ClosestConvexResultCallback(a, b), impl(i), self(s), shape(sh), dir((b - a).normalized()) {
+    if (IsUprightCapsule(sh, btTransform::getIdentity())) upright = static_cast<const btCapsuleShape*>(sh);
+  }
   bool needsCollision(btBroadphaseProxy* p) const override {
     recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    return Worth(o) && Narrow(o);
+    return Worth(o) && !Closed(o) && Narrow(o);
+  }
+  // Another upright capsule standing still: answered in closed form as the backend's cast
+  // reports it (nothing worth remembering). False when the pair is not one it answers.
+  bool Closed(const btCollisionObject* o) const {
+    recording = nullptr;
+    if (!upright) return false;
+    const btTransform& pose = o->getWorldTransform();
+    if (!IsUprightCapsule(o->getCollisionShape(), pose)) return false;
+    const CapsuleCast c = CastUprightCapsule(*upright, m_convexFromWorld, m_convexToWorld,
+                                             *static_cast<const btCapsuleShape*>(o->getCollisionShape()), pose);
+    if (c.answer == CapsuleCast::Answer::Unsure) return false;
+    // What the backend's query takes of a cast: a normal long enough, a hit nearer than the
+    // closest so far.
+    if (c.answer == CapsuleCast::Answer::Hit && c.normal.length2() > btScalar(0.0001) &&
+        c.fraction < m_closestHitFraction) {
+      btCollisionWorld::LocalConvexResult r(o, nullptr, c.normal.normalized(), c.point, c.fraction);
+      const_cast<ControllerSweep*>(this)->addSingleResult(r, true);
+    }
+    return true;
   }
   // Whether the pair can matter at all: the same answer whenever it is asked, nothing changed.
   bool Worth(const btCollisionObject* o) const {
@@ -304,7 +328,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       for (btCollisionObject* o : nearBlockers) {
         // The backend's walk stops asking once a hit is at the start.
         if (cb.m_closestHitFraction == btScalar(0)) break;
-        if (cb.Narrow(o))
+        if (!cb.Closed(o) && cb.Narrow(o))
           btCollisionWorld::objectQuerySingle(capsule, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
       }
     } else {
@@ -520,4 +544,29 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
 }
 
 }  // namespace detail
+
+PhysicsSystem::PairCast PhysicsSystem::CastController(CharacterController* cc, Vector3 from, Vector3 to,
+                                                      const Collider* other, bool backendOnly) {
+  PairCast out;
+  detail::PhysicsImpl& impl = *impl_;
+  impl.SyncAll(false);
+  const int slot = cc->slot_.value, otherSlot = other->slot_.value;
+  if (slot < 0 || otherSlot < 0) return out;
+  detail::ColliderEntry& self = impl.colliders[size_t(slot)];
+  btCollisionObject* o = impl.colliders[size_t(otherSlot)].object.get();
+  if (!self.hasShape || !self.object || !o) return out;
+  auto* capsule = static_cast<btConvexShape*>(self.shape.get());
+  const btTransform a = ToBt(from, Quaternion::identity()), b = ToBt(to, Quaternion::identity());
+  detail::ControllerSweep cb(a.getOrigin(), b.getOrigin(), &impl, &self, capsule);
+  if (backendOnly || !cb.Closed(o))
+    btCollisionWorld::objectQuerySingle(capsule, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+  if (cb.hasHit()) {
+    out.hit = true;
+    out.fraction = float(cb.m_closestHitFraction);
+    out.point = FromBt(cb.m_hitPointWorld);
+    out.normal = FromBt(cb.m_hitNormalWorld);
+  }
+  return out;
+}
+
 }  // namespace Engine
