@@ -2,6 +2,7 @@
 #include "engine/physics/CharacterController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/ClassRegistry.h"
@@ -362,10 +363,24 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     return ny >= limit;
   };
 
+  // A pass meets at most one contact per straight move: rising, stepping up, four slides,
+  // coming down. Kept in place: a move's passes allocate nothing.
+  constexpr size_t kMostContacts = 7;
+  struct Contacts {
+    std::array<Contact, kMostContacts> items;
+    size_t count = 0;
+    void push_back(const Contact& c) {
+      if (count < items.size()) items[count++] = c;
+    }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Contact* begin() const { return items.data(); }
+    const Contact* end() const { return items.data() + count; }
+  };
   struct Pass {
     Vector3 centre;
     int flags = 0;
-    std::vector<Contact> contacts;
+    Contacts contacts;
     bool landedUnwalkable = false;
     bool landedOnGround = false;
   };
