@@ -222,6 +222,21 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
+// The contact breaking threshold the backend's dispatcher gives a new manifold of the pair: what
+// its contact algorithms report points within.
+btScalar ContactThreshold(PhysicsImpl& impl, const btCollisionObject* a, const btCollisionObject* b) {
+  if (!(impl.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD))
+    return gContactBreakingThreshold;
+  // A collider's own shape has its threshold kept from when it was built.
+  auto of = [&impl](const btCollisionObject* o) {
+    const ColliderEntry* e = impl.EntryOf(o);
+    return e && e->shape.get() == o->getCollisionShape()
+               ? btScalar(e->keepThreshold)
+               : o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+  };
+  return btMin(of(a), of(b));
+}
+
 struct Penetration : btCollisionWorld::ContactResultCallback {
   PhysicsImpl* impl;
   const ColliderEntry* self;
@@ -241,6 +256,18 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     if (!Blocks(*impl, *self, e)) return false;
     const btVector3& at = probe->getWorldTransform().getOrigin();
     return !StaysClear(*self, at, at, *e, kOverlapClearance);
+  }
+  // Two capsules: the backend's contact algorithm answers them in closed form, and so does
+  // this, with its arithmetic and threshold, taking the point it would report at once.
+  bool Capsules(const btCollisionObject* o) {
+    recording = nullptr;
+    if (probe->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
+        o->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
+      return false;
+    btVector3 normal, point;
+    btScalar distance;
+    if (CapsuleContact(*probe, *o, ContactThreshold(*impl, probe, o), normal, point, distance)) Take(distance, normal);
+    return true;
   }
   bool Narrow(const btCollisionObject* o) const {
     recording = nullptr;
@@ -463,7 +490,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       probe->getCollisionShape()->getAabb(probe->getWorldTransform(), lo, hi);
       if (blockers.Overlap(lo, hi, nearBlockers) && worthInWalkOrder(pen)) {
         for (btCollisionObject* o : nearBlockers)
-          if (pen.Narrow(o)) ContactPair(*this, probe, o, pen);
+          if (!pen.Capsules(o) && pen.Narrow(o)) ContactPair(*dynamics, probe, o, pen);
       } else {
         dynamics->contactTest(probe, pen);
       }

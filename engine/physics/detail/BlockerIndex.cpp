@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/physics/detail/CapsulePair.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 
 namespace Engine::detail {
@@ -358,24 +357,6 @@ void IndexedBroadphase::resetPool(btDispatcher* dispatcher) {
 
 namespace {
 
-// Hands a point to the query's callback as the backend's contact test does: `w0` and `w1` in
-// the order of the pair's manifold.
-void Bridge(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, const btVector3& normalOnBInWorld,
-            const btVector3& pointInWorld, btScalar depth, int partId0, int partId1, int index0, int index1,
-            btCollisionWorld::ContactResultCallback& cb) {
-  const btVector3 pointA = pointInWorld + normalOnBInWorld * depth;
-  const btVector3 localA = w0->getCollisionObject()->getWorldTransform().invXform(pointA);
-  const btVector3 localB = w1->getCollisionObject()->getWorldTransform().invXform(pointInWorld);
-  btManifoldPoint pt(localA, localB, normalOnBInWorld, depth);
-  pt.m_positionWorldOnA = pointA;
-  pt.m_positionWorldOnB = pointInWorld;
-  pt.m_partId0 = partId0;
-  pt.m_partId1 = partId1;
-  pt.m_index0 = index0;
-  pt.m_index1 = index1;
-  cb.addSingleResult(pt, w0, pt.m_partId0, pt.m_index0, w1, pt.m_partId1, pt.m_index1);
-}
-
 // Forwards each point to the query's callback as the backend's contact test does.
 struct BridgedResult : btManifoldResult {
   btCollisionWorld::ContactResultCallback& cb;
@@ -384,48 +365,33 @@ struct BridgedResult : btManifoldResult {
       : btManifoldResult(a, b), cb(c) {}
   void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld, btScalar depth) override {
     const bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
-    Bridge(swapped ? m_body1Wrap : m_body0Wrap, swapped ? m_body0Wrap : m_body1Wrap, normalOnBInWorld, pointInWorld, depth,
-           swapped ? m_partId1 : m_partId0, swapped ? m_partId0 : m_partId1, swapped ? m_index1 : m_index0,
-           swapped ? m_index0 : m_index1, cb);
+    const btVector3 pointA = pointInWorld + normalOnBInWorld * depth;
+    const btCollisionObjectWrapper* w0 = swapped ? m_body1Wrap : m_body0Wrap;
+    const btCollisionObjectWrapper* w1 = swapped ? m_body0Wrap : m_body1Wrap;
+    const btVector3 localA = w0->getCollisionObject()->getWorldTransform().invXform(pointA);
+    const btVector3 localB = w1->getCollisionObject()->getWorldTransform().invXform(pointInWorld);
+    btManifoldPoint pt(localA, localB, normalOnBInWorld, depth);
+    pt.m_positionWorldOnA = pointA;
+    pt.m_positionWorldOnB = pointInWorld;
+    pt.m_partId0 = swapped ? m_partId1 : m_partId0;
+    pt.m_partId1 = swapped ? m_partId0 : m_partId1;
+    pt.m_index0 = swapped ? m_index1 : m_index0;
+    pt.m_index1 = swapped ? m_index0 : m_index1;
+    cb.addSingleResult(pt, w0, pt.m_partId0, pt.m_index0, w1, pt.m_partId1, pt.m_index1);
   }
 };
 
-// The contact breaking threshold the backend's dispatcher gives a new manifold of the pair.
-btScalar ManifoldThreshold(PhysicsImpl& impl, const btCollisionObject* a, const btCollisionObject* b) {
-  if (!(impl.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD))
-    return gContactBreakingThreshold;
-  // A collider's own shape has its threshold kept from when it was built.
-  auto of = [&impl](const btCollisionObject* o) {
-    const ColliderEntry* e = impl.EntryOf(o);
-    return e && e->shape.get() == o->getCollisionShape()
-               ? btScalar(e->keepThreshold)
-               : o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
-  };
-  return btMin(of(a), of(b));
-}
-
 }  // namespace
 
-void ContactPair(PhysicsImpl& impl, btCollisionObject* probe, btCollisionObject* other,
+void ContactPair(btCollisionWorld& world, btCollisionObject* probe, btCollisionObject* other,
                  btCollisionWorld::ContactResultCallback& cb) {
   btCollisionObjectWrapper a(nullptr, probe->getCollisionShape(), probe, probe->getWorldTransform(), -1, -1);
   btCollisionObjectWrapper b(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
-  if (probe->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
-      other->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-    // The backend's convex algorithm answers two capsules in closed form; the same answer
-    // without making the algorithm and its manifold. Its result adds no distance of its own.
-    const btScalar threshold = ManifoldThreshold(impl, probe, other);
-    btVector3 normal, point;
-    btScalar distance;
-    if (CapsuleContact(*probe, *other, threshold, normal, point, distance))
-      Bridge(&a, &b, normal, point, distance, -1, -1, -1, -1, cb);
-    return;
-  }
-  btDispatcher* d = impl.dynamics->getDispatcher();
+  btDispatcher* d = world.getDispatcher();
   btCollisionAlgorithm* algorithm = d->findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
   if (!algorithm) return;
   BridgedResult result(&a, &b, cb);
-  algorithm->processCollision(&a, &b, impl.dynamics->getDispatchInfo(), &result);
+  algorithm->processCollision(&a, &b, world.getDispatchInfo(), &result);
   algorithm->~btCollisionAlgorithm();
   d->freeCollisionAlgorithm(algorithm);
 }

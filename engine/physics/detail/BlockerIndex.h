@@ -103,10 +103,9 @@ class IndexedBroadphase : public btDbvtBroadphase {
   PhysicsImpl& impl_;
 };
 
-/// What the backend's contact test of `impl`'s world does for one object: the same answer (its
-/// algorithm, or the same closed form for two capsules) and the same bridged result, reporting
-/// to `cb`.
-void ContactPair(PhysicsImpl& impl, btCollisionObject* probe, btCollisionObject* other,
+/// What the backend's contact test does for one object: the same algorithm and the same
+/// bridged result, reporting to `cb`.
+void ContactPair(btCollisionWorld& world, btCollisionObject* probe, btCollisionObject* other,
                  btCollisionWorld::ContactResultCallback& cb);
 
 }  // namespace Engine::detail
