@@ -2,6 +2,7 @@
 #include "engine/physics/CharacterController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/ClassRegistry.h"
@@ -10,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BoxGap.h"
 #include "engine/physics/detail/BulletConvert.h"
+#include "engine/physics/detail/CapsulePair.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 #include "engine/scene/World.h"
 
@@ -150,12 +152,35 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   btVector3 dir;
   // The answer being recorded for the pair the backend is testing now.
   mutable NarrowMemo::Answer* recording = nullptr;
+  // The mover when it is an upright capsule (its sweeps never turn it), else null.
+  const btCapsuleShape* upright = nullptr;
   ControllerSweep(const btVector3& a, const btVector3& b, PhysicsImpl* i, const ColliderEntry* s, const btConvexShape* sh)
-      : ClosestConvexResultCallback(a, b), impl(i), self(s), shape(sh), dir((b - a).normalized()) {}
+      : ClosestConvexResultCallback(a, b), impl(i), self(s), shape(sh), dir((b - a).normalized()) {
+    if (IsUprightCapsule(sh, btTransform::getIdentity())) upright = static_cast<const btCapsuleShape*>(sh);
+  }
   bool needsCollision(btBroadphaseProxy* p) const override {
     recording = nullptr;
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    return Worth(o) && Narrow(o);
+    return Worth(o) && !Closed(o) && Narrow(o);
+  }
+  // Another upright capsule standing still: answered in closed form as the backend's cast
+  // reports it (nothing worth remembering). False when the pair is not one it answers.
+  bool Closed(const btCollisionObject* o) const {
+    recording = nullptr;
+    if (!upright) return false;
+    const btTransform& pose = o->getWorldTransform();
+    if (!IsUprightCapsule(o->getCollisionShape(), pose)) return false;
+    const CapsuleCast c = CastUprightCapsule(*upright, m_convexFromWorld, m_convexToWorld,
+                                             *static_cast<const btCapsuleShape*>(o->getCollisionShape()), pose);
+    if (c.answer == CapsuleCast::Answer::Unsure) return false;
+    // What the backend's query takes of a cast: a normal long enough, a hit nearer than the
+    // closest so far.
+    if (c.answer == CapsuleCast::Answer::Hit && c.normal.length2() > btScalar(0.0001) &&
+        c.fraction < m_closestHitFraction) {
+      btCollisionWorld::LocalConvexResult r(o, nullptr, c.normal.normalized(), c.point, c.fraction);
+      const_cast<ControllerSweep*>(this)->addSingleResult(r, true);
+    }
+    return true;
   }
   // Whether the pair can matter at all: the same answer whenever it is asked, nothing changed.
   bool Worth(const btCollisionObject* o) const {
@@ -197,6 +222,21 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
+// The contact breaking threshold the backend's dispatcher gives a new manifold of the pair: what
+// its contact algorithms report points within.
+btScalar ContactThreshold(PhysicsImpl& impl, const btCollisionObject* a, const btCollisionObject* b) {
+  if (!(impl.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD))
+    return gContactBreakingThreshold;
+  // A collider's own shape has its threshold kept from when it was built.
+  auto of = [&impl](const btCollisionObject* o) {
+    const ColliderEntry* e = impl.EntryOf(o);
+    return e && e->shape.get() == o->getCollisionShape()
+               ? btScalar(e->keepThreshold)
+               : o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+  };
+  return btMin(of(a), of(b));
+}
+
 struct Penetration : btCollisionWorld::ContactResultCallback {
   PhysicsImpl* impl;
   const ColliderEntry* self;
@@ -217,10 +257,25 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     const btVector3& at = probe->getWorldTransform().getOrigin();
     return !StaysClear(*self, at, at, *e, kOverlapClearance);
   }
+  // Two capsules: the backend's contact algorithm answers them in closed form, and so does
+  // this, with its arithmetic and threshold, taking the point it would report at once.
+  bool Capsules(const btCollisionObject* o) {
+    recording = nullptr;
+    if (probe->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
+        o->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
+      return false;
+    btVector3 normal, point;
+    btScalar distance;
+    if (CapsuleContact(*probe, *o, ContactThreshold(*impl, probe, o), normal, point, distance)) Take(distance, normal);
+    return true;
+  }
   bool Narrow(const btCollisionObject* o) const {
     recording = nullptr;
-    NarrowMemo::Key key;
     const btCollisionShape* own = probe->getCollisionShape();
+    // Two capsules are answered in closed form: nothing worth remembering.
+    if (own->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && o->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+      return true;
+    NarrowMemo::Key key;
     if (!own->isConvex() || !NarrowMemo::MakeKey(key, NarrowMemo::Kind::Contact, o, static_cast<const btConvexShape*>(own),
                                                   probe->getWorldTransform(), btVector3(0, 0, 0), 0))
       return true;
@@ -301,7 +356,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       for (btCollisionObject* o : nearBlockers) {
         // The backend's walk stops asking once a hit is at the start.
         if (cb.m_closestHitFraction == btScalar(0)) break;
-        if (cb.Narrow(o))
+        if (!cb.Closed(o) && cb.Narrow(o))
           btCollisionWorld::objectQuerySingle(capsule, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
       }
     } else {
@@ -335,10 +390,24 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
     return ny >= limit;
   };
 
+  // A pass meets at most one contact per straight move: rising, stepping up, four slides,
+  // coming down. Kept in place: a move's passes allocate nothing.
+  constexpr size_t kMostContacts = 7;
+  struct Contacts {
+    std::array<Contact, kMostContacts> items;
+    size_t count = 0;
+    void push_back(const Contact& c) {
+      if (count < items.size()) items[count++] = c;
+    }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Contact* begin() const { return items.data(); }
+    const Contact* end() const { return items.data() + count; }
+  };
   struct Pass {
     Vector3 centre;
     int flags = 0;
-    std::vector<Contact> contacts;
+    Contacts contacts;
     bool landedUnwalkable = false;
     bool landedOnGround = false;
   };
@@ -421,7 +490,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
       probe->getCollisionShape()->getAabb(probe->getWorldTransform(), lo, hi);
       if (blockers.Overlap(lo, hi, nearBlockers) && worthInWalkOrder(pen)) {
         for (btCollisionObject* o : nearBlockers)
-          if (pen.Narrow(o)) ContactPair(*dynamics, probe, o, pen);
+          if (!pen.Capsules(o) && pen.Narrow(o)) ContactPair(*dynamics, probe, o, pen);
       } else {
         dynamics->contactTest(probe, pen);
       }
@@ -517,4 +586,29 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
 }
 
 }  // namespace detail
+
+PhysicsSystem::PairCast PhysicsSystem::CastController(CharacterController* cc, Vector3 from, Vector3 to,
+                                                      const Collider* other, bool backendOnly) {
+  PairCast out;
+  detail::PhysicsImpl& impl = *impl_;
+  impl.SyncAll(false);
+  const int slot = cc->slot_.value, otherSlot = other->slot_.value;
+  if (slot < 0 || otherSlot < 0) return out;
+  detail::ColliderEntry& self = impl.colliders[size_t(slot)];
+  btCollisionObject* o = impl.colliders[size_t(otherSlot)].object.get();
+  if (!self.hasShape || !self.object || !o) return out;
+  auto* capsule = static_cast<btConvexShape*>(self.shape.get());
+  const btTransform a = ToBt(from, Quaternion::identity()), b = ToBt(to, Quaternion::identity());
+  detail::ControllerSweep cb(a.getOrigin(), b.getOrigin(), &impl, &self, capsule);
+  if (backendOnly || !cb.Closed(o))
+    btCollisionWorld::objectQuerySingle(capsule, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+  if (cb.hasHit()) {
+    out.hit = true;
+    out.fraction = float(cb.m_closestHitFraction);
+    out.point = FromBt(cb.m_hitPointWorld);
+    out.normal = FromBt(cb.m_hitNormalWorld);
+  }
+  return out;
+}
+
 }  // namespace Engine

@@ -66,6 +66,15 @@ class PhysicsSystem : public WorldSystem, public DebugDrawSource {
   void Register(Rigidbody* rb);
   void Unregister(Rigidbody* rb);
   CollisionFlags MoveController(CharacterController* cc, Vector3 motion);
+  /// One straight cast of a controller's capsule, its centre from `from` to `to`, against one
+  /// collider, answered as the controller's moves answer it, or with `backendOnly` through the
+  /// backend's own cast: for tests of their agreement.
+  struct PairCast {
+    bool hit = false;
+    float fraction = 1;
+    Vector3 point, normal;
+  };
+  PairCast CastController(CharacterController* cc, Vector3 from, Vector3 to, const Collider* other, bool backendOnly);
 
   /// Live colliders known to the backend (for tests and debug views).
   size_t ColliderCount() const;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/Random.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/testing/PhysicsScenes.h"
 #include "engine/testing/TestWorld.h"
@@ -410,4 +411,170 @@ TEST(CharacterController, RepeatedMovesAmongManyBlocksEndAsTheFirstTime) {
     }
   EXPECT_EQ(differ, 0);
   EXPECT_EQ(unblocked, 0);
+}
+
+// A controller's sweep past another standing controller is answered in closed form; it agrees
+// with the backend's own cast of the same pair: hit or miss alike (but for passes within the
+// backend's stopping distance of touching), the backend stopping no further than that short of
+// the contact, the normals within a small angle, the points on the other's surface. Named
+// cases, then seeded random ones.
+TEST(CharacterController, CastsPastAnotherControllerAgreeWithTheBackend) {
+  TestWorld tw;
+  auto* mover = MakeController(tw.world(), "Hero", {0, 0, 0});
+  auto* other = MakeController(tw.world(), "Other", {0, 0, 0});
+  PhysicsSystem& physics = PhysicsSystem::Of(tw.world());
+  constexpr double kStop = 0.001;  // the backend's cast stops this close to touching
+
+  struct Pose {
+    float radius, height;
+  };
+  struct Cast {
+    Pose mover, other;
+    Vector3 from, to;  // the mover's centre, relative to the other's
+  };
+  // The surfaces' distance with the mover's centre at `at`, relative to the other's centre.
+  auto gap = [](const Cast& c, Vector3 at) {
+    const double halves = (c.mover.height - 2 * c.mover.radius) / 2.0 + (c.other.height - 2 * c.other.radius) / 2.0;
+    const double h = std::hypot(double(at.x), double(at.z));
+    const double v = std::max(0.0, std::fabs(double(at.y)) - halves);
+    return std::hypot(h, v) - c.mover.radius - c.other.radius;
+  };
+  auto along = [](const Cast& c, double t) { return c.from + (c.to - c.from) * float(t); };
+  // The least distance along the move (convex in the move's fraction).
+  auto least = [&](const Cast& c) {
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 200; ++i) {
+      const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+      if (gap(c, along(c, m1)) < gap(c, along(c, m2)))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    return gap(c, along(c, lo));
+  };
+  auto nearStop = [&](double g) { return g > -2e-4 && g < kStop + 2e-4; };
+
+  int hits = 0, misses = 0, banded = 0, crossing = 0, unlike = 0;
+  // Gives whether the closed form hits.
+  auto check = [&](const char* what, const Cast& c) {
+    SCOPED_TRACE(what);
+    mover->radius = c.mover.radius;
+    mover->height = c.mover.height;
+    other->radius = c.other.radius;
+    other->height = c.other.height;
+    physics.SyncTransforms();
+    const Vector3 centre = other->transform()->position() + other->center;
+    const auto closed = physics.CastController(mover, centre + c.from, centre + c.to, other, false);
+    const auto backend = physics.CastController(mover, centre + c.from, centre + c.to, other, true);
+    const float reach = (c.to - c.from).magnitude();
+    unlike += closed.fraction != backend.fraction;
+    if (gap(c, c.from) + c.mover.radius + c.other.radius < 0.01) {
+      // Cores crossing at the start are left to the backend.
+      EXPECT_EQ(closed.hit, backend.hit);
+      EXPECT_EQ(closed.fraction, backend.fraction);
+      EXPECT_TRUE(closed.normal.x == backend.normal.x && closed.normal.y == backend.normal.y &&
+                  closed.normal.z == backend.normal.z);
+      ++crossing;
+      return closed.hit;
+    }
+    if (closed.hit != backend.hit) {
+      // Only a pass within the stopping distance of touching, at the start, along the way or at its end.
+      const bool band = nearStop(least(c)) || nearStop(gap(c, c.from)) || nearStop(gap(c, c.to));
+      if (!band) ADD_FAILURE() << "closed " << closed.hit << " backend " << backend.hit << " least " << least(c)
+                               << " start " << gap(c, c.from) << " end " << gap(c, c.to);
+      ++banded;
+      return closed.hit;
+    }
+    if (!closed.hit) {
+      ++misses;
+      return false;
+    }
+    ++hits;
+    if (closed.fraction == 0 || backend.fraction == 0) {
+      // A start within the stopping distance is a hit at once.
+      EXPECT_LT(gap(c, c.from), kStop + 1e-4);
+      if (!nearStop(gap(c, c.from))) {
+        EXPECT_EQ(closed.fraction, backend.fraction);
+      }
+    } else {
+      EXPECT_NEAR(gap(c, along(c, closed.fraction)), 0, 1e-4);
+      const double atBackend = gap(c, along(c, backend.fraction));
+      EXPECT_GT(atBackend, -1e-4);
+      EXPECT_LT(atBackend, kStop + 1e-4);
+      EXPECT_LE(backend.fraction * reach, closed.fraction * reach + 1e-4f);
+    }
+    const float cosine = Vector3::Dot(closed.normal.normalized(), backend.normal.normalized());
+    EXPECT_GT(cosine, std::cos(2.f * 3.14159265f / 180.f));
+    // Both points on the other's surface.
+    Cast onOther = c;
+    onOther.mover = {0, 0};
+    for (const Vector3& p : {closed.point, backend.point}) EXPECT_NEAR(gap(onOther, p - centre), 0, 2e-3);
+    return true;
+  };
+
+  const Pose unit{0.5f, 2.f};
+  const float touch = 1.f;  // the centres' distance side by side at touching
+  const struct Named {
+    const char* what;
+    Cast cast;
+    int hit;  // 1 hit, 0 miss, -1 either
+  } named[] = {
+      {"head-on", {unit, unit, {-2, 0, 0}, {0, 0, 0}}, 1},
+      {"glancing", {unit, unit, {-2, 0.3f, 0.9f}, {2, 0.3f, 0.9f}}, 1},
+      {"passing clear by less than the skin", {unit, unit, {-2, 0, touch + 0.005f}, {2, 0, touch + 0.005f}}, 0},
+      {"ends meeting, stacking", {unit, unit, {0.3f, 3.5f, 0}, {0.3f, 1.5f, 0}}, 1},
+      {"ends meeting from below", {unit, {0.3f, 1.f}, {0.4f, -3.f, 0.1f}, {0.4f, -1.f, 0.1f}}, 1},
+      {"starting touching", {unit, unit, {-touch - 0.0005f, 0, 0}, {0, 0, 0}}, 1},
+      {"starting inside", {unit, unit, {-touch + 0.05f, 0, 0}, {0, 0, 0}}, 1},
+      {"moving away", {unit, unit, {-touch - 0.0005f, 0, 0}, {-2, 0, 0}}, 0},
+      {"moving away from inside", {unit, unit, {-touch + 0.05f, 0.2f, 0}, {-2, 0.2f, 0}}, 0},
+      {"purely vertical, onto the end", {unit, unit, {0.6f, 3, 0}, {0.6f, 0, 0}}, 1},
+      {"purely vertical, clear", {unit, unit, {1.2f, 3, 0}, {1.2f, -3, 0}}, 0},
+      {"zero horizontal offset, falling on", {unit, unit, {0, 3, 0}, {0, 1, 0}}, 1},
+      {"zero horizontal offset, cores crossing", {unit, unit, {0, 0.5f, 0}, {0, 0, 0}}, -1},
+      {"short move stopping short", {unit, unit, {-1.2f, 0, 0}, {-1.1f, 0, 0}}, 0},
+  };
+  for (const Named& n : named) {
+    const bool hit = check(n.what, n.cast);
+    if (n.hit >= 0) {
+      EXPECT_EQ(hit, n.hit == 1) << n.what;
+    }
+  }
+
+  Rng rng(22);
+  for (int i = 0; i < 3000; ++i) {
+    Cast c;
+    auto pose = [&] {
+      const float r = rng.Range(0.15f, 0.6f);
+      return Pose{r, rng.Range(2 * r, 2 * r + 2.f)};
+    };
+    c.mover = pose();
+    c.other = pose();
+    c.from = Vector3(rng.Range(-2.5f, 2.5f), rng.Range(-3.f, 3.f), rng.Range(-2.5f, 2.5f));
+    Vector3 dir = rng.OnUnitSphere();
+    const int kind = rng.Range(0, 6);  // 5: any
+    if (kind == 0) dir = Vector3(dir.x, 0, dir.z).normalized();  // level
+    if (kind == 1) dir = Vector3(0, dir.y < 0 ? -1.f : 1.f, 0);   // vertical
+    if (kind == 2) c.from.x = c.from.z = 0;                       // on the other's axis
+    if (kind == 3) {
+      // Aimed at the other, from near touching.
+      c.from = c.from.normalized() * (c.mover.radius + c.other.radius + rng.Range(-0.01f, 0.01f));
+      dir = (Vector3(0, rng.Range(-1.f, 1.f), 0) - c.from).normalized();
+    }
+    if (kind == 4) {
+      // A level pass that comes within a few stopping distances of touching.
+      const float side = c.mover.radius + c.other.radius + rng.Range(-0.004f, 0.004f);
+      c.from = Vector3(-2, rng.Range(-0.5f, 0.5f), side);
+      dir = Vector3(1, 0, 0);
+    }
+    c.to = c.from + dir * rng.Range(0.02f, 3.f);
+    check("random", c);
+  }
+  // The random set reaches every kind of answer, the closed form answers (its fractions are not
+  // the backend's to the bit) and parts ways only rarely.
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(unlike, 100);
+  EXPECT_GT(misses, 300);
+  EXPECT_GT(crossing, 20);
+  EXPECT_LT(banded, 60);
 }
