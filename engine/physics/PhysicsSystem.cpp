@@ -244,6 +244,7 @@ void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 s
   }
   e.hasShape = e.shape != nullptr;
   e.keepThreshold = e.hasShape ? float(e.shape->getContactBreakingThreshold(gContactBreakingThreshold)) : 0.f;
+  NoteShape(e);
 }
 
 void PhysicsImpl::AddOwn(ColliderEntry& e) {
