@@ -244,6 +244,7 @@ void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 s
   }
   e.hasShape = e.shape != nullptr;
   e.keepThreshold = e.hasShape ? float(e.shape->getContactBreakingThreshold(gContactBreakingThreshold)) : 0.f;
+  NoteShape(e);
 }
 
 void PhysicsImpl::AddOwn(ColliderEntry& e) {
@@ -672,9 +673,9 @@ void PhysicsImpl::CollectContacts() {
   }
   found.resize(kept);
 
-  auto pushTrigger = [&](ContactKind kind, const PairKey& key) {
-    pending.push_back({kind, Unpacked(key.first), Unpacked(key.second)});
-    pending.push_back({kind, Unpacked(key.second), Unpacked(key.first)});
+  auto pushTrigger = [&](ContactKind kind, const PairKey& key, const int* slots) {
+    pending.push_back({kind, Unpacked(key.first), Unpacked(key.second), -1, slots ? slots[0] : -1});
+    pending.push_back({kind, Unpacked(key.second), Unpacked(key.first), -1, slots ? slots[1] : -1});
   };
   pending.reserve(pending.size() + 2 * (found.size() + touching.size()));
   // Both lists run by key: one walk finds which pairs stay.
@@ -683,15 +684,15 @@ void PhysicsImpl::CollectContacts() {
     while (was < touching.size() && touching[was].key < f.key) ++was;
     bool stays = was < touching.size() && touching[was].key == f.key && !touching[was].gone;
     if (f.trigger) {
-      pushTrigger(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.key);
+      pushTrigger(stays ? ContactKind::TriggerStay : ContactKind::TriggerEnter, f.key, f.slots);
     } else {
       // Each pair has its own contacts, used here only.
       auto& cs = solid[size_t(f.solid)];
       const ContactKind kind = stays ? ContactKind::CollisionStay : ContactKind::CollisionEnter;
       const ObjectId a = Unpacked(f.key.first), b = Unpacked(f.key.second);
-      pending.push_back({kind, a, b, int(pendingCollisions.size())});
+      pending.push_back({kind, a, b, int(pendingCollisions.size()), f.slots[0]});
       pendingCollisions.push_back(std::move(cs.first));
-      pending.push_back({kind, b, a, int(pendingCollisions.size())});
+      pending.push_back({kind, b, a, int(pendingCollisions.size()), f.slots[1]});
       pendingCollisions.push_back(std::move(cs.second));
     }
   }
@@ -700,7 +701,7 @@ void PhysicsImpl::CollectContacts() {
     if (t.gone) continue;
     while (now < found.size() && found[now].key < t.key) ++now;
     if (now < found.size() && found[now].key == t.key) continue;
-    pushTrigger(t.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, t.key);
+    pushTrigger(t.trigger ? ContactKind::TriggerExit : ContactKind::CollisionExit, t.key, nullptr);
   }
   touching.clear();
   std::fill(touchHead.begin(), touchHead.end(), -1);
@@ -775,17 +776,31 @@ constexpr Component::ContactCallback kContactBits[] = {
     Component::kContactCollisionEnter, Component::kContactCollisionStay, Component::kContactCollisionExit};
 
 void PhysicsImpl::Deliver(std::vector<PendingEvent>& events, std::vector<Collision>& collisions) {
+  if (silentMarks.size() < colliders.size()) silentMarks.resize(colliders.size());
+  // Callbacks may change the hierarchy and free objects (only with it), so marks are checked
+  // against the version at each event. Only the step's own list knows its slots.
+  auto markOf = [&](const PendingEvent& ev) -> SilentMark* {
+    return ev.slot >= 0 && size_t(ev.slot) < silentMarks.size() ? &silentMarks[size_t(ev.slot)] : nullptr;
+  };
   for (auto& ev : events) {
+    const Component::ContactCallback bit = kContactBits[size_t(ev.kind)];
+    SilentMark* mark = markOf(ev);
+    if (mark && (mark->silent & bit) && mark->id == ev.self.Packed() && mark->hierarchy == world.HierarchyVersion())
+      continue;
     Collider* self = ColliderOf(ev.self);
     if (!self || !self->gameObject()) continue;
     GameObject* go = self->gameObject();
-    const Component::ContactCallback bit = kContactBits[size_t(ev.kind)];
     // Receivers: the collider's object, and the object of the body that owns it. The list is
     // held for the event, as callbacks may change the hierarchy.
     const Collider::Lookups* cached = nullptr;
     std::shared_ptr<const std::vector<Ref<Component>>> receivers;
     if (go->activeInHierarchy()) {
       cached = &self->CachedLookups();
+      if (mark) {
+        const ColliderEntry& e = colliders[size_t(ev.slot)];
+        *mark = e.live && e.id == ev.self ? SilentMark{ev.self.Packed(), world.HierarchyVersion(), cached->silent}
+                                          : SilentMark{};
+      }
       // Nobody on this side takes this kind: there is nothing to call.
       if (cached->silent & bit) continue;
     }
@@ -830,9 +845,12 @@ void PhysicsImpl::Deliver(std::vector<PendingEvent>& events, std::vector<Collisi
         case ContactKind::CollisionExit: c->OnCollisionExit(col); break;
       }
     }
-    // No receiver was called, so the list is still the cached one. The list changes only with
-    // the hierarchy, and the cache with it.
-    if (cached && !taken) cached->silent |= bit;
+    // No receiver was called, so the list is still the cached one (the list changes only with
+    // the hierarchy, and the cache with it) and the mark made above still holds.
+    if (cached && !taken) {
+      cached->silent |= bit;
+      if (SilentMark* m = markOf(ev); m && m->id == ev.self.Packed()) m->silent = cached->silent;
+    }
   }
 }
 
@@ -920,6 +938,7 @@ void PhysicsSystem::Unregister(Collider* c) {
   int slot = c->slot_.value;
   if (slot < 0) return;
   ColliderEntry& e = impl_->colliders[slot];
+  if (size_t(slot) < impl_->silentMarks.size()) impl_->silentMarks[size_t(slot)] = {};
   impl_->QueueExitsFor(c);
   impl_->RemoveOwn(e);
   e.live = false;

@@ -81,7 +81,7 @@ struct BodyEntry {
 };
 
 // Deliver maps these to callback bits by their order.
-enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+enum class ContactKind : uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
 
 // A contact's colliders are kept by id and looked up at delivery, as weak handles would be.
 struct PendingEvent {
@@ -89,6 +89,20 @@ struct PendingEvent {
   ObjectId self;
   ObjectId other;
   int collision = -1;  // solid pairs: its place in the list's collisions; pointers re-read at delivery
+  int slot = -1;       // self's collider slot when the event was made; -1 unknown
+};
+
+// What delivery learnt of a registered collider's receivers: the kinds none of them takes. It
+// holds while the world's hierarchy is as it was then (the collider's cached lookups stay, and
+// their silent kinds only grow) and the collider stays registered (its object stays active: a
+// deactivation disables the collider, which unregisters it, and a deactivation that skips that,
+// while wakes are held, only happens where objects are made, which moves the hierarchy on). So
+// an event of such a kind skips the collider, its object and its lookups. Kept by collider
+// slot and dropped when the slot's collider leaves.
+struct SilentMark {
+  uint64_t id = 0;         // the collider's packed id; 0 none
+  uint64_t hierarchy = 0;  // the world's hierarchy version when learnt
+  uint8_t silent = 0;
 };
 
 /// The live collider with this id, or none.
@@ -145,6 +159,7 @@ struct PhysicsImpl {
   std::vector<int> touchHead;  // by collider slot: its last touching pair, -1 none
   std::vector<int> goneFound;  // QueueExitsFor's list, kept for its room
   std::vector<PendingEvent> pending;
+  std::vector<SilentMark> silentMarks;  // by collider slot
   std::vector<PendingEvent> delivered;  // the last step's list, kept for its room
   std::vector<PendingEvent> exitsRoom;  // QueueExitsFor's list, kept for its room
   std::vector<Collision> pendingCollisions;    // the solid events' contacts, kept apart: most events have none

@@ -17,9 +17,13 @@ constexpr btScalar kSure = 0.005f;
 // exist, and it adds none that far either.
 btScalar KeepDistance(btScalar threshold) { return threshold * btScalar(1.4143) + kSure; }
 
-bool IsUprightController(const ColliderEntry& e) {
-  return e.isController && e.bodySlot < 0 && e.object && e.shape && e.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
-         static_cast<const btCapsuleShape*>(e.shape.get())->getUpAxis() == 1;
+// IsOwnBox and an upright controller's capsule, with the shape's part kept by NoteShape.
+bool OwnBox(const ColliderEntry& e) {
+  return e.overlap.shapeForm == OverlapFacts::Form::Box && e.bodySlot < 0 && e.object && e.shape;
+}
+bool UprightController(const ColliderEntry& e) {
+  return e.overlap.shapeForm == OverlapFacts::Form::UprightCapsule && e.isController && e.bodySlot < 0 && e.object &&
+         e.shape;
 }
 
 // Boxes square to the world axes (turned about an axis by half turns, as flipped units are)
@@ -62,13 +66,11 @@ void Prepare(ColliderEntry& e, uint64_t step) {
   f.step = step;
   f.form = OverlapFacts::Form::Other;
   f.square = f.aligned = false;
-  if (IsOwnBox(e)) {
+  if (OwnBox(e)) {
     f.form = OverlapFacts::Form::Box;
     const btMatrix3x3& basis = e.object->getWorldTransform().getBasis();
     f.origin = e.object->getWorldTransform().getOrigin();
     for (int i = 0; i < 3; ++i) f.axes[i] = basis.getColumn(i);
-    // Boxes meet as full boxes in the backend.
-    f.half = static_cast<const btBoxShape*>(e.shape.get())->getHalfExtentsWithMargin();
     for (int i = 0; i < 3; ++i) {
       btScalar reach = 0;
       for (int m = 0; m < 3; ++m) reach += f.half[m] * std::fabs(f.axes[i].dot(f.axes[m]));
@@ -76,7 +78,7 @@ void Prepare(ColliderEntry& e, uint64_t step) {
     }
     f.square = Square(f.axes);
     f.aligned = Aligned(f.axes, f.half, f.worldHalf);
-  } else if (IsUprightController(e)) {
+  } else if (UprightController(e)) {
     f.form = OverlapFacts::Form::UprightCapsule;
     f.origin = e.object->getWorldTransform().getOrigin();
   }
@@ -168,6 +170,20 @@ OverlapVerdict CapsuleBox(const ColliderEntry& capsuleEntry, const ColliderEntry
 }
 
 }  // namespace
+
+void NoteShape(ColliderEntry& e) {
+  OverlapFacts& f = e.overlap;
+  f.shapeForm = OverlapFacts::Form::Other;
+  if (!e.shape) return;
+  if (e.desc.kind == ColliderShape::Kind::Box && e.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    f.shapeForm = OverlapFacts::Form::Box;
+    // Boxes meet as full boxes in the backend.
+    f.half = static_cast<const btBoxShape*>(e.shape.get())->getHalfExtentsWithMargin();
+  } else if (e.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+             static_cast<const btCapsuleShape*>(e.shape.get())->getUpAxis() == 1) {
+    f.shapeForm = OverlapFacts::Form::UprightCapsule;
+  }
+}
 
 OverlapVerdict ClearOverlap(ColliderEntry& a, ColliderEntry& b, uint64_t step, btScalar threshold) {
   using Form = OverlapFacts::Form;

@@ -21,12 +21,17 @@ struct OverlapFacts {
   Form form = Form::Other;
   bool square = false;   // box: turned about the world axes by quarter turns only
   bool aligned = false;  // box: its axes are exactly the world axes, in some order and sign
+  Form shapeForm = Form::Other;  // what the shape could be, kept from its build (see NoteShape)
   btVector3 worldHalf;   // aligned box: its half extent along each world axis
-  btVector3 half;        // box: half extents with margin
+  btVector3 half;        // box shape: half extents with margin, kept from its build
   btVector3 origin;      // box, capsule: the object's place in the world
   btScalar ownReach[3];  // box: its reach along each of its own axes
   btVector3 axes[3];     // box: its axes in the world
 };
+
+/// Keeps what the verdict reads of the entry's shape and its description, so a step reads
+/// neither; called whenever they are made.
+void NoteShape(ColliderEntry& e);
 
 /// For own-object boxes and upright controller capsules; Unsure for anything else. `step`
 /// numbers the dispatch asking; `threshold` is the contact breaking threshold of the pair's

@@ -100,6 +100,25 @@ TEST(Triggers, AReceiverJoiningASideNobodyHeardHearsTheNextContact) {
   }
 }
 
+// A collider switched on in the place another just freed, with nothing else changed, hears its
+// own contacts, though the one before it took none of them.
+TEST(Triggers, AColliderInAFreedPlaceHearsWhatTheLastOneThereDidNot) {
+  TestWorld tw(0.02);
+  for (float x : {-0.5f, 0.5f}) MakeTriggerBox(tw.world(), "Zone", {x, 1, 0}, {2, 2, 2}, kHitbox);
+  BoxCollider* heard = MakeTriggerBox(tw.world(), "Heard", {0, 1, 0}, {1, 1, 1}, kBody);
+  auto* rec = heard->gameObject()->AddComponent<ContactRecorder>();
+  heard->SetEnabled(false);
+  // Nobody on this side takes any contact (two of each kind show it); it takes the place just
+  // freed, and leaves it to the first.
+  BoxCollider* deaf = MakeTriggerBox(tw.world(), "Deaf", {0, 1, 0}, {1, 1, 1}, kBody);
+  tw.Step(3);
+  deaf->SetEnabled(false);
+  heard->SetEnabled(true);
+  tw.Step(2);
+  EXPECT_EQ(rec->Count("enter:Zone"), 2);
+  EXPECT_EQ(rec->Count("stay:Zone"), 2);
+}
+
 TEST(Triggers, EnterStayExitOnBothSides) {
   TriggerPair p;
   p.tw.Step(2);
