@@ -25,6 +25,14 @@ struct Wait {
   std::function<bool()> condition;
 };
 
+struct Fiber;
+
+/// A fiber's place in the list of its host's fibers (one for the host, one for the host object).
+struct FiberLinks {
+  Fiber* prev = nullptr;
+  Fiber* next = nullptr;
+};
+
 struct Fiber {
   uint64_t id = 0;
   std::coroutine_handle<> handle;
@@ -38,6 +46,8 @@ struct Fiber {
   Scheduler* scheduler = nullptr;
   // Ids of the fibers that set a wait on this one, ascending; some may have moved on since.
   std::vector<uint64_t> waiters;
+  FiberLinks hostLinks;    // hosted only, until collected
+  FiberLinks objectLinks;  // hosted only, until collected
 };
 
 namespace detail {

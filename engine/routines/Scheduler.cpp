@@ -1,6 +1,7 @@
 #include "engine/routines/Scheduler.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/Log.h"
 #include "engine/routines/Task.h"
@@ -46,16 +47,93 @@ Fiber& Scheduler::Add(std::coroutine_handle<> h) {
 
 void Scheduler::IndexHost(Fiber& f) {
   // Ids only grow, so appending keeps each list in fiber order.
-  byHost_[f.host.Packed()].push_back(&f);
-  byHostObject_[f.hostObject.Packed()].push_back(&f);
+  byHost_.Append(f.host.Packed(), f);
+  byHostObject_.Append(f.hostObject.Packed(), f);
 }
 
-void Scheduler::Unindex(HostIndex& index, uint64_t key, const Fiber* f) {
-  auto it = index.find(key);
-  if (it == index.end()) return;
-  auto& list = it->second;
-  if (auto at = std::find(list.begin(), list.end(), f); at != list.end()) list.erase(at);
-  if (list.empty()) index.erase(it);
+size_t Scheduler::HostChains::Find(uint64_t key) const {
+  if (used_ == 0) return slots_.size();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.first) return slots_.size();
+    if (s.key == key) return i;
+  }
+}
+
+void Scheduler::HostChains::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  const size_t size = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(size, Slot{});
+  shift_ = 64 - std::countr_zero(size);
+  const size_t mask = size - 1;
+  for (const Slot& s : old) {
+    if (!s.first) continue;
+    size_t i = Home(s.key);
+    while (slots_[i].first) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+void Scheduler::HostChains::Append(uint64_t key, Fiber& f) {
+  size_t at = Find(key);
+  if (at == slots_.size()) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    at = Home(key);
+    while (slots_[at].first) at = (at + 1) & mask;
+    slots_[at] = Slot{key, &f, &f};
+    ++used_;
+    f.*links_ = FiberLinks{};
+    return;
+  }
+  Slot& s = slots_[at];
+  f.*links_ = FiberLinks{s.last, nullptr};
+  (s.last->*links_).next = &f;
+  s.last = &f;
+}
+
+void Scheduler::HostChains::Remove(uint64_t key, Fiber& f) {
+  FiberLinks& l = f.*links_;
+  if (l.prev && l.next) {
+    (l.prev->*links_).next = l.next;
+    (l.next->*links_).prev = l.prev;
+    l = FiberLinks{};
+    return;
+  }
+  const size_t at = Find(key);
+  if (at == slots_.size()) return;
+  Slot& s = slots_[at];
+  if (l.prev)
+    (l.prev->*links_).next = l.next;
+  else if (s.first == &f)
+    s.first = l.next;
+  else
+    return;  // not in this chain
+  if (l.next)
+    (l.next->*links_).prev = l.prev;
+  else
+    s.last = l.prev;
+  l = FiberLinks{};
+  if (s.first) return;
+  // Backward shift: later slots of the same run move up so every look-up still finds them.
+  const size_t mask = slots_.size() - 1;
+  size_t hole = at;
+  for (size_t i = (hole + 1) & mask; slots_[i].first; i = (i + 1) & mask) {
+    const size_t home = Home(slots_[i].key);
+    // The slot may fill the hole if its home is not in (hole, i] cyclically.
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+  }
+  slots_[hole] = Slot{};
+  --used_;
+}
+
+Fiber* Scheduler::HostChains::First(uint64_t key) const {
+  const size_t at = Find(key);
+  return at == slots_.size() ? nullptr : slots_[at].first;
 }
 
 RoutineHandle Scheduler::Start(Routine routine, ObjectId host, ObjectId hostObject, bool hosted) {
@@ -165,11 +243,9 @@ void Scheduler::Stop(RoutineHandle h) {
   if (it != byId_.end()) StopFiber(*it->second);
 }
 
-void Scheduler::StopAll(const HostIndex& index, uint64_t key) {
+void Scheduler::StopAll(const HostChains& chains, uint64_t key) {
   // Stopping runs no routine code, so the list does not change meanwhile.
-  auto it = index.find(key);
-  if (it == index.end()) return;
-  for (Fiber* f : it->second) StopFiber(*f);
+  for (Fiber* f = chains.First(key); f; f = chains.Next(*f)) StopFiber(*f);
 }
 
 void Scheduler::StopHost(ObjectId host) { StopAll(byHost_, host.Packed()); }
@@ -221,8 +297,8 @@ void Scheduler::Collect() {
     if (!f->dead || f->running) return false;
     if (f->handle) f->handle.destroy();
     if (f->hosted) {
-      Unindex(byHost_, f->host.Packed(), f.get());
-      Unindex(byHostObject_, f->hostObject.Packed(), f.get());
+      byHost_.Remove(f->host.Packed(), *f);
+      byHostObject_.Remove(f->hostObject.Packed(), *f);
     }
     return true;
   });
