@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "engine/routines/Task.h"
@@ -199,7 +198,7 @@ TEST(RoutineTest, StopsByHostReachTheirOwnWhileManyHostsComeAndGo) {
       for (int k = 0; k < 2; ++k) hosts[size_t(i)]->StartRoutine(hosts[size_t(i)]->Counter(&counts[size_t(i)]));
     };
     for (int i = 0; i < c.hosts; ++i) {
-      hosts.push_back(tw.Create("h" + std::to_string(i))->AddComponent<Host>());
+      hosts.push_back(tw.Create("h")->AddComponent<Host>());
       start(i);
     }
     std::vector<bool> live(size_t(c.hosts), true);
