@@ -32,6 +32,7 @@ Fiber& Scheduler::Add(std::coroutine_handle<> h) {
   f->id = nextId_++;
   f->handle = h;
   f->scheduler = this;
+  f->slot = fibers_.size();
   Fiber& ref = *f;
   byId_[ref.id] = &ref;
   if (!futureWaiters_.empty()) {
@@ -42,6 +43,7 @@ Fiber& Scheduler::Add(std::coroutine_handle<> h) {
     }
   }
   fibers_.push_back(std::move(f));
+  kinds_.push_back(ref.wait.kind);
   return ref;
 }
 
@@ -174,7 +176,7 @@ void Scheduler::Run(Fiber& f) {
   {
     CurrentGuard guard(&f);
     f.running = true;
-    f.wait = Wait{};
+    SetWait(f, Wait{});
     f.handle.resume();
     f.running = false;
   }
@@ -210,7 +212,7 @@ void Scheduler::WaitOn(Fiber& waiter, uint64_t target, Fiber* targetFiber) {
   Wait w{WaitKind::Fiber};
   w.fiber = target;
   w.frame = world_.time().frameCount;
-  waiter.wait = std::move(w);
+  SetWait(waiter, std::move(w));
   // Note the waiter where the end of `target` will be announced; an id that ended before
   // (not being announced now) never is.
   std::vector<uint64_t>* list = nullptr;
@@ -256,6 +258,8 @@ void Scheduler::ResumeFrame() {
   const auto& t = world_.time();
   size_t n = fibers_.size();
   for (size_t i = 0; i < n; ++i) {
+    const WaitKind kind = kinds_[i];
+    if (kind == WaitKind::None || kind == WaitKind::FixedStep || kind == WaitKind::EndOfFrame) continue;
     Fiber& f = *fibers_[i];
     if (f.dead || f.running) continue;
     const Wait& w = f.wait;
@@ -277,9 +281,9 @@ void Scheduler::ResumeFixed() {
   const auto& t = world_.time();
   size_t n = fibers_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (kinds_[i] != WaitKind::FixedStep) continue;
     Fiber& f = *fibers_[i];
-    if (!f.dead && !f.running && f.wait.kind == WaitKind::FixedStep && t.fixedStepCount >= f.wait.fixedTarget)
-      Run(f);
+    if (!f.dead && !f.running && t.fixedStepCount >= f.wait.fixedTarget) Run(f);
   }
 }
 
@@ -287,22 +291,34 @@ void Scheduler::ResumeEndOfFrame() {
   const auto& t = world_.time();
   size_t n = fibers_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (kinds_[i] != WaitKind::EndOfFrame) continue;
     Fiber& f = *fibers_[i];
-    if (!f.dead && !f.running && f.wait.kind == WaitKind::EndOfFrame && t.frameCount >= f.wait.frame) Run(f);
+    if (!f.dead && !f.running && t.frameCount >= f.wait.frame) Run(f);
   }
 }
 
 void Scheduler::Collect() {
-  auto it = std::remove_if(fibers_.begin(), fibers_.end(), [this](const std::unique_ptr<Fiber>& f) {
-    if (!f->dead || f->running) return false;
-    if (f->handle) f->handle.destroy();
-    if (f->hosted) {
-      byHost_.Remove(f->host.Packed(), *f);
-      byHostObject_.Remove(f->hostObject.Packed(), *f);
+  // Kept fibers move up over the collected ones in order, their kinds with them.
+  size_t kept = 0;
+  for (size_t i = 0; i < fibers_.size(); ++i) {
+    Fiber& f = *fibers_[i];
+    if (f.dead && !f.running) {
+      if (f.handle) f.handle.destroy();
+      if (f.hosted) {
+        byHost_.Remove(f.host.Packed(), f);
+        byHostObject_.Remove(f.hostObject.Packed(), f);
+      }
+      continue;
     }
-    return true;
-  });
-  fibers_.erase(it, fibers_.end());
+    if (kept != i) {
+      fibers_[kept] = std::move(fibers_[i]);
+      kinds_[kept] = kinds_[i];
+    }
+    fibers_[kept]->slot = kept;
+    ++kept;
+  }
+  fibers_.resize(kept);
+  kinds_.resize(kept);
 }
 
 // ---- waits -------------------------------------------------------------------------------
@@ -314,7 +330,7 @@ void detail::SetWait(Wait w) {
     return;
   }
   w.frame = f->scheduler->world().time().frameCount;
-  f->wait = std::move(w);
+  f->scheduler->SetWait(*f, std::move(w));
 }
 
 namespace {

@@ -41,6 +41,11 @@ class Scheduler {
 
   /// Sets the running fiber `waiter` to wait for fiber `target` to end.
   void WaitOn(Fiber& waiter, uint64_t target, Fiber* targetFiber = nullptr);
+  /// Sets a fiber's wait; the frame's walks read its kind from a list of their own.
+  void SetWait(Fiber& f, Wait w) {
+    f.wait = std::move(w);
+    kinds_[f.slot] = f.wait.kind;
+  }
   /// The live fiber with this id, or null.
   Fiber* Find(uint64_t id) const {
     auto it = byId_.find(id);
@@ -55,6 +60,9 @@ class Scheduler {
 
   World& world_;
   std::vector<std::unique_ptr<Fiber>> fibers_;
+  // The wait kind of each fiber of fibers_, in its order: the walks look at a fiber only when
+  // its kind is one they resume.
+  std::vector<WaitKind> kinds_;
   std::unordered_map<uint64_t, Fiber*> byId_;
   uint64_t nextId_ = 1;
   // Hosted fibers by host and by host object, ascending ids, until they are collected; the
