@@ -43,6 +43,7 @@ struct alignas(64) Fiber {
   bool dead = false;
   bool hosted = false;
   bool isTask = false;
+  uint32_t slot = 0;  // its place in the scheduler's list, until collected
   Wait wait;
   uint64_t id = 0;
   std::coroutine_handle<> handle;
@@ -53,9 +54,8 @@ struct alignas(64) Fiber {
   std::vector<uint64_t> waiters;
   FiberLinks hostLinks;    // hosted only, until collected
   FiberLinks objectLinks;  // hosted only, until collected
-  size_t slot = 0;         // its place in the scheduler's list, until collected
 };
-static_assert(sizeof(Wait) <= 56, "the flags and the wait fill the first line");
+static_assert(sizeof(Wait) <= 56, "the flags, the slot and the wait fill the first line");
 
 namespace detail {
 /// The fiber whose code is running now (null outside routines).

@@ -32,7 +32,7 @@ Fiber& Scheduler::Add(std::coroutine_handle<> h) {
   f->id = nextId_++;
   f->handle = h;
   f->scheduler = this;
-  f->slot = fibers_.size();
+  f->slot = static_cast<uint32_t>(fibers_.size());
   Fiber& ref = *f;
   byId_[ref.id] = &ref;
   if (!futureWaiters_.empty()) {
@@ -311,10 +311,11 @@ void Scheduler::Collect() {
       continue;
     }
     if (kept != i) {
+      // Only a fiber that moves is written: the others' lines stay untouched.
       fibers_[kept] = std::move(fibers_[i]);
       kinds_[kept] = kinds_[i];
+      fibers_[kept]->slot = static_cast<uint32_t>(kept);
     }
-    fibers_[kept]->slot = kept;
     ++kept;
   }
   fibers_.resize(kept);
