@@ -1,6 +1,7 @@
 #include "engine/routines/Scheduler.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/Log.h"
 #include "engine/routines/Task.h"
@@ -31,6 +32,7 @@ Fiber& Scheduler::Add(std::coroutine_handle<> h) {
   f->id = nextId_++;
   f->handle = h;
   f->scheduler = this;
+  f->slot = static_cast<uint32_t>(fibers_.size());
   Fiber& ref = *f;
   byId_[ref.id] = &ref;
   if (!futureWaiters_.empty()) {
@@ -41,21 +43,99 @@ Fiber& Scheduler::Add(std::coroutine_handle<> h) {
     }
   }
   fibers_.push_back(std::move(f));
+  kinds_.push_back(ref.wait.kind);
   return ref;
 }
 
 void Scheduler::IndexHost(Fiber& f) {
   // Ids only grow, so appending keeps each list in fiber order.
-  byHost_[f.host.Packed()].push_back(&f);
-  byHostObject_[f.hostObject.Packed()].push_back(&f);
+  byHost_.Append(f.host.Packed(), f);
+  byHostObject_.Append(f.hostObject.Packed(), f);
 }
 
-void Scheduler::Unindex(HostIndex& index, uint64_t key, const Fiber* f) {
-  auto it = index.find(key);
-  if (it == index.end()) return;
-  auto& list = it->second;
-  if (auto at = std::find(list.begin(), list.end(), f); at != list.end()) list.erase(at);
-  if (list.empty()) index.erase(it);
+size_t Scheduler::HostChains::Find(uint64_t key) const {
+  if (used_ == 0) return slots_.size();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.first) return slots_.size();
+    if (s.key == key) return i;
+  }
+}
+
+void Scheduler::HostChains::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  const size_t size = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(size, Slot{});
+  shift_ = 64 - std::countr_zero(size);
+  const size_t mask = size - 1;
+  for (const Slot& s : old) {
+    if (!s.first) continue;
+    size_t i = Home(s.key);
+    while (slots_[i].first) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+void Scheduler::HostChains::Append(uint64_t key, Fiber& f) {
+  size_t at = Find(key);
+  if (at == slots_.size()) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    at = Home(key);
+    while (slots_[at].first) at = (at + 1) & mask;
+    slots_[at] = Slot{key, &f, &f};
+    ++used_;
+    f.*links_ = FiberLinks{};
+    return;
+  }
+  Slot& s = slots_[at];
+  f.*links_ = FiberLinks{s.last, nullptr};
+  (s.last->*links_).next = &f;
+  s.last = &f;
+}
+
+void Scheduler::HostChains::Remove(uint64_t key, Fiber& f) {
+  FiberLinks& l = f.*links_;
+  if (l.prev && l.next) {
+    (l.prev->*links_).next = l.next;
+    (l.next->*links_).prev = l.prev;
+    l = FiberLinks{};
+    return;
+  }
+  const size_t at = Find(key);
+  if (at == slots_.size()) return;
+  Slot& s = slots_[at];
+  if (l.prev)
+    (l.prev->*links_).next = l.next;
+  else if (s.first == &f)
+    s.first = l.next;
+  else
+    return;  // not in this chain
+  if (l.next)
+    (l.next->*links_).prev = l.prev;
+  else
+    s.last = l.prev;
+  l = FiberLinks{};
+  if (s.first) return;
+  // Backward shift: later slots of the same run move up so every look-up still finds them.
+  const size_t mask = slots_.size() - 1;
+  size_t hole = at;
+  for (size_t i = (hole + 1) & mask; slots_[i].first; i = (i + 1) & mask) {
+    const size_t home = Home(slots_[i].key);
+    // The slot may fill the hole if its home is not in (hole, i] cyclically.
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+  }
+  slots_[hole] = Slot{};
+  --used_;
+}
+
+Fiber* Scheduler::HostChains::First(uint64_t key) const {
+  const size_t at = Find(key);
+  return at == slots_.size() ? nullptr : slots_[at].first;
 }
 
 RoutineHandle Scheduler::Start(Routine routine, ObjectId host, ObjectId hostObject, bool hosted) {
@@ -96,7 +176,7 @@ void Scheduler::Run(Fiber& f) {
   {
     CurrentGuard guard(&f);
     f.running = true;
-    f.wait = Wait{};
+    SetWait(f, Wait{});
     f.handle.resume();
     f.running = false;
   }
@@ -132,7 +212,7 @@ void Scheduler::WaitOn(Fiber& waiter, uint64_t target, Fiber* targetFiber) {
   Wait w{WaitKind::Fiber};
   w.fiber = target;
   w.frame = world_.time().frameCount;
-  waiter.wait = std::move(w);
+  SetWait(waiter, std::move(w));
   // Note the waiter where the end of `target` will be announced; an id that ended before
   // (not being announced now) never is.
   std::vector<uint64_t>* list = nullptr;
@@ -165,11 +245,9 @@ void Scheduler::Stop(RoutineHandle h) {
   if (it != byId_.end()) StopFiber(*it->second);
 }
 
-void Scheduler::StopAll(const HostIndex& index, uint64_t key) {
+void Scheduler::StopAll(const HostChains& chains, uint64_t key) {
   // Stopping runs no routine code, so the list does not change meanwhile.
-  auto it = index.find(key);
-  if (it == index.end()) return;
-  for (Fiber* f : it->second) StopFiber(*f);
+  for (Fiber* f = chains.First(key); f; f = chains.Next(*f)) StopFiber(*f);
 }
 
 void Scheduler::StopHost(ObjectId host) { StopAll(byHost_, host.Packed()); }
@@ -180,6 +258,8 @@ void Scheduler::ResumeFrame() {
   const auto& t = world_.time();
   size_t n = fibers_.size();
   for (size_t i = 0; i < n; ++i) {
+    const WaitKind kind = kinds_[i];
+    if (kind == WaitKind::None || kind == WaitKind::FixedStep || kind == WaitKind::EndOfFrame) continue;
     Fiber& f = *fibers_[i];
     if (f.dead || f.running) continue;
     const Wait& w = f.wait;
@@ -201,9 +281,9 @@ void Scheduler::ResumeFixed() {
   const auto& t = world_.time();
   size_t n = fibers_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (kinds_[i] != WaitKind::FixedStep) continue;
     Fiber& f = *fibers_[i];
-    if (!f.dead && !f.running && f.wait.kind == WaitKind::FixedStep && t.fixedStepCount >= f.wait.fixedTarget)
-      Run(f);
+    if (!f.dead && !f.running && t.fixedStepCount >= f.wait.fixedTarget) Run(f);
   }
 }
 
@@ -211,22 +291,35 @@ void Scheduler::ResumeEndOfFrame() {
   const auto& t = world_.time();
   size_t n = fibers_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (kinds_[i] != WaitKind::EndOfFrame) continue;
     Fiber& f = *fibers_[i];
-    if (!f.dead && !f.running && f.wait.kind == WaitKind::EndOfFrame && t.frameCount >= f.wait.frame) Run(f);
+    if (!f.dead && !f.running && t.frameCount >= f.wait.frame) Run(f);
   }
 }
 
 void Scheduler::Collect() {
-  auto it = std::remove_if(fibers_.begin(), fibers_.end(), [this](const std::unique_ptr<Fiber>& f) {
-    if (!f->dead || f->running) return false;
-    if (f->handle) f->handle.destroy();
-    if (f->hosted) {
-      Unindex(byHost_, f->host.Packed(), f.get());
-      Unindex(byHostObject_, f->hostObject.Packed(), f.get());
+  // Kept fibers move up over the collected ones in order, their kinds with them.
+  size_t kept = 0;
+  for (size_t i = 0; i < fibers_.size(); ++i) {
+    Fiber& f = *fibers_[i];
+    if (f.dead && !f.running) {
+      if (f.handle) f.handle.destroy();
+      if (f.hosted) {
+        byHost_.Remove(f.host.Packed(), f);
+        byHostObject_.Remove(f.hostObject.Packed(), f);
+      }
+      continue;
     }
-    return true;
-  });
-  fibers_.erase(it, fibers_.end());
+    if (kept != i) {
+      // Only a fiber that moves is written: the others' lines stay untouched.
+      fibers_[kept] = std::move(fibers_[i]);
+      kinds_[kept] = kinds_[i];
+      fibers_[kept]->slot = static_cast<uint32_t>(kept);
+    }
+    ++kept;
+  }
+  fibers_.resize(kept);
+  kinds_.resize(kept);
 }
 
 // ---- waits -------------------------------------------------------------------------------
@@ -238,7 +331,7 @@ void detail::SetWait(Wait w) {
     return;
   }
   w.frame = f->scheduler->world().time().frameCount;
-  f->wait = std::move(w);
+  f->scheduler->SetWait(*f, std::move(w));
 }
 
 namespace {

@@ -41,6 +41,11 @@ class Scheduler {
 
   /// Sets the running fiber `waiter` to wait for fiber `target` to end.
   void WaitOn(Fiber& waiter, uint64_t target, Fiber* targetFiber = nullptr);
+  /// Sets a fiber's wait; the frame's walks read its kind from a list of their own.
+  void SetWait(Fiber& f, Wait w) {
+    f.wait = std::move(w);
+    kinds_[f.slot] = f.wait.kind;
+  }
   /// The live fiber with this id, or null.
   Fiber* Find(uint64_t id) const {
     auto it = byId_.find(id);
@@ -55,16 +60,41 @@ class Scheduler {
 
   World& world_;
   std::vector<std::unique_ptr<Fiber>> fibers_;
+  // The wait kind of each fiber of fibers_, in its order: the walks look at a fiber only when
+  // its kind is one they resume.
+  std::vector<WaitKind> kinds_;
   std::unordered_map<uint64_t, Fiber*> byId_;
   uint64_t nextId_ = 1;
   // Hosted fibers by host and by host object, ascending ids, until they are collected; the
-  // stops look only at these.
-  using HostIndex = std::unordered_map<uint64_t, std::vector<Fiber*>>;
-  HostIndex byHost_;
-  HostIndex byHostObject_;
+  // stops look only at these. Each key's fibers are chained through the fibers themselves, so
+  // starting and collecting a routine allocates nothing and searches no list.
+  class HostChains {
+   public:
+    explicit HostChains(FiberLinks Fiber::*links) : links_(links) {}
+    void Append(uint64_t key, Fiber& f);
+    void Remove(uint64_t key, Fiber& f);
+    Fiber* First(uint64_t key) const;
+    Fiber* Next(const Fiber& f) const { return (f.*links_).next; }
+
+   private:
+    // Open addressing, linear probing; a slot is free while its chain is empty.
+    struct Slot {
+      uint64_t key = 0;
+      Fiber* first = nullptr;
+      Fiber* last = nullptr;
+    };
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    size_t Find(uint64_t key) const;
+    void Grow();
+    FiberLinks Fiber::*links_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    int shift_ = 64;
+  };
+  HostChains byHost_{&Fiber::hostLinks};
+  HostChains byHostObject_{&Fiber::objectLinks};
   void IndexHost(Fiber& f);
-  static void Unindex(HostIndex& index, uint64_t key, const Fiber* f);
-  void StopAll(const HostIndex& index, uint64_t key);
+  void StopAll(const HostChains& chains, uint64_t key);
   // Fibers whose end is being announced now (a wait set on one of them still counts), and
   // waits set on ids not handed out yet.
   std::vector<Fiber*> finishing_;

@@ -181,6 +181,55 @@ TEST(RoutineTest, StopAllRoutinesTakesOnlyThatComponentsAndTheirChildren) {
   EXPECT_FALSE(counter.IsRunning());
 }
 
+// Many hosts' routines end and are collected, hosts come back and start again: each stop by
+// host or by object still reaches exactly its own routines, whatever went before it.
+TEST(RoutineTest, StopsByHostReachTheirOwnWhileManyHostsComeAndGo) {
+  struct Case {
+    const char* name;
+    int hosts;
+    int firstWave;  // every n-th host is switched off first, and on again later
+  };
+  for (const Case& c : {Case{"all at once", 40, 1}, Case{"every third", 40, 3}, Case{"every seventh", 90, 7}}) {
+    SCOPED_TRACE(c.name);
+    TestWorld tw;
+    std::vector<Host*> hosts;
+    std::vector<int> counts(size_t(c.hosts), 0);
+    auto start = [&](int i) {
+      for (int k = 0; k < 2; ++k) hosts[size_t(i)]->StartRoutine(hosts[size_t(i)]->Counter(&counts[size_t(i)]));
+    };
+    for (int i = 0; i < c.hosts; ++i) {
+      hosts.push_back(tw.Create("h")->AddComponent<Host>());
+      start(i);
+    }
+    std::vector<bool> live(size_t(c.hosts), true);
+    auto expectOnlyLiveCount = [&] {
+      const std::vector<int> before = counts;
+      tw.Step();
+      for (int i = 0; i < c.hosts; ++i) EXPECT_EQ(counts[size_t(i)] - before[size_t(i)], live[size_t(i)] ? 2 : 0) << i;
+    };
+    for (int i = 0; i < c.hosts; i += c.firstWave) {
+      hosts[size_t(i)]->gameObject()->SetActive(false);
+      live[size_t(i)] = false;
+    }
+    expectOnlyLiveCount();
+    for (int i = 0; i < c.hosts; i += c.firstWave) {
+      hosts[size_t(i)]->gameObject()->SetActive(true);
+      start(i);
+      live[size_t(i)] = true;
+    }
+    expectOnlyLiveCount();
+    // From the back, by component and by object in turn, one host a frame.
+    for (int i = c.hosts - 1; i >= 0; --i) {
+      if (i % 2)
+        hosts[size_t(i)]->StopAllRoutines();
+      else
+        hosts[size_t(i)]->gameObject()->SetActive(false);
+      live[size_t(i)] = false;
+      expectOnlyLiveCount();
+    }
+  }
+}
+
 TEST(RoutineTest, ErrorEndsOnlyThatRoutine) {
   TestWorld tw;
   auto* h = tw.Create("h")->AddComponent<Host>();
