@@ -10,7 +10,8 @@ void Transform::MarkStale(uint8_t bits) {
   stale_ |= bits;
   if (!(childrenRead_ & bits)) return;
   childrenRead_ &= uint8_t(~bits);
-  for (Transform* c : children_) c->Invalidate(bits);
+  for (Transform* c : children_)
+    if ((c->stale_ & bits) != bits) c->MarkStale(bits);
 }
 
 const Matrix4x4& Transform::WorldMatrix() const {
