@@ -163,10 +163,7 @@ PhysicsImpl::~PhysicsImpl() {
 }
 
 namespace {
-bool SameBits(btScalar a, float b) {
-  const btScalar bb = b;
-  return std::memcmp(&a, &bb, sizeof a) == 0;
-}
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 ObjectId CarrierOf(const Collider* c) {
@@ -244,6 +241,7 @@ void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 s
   }
   e.hasShape = e.shape != nullptr;
   e.keepThreshold = e.hasShape ? float(e.shape->getContactBreakingThreshold(gContactBreakingThreshold)) : 0.f;
+  e.posedCount = 0;  // the centre's offset changes with the shape
 }
 
 void PhysicsImpl::AddOwn(ColliderEntry& e) {
@@ -257,8 +255,7 @@ void PhysicsImpl::AddOwn(ColliderEntry& e) {
   if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   e.object->setCollisionFlags(flags);
   e.object->forceActivationState(DISABLE_DEACTIVATION);
-  e.object->setFriction(e.collider->friction);
-  e.object->setRestitution(e.collider->bounciness);
+  GiveSurface(e);
   PoseOwn(e);
   dynamics->addCollisionObject(e.object.get(), GroupOf(e.layer), MaskOf(e.layer));
   e.inWorld = true;
@@ -278,13 +275,24 @@ void PhysicsImpl::ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 s
   e.object->setCollisionShape(e.shape.get());
   if (btBroadphaseProxy* proxy = e.object->getBroadphaseHandle())
     broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
-  e.object->setFriction(e.collider->friction);
-  e.object->setRestitution(e.collider->bounciness);
+  GiveSurface(e);
   PoseOwn(e);
+}
+
+void PhysicsImpl::GiveSurface(ColliderEntry& e) {
+  e.givenFriction = e.collider->friction;
+  e.givenBounciness = e.collider->bounciness;
+  e.object->setFriction(e.givenFriction);
+  e.object->setRestitution(e.givenBounciness);
 }
 
 void PhysicsImpl::PoseOwn(ColliderEntry& e) {
   Transform* t = e.collider->transform();
+  // Nothing the pose is made of changed since it was last given (or found broken): the object
+  // still has it. Whoever else poses the object forgets the count.
+  const uint64_t count = t->changeCount();
+  if (count == e.posedCount) return;
+  e.posedCount = count;
   Vector3 pos = t->position();
   // A broken transform would poison the broadphase: keep the last good pose.
   if (!Finite(pos)) return;
@@ -339,7 +347,12 @@ void PhysicsImpl::SyncCollider(int slot) {
   Collider* c = e.collider;
   GameObject* go = c->gameObject();
   ColliderShape d = c->Describe();
-  Vector3 scale = c->transform()->lossyScale();
+  Transform* t = c->transform();
+  if (const uint64_t count = t->changeCount(); count != e.scaleCount) {
+    e.scaleCount = count;
+    e.seenScale = t->lossyScale();
+  }
+  const Vector3 scale = e.seenScale;
   bool rebuild = !e.hasShape && !e.shape;
   if (d.kind != e.desc.kind || !(d.center == e.desc.center) || !(d.size == e.desc.size) ||
       d.radius != e.desc.radius || d.height != e.desc.height || d.direction != e.desc.direction ||
@@ -384,8 +397,14 @@ void PhysicsImpl::SyncCollider(int slot) {
   if (refilter) Refilter(e);
   if (e.inWorld) {
     // Set only when changed: a setter bumps the object's revision, which its bounds upkeep reads.
-    if (!SameBits(e.object->getFriction(), c->friction)) e.object->setFriction(c->friction);
-    if (!SameBits(e.object->getRestitution(), c->bounciness)) e.object->setRestitution(c->bounciness);
+    if (!SameBits(e.givenFriction, c->friction)) {
+      e.givenFriction = c->friction;
+      e.object->setFriction(c->friction);
+    }
+    if (!SameBits(e.givenBounciness, c->bounciness)) {
+      e.givenBounciness = c->bounciness;
+      e.object->setRestitution(c->bounciness);
+    }
     PoseOwn(e);
   }
 }

@@ -56,6 +56,12 @@ struct alignas(64) ColliderEntry {
   // What the backend objects were built from.
   ColliderShape desc;
   Vector3 scale{1, 1, 1};
+  // The transform's change count at the last sync's scale read and at the last pose given to the
+  // own object (0: none), so an unchanged transform is not read again; what the own object
+  // was last given of the collider's surface, so the sync need not read it back.
+  uint64_t scaleCount = 0, posedCount = 0;
+  Vector3 seenScale;
+  float givenFriction = 0, givenBounciness = 0;
   int meshVersion = -1;
   size_t meshVertCount = 0, meshTriCount = 0;
   Vector3 centreOffset;  // world offset of the shape centre from the object
@@ -186,6 +192,8 @@ struct PhysicsImpl {
   void RefilterAll();
   void Refilter(ColliderEntry& e);
   void PoseOwn(ColliderEntry& e);
+  /// The collider's friction and bounciness to its own object.
+  void GiveSurface(ColliderEntry& e);
   /// A new shape for an own object that stays in the world (same filters, same pairs).
   void ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 scale);
 
