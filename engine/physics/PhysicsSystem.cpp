@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/MeshCollider.h"
@@ -107,8 +108,13 @@ struct UpkeptWorld : btDiscreteDynamicsWorld {
               PhysicsImpl* i)
       : btDiscreteDynamicsWorld(d, b, s, c), impl(i) {}
   void updateAabbs() override {
+    std::vector<PhysicsImpl::AabbSeat>& seats = impl->aabbSeats;
+    seats.resize(size_t(m_collisionObjects.size()));
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
+      PhysicsImpl::AabbSeat& seat = seats[size_t(i)];
+      if (seat.object == o && impl->AabbUntouched(seat.slot, o)) continue;
+      seat = {o, o->getUserIndex()};
       if (!(m_forceUpdateAllAabbs || o->isActive()) || impl->AabbCurrent(o)) continue;
       impl->reported = nullptr;
       updateSingleAabb(o);
@@ -118,6 +124,16 @@ struct UpkeptWorld : btDiscreteDynamicsWorld {
 };
 
 }  // namespace
+
+bool PhysicsImpl::AabbUntouched(int slot, const btCollisionObject* o) const {
+  if (slot < 0 || size_t(slot) >= aabbMarks.size()) return false;
+  const AabbMark& m = aabbMarks[size_t(slot)];
+  if (m.object != o || m.kinematic || m.collide != collides) return false;
+#ifndef NDEBUG
+  ENGINE_ASSERT(m.revision == o->getUpdateRevisionInternal(), "a static object changed without forgetting its bounds");
+#endif
+  return true;
+}
 
 bool PhysicsImpl::AabbCurrent(btCollisionObject* o) {
   const int slot = o->getUserIndex();
@@ -273,6 +289,7 @@ void PhysicsImpl::ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 s
   std::unique_ptr<btCollisionShape> old = std::move(e.shape);
   BuildShape(e, d, scale);
   e.object->setCollisionShape(e.shape.get());
+  ForgetAabb(SlotOf(e));
   if (btBroadphaseProxy* proxy = e.object->getBroadphaseHandle())
     broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
   GiveSurface(e);
@@ -284,6 +301,7 @@ void PhysicsImpl::GiveSurface(ColliderEntry& e) {
   e.givenBounciness = e.collider->bounciness;
   e.object->setFriction(e.givenFriction);
   e.object->setRestitution(e.givenBounciness);
+  ForgetAabb(SlotOf(e));
 }
 
 void PhysicsImpl::PoseOwn(ColliderEntry& e) {
@@ -307,7 +325,10 @@ void PhysicsImpl::PoseOwn(ColliderEntry& e) {
     pose = ToBt(pos + e.centreOffset, rot);
   }
   // The same pose again leaves the object's revision alone, so its bounds upkeep can skip it.
-  if (std::memcmp(&pose, &e.object->getWorldTransform(), sizeof pose) != 0) e.object->setWorldTransform(pose);
+  if (std::memcmp(&pose, &e.object->getWorldTransform(), sizeof pose) != 0) {
+    e.object->setWorldTransform(pose);
+    ForgetAabb(SlotOf(e));
+  }
 }
 
 void PhysicsImpl::AddBody(BodyEntry& b) {
@@ -400,10 +421,12 @@ void PhysicsImpl::SyncCollider(int slot) {
     if (!SameBits(e.givenFriction, c->friction)) {
       e.givenFriction = c->friction;
       e.object->setFriction(c->friction);
+      ForgetAabb(slot);
     }
     if (!SameBits(e.givenBounciness, c->bounciness)) {
       e.givenBounciness = c->bounciness;
       e.object->setRestitution(c->bounciness);
+      ForgetAabb(slot);
     }
     PoseOwn(e);
   }

@@ -221,7 +221,8 @@ struct PhysicsImpl {
   // unchanged (the backend bumps an object's revision on every pose or shape it is given), and
   // after a collide only moves it to the current stage, as the report would. Kinematic own
   // objects (controllers) may go unreported for good, so theirs are never skipped, only
-  // restaged exactly as the report would.
+  // restaged exactly as the report would. Whatever changes a static own object's revision
+  // forgets its mark, so a pass can skip it from its mark and seat alone, without reading it.
   struct AabbMark {
     const btCollisionObject* object = nullptr;  // none: the next pass computes
     int revision = 0;                           // the object's revision when computed
@@ -229,12 +230,22 @@ struct PhysicsImpl {
     bool kinematic = false;
   };
   std::vector<AabbMark> aabbMarks;  // by collider slot
+  // By place in the backend's list of objects: the object there at the last pass, and its slot.
+  struct AabbSeat {
+    const btCollisionObject* object = nullptr;
+    int slot = -1;
+  };
+  std::vector<AabbSeat> aabbSeats;
   uint64_t collides = 0;            // the broadphase's collides so far
   const btBroadphaseProxy* reported = nullptr;  // the last proxy given bounds
   /// Any report to the broadphase outside the pass, or a new or dropped proxy.
   void ForgetAabb(int slot) {
     if (slot >= 0 && size_t(slot) < aabbMarks.size()) aabbMarks[size_t(slot)].object = nullptr;
   }
+  /// Whether `o`, at `slot` when last seen, is a static own object reported in this collide and
+  /// not changed since: the pass leaves it as it is.
+  bool AabbUntouched(int slot, const btCollisionObject* o) const;
+  int SlotOf(const ColliderEntry& e) const { return int(&e - colliders.data()); }
   /// Whether the pass can leave `o` as it is; reported in the last collide's stead, it only
   /// joins the current stage.
   bool AabbCurrent(btCollisionObject* o);
