@@ -2,6 +2,7 @@
 // Position, rotation and scale of an object, relative to its parent.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/math/Matrix4x4.h"
@@ -23,24 +24,20 @@ class Transform : public Component {
 
   Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p) {
+    if (Same(p, localPosition_)) return;
     localPosition_ = p;
     Invalidate(kMoved);
   }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) {
-    localRotation_ = q.normalized();
-    Invalidate(kTurned);
-  }
+  void SetLocalRotation(Quaternion q) { SetLocalRotationExactly(q.normalized()); }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) {
+    if (Same(s, localScale_)) return;
     localScale_ = s;
     Invalidate(kScaled);
   }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) {
-    localRotation_ = Quaternion::Euler(e);
-    Invalidate(kTurned);
-  }
+  void SetLocalEulerAngles(Vector3 e) { SetLocalRotationExactly(Quaternion::Euler(e)); }
 
   Vector3 position() const;
   void SetPosition(Vector3 p);
@@ -116,6 +113,16 @@ class Transform : public Component {
     if ((stale_ & bits) != bits) MarkStale(bits);
   }
   void MarkStale(uint8_t bits);
+  // A set to the value held, bit for bit, changes nothing: the cached pose and the count stay.
+  template <class T>
+  static bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  }
+  void SetLocalRotationExactly(Quaternion q) {
+    if (Same(q, localRotation_)) return;
+    localRotation_ = q;
+    Invalidate(kTurned);
+  }
   // What a newcomer holds is not known here, so the next change marks every child again.
   void AdoptChild(Transform* c) {
     children_.push_back(c);

@@ -420,6 +420,7 @@ TEST_F(LifecycleTest, AChangeCountMovesWithEveryChangeOfTheWorldPose) {
   const Step steps[] = {
       {"top moved", [](Tree& t) { t.top->SetLocalPosition({5, 0, 0}); }},
       {"nothing", [](Tree&) {}},
+      {"top set where it is", [](Tree& t) { t.top->SetPosition(t.top->position()); }},
       {"top turned", [](Tree& t) { t.top->Rotate({0, 15, 0}); }},
       {"mid scaled", [](Tree& t) { t.mid->SetLocalScale({1, 3, 1}); }},
       {"top scaled", [](Tree& t) { t.top->SetLocalScale({2, 2, 0.5f}); }},
@@ -439,6 +440,11 @@ TEST_F(LifecycleTest, AChangeCountMovesWithEveryChangeOfTheWorldPose) {
       {"other scaled", [](Tree& t) { t.other->SetLocalScale({1, 1, -1}); }},
       {"mid to the root", [](Tree& t) { t.mid->SetParent(nullptr, false); }},
       {"mid turned", [](Tree& t) { t.mid->SetLocalEulerAngles({0, 0, 45}); }},
+      {"mid given its own pose again", [](Tree& t) {
+         t.mid->SetLocalEulerAngles({0, 0, 45});
+         t.mid->SetLocalScale(t.mid->localScale());
+         t.mid->SetRotation(t.mid->rotation());
+       }},
       {"top moved", [](Tree& t) { t.top->SetLocalPosition({0, 0, 0}); }},
   };
   struct Reader {
