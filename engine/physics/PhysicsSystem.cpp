@@ -113,7 +113,7 @@ struct UpkeptWorld : btDiscreteDynamicsWorld {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
       PhysicsImpl::AabbSeat& seat = seats[size_t(i)];
-      if (seat.object == o && impl->AabbUntouched(seat.slot, o)) continue;
+      if (seat.object == o && impl->AabbUntouched(seat.slot, o, m_forceUpdateAllAabbs)) continue;
       seat = {o, o->getUserIndex()};
       if (!(m_forceUpdateAllAabbs || o->isActive()) || impl->AabbCurrent(o)) continue;
       impl->reported = nullptr;
@@ -125,13 +125,20 @@ struct UpkeptWorld : btDiscreteDynamicsWorld {
 
 }  // namespace
 
-bool PhysicsImpl::AabbUntouched(int slot, const btCollisionObject* o) const {
+bool PhysicsImpl::AabbUntouched(int slot, const btCollisionObject* o, bool everyObject) {
   if (slot < 0 || size_t(slot) >= aabbMarks.size()) return false;
-  const AabbMark& m = aabbMarks[size_t(slot)];
-  if (m.object != o || m.kinematic || m.collide != collides) return false;
+  AabbMark& m = aabbMarks[size_t(slot)];
+  if (m.object != o || m.kinematic) return false;
+  // A pass that skips inactive objects asks the object.
+  if (m.collide != collides && (m.collide + 1 != collides || !everyObject)) return false;
 #ifndef NDEBUG
-  ENGINE_ASSERT(m.revision == o->getUpdateRevisionInternal(), "a static object changed without forgetting its bounds");
+  ENGINE_ASSERT(m.revision == o->getUpdateRevisionInternal() && m.proxy == o->getBroadphaseHandle(),
+                "a static object changed without forgetting its bounds");
 #endif
+  if (m.collide != collides) {
+    static_cast<IndexedBroadphase*>(broadphase.get())->Restage(m.proxy);
+    m.collide = collides;
+  }
   return true;
 }
 
@@ -154,7 +161,8 @@ void PhysicsImpl::NoteAabb(const btCollisionObject* o) {
   const int slot = o->getUserIndex();
   if (slot < 0) return;
   if (size_t(slot) >= aabbMarks.size()) aabbMarks.resize(size_t(slot) + 1);
-  aabbMarks[size_t(slot)] = {o, o->getUpdateRevisionInternal(), collides, !o->isStaticObject()};
+  aabbMarks[size_t(slot)] = {o, o->getUpdateRevisionInternal(), collides, !o->isStaticObject(),
+                             const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle())};
 }
 
 PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {

@@ -228,6 +228,7 @@ struct PhysicsImpl {
     int revision = 0;                           // the object's revision when computed
     uint64_t collide = 0;                       // the broadphase collide it was reported in
     bool kinematic = false;
+    btBroadphaseProxy* proxy = nullptr;  // the object's, which only a forgetting change replaces
   };
   std::vector<AabbMark> aabbMarks;  // by collider slot
   // By place in the backend's list of objects: the object there at the last pass, and its slot.
@@ -242,9 +243,10 @@ struct PhysicsImpl {
   void ForgetAabb(int slot) {
     if (slot >= 0 && size_t(slot) < aabbMarks.size()) aabbMarks[size_t(slot)].object = nullptr;
   }
-  /// Whether `o`, at `slot` when last seen, is a static own object reported in this collide and
-  /// not changed since: the pass leaves it as it is.
-  bool AabbUntouched(int slot, const btCollisionObject* o) const;
+  /// Whether `o`, at `slot` when last seen, is a static own object not changed since it was
+  /// reported in this collide or the last (then restaged), so the pass leaves it without reading
+  /// it; `everyObject`: the pass reports inactive objects too.
+  bool AabbUntouched(int slot, const btCollisionObject* o, bool everyObject);
   int SlotOf(const ColliderEntry& e) const { return int(&e - colliders.data()); }
   /// Whether the pass can leave `o` as it is; reported in the last collide's stead, it only
   /// joins the current stage.
