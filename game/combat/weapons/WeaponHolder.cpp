@@ -33,9 +33,7 @@ void WeaponHolder::Update() {
   auto* r = renderer.Get();
   if (!r) return;
   // Characters turn by mirroring a parent of the sprite as well as by turning it.
-  if (facingSeen_.Changed(*r))
-    facing_ = r->transform()->right().x * (r->transform()->lossyScale().x < 0 ? -1.f : 1.f);
-  float x = facing_;
+  float x = r->transform()->right().x * (r->transform()->lossyScale().x < 0 ? -1.f : 1.f);
   if (r->flipX) x = -x;
   if ((x > 0 && oldDirX < 0) || (x < 0 && oldDirX > 0)) Flip(x);
 }

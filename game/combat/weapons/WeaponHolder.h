@@ -5,7 +5,6 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "engine/scene/Transform.h"
 #include "game/character/WeaponViews.h"
 #include "game/combat/weapons/WeaponType.h"
 
@@ -46,11 +45,6 @@ class WeaponHolder : public Engine::Component, public Character::IWeaponHolder {
  protected:
   void Awake() override { Flip(1); }
   void Update() override;
-
- private:
-  // The sprite's facing from its transform, kept while that does not change.
-  Engine::PoseSeen facingSeen_;
-  float facing_ = 0;
 };
 
 }  // namespace Core
