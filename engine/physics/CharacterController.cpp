@@ -543,6 +543,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController* cc, Vector3 moti
   Vector3 endPos = result.centre - self.centreOffset;
   t->SetPosition(endPos);
   self.object->setWorldTransform(ToBt(result.centre, Quaternion::identity()));
+  self.posedCount = 0;  // posed here, not from the transform: the next sync poses it again
   if (self.inWorld) dynamics->updateSingleAabb(self.object.get());
   cc->collisionFlags_ = static_cast<CollisionFlags>(result.flags);
   float dt = static_cast<float>(world.time().deltaTime);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/MeshCollider.h"
@@ -107,8 +108,13 @@ struct UpkeptWorld : btDiscreteDynamicsWorld {
               PhysicsImpl* i)
       : btDiscreteDynamicsWorld(d, b, s, c), impl(i) {}
   void updateAabbs() override {
+    std::vector<PhysicsImpl::AabbSeat>& seats = impl->aabbSeats;
+    seats.resize(size_t(m_collisionObjects.size()));
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
+      PhysicsImpl::AabbSeat& seat = seats[size_t(i)];
+      if (seat.object == o && impl->AabbUntouched(seat.slot, o, m_forceUpdateAllAabbs)) continue;
+      seat = {o, o->getUserIndex()};
       if (!(m_forceUpdateAllAabbs || o->isActive()) || impl->AabbCurrent(o)) continue;
       impl->reported = nullptr;
       updateSingleAabb(o);
@@ -118,6 +124,23 @@ struct UpkeptWorld : btDiscreteDynamicsWorld {
 };
 
 }  // namespace
+
+bool PhysicsImpl::AabbUntouched(int slot, const btCollisionObject* o, bool everyObject) {
+  if (slot < 0 || size_t(slot) >= aabbMarks.size()) return false;
+  AabbMark& m = aabbMarks[size_t(slot)];
+  if (m.object != o || m.kinematic) return false;
+  // A pass that skips inactive objects asks the object.
+  if (m.collide != collides && (m.collide + 1 != collides || !everyObject)) return false;
+#ifndef NDEBUG
+  ENGINE_ASSERT(m.revision == o->getUpdateRevisionInternal() && m.proxy == o->getBroadphaseHandle(),
+                "a static object changed without forgetting its bounds");
+#endif
+  if (m.collide != collides) {
+    static_cast<IndexedBroadphase*>(broadphase.get())->Restage(m.proxy);
+    m.collide = collides;
+  }
+  return true;
+}
 
 bool PhysicsImpl::AabbCurrent(btCollisionObject* o) {
   const int slot = o->getUserIndex();
@@ -138,7 +161,8 @@ void PhysicsImpl::NoteAabb(const btCollisionObject* o) {
   const int slot = o->getUserIndex();
   if (slot < 0) return;
   if (size_t(slot) >= aabbMarks.size()) aabbMarks.resize(size_t(slot) + 1);
-  aabbMarks[size_t(slot)] = {o, o->getUpdateRevisionInternal(), collides, !o->isStaticObject()};
+  aabbMarks[size_t(slot)] = {o, o->getUpdateRevisionInternal(), collides, !o->isStaticObject(),
+                             const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle())};
 }
 
 PhysicsImpl::PhysicsImpl(World& w, PhysicsSettings& s) : world(w), settings(s) {
@@ -163,10 +187,7 @@ PhysicsImpl::~PhysicsImpl() {
 }
 
 namespace {
-bool SameBits(btScalar a, float b) {
-  const btScalar bb = b;
-  return std::memcmp(&a, &bb, sizeof a) == 0;
-}
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 ObjectId CarrierOf(const Collider* c) {
@@ -245,6 +266,7 @@ void PhysicsImpl::BuildShape(ColliderEntry& e, const ColliderShape& d, Vector3 s
   e.hasShape = e.shape != nullptr;
   e.keepThreshold = e.hasShape ? float(e.shape->getContactBreakingThreshold(gContactBreakingThreshold)) : 0.f;
   NoteShape(e);
+  e.posedCount = 0;  // the centre's offset changes with the shape
 }
 
 void PhysicsImpl::AddOwn(ColliderEntry& e) {
@@ -258,8 +280,7 @@ void PhysicsImpl::AddOwn(ColliderEntry& e) {
   if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   e.object->setCollisionFlags(flags);
   e.object->forceActivationState(DISABLE_DEACTIVATION);
-  e.object->setFriction(e.collider->friction);
-  e.object->setRestitution(e.collider->bounciness);
+  GiveSurface(e);
   PoseOwn(e);
   dynamics->addCollisionObject(e.object.get(), GroupOf(e.layer), MaskOf(e.layer));
   e.inWorld = true;
@@ -277,15 +298,28 @@ void PhysicsImpl::ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 s
   std::unique_ptr<btCollisionShape> old = std::move(e.shape);
   BuildShape(e, d, scale);
   e.object->setCollisionShape(e.shape.get());
+  ForgetAabb(SlotOf(e));
   if (btBroadphaseProxy* proxy = e.object->getBroadphaseHandle())
     broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
-  e.object->setFriction(e.collider->friction);
-  e.object->setRestitution(e.collider->bounciness);
+  GiveSurface(e);
   PoseOwn(e);
+}
+
+void PhysicsImpl::GiveSurface(ColliderEntry& e) {
+  e.givenFriction = e.collider->friction;
+  e.givenBounciness = e.collider->bounciness;
+  e.object->setFriction(e.givenFriction);
+  e.object->setRestitution(e.givenBounciness);
+  ForgetAabb(SlotOf(e));
 }
 
 void PhysicsImpl::PoseOwn(ColliderEntry& e) {
   Transform* t = e.collider->transform();
+  // Nothing the pose is made of changed since it was last given (or found broken): the object
+  // still has it. Whoever else poses the object forgets the count.
+  const uint64_t count = t->changeCount();
+  if (count == e.posedCount) return;
+  e.posedCount = count;
   Vector3 pos = t->position();
   // A broken transform would poison the broadphase: keep the last good pose.
   if (!Finite(pos)) return;
@@ -300,7 +334,10 @@ void PhysicsImpl::PoseOwn(ColliderEntry& e) {
     pose = ToBt(pos + e.centreOffset, rot);
   }
   // The same pose again leaves the object's revision alone, so its bounds upkeep can skip it.
-  if (std::memcmp(&pose, &e.object->getWorldTransform(), sizeof pose) != 0) e.object->setWorldTransform(pose);
+  if (std::memcmp(&pose, &e.object->getWorldTransform(), sizeof pose) != 0) {
+    e.object->setWorldTransform(pose);
+    ForgetAabb(SlotOf(e));
+  }
 }
 
 void PhysicsImpl::AddBody(BodyEntry& b) {
@@ -340,7 +377,12 @@ void PhysicsImpl::SyncCollider(int slot) {
   Collider* c = e.collider;
   GameObject* go = c->gameObject();
   ColliderShape d = c->Describe();
-  Vector3 scale = c->transform()->lossyScale();
+  Transform* t = c->transform();
+  if (const uint64_t count = t->changeCount(); count != e.scaleCount) {
+    e.scaleCount = count;
+    e.seenScale = t->lossyScale();
+  }
+  const Vector3 scale = e.seenScale;
   bool rebuild = !e.hasShape && !e.shape;
   if (d.kind != e.desc.kind || !(d.center == e.desc.center) || !(d.size == e.desc.size) ||
       d.radius != e.desc.radius || d.height != e.desc.height || d.direction != e.desc.direction ||
@@ -385,8 +427,16 @@ void PhysicsImpl::SyncCollider(int slot) {
   if (refilter) Refilter(e);
   if (e.inWorld) {
     // Set only when changed: a setter bumps the object's revision, which its bounds upkeep reads.
-    if (!SameBits(e.object->getFriction(), c->friction)) e.object->setFriction(c->friction);
-    if (!SameBits(e.object->getRestitution(), c->bounciness)) e.object->setRestitution(c->bounciness);
+    if (!SameBits(e.givenFriction, c->friction)) {
+      e.givenFriction = c->friction;
+      e.object->setFriction(c->friction);
+      ForgetAabb(slot);
+    }
+    if (!SameBits(e.givenBounciness, c->bounciness)) {
+      e.givenBounciness = c->bounciness;
+      e.object->setRestitution(c->bounciness);
+      ForgetAabb(slot);
+    }
     PoseOwn(e);
   }
 }

@@ -10,7 +10,8 @@ void Transform::MarkStale(uint8_t bits) {
   stale_ |= bits;
   if (!(childrenRead_ & bits)) return;
   childrenRead_ &= uint8_t(~bits);
-  for (Transform* c : children_) c->Invalidate(bits);
+  for (Transform* c : children_)
+    if ((c->stale_ & bits) != bits) c->MarkStale(bits);
 }
 
 const Matrix4x4& Transform::WorldMatrix() const {
@@ -34,10 +35,7 @@ Vector3 Transform::position() const {
   return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
-void Transform::SetPosition(Vector3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  Invalidate(kMoved);
-}
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 // A root clears its bits too: a child's cached value then marks it as read.
 Quaternion Transform::rotation() const {
@@ -53,8 +51,7 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(Quaternion q) {
-  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
-  Invalidate(kTurned);
+  SetLocalRotationExactly((parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized());
 }
 
 Vector3 Transform::lossyScale() const {

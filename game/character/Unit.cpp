@@ -3,6 +3,7 @@
 #include "game/combat/CharacterGOActivator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "engine/animation/Animator.h"
@@ -534,12 +535,21 @@ void Unit::FitHitBox() {
   float centerY = 0, height = 0;
   Engine::SpriteRenderer* ref = visual_->visual.empty() ? nullptr : visual_->visual.front().Get();
   if (ref && ref->sprite()) {
-    Engine::Transform* st = ref->transform();
-    Engine::Transform* bt = box->transform();
-    const Engine::Vector3 top = bt->InverseTransformPoint(st->TransformPoint({0, size.x, 0}));
-    const Engine::Vector3 bottom = bt->InverseTransformPoint(st->TransformPoint({0, size.y, 0}));
-    centerY = (top.y + bottom.y) * 0.5f;
-    height = top.y - bottom.y;
+    HitBoxFit& fit = hitBoxFit_;
+    // Both are noted every time, so neither misses a change while the other has one.
+    const bool spriteMoved = fit.sprite.Changed(*ref);
+    const bool boxMoved = fit.box.Changed(*box);
+    if (spriteMoved || boxMoved || std::memcmp(&size, &fit.size, sizeof size) != 0) {
+      Engine::Transform* st = ref->transform();
+      Engine::Transform* bt = box->transform();
+      const Engine::Vector3 top = bt->InverseTransformPoint(st->TransformPoint({0, size.x, 0}));
+      const Engine::Vector3 bottom = bt->InverseTransformPoint(st->TransformPoint({0, size.y, 0}));
+      fit.size = size;
+      fit.centerY = (top.y + bottom.y) * 0.5f;
+      fit.height = top.y - bottom.y;
+    }
+    centerY = fit.centerY;
+    height = fit.height;
   }
   box->center = {defaultHitBox.center.x, centerY, defaultHitBox.center.z};
   box->size = {2 * defaultHitBox.extents.x, height, 2 * defaultHitBox.extents.z};

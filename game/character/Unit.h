@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/Bounds.h"
+#include "engine/math/Vector4.h"
 #include "engine/scene/Component.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -318,6 +319,14 @@ class Unit : public Engine::Component, public IUnit, public Core::IQuickKillable
   Engine::Ref<Controller> myController_;
   Engine::Ref<Engine::CharacterController> characterController_;
   Engine::Ref<Engine::BoxCollider> myHitBox_;
+  // What FitHitBox worked out from the sprite's and the box's transforms, kept while neither
+  // they nor the sprite's size change.
+  struct HitBoxFit {
+    Engine::PoseSeen sprite, box;
+    Engine::Vector4 size;
+    float centerY = 0, height = 0;
+  };
+  HitBoxFit hitBoxFit_;
   Engine::Ref<Engine::Component> weaponHolderComponent_;
   Engine::Ref<Engine::Component> grappleHandler_;
   IGrappleView* grappleView_ = nullptr;  // grappleHandler_ as a grapple view, while it lives

@@ -56,6 +56,12 @@ struct alignas(64) ColliderEntry {
   // What the backend objects were built from.
   ColliderShape desc;
   Vector3 scale{1, 1, 1};
+  // The transform's change count at the last sync's scale read and at the last pose given to the
+  // own object (0: none), so an unchanged transform is not read again; what the own object
+  // was last given of the collider's surface, so the sync need not read it back.
+  uint64_t scaleCount = 0, posedCount = 0;
+  Vector3 seenScale;
+  float givenFriction = 0, givenBounciness = 0;
   int meshVersion = -1;
   size_t meshVertCount = 0, meshTriCount = 0;
   Vector3 centreOffset;  // world offset of the shape centre from the object
@@ -201,6 +207,8 @@ struct PhysicsImpl {
   void RefilterAll();
   void Refilter(ColliderEntry& e);
   void PoseOwn(ColliderEntry& e);
+  /// The collider's friction and bounciness to its own object.
+  void GiveSurface(ColliderEntry& e);
   /// A new shape for an own object that stays in the world (same filters, same pairs).
   void ReshapeOwn(ColliderEntry& e, const ColliderShape& d, Vector3 scale);
 
@@ -228,20 +236,33 @@ struct PhysicsImpl {
   // unchanged (the backend bumps an object's revision on every pose or shape it is given), and
   // after a collide only moves it to the current stage, as the report would. Kinematic own
   // objects (controllers) may go unreported for good, so theirs are never skipped, only
-  // restaged exactly as the report would.
+  // restaged exactly as the report would. Whatever changes a static own object's revision
+  // forgets its mark, so a pass can skip it from its mark and seat alone, without reading it.
   struct AabbMark {
     const btCollisionObject* object = nullptr;  // none: the next pass computes
     int revision = 0;                           // the object's revision when computed
     uint64_t collide = 0;                       // the broadphase collide it was reported in
     bool kinematic = false;
+    btBroadphaseProxy* proxy = nullptr;  // the object's, which only a forgetting change replaces
   };
   std::vector<AabbMark> aabbMarks;  // by collider slot
+  // By place in the backend's list of objects: the object there at the last pass, and its slot.
+  struct AabbSeat {
+    const btCollisionObject* object = nullptr;
+    int slot = -1;
+  };
+  std::vector<AabbSeat> aabbSeats;
   uint64_t collides = 0;            // the broadphase's collides so far
   const btBroadphaseProxy* reported = nullptr;  // the last proxy given bounds
   /// Any report to the broadphase outside the pass, or a new or dropped proxy.
   void ForgetAabb(int slot) {
     if (slot >= 0 && size_t(slot) < aabbMarks.size()) aabbMarks[size_t(slot)].object = nullptr;
   }
+  /// Whether `o`, at `slot` when last seen, is a static own object not changed since it was
+  /// reported in this collide or the last (then restaged), so the pass leaves it without reading
+  /// it; `everyObject`: the pass reports inactive objects too.
+  bool AabbUntouched(int slot, const btCollisionObject* o, bool everyObject);
+  int SlotOf(const ColliderEntry& e) const { return int(&e - colliders.data()); }
   /// Whether the pass can leave `o` as it is; reported in the last collide's stead, it only
   /// joins the current stage.
   bool AabbCurrent(btCollisionObject* o);

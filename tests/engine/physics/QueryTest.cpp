@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/testing/PhysicsScenes.h"
@@ -150,6 +152,50 @@ TEST(Queries, AStillTriggerIsFoundWhereItWasLastMovedOrResized) {
       ASSERT_TRUE(down(c.hitX, hit));
       EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
       EXPECT_FALSE(down(c.missX, hit));
+    }
+  }
+}
+
+// The physics keeps a collider's pose while its transform's change count stays: every change
+// above it, and a change of its own shape, must still reach the backend.
+TEST(Queries, ATriggerBelowOthersIsFoundAfterEveryChangeAboveIt) {
+  TestWorld tw;
+  Transform* top = tw.Create("Top")->transform();
+  Transform* mid = tw.Create("Mid", top)->transform();
+  Transform* other = tw.Create("Other")->transform();
+  BoxCollider* zone = MakeTriggerBox(tw.world(), "Zone", {}, {1, 1, 1}, 6);
+  zone->transform()->SetParent(mid, false);
+  zone->transform()->SetLocalPosition({1, 4, 0});
+  tw.Step(2);
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"top moved", [&] { top->SetPosition({3, 0, 0}); }},
+      {"mid scaled", [&] { mid->SetLocalScale({2, 1.5f, 2}); }},
+      {"top turned", [&] { top->SetRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"nothing", [] {}},
+      {"mid under other, local kept", [&] { mid->SetParent(other, false); }},
+      {"other moved", [&] { other->SetPosition({-5, 1, 2}); }},
+      {"top moved again", [&] { top->SetPosition({0, 0, 0}); }},
+      {"the box's centre moved", [&] { zone->center = {0, 1, 0}; }},
+      {"the box grown", [&] { zone->size = {2, 2, 2}; }},
+      {"other scaled", [&] { other->SetLocalScale({1, 2, 1}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Physics::SyncTransforms();
+    const Bounds b = zone->bounds();
+    for (int frames : {0, 1}) {
+      SCOPED_TRACE(frames);
+      tw.Step(frames);
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({b.center.x, 20, b.center.z}, {0, -1, 0}, hit, 50, 1 << 6,
+                                   QueryTriggerInteraction::Collide));
+      EXPECT_EQ(hit.collider, zone);
+      EXPECT_NEAR(hit.distance, 20 - b.max().y, 1e-3f);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -385,6 +386,103 @@ TEST_F(LifecycleTest, AWorldPoseFollowsEveryChangeAboveIt) {
         EXPECT_EQ(r->TransformVector({0, 1, 0}), f->TransformVector({0, 1, 0}));
       }
     }
+}
+
+// A reader that skips a pose read while the change count stays must never miss a change.
+// Readers of every level ask at different rates, on a tree where they read the pose on each
+// new count and on one where they read only the count; at every skip the pose they kept must
+// match, bit for bit, the same tree changed without any reads.
+TEST_F(LifecycleTest, AChangeCountMovesWithEveryChangeOfTheWorldPose) {
+  struct Tree {
+    Transform *top, *mid, *leaf, *other;
+  };
+  auto build = [&] {
+    Tree t;
+    t.top = tw.Create("top")->transform();
+    t.other = tw.Create("other")->transform();
+    t.mid = tw.Create("mid", t.top)->transform();
+    t.leaf = tw.Create("leaf", t.mid)->transform();
+    t.top->SetPosition({1, 2, 3});
+    t.other->SetPosition({-4, 0, 1});
+    t.other->SetLocalScale({2, 1, 1});
+    t.mid->SetLocalPosition({0, 1, 2});
+    t.leaf->SetLocalPosition({1, 0, 0});
+    return t;
+  };
+  struct Pose {
+    Vector3 position, scale;
+    Quaternion rotation;
+    Matrix4x4 matrix;
+    bool operator==(const Pose& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+  };
+  auto poseOf = [](Transform* t) { return Pose{t->position(), t->lossyScale(), t->rotation(), t->localToWorldMatrix()}; };
+  using Step = std::pair<const char*, std::function<void(Tree&)>>;
+  const Step steps[] = {
+      {"top moved", [](Tree& t) { t.top->SetLocalPosition({5, 0, 0}); }},
+      {"nothing", [](Tree&) {}},
+      {"top set where it is", [](Tree& t) { t.top->SetPosition(t.top->position()); }},
+      {"top turned", [](Tree& t) { t.top->Rotate({0, 15, 0}); }},
+      {"mid scaled", [](Tree& t) { t.mid->SetLocalScale({1, 3, 1}); }},
+      {"top scaled", [](Tree& t) { t.top->SetLocalScale({2, 2, 0.5f}); }},
+      {"leaf moved", [](Tree& t) { t.leaf->SetPosition({0, 0, 0}); }},
+      {"mid under other", [](Tree& t) { t.mid->SetParent(t.other, true); }},
+      {"other moved", [](Tree& t) { t.other->SetPosition({3, 3, 3}); }},
+      {"nothing", [](Tree&) {}},
+      {"other turned", [](Tree& t) { t.other->SetRotation(Quaternion::Euler(0, -60, 20)); }},
+      {"leaf under top, local kept", [](Tree& t) { t.leaf->SetParent(t.top, false); }},
+      {"top looks away", [](Tree& t) { t.top->LookAt({9, 2, 3}); }},
+      {"other under top", [](Tree& t) { t.other->SetParent(t.top, false); }},
+      {"leaf under mid", [](Tree& t) { t.leaf->SetParent(t.mid, true); }},
+      {"top moved twice", [](Tree& t) {
+         t.top->Translate({0, 0, 2});
+         t.top->Translate({0, 1, 0}, true);
+       }},
+      {"other scaled", [](Tree& t) { t.other->SetLocalScale({1, 1, -1}); }},
+      {"mid to the root", [](Tree& t) { t.mid->SetParent(nullptr, false); }},
+      {"mid turned", [](Tree& t) { t.mid->SetLocalEulerAngles({0, 0, 45}); }},
+      {"mid given its own pose again", [](Tree& t) {
+         t.mid->SetLocalEulerAngles({0, 0, 45});
+         t.mid->SetLocalScale(t.mid->localScale());
+         t.mid->SetRotation(t.mid->rotation());
+       }},
+      {"top moved", [](Tree& t) { t.top->SetLocalPosition({0, 0, 0}); }},
+  };
+  struct Reader {
+    Transform* Tree::*which;
+    int every;       // asks at every n-th step
+    bool readsPose;  // reads the pose on a new count, as the game's readers do
+    uint64_t seen = 0;
+    Pose kept;
+  };
+  std::vector<Reader> readers;
+  for (Transform* Tree::*which : {&Tree::top, &Tree::mid, &Tree::leaf})
+    for (int every : {1, 2, 3})
+      for (bool readsPose : {true, false}) readers.push_back({which, every, readsPose, 0, Pose{}});
+  Tree posed = build(), counted = build(), fresh = build();
+  int skips = 0;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].first);
+    for (Tree* t : {&posed, &counted, &fresh}) steps[i].second(*t);
+    for (Reader& r : readers) {
+      if (i % size_t(r.every)) continue;
+      Transform* t = (r.readsPose ? posed : counted).*r.which;
+      const uint64_t count = t->changeCount();
+      const Pose now = poseOf(fresh.*r.which);
+      if (count == r.seen) {
+        ++skips;
+        EXPECT_TRUE(r.kept == now) << "skipped a change, asking every " << r.every;
+        continue;
+      }
+      r.seen = count;
+      r.kept = r.readsPose ? poseOf(t) : now;
+      EXPECT_TRUE(r.kept == now);
+    }
+  }
+  // The count stays when nothing above changed.
+  EXPECT_GT(skips, 0);
+  const uint64_t before = posed.leaf->changeCount();
+  posed.other->SetPosition({1, 1, 1});
+  EXPECT_EQ(posed.leaf->changeCount(), before);
 }
 
 // A pass calls a component as it stands when the pass reaches it: what an earlier one's
