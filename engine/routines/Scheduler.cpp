@@ -1,7 +1,6 @@
 #include "engine/routines/Scheduler.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "engine/core/Log.h"
 #include "engine/routines/Task.h"
@@ -53,46 +52,17 @@ void Scheduler::IndexHost(Fiber& f) {
   byHostObject_.Append(f.hostObject.Packed(), f);
 }
 
-size_t Scheduler::HostChains::Find(uint64_t key) const {
-  if (used_ == 0) return slots_.size();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = Home(key);; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (!s.first) return slots_.size();
-    if (s.key == key) return i;
-  }
-}
-
-void Scheduler::HostChains::Grow() {
-  std::vector<Slot> old = std::move(slots_);
-  const size_t size = old.empty() ? 16 : old.size() * 2;
-  slots_.assign(size, Slot{});
-  shift_ = 64 - std::countr_zero(size);
-  const size_t mask = size - 1;
-  for (const Slot& s : old) {
-    if (!s.first) continue;
-    size_t i = Home(s.key);
-    while (slots_[i].first) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
-}
-
 void Scheduler::HostChains::Append(uint64_t key, Fiber& f) {
-  size_t at = Find(key);
-  if (at == slots_.size()) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    at = Home(key);
-    while (slots_[at].first) at = (at + 1) & mask;
-    slots_[at] = Slot{key, &f, &f};
-    ++used_;
+  Slot* s = table_.Find(key);
+  if (!s) {
+    Slot& added = table_.Insert(key);
+    added.first = added.last = &f;
     f.*links_ = FiberLinks{};
     return;
   }
-  Slot& s = slots_[at];
-  f.*links_ = FiberLinks{s.last, nullptr};
-  (s.last->*links_).next = &f;
-  s.last = &f;
+  f.*links_ = FiberLinks{s->last, nullptr};
+  (s->last->*links_).next = &f;
+  s->last = &f;
 }
 
 void Scheduler::HostChains::Remove(uint64_t key, Fiber& f) {
@@ -103,39 +73,25 @@ void Scheduler::HostChains::Remove(uint64_t key, Fiber& f) {
     l = FiberLinks{};
     return;
   }
-  const size_t at = Find(key);
-  if (at == slots_.size()) return;
-  Slot& s = slots_[at];
+  Slot* s = table_.Find(key);
+  if (!s) return;
   if (l.prev)
     (l.prev->*links_).next = l.next;
-  else if (s.first == &f)
-    s.first = l.next;
+  else if (s->first == &f)
+    s->first = l.next;
   else
     return;  // not in this chain
   if (l.next)
     (l.next->*links_).prev = l.prev;
   else
-    s.last = l.prev;
+    s->last = l.prev;
   l = FiberLinks{};
-  if (s.first) return;
-  // Backward shift: later slots of the same run move up so every look-up still finds them.
-  const size_t mask = slots_.size() - 1;
-  size_t hole = at;
-  for (size_t i = (hole + 1) & mask; slots_[i].first; i = (i + 1) & mask) {
-    const size_t home = Home(slots_[i].key);
-    // The slot may fill the hole if its home is not in (hole, i] cyclically.
-    if (((i - home) & mask) >= ((i - hole) & mask)) {
-      slots_[hole] = slots_[i];
-      hole = i;
-    }
-  }
-  slots_[hole] = Slot{};
-  --used_;
+  if (!s->first) table_.Erase(*s);
 }
 
 Fiber* Scheduler::HostChains::First(uint64_t key) const {
-  const size_t at = Find(key);
-  return at == slots_.size() ? nullptr : slots_[at].first;
+  const Slot* s = table_.Find(key);
+  return s ? s->first : nullptr;
 }
 
 RoutineHandle Scheduler::Start(Routine routine, ObjectId host, ObjectId hostObject, bool hosted) {

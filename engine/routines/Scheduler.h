@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/OpenTable.h"
 #include "engine/routines/Fiber.h"
 #include "engine/routines/Routine.h"
 #include "engine/routines/RoutineHandle.h"
@@ -77,19 +78,18 @@ class Scheduler {
     Fiber* Next(const Fiber& f) const { return (f.*links_).next; }
 
    private:
-    // Open addressing, linear probing; a slot is free while its chain is empty.
+    // A slot is free while its chain is empty.
     struct Slot {
       uint64_t key = 0;
       Fiber* first = nullptr;
       Fiber* last = nullptr;
+      bool Used() const { return first != nullptr; }
     };
-    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    size_t Find(uint64_t key) const;
-    void Grow();
+    struct Hash {
+      uint64_t operator()(uint64_t key) const { return key * 0x9E3779B97F4A7C15ull; }
+    };
     FiberLinks Fiber::*links_;
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
-    int shift_ = 64;
+    OpenTable<Slot, Hash> table_;
   };
   HostChains byHost_{&Fiber::hostLinks};
   HostChains byHostObject_{&Fiber::objectLinks};

@@ -4,59 +4,6 @@
 
 namespace Engine::detail {
 
-std::vector<PairCache::Link>* PairCache::Partners::Find(const btBroadphaseProxy* p) {
-  if (slots_.empty()) return nullptr;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = Home(p);; i = (i + 1) & mask) {
-    if (slots_[i].key == p) return &slots_[i].links;
-    if (!slots_[i].key) return nullptr;
-  }
-}
-
-std::vector<PairCache::Link>& PairCache::Partners::Get(btBroadphaseProxy* p) {
-  if (std::vector<Link>* found = Find(p)) return *found;
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
-  const size_t mask = slots_.size() - 1;
-  size_t i = Home(p);
-  while (slots_[i].key) i = (i + 1) & mask;
-  slots_[i].key = p;
-  ++used_;
-  return slots_[i].links;
-}
-
-void PairCache::Partners::Erase(const btBroadphaseProxy* p) {
-  if (slots_.empty()) return;
-  const size_t mask = slots_.size() - 1;
-  size_t hole = Home(p);
-  while (slots_[hole].key != p) {
-    if (!slots_[hole].key) return;
-    hole = (hole + 1) & mask;
-  }
-  slots_[hole] = Slot{};
-  --used_;
-  // Close the gap: a later entry moves into the hole unless its home lies after the hole.
-  for (size_t j = (hole + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
-    const size_t home = Home(slots_[j].key);
-    const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-    if (stays) continue;
-    slots_[hole] = std::move(slots_[j]);
-    slots_[j] = Slot{};
-    hole = j;
-  }
-}
-
-void PairCache::Partners::Grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_ = std::vector<Slot>(old.empty() ? 64 : old.size() * 2);
-  const size_t mask = slots_.size() - 1;
-  for (Slot& s : old) {
-    if (!s.key) continue;
-    size_t i = Home(s.key);
-    while (slots_[i].key) i = (i + 1) & mask;
-    slots_[i] = std::move(s);
-  }
-}
-
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
   const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);

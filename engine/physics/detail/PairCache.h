@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/OpenTable.h"
+
 namespace Engine::detail {
 
 class PairCache : public btHashedOverlappingPairCache {
@@ -36,22 +38,30 @@ class PairCache : public btHashedOverlappingPairCache {
   // a bucket and a node as well. Any lookup, insertion or erasure may move the lists.
   class Partners {
    public:
-    std::vector<Link>* Find(const btBroadphaseProxy* p);
-    std::vector<Link>& Get(btBroadphaseProxy* p);  // an empty list when missing
-    void Erase(const btBroadphaseProxy* p);
+    std::vector<Link>* Find(const btBroadphaseProxy* p) {
+      Slot* s = table_.Find(p);
+      return s ? &s->links : nullptr;
+    }
+    std::vector<Link>& Get(btBroadphaseProxy* p) {  // an empty list when missing
+      Slot* s = table_.Find(p);
+      return (s ? *s : table_.Insert(p)).links;
+    }
+    void Erase(const btBroadphaseProxy* p) {
+      if (Slot* s = table_.Find(p)) table_.Erase(*s);
+    }
 
    private:
     struct Slot {
-      btBroadphaseProxy* key = nullptr;
+      const btBroadphaseProxy* key = nullptr;
       std::vector<Link> links;
+      bool Used() const { return key != nullptr; }
     };
-    size_t Home(const btBroadphaseProxy* p) const {
-      const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull;
-      return size_t(h >> 32) & (slots_.size() - 1);
-    }
-    void Grow();
-    std::vector<Slot> slots_;  // a power of two, at most half used
-    size_t used_ = 0;
+    struct Hash {
+      uint64_t operator()(const btBroadphaseProxy* p) const {
+        return uint64_t(reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull;
+      }
+    };
+    OpenTable<Slot, Hash> table_;
   };
   Partners partners_;
   std::vector<int> slots_;  // IndicesOf's answer, kept for its room (shapes resize every few steps)
